@@ -1,0 +1,14 @@
+#ifndef HUMIDGAS_HUMIDGAS_H_
+#define HUMIDGAS_HUMIDGAS_H_
+
+// Every exported class of the library.
+#include "humidgas/module/export.h"
+#include "humidgas/core/liq.h"
+#include "humidgas/core/gas.h"
+#include "humidgas/carriers/carriers.h"
+#include "humidgas/vapours/vapore.h"
+#include "humidgas/vapours/solvents.h"
+#include "humidgas/mixture/gen_gas.h"
+#include "humidgas/mixture/miscela.h"
+
+#endif  // HUMIDGAS_HUMIDGAS_H_
