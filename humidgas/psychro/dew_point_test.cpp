@@ -1,0 +1,97 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "humidgas/psychro/spy_gas.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(DewPoint, MatchesReferenceValues) {
+  CGas air;
+  EXPECT_NEAR(air.ClTRug1(20, 50, 1.0), 9.3354, 5e-5);
+  EXPECT_NEAR(air.ClTRug1(0, 50, 1.0), -9.0495, 5e-5);
+  EXPECT_NEAR(air.ClTRug1(-40, 50, 1.0), -46.2037, 5e-5);
+}
+
+TEST(DewPoint, SaturatedGasReturnsItsOwnTemperatureUpTo57C) {
+  CGas air;
+  for (double t : {-40.0, 20.0, 57.0}) EXPECT_EQ(air.ClTRug1(t, 100, 1.0), t);
+  EXPECT_NEAR(air.ClTRug1(58, 100, 1.0), 57.99899, 5e-6);
+  EXPECT_NEAR(air.ClTRug1(80, 100, 1.0), 79.99851, 5e-6);
+}
+
+TEST(DewPoint, NoVapourHasNoDewPoint) {
+  CGas air;
+  EXPECT_EQ(air.ClTRug1(20, 0, 1.0), -100);
+  EXPECT_EQ(air.ClTRug1(20, -5, 1.0), -100);
+  const double dry = air.CaloreSpecifico(20, 0, 1.0) * 20;
+  EXPECT_EQ(air.ClTRug(20, dry, 1.0), -100);
+  EXPECT_EQ(air.ClTRug(20, dry - 1000, 1.0), -100);
+}
+
+TEST(DewPoint, UsesTheWaterCurveNotTheSaturationHooks) {
+  SpyGas gas;
+  gas.CGas::ClTRug(20, 40000, 1.0);
+  EXPECT_EQ(gas.calls, (Calls{"CaloreSpecifico(dry)", "ClRappPesi"}));
+  gas.calls.clear();
+  gas.ClTRug1(20, 50, 1.0);
+  EXPECT_EQ(gas.calls, (Calls{"ClUmAss", "ClPresSat", "ClRappPesi", "ClEntalpia1",
+                              "CaloreSpecifico(dry)", "ClTRug", "CaloreSpecifico(dry)",
+                              "ClRappPesi"}));
+}
+
+TEST(DewPoint, CarrierSpecificHeatCancels) {
+  SpyGas gas;
+  gas.fixedDryCp = 1006;
+  CGas air;
+  EXPECT_NEAR(gas.ClTRug1(20, 50, 1.0), air.ClTRug1(20, 50, 1.0), 1e-9);
+}
+
+TEST(WetBulbHumidity, PsychrometerEquation) {
+  SpyGas gas;
+  EXPECT_NEAR(gas.ClUmSpec(13.7637, 20, 1.0), 7.383, 5e-4);
+  EXPECT_EQ(gas.calls, (Calls{"ClPresSat", "ClRappPesi"}));
+  gas.calls.clear();
+  EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), -999);
+  EXPECT_EQ(gas.calls, (Calls{"ClPresSat"}));
+}
+
+TEST(WetBulb, MatchesReferenceValues) {
+  SpyGas gas;
+  EXPECT_EQ(gas.ClTBulboUmido(20, 50, 1.0), 13.76373291015625);
+  // One ClPresSat for the humidity, then one per ClUmSpec evaluation.
+  EXPECT_EQ(gas.Count("ClPresSat"), 1 + 15);
+  CGas air;
+  EXPECT_EQ(air.ClTBulboUmido(20, 100, 1.0), 19.999237060546875);
+  EXPECT_EQ(air.ClTBulboUmido(0, 50, 1.0), -2.89306640625);
+  EXPECT_NEAR(air.ClTBulboUmido(120, 50, 1.0), 99.396, 5e-4);
+  EXPECT_EQ(air.ClTBulboUmido(20, 0, 1.0), 0);
+  EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), -99);
+}
+
+TEST(WetBulb, OutsideTheBracketClosesOnItsEnd) {
+  CGas air;
+  EXPECT_NEAR(air.ClTBulboUmido(-45, 50, 1.0), -30, 1e-3);
+}
+
+TEST(WetBulb, ReturnsForAnyArguments) {
+  CGas air;
+  const double odd[] = {kNaN, kInf, -kInf, 0, 1e308, -1e308, 5e-324, 1e-300};
+  for (double a : odd) {
+    for (double b : odd) {
+      air.ClTBulboUmido(a, 50, b);
+      air.ClTBulboUmido(a, b, 1.0);
+      air.ClTBulboUmido(20, a, b);
+      air.ClTRug1(a, b, 1.0);
+      air.ClTRug(a, b, 1.0);
+    }
+  }
+  EXPECT_TRUE(std::isnan(air.ClTBulboUmido(kNaN, 50, 1.0)));
+}
+
+}  // namespace
