@@ -2,6 +2,27 @@
 // humidity comes through the object's own ClUmAss and ClRappPesi, so classes
 // that keep these bodies (the solvents) mix in their own vapour.
 #include "humidgas/core/gas.h"
+#include "humidgas/core/internal/moist_mixing.h"
+
+namespace humidgas::internal {
+
+double MoistSpecificHeat(CGas& gas, double cp, double t, double ur, double p) {
+  if (ur == 0) return cp;
+  const double x = gas.ClUmAss(t, ur, p) / 1000;  // not tested: -99 enters as is
+  const double cpv = 1835 - 3.67e-07 * t;         // water vapour, t in °C
+  return (cp + cpv * x) / (1 + x);
+}
+
+double MoistDensity(CGas& gas, double rho, double t, double ur, double p,
+                    std::optional<double> fixed_ratio) {
+  if (ur == 0) return rho;
+  const double x = gas.ClUmAss(t, ur, p) / 1000;
+  if (x < 0) return -999;
+  const double R = fixed_ratio ? *fixed_ratio : gas.ClRappPesi();
+  return rho * R * (1 + x) / (R + x);
+}
+
+}  // namespace humidgas::internal
 
 double CGas::Conducivita(double t) {
   const double T = t + 273.16;  // 273.16, not 273.15: the fit was made that way
@@ -20,11 +41,7 @@ double CGas::Densita(double t, double ur, double p) {
   const double T = t + 273.15;
   const double Z = T < 350 ? 1 - 1e-07 * p * (T - 350) : 1;
   const double rho = (p * 100 * 3.485 / T) / Z;  // dry gas, p in kPa
-  if (ur == 0) return rho;
-  const double x = ClUmAss(t, ur, p) / 1000;
-  if (x < 0) return -999;
-  const double R = ClRappPesi();
-  return rho * R * (1 + x) / (R + x);
+  return humidgas::internal::MoistDensity(*this, rho, t, ur, p);
 }
 
 double CGas::CaloreSpecifico(double t, double ur, double p) {
@@ -45,8 +62,5 @@ double CGas::CaloreSpecifico(double t, double ur, double p) {
       cp = cp5 + (cp10 - cp5) * (p - 5) / (10 - 5);
     }
   }
-  if (ur == 0) return cp;
-  const double x = ClUmAss(t, ur, p) / 1000;  // not tested: -99 enters as is
-  const double cpv = 1835 - 3.67e-07 * t;
-  return (cp + cpv * x) / (1 + x);
+  return humidgas::internal::MoistSpecificHeat(*this, cp, t, ur, p);
 }
