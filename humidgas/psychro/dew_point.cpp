@@ -50,9 +50,9 @@ double CGas::ClTBulboUmido(double t, double ur, double p) {
   for (;;) {
     if (lo == hi) return m;
     if (BisectionStalled(m, lo, hi)) return m;
-    if (x < W) {
-      hi = m;
-    } else if (W == -999) {  // pressure below the saturation pressure at m
+    // -999: the pressure is below the saturation pressure at m, so the wet
+    // bulb lies lower.
+    if (x < W || W == -999) {
       hi = m;
     } else {
       lo = m;

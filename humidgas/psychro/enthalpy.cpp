@@ -75,9 +75,8 @@ double CGas::ClTEnt(double h, double t1, double t2, double x1, double x2, double
     if (std::fabs(H - h) < 5) return m;
     if (std::fabs(hi - lo) < 1e-05) return m;
     if (BisectionStalled(m, lo, hi)) return m;
-    if (h < H) {
-      hi = m;
-    } else if (H == -999) {  // a sentinel enthalpy lies above the target
+    // A sentinel enthalpy of -999 counts as lying above the target.
+    if (h < H || H == -999) {
       hi = m;
     } else {
       lo = m;
