@@ -1,0 +1,457 @@
+// End-to-end tests: run the built humidgas program and check its exit
+// status, its output and its one-line refusals.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Words(const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Runs the program with `args`, its output in temporary files, or its
+// standard output into `stdout_file` when one is given.
+Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file = nullptr) {
+  char out_path[] = "/tmp/humidgas_cli_out_XXXXXX";
+  char err_path[] = "/tmp/humidgas_cli_err_XXXXXX";
+  const int out_fd = stdout_file ? open(stdout_file, O_WRONLY) : mkstemp(out_path);
+  const int err_fd = mkstemp(err_path);
+  Outcome run;
+  if (out_fd < 0 || err_fd < 0) {
+    ADD_FAILURE() << "no temporary files";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  std::vector<std::string> words = {HUMIDGAS_CLI_PROGRAM};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, HUMIDGAS_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_fd);
+  close(err_fd);
+  if (spawned == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  } else {
+    ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
+  }
+  if (!stdout_file) {
+    run.out = Slurp(out_path);
+    std::remove(out_path);
+  }
+  run.err = Slurp(err_path);
+  std::remove(err_path);
+  return run;
+}
+
+Outcome Humidgas(const std::string& args) { return Humidgas(Words(args)); }
+
+// The JSON that `args` prints; a test failure when it is not strict JSON.
+json Json(const std::string& args) {
+  const Outcome run = Humidgas(args + " --format json");
+  EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+  EXPECT_EQ(run.err, "") << args;
+  try {
+    return json::parse(run.out);
+  } catch (const json::exception& e) {
+    ADD_FAILURE() << args << ": " << e.what() << "\n" << run.out;
+    return json();
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---- refusals ----
+
+struct Refusal {
+  const char* args;
+  const char* message;  // a fragment of the one line on stderr
+};
+
+class Refuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refuses, WithOneLineNamingTheProblemAndStatus2) {
+  const Outcome run = Humidgas(GetParam().args);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("humidgas: ", 0), 0u) << run.err;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+const Refusal kRefusals[] = {
+    {"frobnicate", "unknown command \"frobnicate\"; give state, table, list"},
+    {"state --frobnicate", "unknown option \"--frobnicate\" for state; accepted: -h/--help, --gas"},
+    {"list -t 20", "unknown option \"-t\" for list; accepted: -h/--help, --format"},
+    {"state 20", "unexpected argument \"20\""},
+    {"state table", "unexpected argument \"table\""},
+    {"state --vapour unobtainium",
+     "unknown vapour \"unobtainium\"; give one of water, steam (106)"},
+    {"state --gas xenon", "unknown carrier \"xenon\"; give one of air (1), nitrogen (2)"},
+    {"state --gas acetone", "\"acetone\" is a vapour, not a carrier"},
+    {"state --vapour 3", "unknown vapour \"3\""},
+    {"state -t abc", "-t: \"abc\" is not a number; give a dry-bulb temperature in °C"},
+    {"state -t 20C", "-t: \"20C\" is not a number"},
+    {"state --rh 5O", "--rh: \"5O\" is not a number; give a relative humidity"},
+    {"state -t nan", "-t: \"nan\" is not a finite number"},
+    {"state -t NaN", "-t: \"NaN\" is not a finite number"},
+    {"state -p inf", "-p: \"inf\" is not a finite number; give a total pressure in bar above 0"},
+    {"state -t -inf", "-t: \"-inf\" is not a finite number"},
+    {"state --h -infinity", "--h: \"-infinity\" is not a finite number"},
+    {"state --x 1e400", "--x: \"1e400\" is not a finite number"},
+    {"table -t 0:nan:10", "-t: \"nan\" is not a finite number"},
+    {"state --rh 50 --x 5", "--rh and --x both given; give at most one humidity input"},
+    {"state --dew 10 --wet-bulb 15", "--dew and --wet-bulb both given"},
+    {"table --rh 0:100:10 --h 40000", "--rh and --h both given"},
+    {"state -p 0", "-p: 0 is not above 0; give a total pressure in bar above 0"},
+    {"state -p -1", "-p: -1 is not above 0"},
+    {"table -p -1:1:0.5", "-p: -1 is not above 0"},
+    {"state --rh -5", "--rh: -5 is below 0"},
+    {"state -t -300", "-t: -300 is not above -273.15"},
+    {"table -t 0:100:0", "-t: the step of 0:100:0 is 0"},
+    {"table -t 0:100:-10", "-t: the step of 0:100:-10 points away from stop"},
+    {"table --rh 100:0:10", "--rh: the step of 100:0:10 points away from stop"},
+    {"table -t 0:200000:1", "would give 200001 rows, more than 100000"},
+    {"table -t 0:1e300:1e-300", "more than 100000"},
+    {"table -t 0:100", "-t: \"0:100\" is not a sweep; give start:stop:step"},
+    {"table", "table needs one input given as start:stop:step"},
+    {"table -t 20 --rh 50", "table needs one input given as start:stop:step"},
+    {"table -t 0:10:1 -p 1:2:0.5", "-t and -p are both sweeps"},
+    {"state -t 0:100:10", "is a sweep, which only table takes"},
+    {"state --gas hydrogen --vapour acetone", "hydrogen carries water only, not acetone"},
+    {"state --gas methane --vapour steam", "methane carries water only, not steam"},
+    {"table --gas H2 --vapour 105 -t 0:10:5", "hydrogen carries water only"},
+    {"state --format xml", "--format: unknown format \"xml\"; give text, json or csv"},
+    {"list --format yaml", "give text, json or csv"},
+    {"state -t", "-t,--temperature needs a value"},
+    {"state -t --rh 50", "-t,--temperature needs a value"},
+    {"state -t 20 -t 30", "-t,--temperature given more than once"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BadInput, Refuses, testing::ValuesIn(kRefusals));
+
+// ---- states ----
+
+TEST(State, IsWhatABareHumidgasPrints) {
+  const Outcome bare = Humidgas(std::vector<std::string>{});
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(bare.err, "");
+  EXPECT_EQ(Humidgas("state").out, bare.out);
+  EXPECT_EQ(Humidgas("state --gas air --vapour water -t 20 -p 1.01325 --rh 50").out, bare.out);
+  // Options without a command also mean state.
+  EXPECT_EQ(Humidgas("-t 20 --rh 50").out, bare.out);
+}
+
+TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
+  const Outcome run = Humidgas(std::vector<std::string>{});
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 17u) << run.out;
+  EXPECT_EQ(lines[0], "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, rh = 50 %");
+  const struct {
+    const char* label;
+    const char* unit;
+  } expected[] = {
+      {"saturation pressure", "kPa"},
+      {"vapour partial pressure", "kPa"},
+      {"relative humidity", "%"},
+      {"absolute humidity", "g/kg"},
+      {"vapour mole fraction", "ppmv"},
+      {"enthalpy", "J/kg"},
+      {"dew point", "°C"},
+      {"wet-bulb temperature", "°C"},
+      {"density", "kg/m³"},
+      {"specific heat", "J/(kg K)"},
+      {"viscosity", "Pa s"},
+      {"conductivity", "W/(m K)"},
+      {"vapour molecular weight", "kg/kmol"},
+      {"vapour boiling point", "°C"},
+      {"vapour latent heat", "J/kg"},
+  };
+  std::size_t unit_column = 0;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const std::string& line = lines[i + 2];
+    EXPECT_EQ(line.rfind(std::string("  ") + expected[i].label, 0), 0u) << line;
+    const std::string tail = std::string("  ") + expected[i].unit;
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    // The numbers end in one column, so the units start in one column (what
+    // comes before a unit is ASCII: bytes are columns).
+    const std::size_t column = line.size() - tail.size();
+    if (i == 0) unit_column = column;
+    EXPECT_EQ(column, unit_column) << line;
+  }
+  EXPECT_EQ(lines[2], "  saturation pressure            2.346  kPa");
+}
+
+TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
+  const json j = Json("");
+  EXPECT_EQ(j["gas"]["name"], "air");
+  EXPECT_EQ(j["gas"]["class"], "CGas");
+  EXPECT_EQ(j["vapour"]["name"], "water");
+  EXPECT_EQ(j["component"], "CGas");
+  EXPECT_EQ(j["inputs"], json::parse(R"({"t_C": 20, "p_bar": 1.01325, "rh_percent": 50})"));
+  const char* keys[] = {"saturation_pressure_kPa",
+                        "vapour_partial_pressure_kPa",
+                        "relative_humidity_percent",
+                        "absolute_humidity_g_per_kg",
+                        "vapour_mole_fraction_ppmv",
+                        "enthalpy_J_per_kg",
+                        "dew_point_C",
+                        "wet_bulb_temperature_C",
+                        "density_kg_per_m3",
+                        "specific_heat_J_per_kg_K",
+                        "viscosity_Pa_s",
+                        "conductivity_W_per_m_K"};
+  ASSERT_EQ(j["state"].size(), std::size(keys));
+  for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
+  EXPECT_EQ(j["state"]["relative_humidity_percent"], 50);
+  EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 18);
+  EXPECT_EQ(j["vapour"]["boiling_point_C"], 100);
+  EXPECT_EQ(j["vapour"]["latent_heat_J_per_kg"], 2490075);
+  EXPECT_EQ(j["notes"], json::array());
+  // The program's own arithmetic.
+  const json& s = j["state"];
+  EXPECT_DOUBLE_EQ(s["vapour_partial_pressure_kPa"].get<double>(),
+                   s["saturation_pressure_kPa"].get<double>() * 0.5);
+  EXPECT_DOUBLE_EQ(s["vapour_mole_fraction_ppmv"].get<double>(),
+                   1e6 * s["vapour_partial_pressure_kPa"].get<double>() / 101.325);
+}
+
+TEST(State, AcetoneInNitrogenIsAMixtureOfTheirCodes) {
+  const json j = Json("--gas nitrogen --vapour acetone -t 20 --rh 50");
+  EXPECT_EQ(j["component"], "CMiscela of codes 2 and 105");
+  EXPECT_EQ(j["gas"]["class"], "CAzoto");
+  EXPECT_EQ(j["vapour"]["class"], "CAcetone");
+  EXPECT_EQ(j["vapour"]["code"], 105);
+  EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 58);
+  EXPECT_EQ(j["vapour"]["boiling_point_C"], 56);
+  EXPECT_EQ(j["vapour"]["latent_heat_J_per_kg"], 510570);
+  // Acetone's Antoine curve at 20 °C, 25.2 kPa, not water's 2.3 kPa.
+  EXPECT_NEAR(j["state"]["saturation_pressure_kPa"].get<double>(), 25.2145, 1e-4);
+  // Codes and any case name the same substances.
+  EXPECT_EQ(Json("--gas 2 --vapour 105 -t 20 --rh 50"), j);
+  EXPECT_EQ(Json("--gas NITROGEN --vapour Acetone"), j);
+}
+
+TEST(State, WaterInACarrierIsTheCarriersOwnClass) {
+  const struct {
+    const char* gas;
+    const char* component;
+  } cases[] = {{"air", "CGas"},
+               {"nitrogen", "CAzoto"},
+               {"argon", "CArgon"},
+               {"hydrogen", "CIdrogeno"},
+               {"methane", "CMetano"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Json(std::string("--gas ") + c.gas)["component"], c.component) << c.gas;
+  EXPECT_EQ(Json("--gas air --vapour steam")["component"], "CMiscela of codes 1 and 106");
+}
+
+// Each humidity input the state reports gives back the same relative
+// humidity; the tolerance covers the library's wet-bulb and dew-point solvers.
+TEST(State, EveryHumidityInputRoundTripsToTheRelativeHumidity) {
+  for (const std::string pair : {"--gas air --vapour water", "--gas nitrogen --vapour acetone"}) {
+    const std::string base = pair + " -t 25 -p 1.2";
+    const json state = Json(base + " --rh 40")["state"];
+    const struct {
+      const char* option;
+      const char* input_key;
+      const char* state_key;
+    } inputs[] = {{"--x", "x_g_per_kg", "absolute_humidity_g_per_kg"},
+                  {"--dew", "dew_C", "dew_point_C"},
+                  {"--wet-bulb", "wet_bulb_C", "wet_bulb_temperature_C"},
+                  {"--h", "h_J_per_kg", "enthalpy_J_per_kg"}};
+    for (const auto& in : inputs) {
+      const std::string args = base + " " + in.option + " " + state[in.state_key].dump();
+      const json back = Json(args);
+      EXPECT_NEAR(back["state"]["relative_humidity_percent"].get<double>(), 40, 0.01) << args;
+      // JSON's numbers read back exactly.
+      EXPECT_EQ(back["inputs"][in.input_key], state[in.state_key]) << args;
+    }
+  }
+}
+
+TEST(State, NegativeValuesReachTheirChecks) {
+  EXPECT_EQ(Json("-t -10")["inputs"]["t_C"], -10);
+  EXPECT_EQ(Json("-t -1e1 --dew -25")["inputs"]["dew_C"], -25);
+}
+
+TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
+  const Outcome dry = Humidgas("--rh 0");
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_NE(dry.out.find("dew point                no dew point (practically no vapour)"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(dry.out.find("-100"), std::string::npos) << dry.out;
+  const json j = Json("--rh 0");
+  EXPECT_TRUE(j["state"]["dew_point_C"].is_null());
+  EXPECT_EQ(j["state"]["dew_point_C_reason"], "no dew point (practically no vapour)");
+
+  const json boiling = Json("-t 110 --rh 100");
+  EXPECT_TRUE(boiling["state"]["density_kg_per_m3"].is_null());
+  EXPECT_EQ(boiling["state"]["density_kg_per_m3_reason"],
+            "no physical state (the vapour's saturation pressure exceeds the total pressure)");
+  EXPECT_TRUE(boiling["state"]["viscosity_Pa_s"].is_number());
+  const Outcome text = Humidgas("-t 110 --rh 100");
+  EXPECT_EQ(text.out.find("-999"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("no physical state"), std::string::npos) << text.out;
+}
+
+TEST(State, AboveSaturationIsAnsweredAtSaturationWithANote) {
+  const json j = Json("--rh 150");
+  EXPECT_EQ(j["state"]["relative_humidity_percent"], 100);
+  ASSERT_EQ(j["notes"].size(), 1u);
+  EXPECT_EQ(j["notes"][0],
+            "a relative humidity of 150 % is above saturation: answered at "
+            "saturation (100 %)");
+  EXPECT_EQ(j["state"], Json("--rh 100")["state"]);
+  const Outcome text = Humidgas("--rh 150");
+  EXPECT_NE(text.out.find("\nnote: a relative humidity of 150 % is above saturation"),
+            std::string::npos)
+      << text.out;
+}
+
+TEST(State, CsvIsOneHeaderAndOneRow) {
+  const Outcome run = Humidgas("--gas argon --vapour toluene --format csv");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0].rfind("gas,vapour,t_C,p_bar,rh_percent,saturation_pressure_kPa,", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("argon,toluene,20,1.01325,50,", 0), 0u) << lines[1];
+}
+
+// ---- tables ----
+
+TEST(Table, GivesOneRowPerPointOfTheSweep) {
+  const json j = Json("table -t 0:100:10 --gas nitrogen --vapour acetone --rh 30");
+  EXPECT_EQ(j["sweep"], json::parse(R"({"input": "t_C", "start": 0, "stop": 100, "step": 10})"));
+  EXPECT_EQ(j["component"], "CMiscela of codes 2 and 105");
+  ASSERT_EQ(j["rows"].size(), 11u);
+  for (std::size_t i = 0; i < 11; ++i) {
+    const json& row = j["rows"][i];
+    EXPECT_EQ(row["inputs"]["t_C"], 10.0 * static_cast<double>(i));
+    EXPECT_EQ(row["inputs"]["rh_percent"], 30);
+    // Each row is the state of its point.
+    if (i == 2) {
+      EXPECT_EQ(row["state"], Json("--gas nitrogen --vapour acetone -t 20 --rh 30")["state"]);
+    }
+  }
+  // Acetone boils near 56 °C: from about 70 °C its vapour at 30 % would
+  // exceed the total pressure, and the rows say so.
+  EXPECT_TRUE(j["rows"][10]["state"]["absolute_humidity_g_per_kg"].is_null());
+}
+
+TEST(Table, SweepsAnyInputEitherWay) {
+  const json rh = Json("table --rh 100:0:-25");
+  ASSERT_EQ(rh["rows"].size(), 5u);
+  EXPECT_EQ(rh["rows"][4]["inputs"]["rh_percent"], 0);
+  const json p = Json("table -p 0.5:2:0.5 -t 30 --x 10");
+  ASSERT_EQ(p["rows"].size(), 4u);
+  EXPECT_EQ(p["rows"][3]["inputs"]["p_bar"], 2);
+  EXPECT_EQ(p["rows"][3]["inputs"]["x_g_per_kg"], 10);
+  // Points carry no representation error of the step.
+  EXPECT_EQ(Json("table -t 0:0.3:0.1")["rows"][3]["inputs"]["t_C"], 0.3);
+}
+
+TEST(Table, CsvAndTextHaveTheirHeadersThenOneLinePerRow) {
+  const Outcome csv = Humidgas("table --dew -10:20:5 -t 20 --format csv");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> csv_lines = Lines(csv.out);
+  ASSERT_EQ(csv_lines.size(), 8u);
+  EXPECT_EQ(csv_lines[0].rfind("gas,vapour,t_C,p_bar,dew_C,", 0), 0u) << csv_lines[0];
+  const Outcome text = Humidgas("table --dew -10:20:5 -t 20");
+  const std::vector<std::string> text_lines = Lines(text.out);
+  // A heading, the vapour's line, a blank line, names, units, seven rows.
+  ASSERT_EQ(text_lines.size(), 12u) << text.out;
+  EXPECT_EQ(text_lines[0],
+            "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, dew point from -10 to 20 "
+            "°C in steps of 5");
+}
+
+TEST(Table, AllowsTheFullHundredThousandRows) {
+  const Outcome run = Humidgas("table -t 0:99.999:0.001 --format csv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 100001u);
+}
+
+TEST(Output, ThatCannotBeWrittenIsAFailureNotASuccess) {
+  const Outcome run = Humidgas(std::vector<std::string>{"table", "-t", "0:100:1"}, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "humidgas: cannot write the output\n");
+}
+
+// ---- list and help ----
+
+TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
+  const json j = Json("list");
+  ASSERT_EQ(j["substances"].size(), 22u);
+  const json& acetone = j["substances"][12];
+  EXPECT_EQ(acetone["name"], "acetone");
+  EXPECT_EQ(acetone["code"], 105);
+  EXPECT_EQ(acetone["description_number"], 52080);
+  EXPECT_EQ(acetone["molecular_weight_kg_per_kmol"], 58);
+  EXPECT_EQ(acetone["boiling_point_C"], 56);
+  const Outcome text = Humidgas("list");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(Lines(text.out).size(), 23u);
+  EXPECT_NE(text.out.find("isopropanol"), std::string::npos);
+}
+
+TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
+  const Outcome help = Humidgas("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* fragment : {"state", "table", "list", "air (1)", "acetone (105)", "hydrogen"})
+    EXPECT_NE(help.out.find(fragment), std::string::npos) << fragment;
+  const Outcome state = Humidgas("state --help");
+  EXPECT_EQ(state.status, 0);
+  for (const char* fragment : {"--gas", "--vapour", "--wet-bulb", "--format", "steam (106)"})
+    EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;
+  EXPECT_NE(Humidgas("table --help").out.find("start:stop:step"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#ifndef HUMIDGAS_CLI_COMMANDS_H_
+#define HUMIDGAS_CLI_COMMANDS_H_
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/format.h"
+#include "cli/inputs.h"
+#include "cli/substances.h"
+
+namespace humidgas::cli {
+
+/// One subcommand of the program. To add one, derive from Command and list
+/// it in MakeCommands.
+class Command {
+ public:
+  virtual ~Command() = default;
+  virtual const char* name() const = 0;
+  virtual const char* summary() const = 0;
+  /// Declares the command's options on its own subcommand.
+  virtual void Define(CLI::App& app) = 0;
+  /// Runs the parsed command and returns what it prints.
+  /// @throws InputError for a request it refuses.
+  virtual std::string Run() = 0;
+};
+
+/// Every command, the default (state) first.
+std::vector<std::unique_ptr<Command>> MakeCommands();
+
+/// The options a state-like command shares: --gas, --vapour, the seven
+/// numeric inputs (kept as text, parsed by the command) and --format.
+struct StateOptions {
+  std::string gas = "air";
+  std::string vapour = "water";
+  std::string format = "text";
+  std::array<std::string, kInputCount> values;
+  std::array<CLI::Option*, kInputCount> options{};
+
+  bool given(Input in) const { return options[static_cast<int>(in)]->count() > 0; }
+  const std::string& text(Input in) const { return values[static_cast<int>(in)]; }
+};
+
+/// Declares the options of StateOptions on `app`; `sweepable` says in the
+/// help that a value may be start:stop:step.
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable);
+/// Declares --format on `app`.
+void AddFormatOption(CLI::App& app, std::string& format);
+
+/// The carrier or vapour named by `text`.
+/// @throws InputError naming what is accepted.
+const Substance& ResolveSubstance(const std::string& text, Role role);
+
+/// The humidity input given, or --rh when none is.
+/// @throws InputError when more than one is.
+Input ChosenHumidity(const StateOptions& options);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_COMMANDS_H_

@@ -1,0 +1,54 @@
+#ifndef HUMIDGAS_CLI_FORMAT_H_
+#define HUMIDGAS_CLI_FORMAT_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/inputs.h"
+#include "cli/state.h"
+#include "cli/substances.h"
+
+namespace humidgas::cli {
+
+enum class Format { kText, kJson, kCsv };
+
+/// "text", "json" or "csv", in any case.
+/// @throws InputError for anything else.
+Format ParseFormat(std::string_view text);
+
+/// Everything a state or table output shows.
+struct Report {
+  const Substance* gas = nullptr;
+  const Substance* vapour = nullptr;
+  std::string component;  ///< the class that answers
+  std::array<Reading, kVapourQuantityCount> vapour_data;
+  std::vector<State> states;
+};
+
+/// A report for `calc`, with no states yet.
+Report MakeReport(const Calculator& calc);
+
+/// The swept input of a table and its range as given.
+struct SweepInfo {
+  Input input = Input::kT;
+  double start = 0, stop = 0, step = 0;
+};
+
+/// One state (the report's first): aligned lines, a JSON object or a CSV
+/// header and row.
+std::string FormatState(const Report& report, Format format);
+/// One row per state.
+std::string FormatTable(const Report& report, const SweepInfo& sweep, Format format);
+/// Every substance with its names, code, class, description number,
+/// molecular weight and boiling point.
+std::string FormatList(Format format);
+
+/// A number as the text output shows it: six significant digits, no
+/// trailing zeros, an exponent only for very small or very large values.
+std::string TextNumber(double v);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_FORMAT_H_

@@ -1,0 +1,147 @@
+#include "cli/inputs.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace humidgas::cli {
+namespace {
+
+// The message of the InputError that `f` throws, or "" when it throws none.
+template <class F>
+std::string Refusal(F f) {
+  try {
+    f();
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(ParseNumber, AcceptsPlainDecimalNumbers) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"20", 20},  {"+20", 20},          {"-5.5", -5.5}, {"1e3", 1000},
+               {".5", 0.5}, {"1.01325", 1.01325}, {"-0", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, Input::kT), c.value) << c.text;
+}
+
+TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
+  const struct {
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {"", "is not a number"},
+      {"abc", "is not a number"},
+      {"20abc", "is not a number"},
+      {" 20", "is not a number"},
+      {"20 ", "is not a number"},
+      {"0x10", "is not a number"},
+      {"1,5", "is not a number"},
+      {"++1", "is not a number"},
+      {"nan", "is not a finite number"},
+      {"NaN", "is not a finite number"},
+      {"-nan", "is not a finite number"},
+      {"inf", "is not a finite number"},
+      {"-infinity", "is not a finite number"},
+      {"1e999", "is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = Refusal([&] { ParseNumber(c.text, Input::kT); });
+    EXPECT_NE(message.find(c.problem), std::string::npos) << c.text << ": " << message;
+    // One line that names the option and what it accepts.
+    EXPECT_EQ(message.rfind("-t: ", 0), 0u) << message;
+    EXPECT_NE(message.find("above -273.15"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST(ParseNumber, KeepsEachInputInsideItsRange) {
+  const struct {
+    Input input;
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {Input::kP, "0", false},      {Input::kP, "-1", false},     {Input::kP, "1e-9", true},
+      {Input::kRh, "0", true},      {Input::kRh, "-0.1", false},  {Input::kRh, "150", true},
+      {Input::kX, "0", true},       {Input::kX, "-1", false},     {Input::kT, "-273.15", false},
+      {Input::kT, "-273.14", true}, {Input::kDew, "-274", false}, {Input::kWetBulb, "-300", false},
+      {Input::kH, "-1e6", true},
+  };
+  for (const auto& c : cases) {
+    const std::string message = Refusal([&] { ParseNumber(c.text, c.input); });
+    EXPECT_EQ(message.empty(), c.accepted)
+        << Info(c.input).option << " " << c.text << ": " << message;
+    if (!c.accepted) {
+      EXPECT_NE(message.find(Info(c.input).accepted), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(ParseSweep, ListsThePointsFromStartTowardStop) {
+  const struct {
+    const char* text;
+    std::vector<double> points;
+  } cases[] = {
+      {"0:100:25", {0, 25, 50, 75, 100}},
+      {"100:0:-50", {100, 50, 0}},
+      {"0:100:30", {0, 30, 60, 90}},  // stop not reached by a whole step
+      {"5:5:1", {5}},
+      {"5:5:-1", {5}},
+      {"-10:-4:2", {-10, -8, -6, -4}},
+      // Points carry no representation error of the step, and the last one
+      // counts although 1 / 0.1 is not exactly 10.
+      {"0:1:0.1", {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSweep(c.text, Input::kT).points, c.points) << c.text;
+}
+
+TEST(ParseSweep, KeepsStartStopAndStepAsGiven) {
+  const Sweep s = ParseSweep("0.5:2:0.25", Input::kP);
+  EXPECT_EQ(s.start, 0.5);
+  EXPECT_EQ(s.stop, 2);
+  EXPECT_EQ(s.step, 0.25);
+  EXPECT_EQ(s.points.size(), 7u);
+}
+
+TEST(ParseSweep, AllowsAtMostTheRowLimit) {
+  EXPECT_EQ(ParseSweep("1:100000:1", Input::kT).points.size(), kMaxSweepPoints);
+  EXPECT_NE(Refusal([] { ParseSweep("0:100000:1", Input::kT); }).find("more than 100000"),
+            std::string::npos);
+}
+
+TEST(ParseSweep, RefusesBadSweepsWithoutBuildingThem) {
+  const struct {
+    Input input;
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {Input::kT, "0:100", "is not a sweep"},
+      {Input::kT, "0:100:10:5", "is not a sweep"},
+      {Input::kT, "::", "is not a number"},
+      {Input::kT, "0:100:x", "is not a number"},
+      {Input::kT, "0:nan:10", "is not a finite number"},
+      {Input::kT, "0:100:0", "is 0"},
+      {Input::kT, "0:100:-10", "points away from stop"},
+      {Input::kT, "100:0:10", "points away from stop"},
+      {Input::kT, "0:1e300:1e-300", "more than 100000"},
+      {Input::kH, "-1e308:1e308:1e-300", "more than 100000"},
+      {Input::kP, "0:2:0.5", "0 is not above 0"},
+      {Input::kRh, "50:-10:-10", "-10 is below 0"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = Refusal([&] { ParseSweep(c.text, c.input); });
+    EXPECT_NE(message.find(c.problem), std::string::npos) << c.text << ": " << message;
+    EXPECT_EQ(message.rfind(std::string(Info(c.input).option) + ":", 0), 0u) << message;
+  }
+}
+
+TEST(IsSweep, TellsASweepFromANumber) {
+  EXPECT_TRUE(IsSweep("0:100:10"));
+  EXPECT_TRUE(IsSweep("0:100"));
+  EXPECT_FALSE(IsSweep("-10"));
+}
+
+}  // namespace
+}  // namespace humidgas::cli
