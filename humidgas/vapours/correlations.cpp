@@ -11,10 +11,6 @@ namespace {
 double MmHgToKPa(double p_mmhg) { return p_mmhg * 13.596 / 100; }
 double KPaToMmHg(double ps) { return ps * 100 / 13.596; }
 
-// The common logarithm as the fits took it, a ratio of natural logarithms
-// (which may differ from std::log10 in the last bit).
-double Log10(double x) { return std::log(x) / std::log(10.0); }
-
 double ClampedKelvin(double t, double lo, double hi) {
   const double T = t + 273.15;
   if (T < lo) return lo;
@@ -36,7 +32,7 @@ double AntoinePressure(const AntoineFit& fit, double t) {
 }
 
 double AntoineTemperature(const AntoineFit& fit, double ps) {
-  const double L = Log10(KPaToMmHg(ps));
+  const double L = CommonLog(KPaToMmHg(ps));
   return fit.B / (fit.A - L) - fit.C;
 }
 
@@ -90,11 +86,7 @@ double SaturationTemperature(CGas& gas, const Window& window, double ps) {
   }
 }
 
-double LatentHeat(const LogOverWeightLatent& fit, double M) { return 1000 * std::log(fit.k) / M; }
-
 double LatentHeat(const WeightTimesLatent& fit, double M) { return M * fit.k * 1000; }
-
-double LatentHeat(const Log10TimesWeightLatent& fit, double M) { return Log10(fit.k) * M * 1000; }
 
 double LatentHeat(const KcalPerKmol& fit, double M) { return FromKcalPerKmol(fit.value, M); }
 

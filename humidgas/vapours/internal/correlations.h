@@ -1,6 +1,8 @@
 #ifndef HUMIDGAS_VAPOURS_INTERNAL_CORRELATIONS_H_
 #define HUMIDGAS_VAPOURS_INTERNAL_CORRELATIONS_H_
 
+#include <cmath>
+
 #include "humidgas/core/gas.h"
 
 // The correlation forms of the solvents, each written once; a solvent names
@@ -89,9 +91,18 @@ struct ConstantLatent {
   double value;
 };
 /// Latent heat of evaporation, J/kg, of a solvent of molecular weight `M`.
-double LatentHeat(const LogOverWeightLatent& fit, double M);
+/// The common logarithm as the fits took it, a ratio of natural logarithms
+/// (which may differ from std::log10 in the last bit).
+inline double CommonLog(double x) { return std::log(x) / std::log(10.0); }
+
+// Inline so that the logarithm of a constant folds at compile time.
+inline double LatentHeat(const LogOverWeightLatent& fit, double M) {
+  return 1000 * std::log(fit.k) / M;
+}
 double LatentHeat(const WeightTimesLatent& fit, double M);
-double LatentHeat(const Log10TimesWeightLatent& fit, double M);
+inline double LatentHeat(const Log10TimesWeightLatent& fit, double M) {
+  return CommonLog(fit.k) * M * 1000;
+}
 double LatentHeat(const KcalPerKmol& fit, double M);
 double LatentHeat(const ConstantLatent& fit, double M);
 
