@@ -41,7 +41,7 @@ std::vector<std::string> JoinValues(const CLI::App& app, const std::vector<std::
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const CLI::Option* opt = arg.size() > 1 && arg[0] == '-' ? FindOption(app, arg) : nullptr;
-    if (opt && opt->get_type_size_max() > 0 && i + 1 < args.size()) {
+    if (opt && opt->get_items_expected_max() > 0 && i + 1 < args.size()) {
       const std::string& next = args[i + 1];
       if (next.size() > 1 && next[0] == '-' && !IsHelpOrVersion(next)) {
         if (FindOption(app, next.substr(0, next.find('=')))) throw InputError(NeedsValue(*opt));
@@ -164,6 +164,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } catch (const InputError& e) {
     err << "humidgas: " << e.what() << '\n';
     return kRefused;
+  } catch (const OutputError& e) {
+    err << "humidgas: " << OneLine(e.what()) << '\n';
+    return 1;
   } catch (const std::exception& e) {
     err << "humidgas: internal error: " << OneLine(e.what()) << '\n';
     return 1;

@@ -24,6 +24,7 @@ using nlohmann::json;
 struct Outcome {
   int status = -1;  // exit status, or -1 when the program did not exit normally
   std::string out, err;
+  bool found = true;  // false when the program could not be started
 };
 
 std::string Slurp(const std::string& path) {
@@ -40,9 +41,11 @@ std::vector<std::string> Words(const std::string& args) {
   return words;
 }
 
-// Runs the program with `args`, its output in temporary files, or its
-// standard output into `stdout_file` when one is given.
-Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file = nullptr) {
+// Runs `program` (a path, or a name looked up in PATH) with `args`, its
+// output in temporary files, or its standard output into `stdout_file` when
+// one is given.
+Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
+              const char* stdout_file = nullptr) {
   char out_path[] = "/tmp/humidgas_cli_out_XXXXXX";
   char err_path[] = "/tmp/humidgas_cli_err_XXXXXX";
   const int out_fd = stdout_file ? open(stdout_file, O_WRONLY) : mkstemp(out_path);
@@ -56,14 +59,13 @@ Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file =
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  std::vector<std::string> words = {HUMIDGAS_CLI_PROGRAM};
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, HUMIDGAS_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out_fd);
   close(err_fd);
@@ -72,7 +74,7 @@ Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file =
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
   } else {
-    ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
+    run.found = false;
   }
   if (!stdout_file) {
     run.out = Slurp(out_path);
@@ -80,6 +82,12 @@ Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file =
   }
   run.err = Slurp(err_path);
   std::remove(err_path);
+  return run;
+}
+
+Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file = nullptr) {
+  Outcome run = Spawn(HUMIDGAS_CLI_PROGRAM, args, stdout_file);
+  if (!run.found) ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
   return run;
 }
 
@@ -125,7 +133,7 @@ TEST_P(Refuses, WithOneLineNamingTheProblemAndStatus2) {
 }
 
 const Refusal kRefusals[] = {
-    {"frobnicate", "unknown command \"frobnicate\"; give state, table, list"},
+    {"frobnicate", "unknown command \"frobnicate\"; give state, table, list, chart"},
     {"state --frobnicate", "unknown option \"--frobnicate\" for state; accepted: -h/--help, --gas"},
     {"list -t 20", "unknown option \"-t\" for list; accepted: -h/--help, --format"},
     {"state 20", "unexpected argument \"20\""},
@@ -171,6 +179,27 @@ const Refusal kRefusals[] = {
     {"state -t", "-t,--temperature needs a value"},
     {"state -t --rh 50", "-t,--temperature needs a value"},
     {"state -t 20 -t 30", "-t,--temperature given more than once"},
+    {"chart -t 50:10", "-t: 50:10 is reversed; give the low end first, for example -t -10:50"},
+    {"chart -t 10:10", "-t: 10:10 is an empty range"},
+    {"chart -t :", "-t: \"\" is not a number; give a dry-bulb temperature"},
+    {"chart -t a:b", "-t: \"a\" is not a number"},
+    {"chart -t 0:inf", "-t: \"inf\" is not a finite number"},
+    {"chart -t 20", "-t: \"20\" is not a range; give low:high"},
+    {"chart -t -400:0", "-t: -400 is not above -273.15"},
+    {"chart --x 30:0", "--x: 30:0 is reversed"},
+    {"chart --x -5:30", "--x: -5 is below 0"},
+    {"chart --x 0:x", "--x: \"x\" is not a number"},
+    {"chart --x", "--x needs a value"},
+    {"chart -p 0", "-p: 0 is not above 0"},
+    {"chart --point 20", "--point: \"20\" is not a point; give T,RH"},
+    {"chart --point 20,150", "--point: \"20,150\" is above saturation"},
+    {"chart --point 80,50", "--point 80,50: 80 °C lies outside the chart's -t range -10 to 50 °C"},
+    {"chart --point 45,90 --x 0:30", "lies outside the chart's --x range 0 to 30 g/kg"},
+    {"chart --process --point 20,50", "--process joins points; give two --point T,RH or more"},
+    {"chart --vapour acetone --gas nitrogen -t 60:80",
+     "nowhere over 60 to 80 °C does a gas at 1.01325 bar hold acetone at saturation"},
+    {"chart --gas hydrogen --vapour acetone", "hydrogen carries water only, not acetone"},
+    {"chart --rh 50", "unknown option \"--rh\" for chart"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Refuses, testing::ValuesIn(kRefusals));
@@ -425,6 +454,105 @@ TEST(Output, ThatCannotBeWrittenIsAFailureNotASuccess) {
   EXPECT_EQ(run.err, "humidgas: cannot write the output\n");
 }
 
+// ---- charts ----
+
+struct ChartFile {
+  const char* name;
+  const char* args;
+  const char* title;
+};
+
+class Chart : public testing::TestWithParam<ChartFile> {
+ protected:
+  void SetUp() override {
+    char path[] = "/tmp/humidgas_chart_XXXXXX.svg";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    svg_ = path;
+    png_ = svg_ + ".png";
+    std::vector<std::string> args = Words(GetParam().args);
+    args.insert(args.end(), {"-o", svg_});
+    const Outcome run = Humidgas(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+  void TearDown() override {
+    std::remove(svg_.c_str());
+    std::remove(png_.c_str());
+  }
+  std::string svg_, png_;
+};
+
+TEST_P(Chart, IsValidXml) {
+  const Outcome lint = Spawn("xmllint", {"--noout", svg_});
+  if (!lint.found) GTEST_SKIP() << "xmllint (Debian's libxml2-utils) is not installed";
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  EXPECT_EQ(lint.err, "");
+}
+
+TEST_P(Chart, HasTheExpectedCurvesAndLabels) {
+  const auto count = [&](const std::string& xpath) {
+    const Outcome run = Spawn("xmllint", {"--xpath", "count(" + xpath + ")", svg_});
+    return run.found ? std::stoi(run.out) : -1;
+  };
+  if (count("/*") < 0) GTEST_SKIP() << "xmllint (Debian's libxml2-utils) is not installed";
+  const std::string svg = "/*[local-name()='svg']";
+  const std::string any = "//*[local-name()='polyline']";
+  EXPECT_GE(count(any + "[@class='saturation']"), 1);
+  EXPECT_GE(count(any + "[@class='relative-humidity']"), 9);
+  EXPECT_GE(count(any + "[@class='enthalpy']"), 5);
+  EXPECT_GE(count(any + "[@class='wet-bulb']"), 5);
+  EXPECT_EQ(count(svg + "/*[local-name()='title'][starts-with(., 'Psychrometric chart: " +
+                  GetParam().title + "')]"),
+            1);
+  const std::string label = "//*[local-name()='text'][@class='curve-label']";
+  EXPECT_EQ(count(label + "[. = '100 %']"), 1);
+  EXPECT_EQ(count(label + "[. = '50 %']"), 1);
+  EXPECT_GE(count(label + "[contains(., 'kJ/kg')]"), 5);
+  EXPECT_GE(count(label + "[starts-with(., 'wb ')]"), 5);
+  EXPECT_EQ(count("//*[local-name()='text'][. = 'dry-bulb temperature, °C']"), 1);
+  EXPECT_EQ(count(svg + "[@viewBox]"), 1);
+}
+
+TEST_P(Chart, RendersToPng) {
+  const Outcome render = Spawn("rsvg-convert", {"-w", "1000", "-o", png_, svg_});
+  if (!render.found) GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is not installed";
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_EQ(render.err, "");
+  EXPECT_EQ(Slurp(png_).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_P(Chart, OnStandardOutputIsTheFile) {
+  const Outcome run = Humidgas(GetParam().args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Slurp(svg_));
+}
+
+const ChartFile kChartFiles[] = {
+    {"HumidAir", "chart", "water in air at 1.01325 bar"},
+    {"AcetoneInNitrogen", "chart --gas nitrogen --vapour acetone",
+     "acetone in nitrogen at 1.01325 bar"},
+    {"WithAProcess", "chart -t 0:40 --x 0:30 --point 30,40 --point 18,90 --process -p 1",
+     "water in air at 1 bar"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, Chart, testing::ValuesIn(kChartFiles),
+                         [](const testing::TestParamInfo<ChartFile>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ChartOutput, ThatCannotBeWrittenIsAFailureNamingTheFile) {
+  const Outcome run = Humidgas("chart -o /nonexistent/dir/air.svg");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "humidgas: cannot write /nonexistent/dir/air.svg: No such file or directory\n");
+  const Outcome full = Humidgas("chart -o /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
+}
+
 // ---- list and help ----
 
 TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
@@ -445,13 +573,17 @@ TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
 TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
   const Outcome help = Humidgas("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* fragment : {"state", "table", "list", "air (1)", "acetone (105)", "hydrogen"})
+  for (const char* fragment :
+       {"state", "table", "list", "chart", "air (1)", "acetone (105)", "hydrogen"})
     EXPECT_NE(help.out.find(fragment), std::string::npos) << fragment;
   const Outcome state = Humidgas("state --help");
   EXPECT_EQ(state.status, 0);
   for (const char* fragment : {"--gas", "--vapour", "--wet-bulb", "--format", "steam (106)"})
     EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;
   EXPECT_NE(Humidgas("table --help").out.find("start:stop:step"), std::string::npos);
+  const Outcome chart = Humidgas("chart --help");
+  for (const char* fragment : {"--point", "--process", "-o,--output", "low:high", "-10:50"})
+    EXPECT_NE(chart.out.find(fragment), std::string::npos) << fragment;
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "cli/commands.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "cli/chart.h"
+#include "cli/chart_svg.h"
 #include "cli/state.h"
 
 namespace humidgas::cli {
@@ -148,6 +153,81 @@ class ListCommand : public Command {
   std::string format_ = "text";
 };
 
+// Writes `text` to the file `path`.
+// @throws OutputError naming the file and the system's reason.
+void WriteFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw OutputError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_errno = errno;
+  if (std::fclose(file) != 0 || !written)
+    throw OutputError(
+        fmt::format("cannot write {}: {}", path, std::strerror(written ? errno : write_errno)));
+}
+
+class ChartCommand : public Command {
+ public:
+  const char* name() const override { return "chart"; }
+  const char* summary() const override {
+    return "a psychrometric chart as SVG: saturation, relative humidity, enthalpy and wet-bulb "
+           "lines, with state points";
+  }
+  void Define(CLI::App& app) override {
+    AddSubstanceOptions(app, gas_, vapour_);
+    t_ = app.add_option("-t,--temperature", t_text_,
+                        "dry-bulb range low:high, °C (default -10:50; see below)")
+             ->type_name("RANGE");
+    p_ = app.add_option("-p,--pressure", p_text_, "total pressure, bar, above 0 (default 1.01325)")
+             ->type_name("NUMBER");
+    x_ = app.add_option("--x", x_text_,
+                        "absolute-humidity range low:high, g per kg of dry carrier (default "
+                        "fitted: see below)")
+             ->type_name("RANGE");
+    app.add_option("--point", points_,
+                   "a state point T,RH (dry bulb °C, relative humidity 0 to 100 %), marked and "
+                   "labelled with its dew point and wet bulb; repeatable, named A, B, ...")
+        ->type_name("T,RH")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--process", process_,
+                 "join the points, in the order given, by straight process lines with arrows");
+    app.add_option("-o,--output", output_, "write the SVG to FILE (default: standard output)")
+        ->type_name("FILE");
+    app.footer(
+        "Without -t the range is -10:50 °C (water at 0.5 bar and above); where the vapour's "
+        "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
+        "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, so that "
+        "the saturation humidity stays readable. Without --x the humidity axis runs from 0 to a "
+        "round value above the saturation curve (up to where the saturation pressure reaches half "
+        "the total pressure) and above every point. -o - is standard output.\nExample: humidgas "
+        "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
+        "acetone.svg");
+  }
+  std::string Run() override {
+    ChartRequest request;
+    request.gas = &ResolveSubstance(gas_, Role::kCarrier);
+    request.vapour = &ResolveSubstance(vapour_, Role::kVapour);
+    if (t_->count() > 0) request.t = ParseRange(t_text_, Input::kT);
+    if (p_->count() > 0) request.p = ParseNumber(p_text_, Input::kP);
+    if (x_->count() > 0) request.x = ParseRange(x_text_, Input::kX);
+    for (const std::string& point : points_) request.points.push_back(ParsePoint(point));
+    if (process_ && request.points.size() < 2)
+      throw InputError("--process joins points; give two --point T,RH or more");
+    request.process = process_;
+    std::string svg = RenderSvg(BuildChart(request));
+    if (output_.empty() || output_ == "-") return svg;
+    WriteFile(output_, svg);
+    return "";
+  }
+
+ private:
+  std::string gas_ = "air", vapour_ = "water";
+  std::string t_text_, p_text_, x_text_, output_;
+  CLI::Option *t_ = nullptr, *p_ = nullptr, *x_ = nullptr;
+  std::vector<std::string> points_;
+  bool process_ = false;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<Command>> MakeCommands() {
@@ -155,6 +235,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   commands.push_back(std::make_unique<StateCommand>());
   commands.push_back(std::make_unique<TableCommand>());
   commands.push_back(std::make_unique<ListCommand>());
+  commands.push_back(std::make_unique<ChartCommand>());
   return commands;
 }
 
@@ -162,13 +243,17 @@ void AddFormatOption(CLI::App& app, std::string& format) {
   app.add_option("--format", format, "output: text (default), json or csv")->type_name("FORMAT");
 }
 
-void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
-  app.add_option("--gas", options.gas,
+void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
+  app.add_option("--gas", gas,
                  "carrier gas, by name or code (default air): " + AcceptedNames(Role::kCarrier))
       ->type_name("NAME");
-  app.add_option("--vapour", options.vapour,
+  app.add_option("--vapour", vapour,
                  "vapour, by name or code (default water): " + AcceptedNames(Role::kVapour))
       ->type_name("NAME");
+}
+
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
+  AddSubstanceOptions(app, options.gas, options.vapour);
   for (int i = 0; i < kInputCount; ++i) {
     std::string help = kInputHelp[i].help;
     if (sweepable) help += "; a number or start:stop:step";

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ class Command {
   virtual std::string Run() = 0;
 };
 
+/// Output that cannot be written (a file of -o); the program says so in one
+/// line and exits with 1.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 /// Every command, the default (state) first.
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
@@ -47,6 +55,8 @@ struct StateOptions {
 /// Declares the options of StateOptions on `app`; `sweepable` says in the
 /// help that a value may be start:stop:step.
 void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable);
+/// Declares --gas and --vapour on `app`.
+void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
 /// Declares --format on `app`.
 void AddFormatOption(CLI::App& app, std::string& format);
 

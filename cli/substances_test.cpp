@@ -100,7 +100,9 @@ TEST(MakeComponent, WaterIsCarriedByTheCarriersOwnClass) {
     if (gas.role != Role::kCarrier) continue;
     const auto component = MakeComponent(gas, water);
     const auto own = gas.make();
-    EXPECT_EQ(typeid(*component), typeid(*own)) << gas.name;
+    const CGas& made = *component;
+    const CGas& expected = *own;
+    EXPECT_EQ(typeid(made), typeid(expected)) << gas.name;
     EXPECT_EQ(ComponentDescription(gas, water), gas.class_name);
   }
 }

@@ -1,0 +1,465 @@
+#include "cli/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "cli/format.h"
+
+namespace humidgas::cli {
+namespace {
+
+// Samples across the temperature range: about one per pixel column of the
+// plot, so that a curve drawn through them departs from the library's values
+// by far less than a pixel.
+constexpr int kSamples = 720;
+// Enthalpy lines are all but straight and each point costs a search: every
+// third sample (kSamples is a multiple of it, so the warm end is one).
+constexpr std::size_t kEnthalpyStride = 3;
+// Iterations of the search for the humidity of an enthalpy: a 2^-40 part of
+// the saturation humidity, far below a pixel.
+constexpr int kHumiditySearchSteps = 40;
+
+constexpr int kMostTemperatureTicks = 14;
+constexpr int kMostHumidityTicks = 10;
+constexpr int kMostEnthalpyLines = 16;
+constexpr int kMostWetBulbLines = 14;
+
+// The narrowest range a chart is drawn over, in °C or g/kg, and relative to
+// its ends, so that every step across it is a distinct number.
+constexpr double kNarrowestSpan = 0.01;
+constexpr double kNarrowestRelativeSpan = 1e-6;
+
+// Tolerances of the library's own searches, to check that an answer is a root
+// and not the end of its search interval.
+constexpr double kTEntTolerance = 5;     // J/kg, ClTEnt
+constexpr double kTEntUmTolerance = 50;  // J/kg, ClTEntUm
+
+// A humidity the chart can draw: no sentinel (all negative), no NaN, no
+// infinity.
+bool Drawable(double x) { return std::isfinite(x) && x >= 0; }
+
+std::string RangeText(Range r, const char* unit) {
+  return fmt::format("{} to {} {}", TextNumber(r.lo), TextNumber(r.hi), unit);
+}
+
+struct Segment {
+  DataPoint a, b;
+  bool a_moved = false, b_moved = false;  // cut at an edge
+};
+
+// Liang-Barsky: the part of a-b inside the rectangle, if any.
+bool ClipSegment(Segment& s, Range t, Range x) {
+  const DataPoint a = s.a, b = s.b;
+  if (!std::isfinite(a.t) || !std::isfinite(a.x) || !std::isfinite(b.t) || !std::isfinite(b.x))
+    return false;
+  const double dt = b.t - a.t, dx = b.x - a.x;
+  const double p[4] = {-dt, dt, -dx, dx};
+  const double q[4] = {a.t - t.lo, t.hi - a.t, a.x - x.lo, x.hi - a.x};
+  double u0 = 0, u1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double u = q[i] / p[i];
+    if (p[i] < 0) {
+      if (u > u1) return false;
+      u0 = std::max(u0, u);
+    } else {
+      if (u < u0) return false;
+      u1 = std::min(u1, u);
+    }
+  }
+  const auto at = [&](double u) {
+    return DataPoint{std::clamp(a.t + u * dt, t.lo, t.hi), std::clamp(a.x + u * dx, x.lo, x.hi)};
+  };
+  s.a_moved = u0 > 0;
+  s.b_moved = u1 < 1;
+  if (s.a_moved) s.a = at(u0);
+  if (s.b_moved) s.b = at(u1);
+  return true;
+}
+
+bool Degenerate(const Polyline& line) {
+  return std::all_of(line.begin(), line.end(), [&](const DataPoint& d) {
+    return d.t == line.front().t && d.x == line.front().x;
+  });
+}
+
+// Temperatures from lo to hi in `count` equal steps, both ends exact.
+std::vector<double> Samples(Range t, int count) {
+  std::vector<double> out;
+  out.reserve(count + 1);
+  for (int i = 0; i < count; ++i) out.push_back(t.lo + t.span() * i / count);
+  out.push_back(t.hi);
+  return out;
+}
+
+// Collects the drawable runs of a curve and keeps their parts inside the chart.
+class CurveBuilder {
+ public:
+  CurveBuilder(const Range& t, const Range& x) : t_(t), x_(x) {}
+  void Add(double t, double x) { run_.push_back({t, x}); }
+  void Break() {
+    for (Polyline& piece : ClipPolyline(run_, t_, x_)) pieces_.push_back(std::move(piece));
+    run_.clear();
+  }
+  std::vector<Polyline> Finish() {
+    Break();
+    return std::move(pieces_);
+  }
+
+ private:
+  Range t_, x_;
+  Polyline run_;
+  std::vector<Polyline> pieces_;
+};
+
+// The library's answers along the temperature range at one pressure.
+struct Context {
+  CGas& gas;
+  double p;
+  Range t, x;
+  std::vector<double> temperatures;  // kSamples + 1
+  std::vector<double> saturation;    // ClUmAss(t, 100, p) at each
+  double t_saturated_max;            // the warmest sample with a drawable saturation humidity
+};
+
+Curve RelativeHumidityCurve(const Context& c, double rh) {
+  CurveBuilder b(c.t, c.x);
+  for (std::size_t i = 0; i < c.temperatures.size(); ++i) {
+    const double t = c.temperatures[i];
+    const double x = rh == 100 ? c.saturation[i] : c.gas.ClUmAss(t, rh, c.p);
+    if (Drawable(x))
+      b.Add(t, x);
+    else
+      b.Break();
+  }
+  return {CurveKind::kRelativeHumidity, rh, b.Finish()};
+}
+
+// The humidity at `t` of the gas whose enthalpy is h, searched between the
+// dry gas and saturation `x_saturated` through the library's ClEntalpia1,
+// which rises with the humidity. None when h lies outside that span.
+std::optional<double> HumidityOfEnthalpy(CGas& gas, double h, double t, double x_saturated,
+                                         double p) {
+  double lo = 0, hi = x_saturated;
+  const double h_dry = gas.ClEntalpia1(t, 0, p);
+  const double h_saturated = gas.ClEntalpia1(t, hi / 1000, p);
+  if (!(h >= h_dry && h <= h_saturated)) return std::nullopt;
+  for (int i = 0; i < kHumiditySearchSteps; ++i) {
+    const double mid = (lo + hi) / 2;
+    (gas.ClEntalpia1(t, mid / 1000, p) < h ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+Curve EnthalpyCurve(const Context& c, double h) {
+  CGas& gas = c.gas;
+  Polyline line;
+  // Where the line leaves saturation: left of the chart, or found by ClTEntUm.
+  double start = c.t.lo;
+  if (!(h <= gas.ClEntalpia(c.t.lo, 100, c.p))) {
+    if (!(h <= gas.ClEntalpia(c.t_saturated_max, 100, c.p)))
+      return {CurveKind::kEnthalpy, h, {}};  // saturated all across
+    start = gas.ClTEntUm(h, 100, c.t.lo, c.t_saturated_max, c.p);
+    const double x = gas.ClUmAss(start, 100, c.p);
+    if (Drawable(x) && std::fabs(gas.ClEntalpia(start, 100, c.p) - h) < kTEntUmTolerance)
+      line.push_back({start, x});
+  }
+  // Where it reaches the dry gas: found by ClTEnt along x = 0.
+  const double t_dry = gas.ClTEnt(h, c.t.lo, c.t.hi, 0, 0, c.p);
+  const bool dry_end = std::fabs(gas.ClEntalpia1(t_dry, 0, c.p) - h) < kTEntTolerance &&
+                       t_dry > start && t_dry <= c.t.hi;
+
+  for (std::size_t i = 0; i < c.temperatures.size(); i += kEnthalpyStride) {
+    const double t = c.temperatures[i];
+    if (t < start || (dry_end && t >= t_dry)) continue;
+    if (!Drawable(c.saturation[i])) break;
+    if (const auto x = HumidityOfEnthalpy(gas, h, t, c.saturation[i], c.p)) line.push_back({t, *x});
+  }
+  if (dry_end) line.push_back({t_dry, 0});
+  return {CurveKind::kEnthalpy, h, ClipPolyline(line, c.t, c.x)};
+}
+
+Curve WetBulbCurve(const Context& c, double tw) {
+  CurveBuilder b(c.t, c.x);
+  const auto add = [&](double t) {
+    const double x = c.gas.ClUmSpec(tw, t, c.p);
+    // -999: the vapour boils at tw; -99 is no humidity either. A negative
+    // humidity is the line running on below the chart.
+    if (!std::isfinite(x) || x == -999 || x == -99) return false;
+    b.Add(t, x);
+    return x >= c.x.lo;
+  };
+  bool going = tw < c.t.lo || add(tw);
+  for (double t : c.temperatures) {
+    if (!going) break;
+    if (t > tw) going = add(t);
+  }
+  return {CurveKind::kWetBulb, tw, b.Finish()};
+}
+
+// The lowest and highest enthalpy of the unsaturated part of the chart: the
+// enthalpy rises with both the temperature and the humidity.
+Range EnthalpySpan(const Context& c) {
+  const std::size_t last = static_cast<std::size_t>(
+      std::find(c.temperatures.begin(), c.temperatures.end(), c.t_saturated_max) -
+      c.temperatures.begin());
+  const double x_top = std::min(c.x.hi, c.saturation[last]);
+  return {c.gas.ClEntalpia1(c.t.lo, c.x.lo / 1000, c.p),
+          c.gas.ClEntalpia1(c.t_saturated_max, x_top / 1000, c.p)};
+}
+
+// The coldest wet bulb of the chart, that of its cold, dry corner: where the
+// psychrometer equation at the cold edge gives the lowest humidity. Searched
+// down to 300 K below the edge, through ClUmSpec, which rises with the wet bulb.
+double ColdestWetBulb(const Context& c) {
+  double lo = c.t.lo - 300, hi = c.t.lo;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    const double x = c.gas.ClUmSpec(mid, c.t.lo, c.p);
+    (std::isfinite(x) && x > c.x.lo && x != -999 ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
+  std::vector<Polyline> grid;
+  for (double t : Ticks(c.t, chart.t_step)) {
+    if (t <= c.t.lo || t >= c.t.hi) continue;
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    const double top = Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
+    if (top > c.x.lo) grid.push_back({{t, c.x.lo}, {t, top}});
+  }
+  for (double x : Ticks(c.x, chart.x_step)) {
+    if (x <= c.x.lo || x >= c.x.hi) continue;
+    // The dew point of that humidity, where the line meets saturation.
+    const double td = c.gas.ClTRug(c.t.hi, c.gas.ClEntalpia1(c.t.hi, x / 1000, c.p), c.p);
+    const double left =
+        std::isfinite(td) && td != -100 && td != -99 ? std::max(td, c.t.lo) : c.t.lo;
+    if (left < c.t.hi) grid.push_back({{left, x}, {c.t.hi, x}});
+  }
+  return grid;
+}
+
+std::string PointText(const PointSpec& p) {
+  return fmt::format("{},{}", TextNumber(p.t), TextNumber(p.rh));
+}
+
+}  // namespace
+
+Range ParseRange(std::string_view text, Input in) {
+  const InputInfo& info = Info(in);
+  const char* example = in == Input::kT ? "-10:50" : "0:30";
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
+    throw InputError(fmt::format("{}: \"{}\" is not a range; give low:high, for example {} {}",
+                                 info.option, text, info.option, example));
+  const Range r{ParseNumber(text.substr(0, colon), in), ParseNumber(text.substr(colon + 1), in)};
+  if (r.lo > r.hi)
+    throw InputError(fmt::format("{}: {} is reversed; give the low end first, for example {} {}",
+                                 info.option, text, info.option, example));
+  if (r.lo == r.hi)
+    throw InputError(
+        fmt::format("{}: {} is an empty range; give low:high with low below high, "
+                    "for example {} {}",
+                    info.option, text, info.option, example));
+  if (!(r.span() >= kNarrowestSpan &&
+        r.span() >= kNarrowestRelativeSpan * std::max(std::fabs(r.lo), std::fabs(r.hi))))
+    throw InputError(
+        fmt::format("{}: {} is too narrow to draw; give ends at least {} apart, for "
+                    "example {} {}",
+                    info.option, text, kNarrowestSpan, info.option, example));
+  return r;
+}
+
+PointSpec ParsePoint(std::string_view text) {
+  const auto refuse = [&](const std::string& problem) {
+    throw InputError(fmt::format(
+        "--point: \"{}\" {}; give T,RH: a dry-bulb temperature in °C and a relative humidity "
+        "from 0 to 100 %, for example --point 25,50",
+        text, problem));
+  };
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
+    refuse("is not a point");
+  // The problem ParseNumber names, without its option and advice:
+  // "\"x\" is not a number".
+  const auto parse = [&](std::string_view part, Input in, const char* what) {
+    try {
+      return ParseNumber(part, in);
+    } catch (const InputError& e) {
+      std::string problem = e.what();
+      problem = problem.substr(0, problem.find("; give"));
+      problem = problem.substr(problem.find(": ") + 2);
+      refuse(fmt::format("has no valid {} ({})", what, problem));
+      return 0.0;
+    }
+  };
+  PointSpec p;
+  p.t = parse(text.substr(0, comma), Input::kT, "dry-bulb temperature");
+  p.rh = parse(text.substr(comma + 1), Input::kRh, "relative humidity");
+  if (p.rh > 100) refuse("is above saturation");
+  return p;
+}
+
+double NiceStep(double span, int most) {
+  if (!(span > 0) || !std::isfinite(span) || most < 1) return 1;
+  double unit = std::pow(10.0, std::floor(std::log10(span / most)));
+  for (int i = 0; i < 4; ++i, unit *= 10)
+    for (double m : {1.0, 2.0, 5.0})
+      if (span / (m * unit) <= most * (1 + 1e-9)) return m * unit;
+  return unit;
+}
+
+std::vector<double> Ticks(Range range, double step) {
+  std::vector<double> out;
+  if (!(step > 0)) return out;
+  const double first = std::ceil(range.lo / step - 1e-9);
+  for (int i = 0; i < 1000; ++i) {
+    const double v = (first + i) * step;
+    if (v > range.hi + 1e-9 * step) break;
+    out.push_back(v == 0 ? 0 : v);  // no -0
+  }
+  return out;
+}
+
+std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x) {
+  std::vector<Polyline> out;
+  bool open = false;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    Segment s{line[i - 1], line[i]};
+    if (!ClipSegment(s, t, x)) {
+      open = false;
+      continue;
+    }
+    if (!open || s.a_moved) out.push_back({s.a});
+    out.back().push_back(s.b);
+    open = !s.b_moved;
+  }
+  out.erase(std::remove_if(out.begin(), out.end(), Degenerate), out.end());
+  return out;
+}
+
+Range DefaultTemperatureRange(CGas& component, double p) {
+  constexpr double kWarmest = 50, kSpan = 60, kStep = 5, kColdest = -100;
+  for (double top = kWarmest; top >= kColdest; top -= kStep) {
+    // A quarter of the total pressure, in kPa.
+    if (component.ClPresSat(top) <= 25 * p) return {top - kSpan, top};
+  }
+  return {kColdest - kSpan, kColdest};
+}
+
+Chart BuildChart(const ChartRequest& request) {
+  const std::unique_ptr<CGas> component = MakeComponent(*request.gas, *request.vapour);
+  CGas& gas = *component;
+  const double p = request.p;
+
+  Chart chart;
+  chart.gas = request.gas;
+  chart.vapour = request.vapour;
+  chart.component = ComponentDescription(*request.gas, *request.vapour);
+  chart.p = p;
+  chart.process = request.process;
+  chart.t = request.t ? *request.t : DefaultTemperatureRange(gas, p);
+
+  Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
+  bool any_saturation = false;
+  double x_fit = 0;
+  for (double t : c.temperatures) {
+    const double x = gas.ClUmAss(t, 100, p);
+    c.saturation.push_back(x);
+    if (!Drawable(x)) continue;
+    any_saturation = true;
+    c.t_saturated_max = t;
+    // Fit to the part of the curve below half the total pressure, where it has
+    // not yet turned too steep to read.
+    if (gas.ClPresSat(t) <= 50 * p) x_fit = std::max(x_fit, x);
+  }
+  if (!any_saturation)
+    throw InputError(fmt::format(
+        "-t: nowhere over {} does a gas at {} bar hold {} at saturation (its saturation pressure "
+        "is above the total pressure, or beyond what the library computes); give a -t range where "
+        "it does, or a higher -p",
+        RangeText(chart.t, "°C"), TextNumber(p), request.vapour->name));
+
+  Calculator calc(*request.gas, *request.vapour);
+  if (request.points.size() > kMaxPoints)
+    throw InputError(fmt::format("--point given {} times; give at most {} points",
+                                 request.points.size(), kMaxPoints));
+  for (const PointSpec& spec : request.points) {
+    Conditions cond;
+    cond.t = spec.t;
+    cond.p = p;
+    cond.humidity = Input::kRh;
+    cond.humidity_value = spec.rh;
+    const State s = calc.Compute(cond);
+    const Reading& x = s[Quantity::kAbsoluteHumidity];
+    if (!x.has_value())
+      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
+                                   PointText(spec), x.reason, request.vapour->name));
+    ChartState state;
+    state.name = std::string(1, static_cast<char>('A' + chart.points.size()));
+    state.t = spec.t;
+    state.rh = spec.rh;
+    state.x = x.value;
+    state.dew_point = s[Quantity::kDewPoint];
+    state.wet_bulb = s[Quantity::kWetBulb];
+    chart.points.push_back(state);
+    x_fit = std::max(x_fit, x.value);
+  }
+
+  if (request.x) {
+    chart.x = *request.x;
+  } else {
+    if (!(x_fit > 0))
+      throw InputError(fmt::format(
+          "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
+          "saturation pressure is above half the total pressure); give --x low:high in g/kg",
+          request.vapour->name, RangeText(chart.t, "°C")));
+    const double step = NiceStep(x_fit, kMostHumidityTicks);
+    chart.x = {0, std::ceil(x_fit / step - 1e-9) * step};
+  }
+  c.x = chart.x;
+  for (const ChartState& s : chart.points) {
+    if (!chart.t.contains(s.t))
+      throw InputError(
+          fmt::format("--point {}: {} °C lies outside the chart's -t range {}; widen -t",
+                      PointText({s.t, s.rh}), TextNumber(s.t), RangeText(chart.t, "°C")));
+    if (!chart.x.contains(s.x))
+      throw InputError(fmt::format(
+          "--point {}: its absolute humidity {} g/kg lies outside the chart's --x range {}; "
+          "widen --x",
+          PointText({s.t, s.rh}), TextNumber(s.x), RangeText(chart.x, "g/kg")));
+  }
+
+  chart.t_step = NiceStep(chart.t.span(), kMostTemperatureTicks);
+  chart.x_step = NiceStep(chart.x.span(), kMostHumidityTicks);
+
+  for (int rh = 10; rh <= 100; rh += 10) {
+    Curve curve = RelativeHumidityCurve(c, rh);
+    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+  }
+  const Range h = EnthalpySpan(c);
+  if (h.hi > h.lo) {
+    chart.h_step = NiceStep(h.span(), kMostEnthalpyLines);
+    for (double value : Ticks(h, chart.h_step)) {
+      Curve curve = EnthalpyCurve(c, value);
+      if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+    }
+  }
+  const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
+  chart.tw_step = NiceStep(wet_bulbs.span(), kMostWetBulbLines);
+  for (double tw : Ticks(wet_bulbs, chart.tw_step)) {
+    Curve curve = WetBulbCurve(c, tw);
+    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+  }
+  chart.grid = Grid(chart, c);
+  return chart;
+}
+
+}  // namespace humidgas::cli

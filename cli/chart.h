@@ -1,0 +1,117 @@
+#ifndef HUMIDGAS_CLI_CHART_H_
+#define HUMIDGAS_CLI_CHART_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/inputs.h"
+#include "cli/state.h"
+#include "cli/substances.h"
+
+namespace humidgas::cli {
+
+/// A closed interval of one axis, lo below hi.
+struct Range {
+  double lo = 0, hi = 0;
+  double span() const { return hi - lo; }
+  bool contains(double v) const { return v >= lo && v <= hi; }
+};
+
+/// "low:high" for `in` (Input::kT or Input::kX): two numbers that `in`
+/// accepts, low below high.
+/// @throws InputError for anything else: one number, an empty end, a reversed
+/// or empty range, a range too narrow to draw.
+Range ParseRange(std::string_view text, Input in);
+
+/// A state point given as "T,RH": dry bulb in °C, relative humidity 0 to 100 %.
+struct PointSpec {
+  double t = 0;
+  double rh = 0;
+};
+/// @throws InputError when `text` is not two such numbers.
+PointSpec ParsePoint(std::string_view text);
+
+/// At most this many state points, named A to Z.
+constexpr std::size_t kMaxPoints = 26;
+
+struct ChartRequest {
+  const Substance* gas = nullptr;
+  const Substance* vapour = nullptr;
+  double p = 1.01325;      ///< bar
+  std::optional<Range> t;  ///< °C; DefaultTemperatureRange when not given
+  std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
+  std::vector<PointSpec> points;
+  bool process = false;  ///< join consecutive points by process lines
+};
+
+/// A point of the chart's data space.
+struct DataPoint {
+  double t = 0;  ///< dry bulb, °C
+  double x = 0;  ///< absolute humidity, g per kg of dry carrier
+};
+using Polyline = std::vector<DataPoint>;
+
+enum class CurveKind { kRelativeHumidity, kEnthalpy, kWetBulb };
+
+struct Curve {
+  CurveKind kind = CurveKind::kRelativeHumidity;
+  /// Relative humidity in % (100 is the saturation curve), enthalpy in J per
+  /// kg of dry carrier, or wet-bulb temperature in °C.
+  double value = 0;
+  /// The parts of the curve inside the chart's ranges, each of two points or
+  /// more, in order of rising dry bulb.
+  std::vector<Polyline> pieces;
+};
+
+struct ChartState {
+  std::string name;  ///< "A", "B", ...
+  double t = 0, rh = 0, x = 0;
+  Reading dew_point, wet_bulb;  ///< °C
+};
+
+/// Everything a chart shows, in data space; every number comes from the
+/// library's component for the chosen carrier and vapour.
+struct Chart {
+  const Substance* gas = nullptr;
+  const Substance* vapour = nullptr;
+  std::string component;  ///< the class that answers
+  double p = 0;           ///< bar
+  Range t, x;
+  double t_step = 0, x_step = 0;  ///< tick spacing, °C and g/kg
+  double h_step = 0;              ///< spacing of the enthalpy lines, J/kg
+  double tw_step = 0;             ///< spacing of the wet-bulb lines, °C
+  /// Relative humidity from 10 to 100 % (saturation last), then enthalpy
+  /// lines, then wet-bulb lines; a line with no part inside the ranges is left out.
+  std::vector<Curve> curves;
+  /// Grid lines at the ticks, each ending at the saturation curve.
+  std::vector<Polyline> grid;
+  std::vector<ChartState> points;
+  bool process = false;
+};
+
+/// @throws InputError for a carrier that cannot carry the vapour, a state
+/// point outside the ranges or without a state, or no saturation humidity to
+/// fit the humidity axis to.
+Chart BuildChart(const ChartRequest& request);
+
+/// -10:50 °C, or, where the vapour's saturation pressure at 50 °C is above a
+/// quarter of the total pressure `p`, the 60 K up to the highest multiple of
+/// 5 °C at which it is not: the saturation humidity then stays readable.
+Range DefaultTemperatureRange(CGas& component, double p);
+
+/// The smallest step of 1, 2 or 5 times a power of ten that divides `span`
+/// into at most `most` parts.
+double NiceStep(double span, int most);
+
+/// The multiples of `step` within `range`, at most 1000 of them.
+std::vector<double> Ticks(Range range, double step);
+
+/// The parts of `line` inside the rectangle `t` by `x`; where the line
+/// crosses an edge, the crossing point is interpolated onto it.
+std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_CHART_H_

@@ -1,0 +1,867 @@
+#include "cli/chart_svg.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cli/format.h"
+#include "cli/svg_writer.h"
+#include "humidgas/module/version.h"
+
+namespace humidgas::cli {
+namespace {
+
+// The canvas and the plot rectangle inside it, in SVG user units (pixels at
+// 100 %). The humidity axis is on the right, as on the usual chart.
+constexpr double kWidth = 1000, kHeight = 760;
+constexpr double kLeft = 24, kTop = 80, kRight = 900, kBottom = 630;
+constexpr const char* kFont = "DejaVu Sans, Verdana, Helvetica, Arial, sans-serif";
+constexpr double kPi = 3.14159265358979323846;
+
+struct Style {
+  const char* stroke;
+  double width;
+  const char* dash;  // "" for a solid line
+  const char* text;  // colour of its labels
+};
+constexpr Style kSaturationStyle{"#1d4f91", 2.4, "", "#1d4f91"};
+constexpr Style kRelativeHumidityStyle{"#6b97cf", 1.0, "", "#2c5d9e"};
+constexpr Style kEnthalpyStyle{"#c8643a", 1.0, "7 3", "#a2431b"};
+constexpr Style kWetBulbStyle{"#2e8b50", 1.1, "2.5 2.5", "#23723c"};
+constexpr Style kProcessStyle{"#b3124f", 2.0, "", "#8e0c3d"};
+constexpr const char* kGridColour = "#dddddd";
+constexpr const char* kFrameColour = "#333333";
+constexpr const char* kTextColour = "#222222";
+constexpr const char* kMutedColour = "#5a5a5a";
+
+constexpr double kTitleFont = 19, kSubtitleFont = 12.5, kTickFont = 13, kAxisFont = 14;
+constexpr double kLabelFont = 11, kPointFont = 12, kLegendFont = 12, kNoteFont = 11.5;
+
+// Points of a curve closer than this to the line through their neighbours
+// add nothing a screen shows.
+constexpr double kSimplifyTolerance = 0.05;
+
+// ---- text ----
+
+// Advance widths of DejaVu Sans in em, slightly generous, to keep labels
+// apart: the renderer may pick a wider font.
+double TextWidth(std::string_view text, double size) {
+  double em = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // inside a UTF-8 sequence
+    if (c >= '0' && c <= '9')
+      em += 0.64;
+    else if (c == ' ' || c == '.' || c == ',' || c == ':')
+      em += 0.33;
+    else if (c == '%')
+      em += 0.95;
+    else if (c == '-' || c == '/' || c == '(' || c == ')')
+      em += 0.4;
+    else if (c >= 0x80)
+      em += 0.84;  // −, °, ·
+    else
+      em += 0.64;
+  }
+  return em * size;
+}
+
+// A number as a label shows it, with a true minus sign.
+std::string Label(double v, int decimals) {
+  std::string text = fmt::format("{:.{}f}", v, decimals);
+  if (text.find_first_not_of("-0.") == std::string::npos) text = text.substr(text[0] == '-');
+  if (text.front() == '-') text = "\u2212" + text.substr(1);
+  return text;
+}
+
+int DecimalsOf(double step) {
+  return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+}
+
+std::string DataNumber(double v) { return fmt::format("{:.15g}", v); }
+
+// ---- geometry in SVG coordinates ----
+
+using Points = std::vector<SvgPoint>;
+
+double Distance(SvgPoint a, SvgPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+double DistanceToSegment(SvgPoint p, SvgPoint a, SvgPoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 == 0) return Distance(p, a);
+  const double u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+  return Distance(p, {a.x + u * dx, a.y + u * dy});
+}
+
+// Ramer-Douglas-Peucker, with a stack in place of recursion.
+Points Simplify(const Points& points, double tolerance) {
+  if (points.size() < 3) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, points.size() - 1}};
+  while (!spans.empty()) {
+    const auto [a, b] = spans.back();
+    spans.pop_back();
+    double farthest = 0;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const double d = DistanceToSegment(points[i], points[a], points[b]);
+      if (d > farthest) farthest = d, at = i;
+    }
+    if (farthest > tolerance) {
+      keep[at] = true;
+      spans.push_back({a, at});
+      spans.push_back({at, b});
+    }
+  }
+  Points out;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (keep[i]) out.push_back(points[i]);
+  return out;
+}
+
+// A label's rectangle: centre, half width and height, angle in radians
+// (clockwise, as SVG's y grows downward).
+struct Box {
+  double cx = 0, cy = 0, hw = 0, hh = 0, angle = 0;
+};
+
+std::array<SvgPoint, 4> Corners(const Box& b) {
+  const double c = std::cos(b.angle), s = std::sin(b.angle);
+  std::array<SvgPoint, 4> out;
+  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const double u = signs[i][0] * b.hw, v = signs[i][1] * b.hh;
+    out[i] = {b.cx + u * c - v * s, b.cy + u * s + v * c};
+  }
+  return out;
+}
+
+// Separating axes: the two boxes' own.
+bool Overlap(const Box& a, const Box& b) {
+  const auto ca = Corners(a), cb = Corners(b);
+  for (double angle : {a.angle, a.angle + kPi / 2, b.angle, b.angle + kPi / 2}) {
+    const double ax = std::cos(angle), ay = std::sin(angle);
+    double amin = INFINITY, amax = -INFINITY, bmin = INFINITY, bmax = -INFINITY;
+    for (const SvgPoint& p : ca) {
+      const double d = p.x * ax + p.y * ay;
+      amin = std::min(amin, d), amax = std::max(amax, d);
+    }
+    for (const SvgPoint& p : cb) {
+      const double d = p.x * ax + p.y * ay;
+      bmin = std::min(bmin, d), bmax = std::max(bmax, d);
+    }
+    if (amax < bmin || bmax < amin) return false;
+  }
+  return true;
+}
+
+// Whether segment a-b passes through the box: the segment in the box's own
+// frame, clipped to it (Liang-Barsky).
+bool SegmentCrosses(const Box& box, SvgPoint a, SvgPoint b) {
+  const double c = std::cos(box.angle), s = std::sin(box.angle);
+  const auto local = [&](SvgPoint p) {
+    const double dx = p.x - box.cx, dy = p.y - box.cy;
+    return SvgPoint{dx * c + dy * s, -dx * s + dy * c};
+  };
+  const SvgPoint la = local(a), lb = local(b);
+  const double dx = lb.x - la.x, dy = lb.y - la.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {la.x + box.hw, box.hw - la.x, la.y + box.hh, box.hh - la.y};
+  double u0 = 0, u1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double u = q[i] / p[i];
+    if (p[i] < 0)
+      u0 = std::max(u0, u);
+    else
+      u1 = std::min(u1, u);
+    if (u0 > u1) return false;
+  }
+  return true;
+}
+
+bool Crosses(const Box& box, const Points& line) {
+  for (std::size_t i = 1; i < line.size(); ++i)
+    if (SegmentCrosses(box, line[i - 1], line[i])) return true;
+  return false;
+}
+
+// A polyline measured along its length.
+class Path {
+ public:
+  explicit Path(const Points& points) : points_(points) {
+    lengths_.push_back(0);
+    for (std::size_t i = 1; i < points_.size(); ++i)
+      lengths_.push_back(lengths_.back() + Distance(points_[i - 1], points_[i]));
+  }
+  double length() const { return lengths_.back(); }
+  SvgPoint At(double s) const {
+    s = std::clamp(s, 0.0, length());
+    const std::size_t i = static_cast<std::size_t>(
+        std::upper_bound(lengths_.begin(), lengths_.end(), s) - lengths_.begin());
+    if (i >= points_.size()) return points_.back();
+    const double piece = lengths_[i] - lengths_[i - 1];
+    const double u = piece > 0 ? (s - lengths_[i - 1]) / piece : 0;
+    return {points_[i - 1].x + u * (points_[i].x - points_[i - 1].x),
+            points_[i - 1].y + u * (points_[i].y - points_[i - 1].y)};
+  }
+
+ private:
+  const Points& points_;
+  std::vector<double> lengths_;
+};
+
+// The angle of a-b turned, if need be, so that text along it reads left to right.
+double ReadableAngle(SvgPoint a, SvgPoint b) {
+  double angle = std::atan2(b.y - a.y, b.x - a.x);
+  if (angle > kPi / 2) angle -= kPi;
+  if (angle < -kPi / 2) angle += kPi;
+  return angle;
+}
+
+// Positions along a line of `length` for a label `width` long, from
+// `preferred` outward in both directions.
+std::vector<double> Around(double preferred, double length, double width) {
+  constexpr double kStep = 6;
+  const double lo = width / 2, hi = length - width / 2;
+  std::vector<double> out;
+  if (hi < lo) return out;
+  preferred = std::clamp(preferred, lo, hi);
+  out.push_back(preferred);
+  for (int i = 1; i < 2000; ++i) {
+    const double up = preferred + kStep * i, down = preferred - kStep * i;
+    if (up > hi && down < lo) break;
+    if (up <= hi) out.push_back(up);
+    if (down >= lo) out.push_back(down);
+  }
+  return out;
+}
+
+// Boxes of `width` by `height` centred on `line` (or `offset` off it, on
+// its upper side for a negative offset), turned along it, from the length
+// `preferred` along the line outward; only those within `window` of it.
+std::vector<Box> AlongLine(const Points& line, double width, double height, double preferred,
+                           double window = INFINITY, double offset = 0) {
+  const Path path(line);
+  std::vector<Box> out;
+  const std::vector<double> positions = Around(preferred, path.length(), width);
+  for (double s : positions) {
+    if (std::fabs(s - positions.front()) > window) break;
+    const SvgPoint centre = path.At(s);
+    const double angle = ReadableAngle(path.At(s - width / 2), path.At(s + width / 2));
+    out.push_back({centre.x - offset * std::sin(angle), centre.y + offset * std::cos(angle),
+                   width / 2 + 2, height / 2 + 0.5, angle});
+  }
+  return out;
+}
+
+// Boxes beside the start `a` of a line that runs on toward `b`, on the
+// line's extension backward, lifted more and more off it.
+std::vector<Box> BeyondStart(SvgPoint a, SvgPoint b, double width, double height) {
+  std::vector<Box> out;
+  const double len = Distance(a, b);
+  if (!(len > 0)) return out;
+  const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+  // The normal on the upper side, where saturation leaves room.
+  const bool turn_left = ux > 0;
+  const double nx = turn_left ? uy : -uy, ny = turn_left ? -ux : ux;
+  const double hw = width / 2 + 2, hh = height / 2 + 0.5;
+  for (double lift : {0.0, 3.0, 6.0, 9.0, 12.0})
+    for (int k = 0; k < 16; ++k) {
+      const double back = hw + 3 + 4 * k;
+      out.push_back(
+          {a.x - ux * back + nx * lift, a.y - uy * back + ny * lift, hw, hh, ReadableAngle(a, b)});
+    }
+  return out;
+}
+
+// Level boxes above the point `a`, to its left and to its right.
+std::vector<Box> Above(SvgPoint a, double width, double height) {
+  std::vector<Box> out;
+  const double hw = width / 2 + 2, hh = height / 2 + 0.5;
+  for (int lift = 2; lift <= 20; lift += 3) {
+    out.push_back({a.x - 2 - hw, a.y - lift - hh, hw, hh, 0});
+    out.push_back({a.x + 2 + hw, a.y - lift - hh, hw, hh, 0});
+  }
+  return out;
+}
+
+// Where labels go: inside the plot, clear of every label already placed and
+// of the lines each candidate is asked to avoid.
+class Layout {
+ public:
+  explicit Layout(const PlotFrame& f) : frame_(f) {}
+
+  bool Inside(const Box& b) const {
+    constexpr double kMargin = 2;
+    for (const SvgPoint& p : Corners(b))
+      if (p.x < frame_.left + kMargin || p.x > frame_.right - kMargin ||
+          p.y < frame_.top + kMargin || p.y > frame_.bottom - kMargin)
+        return false;
+    return true;
+  }
+  bool Free(const Box& b, const std::vector<const Points*>& avoid) const {
+    if (!Inside(b)) return false;
+    for (const Box& taken : taken_)
+      if (Overlap(b, taken)) return false;
+    for (const Points* line : avoid)
+      if (Crosses(b, *line)) return false;
+    for (const Points* line : blocked_)
+      if (Crosses(b, *line)) return false;
+    return true;
+  }
+  void Take(const Box& b) { taken_.push_back(b); }
+  /// A line no label may cross.
+  void Block(const Points& line) { blocked_.push_back(&line); }
+
+  // Takes the first free box of `candidates`, each group with its own lines
+  // to avoid.
+  struct Group {
+    std::vector<Box> boxes;
+    std::vector<const Points*> avoid;
+  };
+  std::optional<Box> First(const std::vector<Group>& groups) {
+    for (const Group& g : groups)
+      for (const Box& b : g.boxes)
+        if (Free(b, g.avoid)) {
+          Take(b);
+          return b;
+        }
+    return std::nullopt;
+  }
+
+ private:
+  PlotFrame frame_;
+  std::vector<Box> taken_;
+  std::vector<const Points*> blocked_;
+};
+
+Points ToSvg(const PlotFrame& f, const Polyline& line) {
+  Points out;
+  out.reserve(line.size());
+  for (const DataPoint& d : line)
+    out.push_back({std::clamp(f.X(d.t), f.left, f.right), std::clamp(f.Y(d.x), f.top, f.bottom)});
+  return Simplify(out, kSimplifyTolerance);
+}
+
+// ---- the drawing ----
+
+struct DrawnCurve {
+  const Curve* curve;
+  std::vector<Points> pieces;
+};
+
+struct PlacedLabel {
+  Box box;
+  std::string text;
+  const char* colour;
+  const char* kind;
+};
+
+const Style& StyleOf(const Curve& c) {
+  switch (c.kind) {
+    case CurveKind::kRelativeHumidity:
+      return c.value == 100 ? kSaturationStyle : kRelativeHumidityStyle;
+    case CurveKind::kEnthalpy:
+      return kEnthalpyStyle;
+    case CurveKind::kWetBulb:
+      break;
+  }
+  return kWetBulbStyle;
+}
+
+SvgAttributes CurveAttributes(const Curve& c) {
+  switch (c.kind) {
+    case CurveKind::kRelativeHumidity:
+      return {{"class", c.value == 100 ? "saturation" : "relative-humidity"},
+              {"data-rh", DataNumber(c.value)}};
+    case CurveKind::kEnthalpy:
+      return {{"class", "enthalpy"}, {"data-h", DataNumber(c.value)}};
+    case CurveKind::kWetBulb:
+      break;
+  }
+  return {{"class", "wet-bulb"}, {"data-tw", DataNumber(c.value)}};
+}
+
+SvgAttributes StrokeAttributes(const Style& s) {
+  SvgAttributes a = {{"stroke", s.stroke}, {"stroke-width", s.width}};
+  if (*s.dash) a.push_back({"stroke-dasharray", s.dash});
+  return a;
+}
+
+std::string CurveLabel(const Curve& c, const Chart& chart) {
+  switch (c.kind) {
+    case CurveKind::kRelativeHumidity:
+      return fmt::format("{} %", Label(c.value, 0));
+    case CurveKind::kEnthalpy:
+      return fmt::format("{} kJ/kg", Label(c.value / 1000, DecimalsOf(chart.h_step / 1000)));
+    case CurveKind::kWetBulb:
+      break;
+  }
+  return fmt::format("wb {} °C", Label(c.value, DecimalsOf(chart.tw_step)));
+}
+
+// The longest piece of a curve, where its label goes.
+const Points* Longest(const DrawnCurve& d) {
+  const Points* best = nullptr;
+  double best_length = -1;
+  for (const Points& piece : d.pieces) {
+    const double length = Path(piece).length();
+    if (length > best_length) best = &piece, best_length = length;
+  }
+  return best;
+}
+
+// "dew point 13.9 °C, wet bulb 18.0 °C".
+std::string PointDetails(const ChartState& s) {
+  const auto temperature = [](const Reading& r) {
+    return r.has_value() ? fmt::format("{} °C", Label(r.value, 1)) : std::string("none");
+  };
+  return fmt::format("dew point {}, wet bulb {}", temperature(s.dew_point),
+                     temperature(s.wet_bulb));
+}
+
+struct LegendItem {
+  Style style;
+  std::string text;
+  bool marker = false;
+};
+
+void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y) {
+  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 20;
+  std::vector<std::vector<const LegendItem*>> rows(1);
+  std::vector<double> widths(1, 0);
+  for (const LegendItem& item : items) {
+    const double width = kSample + kGap + TextWidth(item.text, kLegendFont);
+    if (!rows.back().empty() && widths.back() + kSpacing + width > kWidth - 60) {
+      rows.emplace_back();
+      widths.push_back(0);
+    }
+    widths.back() += (rows.back().empty() ? 0 : kSpacing) + width;
+    rows.back().push_back(&item);
+  }
+  w.Open("g", {{"class", "legend"}, {"font-size", kLegendFont}, {"fill", kTextColour}});
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    double x = (kWidth - widths[r]) / 2;
+    const double row_y = y + r * kRowHeight;
+    for (const LegendItem* item : rows[r]) {
+      if (item->marker) {
+        w.Empty("circle", {{"cx", x + kSample / 2},
+                           {"cy", row_y - 4},
+                           {"r", 4.5},
+                           {"fill", item->style.stroke},
+                           {"stroke", "white"},
+                           {"stroke-width", 1.5}});
+      } else {
+        SvgAttributes a = {{"x1", x}, {"y1", row_y - 4}, {"x2", x + kSample}, {"y2", row_y - 4}};
+        for (SvgAttribute& s : StrokeAttributes(item->style)) a.push_back(std::move(s));
+        w.Empty("line", a);
+      }
+      x += kSample + kGap;
+      w.WithText("text", {{"x", x}, {"y", row_y}}, item->text);
+      x += TextWidth(item->text, kLegendFont) + kSpacing;
+    }
+  }
+  w.Close();
+}
+
+bool WaterLike(const Substance& vapour) { return vapour.carriers_own_vapour || vapour.code == 106; }
+
+// What the document shows, in SVG coordinates. It points into itself: build
+// it in place and do not copy it.
+struct Scene {
+  explicit Scene(const PlotFrame& f) : frame(f) {}
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  PlotFrame frame;
+  std::vector<DrawnCurve> curves;
+  std::vector<const Points*> humidity_lines, saturation;  // pieces of `curves`
+  std::vector<SvgPoint> marks;                            // the state points
+  std::vector<Points> process, arrows;
+  std::vector<PlacedLabel> point_labels, curve_labels;
+};
+
+void DrawCurves(const Chart& chart, Scene& scene) {
+  for (const Curve& c : chart.curves) {
+    DrawnCurve d{&c, {}};
+    for (const Polyline& piece : c.pieces) {
+      Points points = ToSvg(scene.frame, piece);
+      if (points.size() >= 2) d.pieces.push_back(std::move(points));
+    }
+    if (!d.pieces.empty()) scene.curves.push_back(std::move(d));
+  }
+  for (const DrawnCurve& d : scene.curves) {
+    if (d.curve->kind != CurveKind::kRelativeHumidity) continue;
+    for (const Points& piece : d.pieces) {
+      scene.humidity_lines.push_back(&piece);
+      if (d.curve->value == 100) scene.saturation.push_back(&piece);
+    }
+  }
+}
+
+void DrawPoints(const Chart& chart, Scene& scene) {
+  const PlotFrame& f = scene.frame;
+  for (const ChartState& s : chart.points) scene.marks.push_back({f.X(s.t), f.Y(s.x)});
+  if (!chart.process) return;
+  for (std::size_t i = 1; i < scene.marks.size(); ++i) {
+    const Points& p = scene.process.emplace_back(Points{scene.marks[i - 1], scene.marks[i]});
+    // An arrowhead halfway, pointing from the earlier point to the later,
+    // where the line is long enough to hold one inside the plot.
+    const double len = Distance(p[0], p[1]);
+    if (len <= 24) continue;
+    const double ux = (p[1].x - p[0].x) / len, uy = (p[1].y - p[0].y) / len;
+    const SvgPoint mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+    Points head = {{mid.x + ux * 6, mid.y + uy * 6},
+                   {mid.x - ux * 6 - uy * 5, mid.y - uy * 6 + ux * 5},
+                   {mid.x - ux * 6 + uy * 5, mid.y - uy * 6 - ux * 5}};
+    if (std::all_of(head.begin(), head.end(), [&](const SvgPoint& q) {
+          return q.x >= f.left && q.x <= f.right && q.y >= f.top && q.y <= f.bottom;
+        }))
+      scene.arrows.push_back(std::move(head));
+  }
+}
+
+// Each point's label in a box beside it, off the saturation curve while
+// there is room.
+void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
+  for (std::size_t i = 0; i < chart.points.size(); ++i) {
+    const ChartState& s = chart.points[i];
+    const std::string first = fmt::format("{}  {} °C, {} %", s.name, Label(s.t, 1), Label(s.rh, 1));
+    const std::string second = PointDetails(s);
+    const double hw = std::max(TextWidth(first, kPointFont), TextWidth(second, kPointFont)) / 2 + 5;
+    const double hh = kPointFont * 1.25 + 3;
+    const SvgPoint m = scene.marks[i];
+    const double offsets[][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
+    std::vector<Box> boxes;
+    for (const auto& o : offsets)
+      boxes.push_back({m.x + o[0] * (hw + 9), m.y + o[1] * (hh + 9), hw, hh, 0});
+    if (auto box = layout.First({{boxes, scene.saturation}, {boxes, {}}}))
+      scene.point_labels.push_back(
+          {*box, first + "\n" + second, kProcessStyle.text, "point-label"});
+  }
+}
+
+// Curve labels in two rounds: every label where it reads best, then those
+// left over wherever else there is room; never across the saturation curve,
+// the chart's main line. A label that finds no room is left out rather than
+// laid over other text or that curve.
+void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
+  struct Request {
+    const DrawnCurve* curve;
+    std::string text;
+    std::vector<Layout::Group> best, rest;
+  };
+  std::vector<Request> requests;
+  const double height = kLabelFont;
+  const std::vector<const Points*>& saturation = scene.saturation;
+  // Whether a curve begins on the saturation curve inside the plot.
+  const auto starts_saturated = [&](const Curve& c) {
+    const DataPoint& start = c.pieces.front().front();
+    if (!(start.x < chart.x.hi)) return false;
+    return c.kind == CurveKind::kWetBulb ? start.t == c.value : start.t > chart.t.lo;
+  };
+  // `preferred` is a length along the curve's longest piece, negative from its end.
+  const auto request = [&](const DrawnCurve& d, double preferred, double window_fraction,
+                           const std::vector<const Points*>& avoid) {
+    Request r{&d, CurveLabel(*d.curve, chart), {}, {}};
+    const double width = TextWidth(r.text, kLabelFont);
+    const Points& line = *Longest(d);
+    const double length = Path(line).length();
+    if (preferred < 0) preferred += length;
+    const std::vector<Box> near =
+        AlongLine(line, width, height, preferred, window_fraction * length);
+    const bool own = d.curve->kind == CurveKind::kRelativeHumidity && d.curve->value == 100;
+    const std::vector<const Points*> keep_off = own ? std::vector<const Points*>{} : saturation;
+    std::vector<Box> beyond, above;
+    if (starts_saturated(*d.curve)) {
+      const Points& first = d.pieces.front();
+      const Path path(first);
+      beyond = BeyondStart(first.front(), path.At(std::min(path.length(), 30.0)), width, height);
+      above = Above(first.front(), width, height);
+    }
+    // Wet-bulb lines are read from their start on the saturation curve; the
+    // others on the line.
+    if (d.curve->kind == CurveKind::kWetBulb) {
+      r.best = {{beyond, saturation}};
+      r.rest = {{near, avoid}, {above, saturation}};
+    } else {
+      r.best = {{near, avoid}};
+      r.rest = {{near, keep_off}, {beyond, saturation}, {above, saturation}};
+    }
+    r.rest.push_back({AlongLine(line, width, height, preferred), keep_off});
+    r.rest.push_back({AlongLine(line, width, height, preferred, INFINITY, -height), keep_off});
+    r.rest.push_back({AlongLine(line, width, height, preferred, INFINITY, height), keep_off});
+    requests.push_back(std::move(r));
+  };
+  for (const DrawnCurve& d : scene.curves) {
+    if (d.curve->kind != CurveKind::kRelativeHumidity) continue;
+    std::vector<const Points*> others;
+    for (const Points* line : scene.humidity_lines)
+      if (std::none_of(d.pieces.begin(), d.pieces.end(),
+                       [&](const Points& p) { return &p == line; }))
+        others.push_back(line);
+    const double length = Path(*Longest(d)).length();
+    request(d, (d.curve->value == 100 ? 0.5 : 0.82) * length, 0.15, others);
+  }
+  for (const DrawnCurve& d : scene.curves)
+    if (d.curve->kind == CurveKind::kWetBulb) request(d, 0, 0.3, scene.humidity_lines);
+  // Enthalpy lines near their warm, dry end, where they meet the edges like a scale.
+  for (const DrawnCurve& d : scene.curves)
+    if (d.curve->kind == CurveKind::kEnthalpy) request(d, -30, 0.3, scene.humidity_lines);
+
+  std::vector<std::optional<Box>> placed(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) placed[i] = layout.First(requests[i].best);
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    if (!placed[i]) placed[i] = layout.First(requests[i].rest);
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    if (placed[i])
+      scene.curve_labels.push_back(
+          {*placed[i], requests[i].text, StyleOf(*requests[i].curve->curve).text, "curve-label"});
+}
+
+void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
+  w.WithText("text",
+             {{"x", kWidth / 2},
+              {"y", 34},
+              {"text-anchor", "middle"},
+              {"font-size", kTitleFont},
+              {"font-weight", "bold"},
+              {"fill", kTextColour}},
+             title);
+  w.WithText("text",
+             {{"x", kWidth / 2},
+              {"y", 58},
+              {"text-anchor", "middle"},
+              {"font-size", kSubtitleFont},
+              {"fill", kMutedColour}},
+             fmt::format("absolute humidity and enthalpy per kg of dry {}; answered by {} "
+                         "(humidgas {})",
+                         chart.gas->name, chart.component, HUMIDGAS_VERSION_STRING));
+}
+
+void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
+  w.Open("g", {{"class", "grid"}, {"stroke", kGridColour}, {"stroke-width", 0.7}});
+  for (const Polyline& line : chart.grid) {
+    const Points p = ToSvg(scene.frame, line);
+    w.Empty("line",
+            {{"x1", p.front().x}, {"y1", p.front().y}, {"x2", p.back().x}, {"y2", p.back().y}});
+  }
+  w.Close();
+
+  w.Open("g", {{"class", "curves"},
+               {"fill", "none"},
+               {"clip-path", "url(#plot-clip)"},
+               {"stroke-linejoin", "round"}});
+  // Drawn lightest first, saturation last, on top.
+  for (CurveKind kind : {CurveKind::kWetBulb, CurveKind::kEnthalpy, CurveKind::kRelativeHumidity})
+    for (const DrawnCurve& d : scene.curves) {
+      if (d.curve->kind != kind) continue;
+      for (const Points& piece : d.pieces) {
+        SvgAttributes a = CurveAttributes(*d.curve);
+        for (SvgAttribute& s : StrokeAttributes(StyleOf(*d.curve))) a.push_back(std::move(s));
+        a.push_back({"points", SvgPoints(piece)});
+        w.Empty("polyline", a);
+      }
+    }
+  w.Close();
+}
+
+// The frame, then ticks outward: temperature below, humidity on the right.
+void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
+  w.Empty("rect", {{"class", "plot-area"},
+                   {"x", f.left},
+                   {"y", f.top},
+                   {"width", f.right - f.left},
+                   {"height", f.bottom - f.top},
+                   {"fill", "none"},
+                   {"stroke", kFrameColour},
+                   {"stroke-width", 1.2},
+                   {"data-t-range", DataNumber(f.t.lo) + " " + DataNumber(f.t.hi)},
+                   {"data-x-range", DataNumber(f.x.lo) + " " + DataNumber(f.x.hi)}});
+  w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
+  w.Open("g", {{"stroke", kFrameColour}, {"stroke-width", 1}});
+  for (double t : Ticks(chart.t, chart.t_step))
+    w.Empty("line", {{"x1", f.X(t)}, {"y1", f.bottom}, {"x2", f.X(t)}, {"y2", f.bottom + 5}});
+  for (double x : Ticks(chart.x, chart.x_step))
+    w.Empty("line", {{"x1", f.right}, {"y1", f.Y(x)}, {"x2", f.right + 5}, {"y2", f.Y(x)}});
+  w.Close();
+  for (double t : Ticks(chart.t, chart.t_step))
+    w.WithText("text", {{"x", f.X(t)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
+               Label(t, DecimalsOf(chart.t_step)));
+  for (double x : Ticks(chart.x, chart.x_step))
+    w.WithText("text", {{"x", f.right + 9}, {"y", f.Y(x) + kTickFont * 0.35}},
+               Label(x, DecimalsOf(chart.x_step)));
+  w.WithText("text",
+             {{"x", (f.left + f.right) / 2},
+              {"y", f.bottom + 44},
+              {"text-anchor", "middle"},
+              {"font-size", kAxisFont}},
+             "dry-bulb temperature, °C");
+  w.WithText("text",
+             {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(kWidth - 22),
+                                        SvgNumber((f.top + f.bottom) / 2))},
+              {"text-anchor", "middle"},
+              {"font-size", kAxisFont}},
+             fmt::format("absolute humidity, g/kg of dry {}", chart.gas->name));
+  w.Close();
+}
+
+// Curve labels, with a white halo that parts the lines beneath them.
+void WriteCurveLabels(SvgWriter& w, const Scene& scene) {
+  w.Open("g", {{"class", "labels"},
+               {"font-size", kLabelFont},
+               {"text-anchor", "middle"},
+               {"stroke", "white"},
+               {"stroke-width", 3},
+               {"stroke-linejoin", "round"},
+               {"paint-order", "stroke"}});
+  for (const PlacedLabel& l : scene.curve_labels)
+    w.WithText("text",
+               {{"class", l.kind},
+                {"transform", fmt::format("translate({} {}) rotate({})", SvgNumber(l.box.cx),
+                                          SvgNumber(l.box.cy), SvgNumber(l.box.angle * 180 / kPi))},
+                {"y", kLabelFont * 0.35},
+                {"fill", l.colour}},
+               l.text);
+  w.Close();
+}
+
+void WritePoints(SvgWriter& w, const Chart& chart, const Scene& scene) {
+  if (chart.points.empty()) return;
+  w.Open("g", {{"class", "points"}});
+  for (const Points& p : scene.process) {
+    SvgAttributes a = {
+        {"class", "process"}, {"x1", p[0].x}, {"y1", p[0].y}, {"x2", p[1].x}, {"y2", p[1].y}};
+    for (SvgAttribute& s : StrokeAttributes(kProcessStyle)) a.push_back(std::move(s));
+    w.Empty("line", a);
+  }
+  for (const Points& head : scene.arrows)
+    w.Empty("polygon",
+            {{"class", "arrow"}, {"points", SvgPoints(head)}, {"fill", kProcessStyle.stroke}});
+  for (std::size_t i = 0; i < chart.points.size(); ++i) {
+    const ChartState& s = chart.points[i];
+    w.Empty("circle", {{"class", "state-point"},
+                       {"data-t", DataNumber(s.t)},
+                       {"data-rh", DataNumber(s.rh)},
+                       {"data-x", DataNumber(s.x)},
+                       {"cx", scene.marks[i].x},
+                       {"cy", scene.marks[i].y},
+                       {"r", 4.5},
+                       {"fill", kProcessStyle.stroke},
+                       {"stroke", "white"},
+                       {"stroke-width", 1.5},
+                       {"clip-path", "url(#plot-clip)"}});
+  }
+  for (const PlacedLabel& l : scene.point_labels) {
+    const Box& b = l.box;
+    w.Open("g", {{"class", l.kind}});
+    w.Empty("rect", {{"x", b.cx - b.hw},
+                     {"y", b.cy - b.hh},
+                     {"width", 2 * b.hw},
+                     {"height", 2 * b.hh},
+                     {"rx", 3},
+                     {"fill", "white"},
+                     {"fill-opacity", 0.88},
+                     {"stroke", kProcessStyle.stroke},
+                     {"stroke-width", 0.8}});
+    const auto newline = l.text.find('\n');
+    w.WithText("text",
+               {{"x", b.cx - b.hw + 5},
+                {"y", b.cy - 3},
+                {"font-size", kPointFont},
+                {"font-weight", "bold"},
+                {"fill", l.colour}},
+               l.text.substr(0, newline));
+    w.WithText("text",
+               {{"x", b.cx - b.hw + 5},
+                {"y", b.cy + kPointFont},
+                {"font-size", kPointFont},
+                {"fill", kTextColour}},
+               l.text.substr(newline + 1));
+    w.Close();
+  }
+  w.Close();
+}
+
+void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
+  std::vector<LegendItem> legend = {
+      {kSaturationStyle, "saturation (100 %)"},
+      {kRelativeHumidityStyle, "relative humidity, every 10 %"},
+  };
+  if (chart.h_step > 0)
+    legend.push_back(
+        {kEnthalpyStyle, fmt::format("enthalpy, every {} kJ/kg",
+                                     Label(chart.h_step / 1000, DecimalsOf(chart.h_step / 1000)))});
+  legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} °C",
+                                               Label(chart.tw_step, DecimalsOf(chart.tw_step)))});
+  if (!chart.points.empty())
+    legend.push_back({kProcessStyle,
+                      chart.process ? "state points, joined by process lines" : "state points",
+                      !chart.process});
+  Legend(w, legend, f.bottom + 76);
+  if (!WaterLike(*chart.vapour))
+    w.WithText("text",
+               {{"x", kWidth / 2},
+                {"y", kHeight - 12},
+                {"text-anchor", "middle"},
+                {"font-size", kNoteFont},
+                {"fill", kMutedColour}},
+               fmt::format("The wet-bulb lines follow the psychrometer equation with the "
+                           "constants of water in air, as the library computes them for {}.",
+                           chart.vapour->name));
+}
+
+}  // namespace
+
+PlotFrame FrameOf(const Chart& chart) { return {kLeft, kTop, kRight, kBottom, chart.t, chart.x}; }
+
+std::string RenderSvg(const Chart& chart) {
+  Scene scene(FrameOf(chart));
+  const PlotFrame& f = scene.frame;
+  DrawCurves(chart, scene);
+  DrawPoints(chart, scene);
+
+  // Labels: the points' first, then the curves'. None covers a point, an
+  // arrow or a process line.
+  Layout layout(f);
+  for (const SvgPoint& m : scene.marks) layout.Take({m.x, m.y, 6, 6, 0});
+  for (const Points& a : scene.arrows)
+    layout.Take({(a[0].x + a[1].x + a[2].x) / 3, (a[0].y + a[1].y + a[2].y) / 3, 7, 7, 0});
+  for (const Points& p : scene.process) layout.Block(p);
+  PlacePointLabels(chart, layout, scene);
+  PlaceCurveLabels(chart, layout, scene);
+
+  const std::string title = fmt::format("Psychrometric chart: {} in {} at {} bar",
+                                        chart.vapour->name, chart.gas->name, TextNumber(chart.p));
+  SvgWriter w(kWidth, kHeight, {{"font-family", kFont}});
+  w.WithText("title", {}, title);
+  w.WithText("desc", {},
+             fmt::format("Drawn by humidgas {} through {}; every curve from the library's "
+                         "operations.",
+                         HUMIDGAS_VERSION_STRING, chart.component));
+  w.Open("defs");
+  w.Open("clipPath", {{"id", "plot-clip"}});
+  w.Empty("rect",
+          {{"x", f.left}, {"y", f.top}, {"width", f.right - f.left}, {"height", f.bottom - f.top}});
+  w.Close();
+  w.Close();
+  w.Empty("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
+  WriteHeading(w, chart, title);
+  WriteGridAndCurves(w, chart, scene);
+  WriteAxes(w, chart, f);
+  WriteCurveLabels(w, scene);
+  WritePoints(w, chart, scene);
+  WriteLegend(w, chart, f);
+  return w.Finish();
+}
+
+}  // namespace humidgas::cli

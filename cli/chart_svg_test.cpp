@@ -1,0 +1,259 @@
+#include "cli/chart_svg.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "humidgas/humidgas.h"
+
+namespace humidgas::cli {
+namespace {
+
+// The start tags of an SVG document with their attributes; enough of XML
+// for the documents RenderSvg writes.
+struct Element {
+  std::string tag;
+  std::map<std::string, std::string> attributes;
+  std::string text;  // up to the next tag
+  const std::string& operator[](const std::string& name) const {
+    static const std::string kNone;
+    const auto it = attributes.find(name);
+    return it == attributes.end() ? kNone : it->second;
+  }
+};
+
+std::vector<Element> Elements(const std::string& svg) {
+  std::vector<Element> out;
+  std::size_t i = 0;
+  while ((i = svg.find('<', i)) != std::string::npos) {
+    ++i;
+    if (i < svg.size() && (svg[i] == '/' || svg[i] == '?' || svg[i] == '!')) continue;
+    Element e;
+    while (i < svg.size() && (std::isalnum(static_cast<unsigned char>(svg[i])) || svg[i] == '-'))
+      e.tag += svg[i++];
+    while (i < svg.size() && svg[i] != '>' && svg[i] != '/') {
+      const std::size_t eq = svg.find('=', i);
+      const std::size_t open = svg.find('"', eq), close = svg.find('"', open + 1);
+      std::string name = svg.substr(i, eq - i);
+      name.erase(0, name.find_first_not_of(" \n"));
+      e.attributes[name] = svg.substr(open + 1, close - open - 1);
+      i = close + 1;
+      while (i < svg.size() && svg[i] == ' ') ++i;
+    }
+    const std::size_t end = svg.find('>', i);
+    const std::size_t next = svg.find('<', end);
+    if (svg[end - 1] != '/') e.text = svg.substr(end + 1, next - end - 1);
+    out.push_back(std::move(e));
+    i = end;
+  }
+  return out;
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> out;
+  std::string spaced = text;
+  for (char& c : spaced)
+    if (c == ',' || c == '(' || c == ')') c = ' ';
+  std::istringstream in(spaced);
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+struct Point {
+  double x, y;
+};
+
+std::vector<Point> PointsOf(const Element& polyline) {
+  const std::vector<double> v = Numbers(polyline["points"]);
+  std::vector<Point> out;
+  for (std::size_t i = 0; i + 1 < v.size(); i += 2) out.push_back({v[i], v[i + 1]});
+  return out;
+}
+
+// The points of a polyline and the midpoints of its segments: what is drawn
+// between the points must follow the curve too.
+std::vector<Point> DrawnPointsOf(const Element& polyline) {
+  const std::vector<Point> points = PointsOf(polyline);
+  std::vector<Point> out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0)
+      out.push_back({(points[i - 1].x + points[i].x) / 2, (points[i - 1].y + points[i].y) / 2});
+    out.push_back(points[i]);
+  }
+  return out;
+}
+
+// The plot rectangle and its data ranges as the document itself states them.
+struct Mapping {
+  double left, top, width, height;
+  double t_lo, t_hi, x_lo, x_hi;
+  double T(double x) const { return t_lo + (x - left) / width * (t_hi - t_lo); }
+  double X(double y) const { return x_lo + (top + height - y) / height * (x_hi - x_lo); }
+  double Y(double humidity) const {
+    return top + height - (humidity - x_lo) / (x_hi - x_lo) * height;
+  }
+  double GramsPerPixel() const { return (x_hi - x_lo) / height; }
+  bool Inside(Point p) const {
+    return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height;
+  }
+};
+
+struct SvgCase {
+  const char* name;
+  const char* gas;
+  const char* vapour;
+  std::vector<PointSpec> points;
+};
+
+class SvgOf : public testing::TestWithParam<SvgCase> {
+ protected:
+  void SetUp() override {
+    ChartRequest r;
+    r.gas = FindSubstance(GetParam().gas, Role::kCarrier);
+    r.vapour = FindSubstance(GetParam().vapour, Role::kVapour);
+    r.points = GetParam().points;
+    r.process = r.points.size() > 1;
+    svg_ = RenderSvg(BuildChart(r));
+    elements_ = Elements(svg_);
+    gas_ = MakeComponent(*r.gas, *r.vapour);
+    for (const Element& e : elements_)
+      if (e["class"] == "plot-area") {
+        const std::vector<double> t = Numbers(e["data-t-range"]), x = Numbers(e["data-x-range"]);
+        ASSERT_EQ(t.size(), 2u);
+        ASSERT_EQ(x.size(), 2u);
+        map_ = {std::stod(e["x"]),
+                std::stod(e["y"]),
+                std::stod(e["width"]),
+                std::stod(e["height"]),
+                t[0],
+                t[1],
+                x[0],
+                x[1]};
+        found_frame_ = true;
+      }
+    ASSERT_TRUE(found_frame_);
+  }
+  std::vector<const Element*> OfClass(const std::string& cls) const {
+    std::vector<const Element*> out;
+    for (const Element& e : elements_)
+      if (e["class"] == cls) out.push_back(&e);
+    return out;
+  }
+
+  static constexpr double kP = 1.01325;
+  std::string svg_;
+  std::vector<Element> elements_;
+  std::unique_ptr<CGas> gas_;
+  Mapping map_{};
+  bool found_frame_ = false;
+};
+
+TEST_P(SvgOf, SaturationPointsMapBackToTheLibraryWithinAPixel) {
+  std::size_t checked = 0;
+  for (const Element* e : OfClass("saturation"))
+    for (const Point& pt : DrawnPointsOf(*e)) {
+      const double t = map_.T(pt.x);
+      EXPECT_NEAR(map_.Y(gas_->ClUmAss(t, 100, kP)), pt.y, 1.0) << "at " << t << " °C";
+      ++checked;
+    }
+  EXPECT_GE(checked, 20u);
+}
+
+// Each point and segment midpoint, read back in data, has the line's
+// enthalpy to within what one pixel of humidity changes it by.
+TEST_P(SvgOf, EnthalpyLinePointsMapBackToTheLibraryWithinAPixel) {
+  std::size_t checked = 0;
+  for (const Element* e : OfClass("enthalpy")) {
+    const double h = std::stod((*e)["data-h"]);
+    for (const Point& pt : DrawnPointsOf(*e)) {
+      const double t = map_.T(pt.x), x = map_.X(pt.y);
+      const double at = gas_->ClEntalpia1(t, x / 1000, kP);
+      const double pixel =
+          std::fabs(gas_->ClEntalpia1(t, (x + map_.GramsPerPixel()) / 1000, kP) - at);
+      EXPECT_LE(std::fabs(at - h), pixel) << h << " J/kg at " << t << " °C, " << x << " g/kg";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 20u);
+}
+
+TEST_P(SvgOf, NothingDrawnLiesOutsideThePlot) {
+  std::size_t checked = 0;
+  for (const Element& e : elements_) {
+    std::vector<Point> points;
+    if (e.tag == "polyline" || e.tag == "polygon") points = PointsOf(e);
+    if (e.tag == "circle" && e["class"] == "state-point")
+      points = {{std::stod(e["cx"]), std::stod(e["cy"])}};
+    if (e.tag == "line" && e["class"] == "process")
+      points = {{std::stod(e["x1"]), std::stod(e["y1"])}, {std::stod(e["x2"]), std::stod(e["y2"])}};
+    if (e.tag == "text" && e["class"] == "curve-label") {
+      const std::vector<double> v = Numbers(e["transform"].substr(e["transform"].find('(')));
+      points = {{v[0], v[1]}};
+    }
+    if (e.tag == "rect" && e["fill-opacity"] != "")  // a point's label
+      points = {
+          {std::stod(e["x"]), std::stod(e["y"])},
+          {std::stod(e["x"]) + std::stod(e["width"]), std::stod(e["y"]) + std::stod(e["height"])}};
+    for (const Point& p : points) {
+      EXPECT_TRUE(map_.Inside(p)) << e.tag << " " << e["class"] << " at " << p.x << ", " << p.y;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 100u);
+}
+
+TEST_P(SvgOf, LabelsEveryRelativeHumidityAndNamesTheChart) {
+  std::vector<std::string> texts;
+  for (const Element* e : OfClass("curve-label")) texts.push_back(e->text);
+  for (int rh = 10; rh <= 100; rh += 10) {
+    const std::string label = std::to_string(rh) + " %";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+  }
+  EXPECT_NE(
+      std::find_if(texts.begin(), texts.end(),
+                   [](const std::string& t) { return t.find(" kJ/kg") != std::string::npos; }),
+      texts.end());
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [](const std::string& t) { return t.rfind("wb ", 0) == 0; }),
+            texts.end());
+  const std::string title =
+      std::string(GetParam().vapour) + " in " + GetParam().gas + " at 1.01325 bar";
+  EXPECT_NE(svg_.find("<title>Psychrometric chart: " + title + "</title>"), std::string::npos);
+  EXPECT_NE(svg_.find("viewBox=\"0 0 1000 760\""), std::string::npos);
+  EXPECT_EQ(OfClass("state-point").size(), GetParam().points.size());
+  EXPECT_EQ(OfClass("process").size(),
+            GetParam().points.size() > 1 ? GetParam().points.size() - 1 : 0);
+}
+
+// Numbers read with a true minus sign, and never as "-0".
+TEST_P(SvgOf, TextWritesMinusSignsNotHyphens) {
+  std::size_t minus = 0;
+  for (const Element& e : elements_) {
+    if (e.tag != "text") continue;
+    for (std::size_t i = 0; i + 1 < e.text.size(); ++i)
+      EXPECT_FALSE(e.text[i] == '-' && std::isdigit(static_cast<unsigned char>(e.text[i + 1])))
+          << e.text;
+    if (e.text.find("\u2212") != std::string::npos) ++minus;
+  }
+  EXPECT_GT(minus, 0u);  // both charts reach below 0 °C
+}
+
+const SvgCase kSvgs[] = {
+    {"HumidAir", "air", "water", {}},
+    {"HumidAirWithAProcess", "air", "water", {{30, 40}, {18, 90}, {12, 50}}},
+    {"AcetoneInNitrogen", "nitrogen", "acetone", {{10, 30}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charts, SvgOf, testing::ValuesIn(kSvgs),
+                         [](const testing::TestParamInfo<SvgCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace humidgas::cli

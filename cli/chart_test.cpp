@@ -1,0 +1,377 @@
+#include "cli/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "humidgas/humidgas.h"
+
+namespace humidgas::cli {
+namespace {
+
+const Substance& Gas(const char* name) { return *FindSubstance(name, Role::kCarrier); }
+const Substance& Vapour(const char* name) { return *FindSubstance(name, Role::kVapour); }
+
+ChartRequest Request(const char* gas, const char* vapour) {
+  ChartRequest r;
+  r.gas = &Gas(gas);
+  r.vapour = &Vapour(vapour);
+  return r;
+}
+
+std::vector<const Curve*> CurvesOf(const Chart& chart, CurveKind kind) {
+  std::vector<const Curve*> out;
+  for (const Curve& c : chart.curves)
+    if (c.kind == kind) out.push_back(&c);
+  return out;
+}
+
+// ---- parsing ----
+
+TEST(ParseRange, TakesLowColonHigh) {
+  const struct {
+    const char* text;
+    Input in;
+    double lo, hi;
+  } cases[] = {
+      {"-10:50", Input::kT, -10, 50},
+      {"+0.5:1e2", Input::kT, 0.5, 100},
+      {"0:30", Input::kX, 0, 30},
+      {"-273:-200", Input::kT, -273, -200},
+  };
+  for (const auto& c : cases) {
+    const Range r = ParseRange(c.text, c.in);
+    EXPECT_EQ(r.lo, c.lo) << c.text;
+    EXPECT_EQ(r.hi, c.hi) << c.text;
+  }
+}
+
+TEST(ParseRange, RefusesWhatIsNoDrawableRange) {
+  const struct {
+    const char* text;
+    Input in;
+    const char* message;
+  } cases[] = {
+      {"50:10", Input::kT, "-t: 50:10 is reversed; give the low end first"},
+      {"10:10", Input::kT, "-t: 10:10 is an empty range"},
+      {"10:10.001", Input::kT, "-t: 10:10.001 is too narrow to draw"},
+      {"1e15:1.0000000001e15", Input::kT, "is too narrow to draw"},
+      {":", Input::kT, "-t: \"\" is not a number"},
+      {"a:b", Input::kT, "-t: \"a\" is not a number"},
+      {"0:", Input::kX, "--x: \"\" is not a number"},
+      {"0:nan", Input::kX, "--x: \"nan\" is not a finite number"},
+      {"20", Input::kT, "-t: \"20\" is not a range; give low:high, for example -t -10:50"},
+      {"0:10:20", Input::kX,
+       "--x: \"0:10:20\" is not a range; give low:high, for example --x 0:30"},
+      {"-5:30", Input::kX, "--x: -5 is below 0"},
+      {"-300:0", Input::kT, "-t: -300 is not above -273.15"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseRange(c.text, c.in);
+      ADD_FAILURE() << c.text << " accepted";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
+  const PointSpec p = ParsePoint("-5.5,100");
+  EXPECT_EQ(p.t, -5.5);
+  EXPECT_EQ(p.rh, 100);
+  for (const char* text : {"20", "20,50,3", "x,50", "20,", ",50", "20,150", "20,-1", "20;50"})
+    EXPECT_THROW(ParsePoint(text), InputError) << text;
+  try {
+    ParsePoint("20,abc");
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(),
+                 "--point: \"20,abc\" has no valid relative humidity (\"abc\" is not a number); "
+                 "give T,RH: a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
+                 "%, for example --point 25,50");
+  }
+}
+
+// ---- axes ----
+
+TEST(NiceStep, DividesTheSpanIntoFewRoundSteps) {
+  const struct {
+    double span;
+    int most;
+    double step;
+  } cases[] = {
+      {60, 14, 5},  {90, 10, 10},       {700, 10, 100}, {86.78, 10, 10},    {285000, 16, 20000},
+      {1, 10, 0.1}, {0.013, 10, 0.002}, {5, 10, 0.5},   {1e300, 10, 1e299},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(NiceStep(c.span, c.most), c.step) << c.span;
+  for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)})
+    EXPECT_EQ(NiceStep(bad, 10), 1) << bad;
+}
+
+TEST(Ticks, AreTheMultiplesOfTheStepWithinTheRangeAndAlwaysFew) {
+  EXPECT_EQ(Ticks({-10, 50}, 10), (std::vector<double>{-10, 0, 10, 20, 30, 40, 50}));
+  EXPECT_EQ(Ticks({-7, 8}, 5), (std::vector<double>{-5, 0, 5}));
+  EXPECT_EQ(Ticks({0, 0.3}, 0.1).size(), 4u);  // 0.3 is reached despite rounding
+  // A step far below the spacing of doubles at the range cannot loop forever.
+  EXPECT_LE(Ticks({1e17, 2e17}, 1).size(), 1000u);
+  EXPECT_TRUE(Ticks({0, 1}, 0).empty());
+  EXPECT_TRUE(Ticks({0, 1}, double(NAN)).empty());
+}
+
+// ---- clipping ----
+
+TEST(ClipPolyline, KeepsThePartsInsideAndInterpolatesTheCrossings) {
+  const Range t{0, 10}, x{0, 10};
+  const struct {
+    const char* what;
+    Polyline line;
+    std::vector<Polyline> pieces;
+  } cases[] = {
+      {"inside", {{1, 1}, {2, 2}, {3, 1}}, {{{1, 1}, {2, 2}, {3, 1}}}},
+      {"leaves at the top", {{5, 5}, {7, 15}}, {{{5, 5}, {6, 10}}}},
+      {"enters from the left", {{-10, 5}, {10, 5}}, {{{0, 5}, {10, 5}}}},
+      {"out and back", {{2, 8}, {4, 12}, {6, 8}}, {{{2, 8}, {3, 10}}, {{5, 10}, {6, 8}}}},
+      {"crosses a corner", {{-5, 5}, {5, -5}}, {}},
+      {"outside", {{20, 20}, {30, 30}}, {}},
+      {"across both edges", {{-10, -10}, {20, 20}}, {{{0, 0}, {10, 10}}}},
+      {"one point", {{5, 5}}, {}},
+      {"not a number", {{1, 1}, {double(NAN), 2}, {3, 3}}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Polyline> pieces = ClipPolyline(c.line, t, x);
+    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.what;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      ASSERT_EQ(pieces[i].size(), c.pieces[i].size()) << c.what;
+      for (std::size_t j = 0; j < pieces[i].size(); ++j) {
+        EXPECT_NEAR(pieces[i][j].t, c.pieces[i][j].t, 1e-12) << c.what;
+        EXPECT_NEAR(pieces[i][j].x, c.pieces[i][j].x, 1e-12) << c.what;
+      }
+    }
+  }
+}
+
+// ---- the default ranges ----
+
+TEST(DefaultRanges, AreMinusTenToFiftyForAirAndReadableForAcetone) {
+  const Chart air = BuildChart(Request("air", "water"));
+  EXPECT_EQ(air.t.lo, -10);
+  EXPECT_EQ(air.t.hi, 50);
+  EXPECT_EQ(air.x.lo, 0);
+  EXPECT_EQ(air.x.hi, 90);  // saturation at 50 °C: 86.78 g/kg
+  const Chart acetone = BuildChart(Request("nitrogen", "acetone"));
+  EXPECT_EQ(acetone.t.lo, -40);
+  EXPECT_EQ(acetone.t.hi, 20);
+  EXPECT_EQ(acetone.x.hi, 700);  // saturation at 20 °C: 685.9 g/kg
+}
+
+class DefaultTemperatureRangeOf : public testing::TestWithParam<Substance> {};
+
+// The range ends at 50 °C or at the warmest multiple of 5 °C where the
+// saturation pressure is at most a quarter of the total pressure.
+TEST_P(DefaultTemperatureRangeOf, EndsWhereTheSaturationPressureStaysAQuarterOfTheTotal) {
+  const Substance& vapour = GetParam();
+  const Substance& gas = Gas(vapour.carriers_own_vapour ? "air" : "nitrogen");
+  for (double p : {0.2, 1.01325, 10.0}) {
+    std::unique_ptr<CGas> component = MakeComponent(gas, vapour);
+    const Range r = DefaultTemperatureRange(*component, p);
+    EXPECT_EQ(r.span(), 60) << vapour.name;
+    EXPECT_EQ(std::fmod(r.hi, 5), 0) << vapour.name;
+    EXPECT_LE(r.hi, 50) << vapour.name;
+    EXPECT_LE(component->ClPresSat(r.hi), 25 * p) << vapour.name << " at " << p << " bar";
+    if (r.hi < 50) {
+      EXPECT_GT(component->ClPresSat(r.hi + 5), 25 * p) << vapour.name;
+    }
+  }
+}
+
+std::vector<Substance> Vapours() {
+  std::vector<Substance> out;
+  for (const Substance& s : Substances())
+    if (s.role == Role::kVapour) out.push_back(s);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVapour, DefaultTemperatureRangeOf, testing::ValuesIn(Vapours()),
+                         [](const testing::TestParamInfo<Substance>& info) {
+                           std::string name = info.param.name;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+// ---- the curves: every point from the library ----
+
+struct ChartCase {
+  const char* name;
+  const char* gas;
+  const char* vapour;
+  const char* t;  // "" for the default
+  const char* x;
+};
+
+class ChartOf : public testing::TestWithParam<ChartCase> {
+ protected:
+  void SetUp() override {
+    ChartRequest r = Request(GetParam().gas, GetParam().vapour);
+    if (*GetParam().t) r.t = ParseRange(GetParam().t, Input::kT);
+    if (*GetParam().x) r.x = ParseRange(GetParam().x, Input::kX);
+    chart_ = BuildChart(r);
+    gas_ = MakeComponent(*r.gas, *r.vapour);
+  }
+  Chart chart_;
+  std::unique_ptr<CGas> gas_;
+};
+
+TEST_P(ChartOf, HasEveryRelativeHumidityAndLinesOfEachKind) {
+  const std::vector<const Curve*> rh = CurvesOf(chart_, CurveKind::kRelativeHumidity);
+  ASSERT_EQ(rh.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(rh[i]->value, 10 * (i + 1));
+  EXPECT_GE(CurvesOf(chart_, CurveKind::kEnthalpy).size(), 5u);
+  EXPECT_GE(CurvesOf(chart_, CurveKind::kWetBulb).size(), 5u);
+  EXPECT_FALSE(chart_.grid.empty());
+}
+
+TEST_P(ChartOf, EveryPointLiesInsideTheRanges) {
+  for (const Curve& c : chart_.curves)
+    for (const Polyline& piece : c.pieces) {
+      ASSERT_GE(piece.size(), 2u);
+      for (const DataPoint& d : piece) {
+        EXPECT_TRUE(chart_.t.contains(d.t) && chart_.x.contains(d.x))
+            << static_cast<int>(c.kind) << " " << c.value << ": " << d.t << ", " << d.x;
+      }
+    }
+  for (const Polyline& line : chart_.grid)
+    for (const DataPoint& d : line) EXPECT_TRUE(chart_.t.contains(d.t) && chart_.x.contains(d.x));
+}
+
+// A point cut at an edge is interpolated between two of the library's
+// points; the others are the library's own. Both lie within `tolerance` g/kg.
+TEST_P(ChartOf, RelativeHumidityCurvesAreTheLibrarysAbsoluteHumidity) {
+  const double p = chart_.p, tolerance = 1e-3 * chart_.x.span();
+  for (const Curve* c : CurvesOf(chart_, CurveKind::kRelativeHumidity))
+    for (const Polyline& piece : c->pieces)
+      for (const DataPoint& d : piece)
+        EXPECT_NEAR(d.x, gas_->ClUmAss(d.t, c->value, p), tolerance) << c->value << " % at " << d.t;
+}
+
+TEST_P(ChartOf, EnthalpyLinesHoldTheirEnthalpy) {
+  const double p = chart_.p;
+  for (const Curve* c : CurvesOf(chart_, CurveKind::kEnthalpy))
+    for (const Polyline& piece : c->pieces)
+      for (const DataPoint& d : piece) {
+        // Within 50 J/kg, the tolerance of ClTEntUm at the saturated end, and
+        // never above saturation.
+        EXPECT_NEAR(gas_->ClEntalpia1(d.t, d.x / 1000, p), c->value, 50)
+            << c->value << " at " << d.t << ", " << d.x;
+        EXPECT_LE(d.x, gas_->ClUmAss(d.t, 100, p) + 1e-3 * chart_.x.span());
+      }
+}
+
+TEST_P(ChartOf, WetBulbLinesFollowThePsychrometerEquation) {
+  const double p = chart_.p, tolerance = 1e-3 * chart_.x.span();
+  for (const Curve* c : CurvesOf(chart_, CurveKind::kWetBulb))
+    for (const Polyline& piece : c->pieces)
+      for (const DataPoint& d : piece) {
+        EXPECT_GE(d.t, c->value);
+        EXPECT_NEAR(d.x, gas_->ClUmSpec(c->value, d.t, p), tolerance) << c->value << " at " << d.t;
+      }
+}
+
+const ChartCase kCharts[] = {
+    {"HumidAir", "air", "water", "", ""},
+    {"HumidAirUpTo30GramsPerKg", "air", "water", "", "0:30"},
+    {"AcetoneInNitrogen", "nitrogen", "acetone", "", ""},
+    {"WaterInNitrogenWarm", "nitrogen", "water", "20:40", ""},
+    {"EthanolInArgonPastBoiling", "argon", "ethanol", "0:100", "0:5000"},
+    {"SteamInAir", "air", "steam", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartOf, testing::ValuesIn(kCharts),
+                         [](const testing::TestParamInfo<ChartCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ClUm answers an enthalpy of exactly 0 with 0 % whatever the temperature;
+// the 0 J/kg line must still run from saturation down to the dry gas at 0 °C.
+TEST(EnthalpyLines, ZeroIsALineNotTheAxis) {
+  const Chart air = BuildChart(Request("air", "water"));
+  const auto zero = std::find_if(air.curves.begin(), air.curves.end(), [](const Curve& c) {
+    return c.kind == CurveKind::kEnthalpy && c.value == 0;
+  });
+  ASSERT_NE(zero, air.curves.end());
+  const Polyline& line = zero->pieces.front();
+  CGas gas;
+  EXPECT_NEAR(line.front().x, gas.ClUmAss(line.front().t, 100, 1.01325), 1e-2);
+  EXPECT_GT(line.front().x, 2);  // saturated at about -6 °C
+  EXPECT_EQ(line.back().x, 0);
+  EXPECT_NEAR(line.back().t, 0, 5e-3);  // ClTEnt's 5 J/kg
+}
+
+// Past the boiling point no gas holds the vapour at saturation: the curves
+// stop there and no sentinel becomes a point.
+TEST(Curves, StopWhereTheVapourWouldFillTheGas) {
+  ChartRequest r = Request("nitrogen", "acetone");
+  r.t = Range{0, 100};
+  r.x = Range{0, 100000};
+  const Chart chart = BuildChart(r);
+  std::unique_ptr<CGas> gas = MakeComponent(*r.gas, *r.vapour);
+  for (const Curve* c : CurvesOf(chart, CurveKind::kRelativeHumidity))
+    for (const Polyline& piece : c->pieces)
+      for (const DataPoint& d : piece) EXPECT_LT(gas->ClPresSat(d.t) * c->value / 100, 101.325);
+}
+
+TEST(Charts, WithNoStateAnywhereAreRefused) {
+  ChartRequest r = Request("nitrogen", "acetone");
+  r.t = Range{60, 80};  // acetone boils at 56 °C
+  EXPECT_THROW(BuildChart(r), InputError);
+  r = Request("hydrogen", "acetone");
+  EXPECT_THROW(BuildChart(r), InputError);
+}
+
+// ---- state points ----
+
+TEST(StatePoints, CarryTheLibrarysDewPointAndWetBulb) {
+  ChartRequest r = Request("air", "water");
+  r.points = {{30, 40}, {18, 90}};
+  const Chart chart = BuildChart(r);
+  ASSERT_EQ(chart.points.size(), 2u);
+  CGas air;
+  const double p = 1.01325;
+  EXPECT_EQ(chart.points[0].name, "A");
+  EXPECT_EQ(chart.points[1].name, "B");
+  EXPECT_EQ(chart.points[0].x, air.ClUmAss(30, 40, p));
+  EXPECT_EQ(chart.points[0].dew_point.value, air.ClTRug1(30, 40, p));
+  EXPECT_EQ(chart.points[0].wet_bulb.value, air.ClTBulboUmido(30, 40, p));
+  // A dry point has a dew point of no number.
+  r.points = {{20, 0}};
+  EXPECT_FALSE(BuildChart(r).points[0].dew_point.has_value());
+}
+
+TEST(StatePoints, OutsideTheChartAreRefused) {
+  ChartRequest r = Request("air", "water");
+  r.points = {{60, 50}};
+  EXPECT_THROW(BuildChart(r), InputError);
+  r.points = {{45, 90}};
+  r.x = Range{0, 30};
+  EXPECT_THROW(BuildChart(r), InputError);
+  r.points.assign(kMaxPoints + 1, {20, 50});
+  r.x.reset();
+  EXPECT_THROW(BuildChart(r), InputError);
+}
+
+TEST(StatePoints, WidenTheFittedHumidityAxis) {
+  ChartRequest r = Request("air", "water");
+  r.t = Range{0, 90};  // the fit stops where saturation reaches half the total pressure
+  const double fitted = BuildChart(r).x.hi;
+  r.points = {{90, 90}};
+  const Chart chart = BuildChart(r);
+  EXPECT_GT(chart.x.hi, fitted);
+  EXPECT_GE(chart.x.hi, chart.points[0].x);
+}
+
+}  // namespace
+}  // namespace humidgas::cli
