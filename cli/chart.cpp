@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "cli/clip.h"
 #include "cli/format.h"
 
 namespace humidgas::cli {
@@ -56,23 +58,9 @@ bool ClipSegment(Segment& s, Range t, Range x) {
   if (!std::isfinite(a.t) || !std::isfinite(a.x) || !std::isfinite(b.t) || !std::isfinite(b.x))
     return false;
   const double dt = b.t - a.t, dx = b.x - a.x;
-  const double p[4] = {-dt, dt, -dx, dx};
-  const double q[4] = {a.t - t.lo, t.hi - a.t, a.x - x.lo, x.hi - a.x};
-  double u0 = 0, u1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double u = q[i] / p[i];
-    if (p[i] < 0) {
-      if (u > u1) return false;
-      u0 = std::max(u0, u);
-    } else {
-      if (u < u0) return false;
-      u1 = std::min(u1, u);
-    }
-  }
+  const std::optional<ClipRange> inside = ClipToRectangle(a.t, a.x, dt, dx, t.lo, t.hi, x.lo, x.hi);
+  if (!inside) return false;
+  const double u0 = inside->u0, u1 = inside->u1;
   const auto at = [&](double u) {
     return DataPoint{std::clamp(a.t + u * dt, t.lo, t.hi), std::clamp(a.x + u * dx, x.lo, x.hi)};
   };
@@ -391,21 +379,21 @@ Chart BuildChart(const ChartRequest& request) {
   if (request.points.size() > kMaxPoints)
     throw InputError(fmt::format("--point given {} times; give at most {} points",
                                  request.points.size(), kMaxPoints));
-  for (const PointSpec& spec : request.points) {
+  for (const PointSpec& asked : request.points) {
     Conditions cond;
-    cond.t = spec.t;
+    cond.t = asked.t;
     cond.p = p;
     cond.humidity = Input::kRh;
-    cond.humidity_value = spec.rh;
+    cond.humidity_value = asked.rh;
     const State s = calc.Compute(cond);
     const Reading& x = s[Quantity::kAbsoluteHumidity];
     if (!x.has_value())
       throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
-                                   PointText(spec), x.reason, request.vapour->name));
+                                   PointText(asked), x.reason, request.vapour->name));
     ChartState state;
     state.name = std::string(1, static_cast<char>('A' + chart.points.size()));
-    state.t = spec.t;
-    state.rh = spec.rh;
+    state.t = asked.t;
+    state.rh = asked.rh;
     state.x = x.value;
     state.dew_point = s[Quantity::kDewPoint];
     state.wet_bulb = s[Quantity::kWetBulb];

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/clip.h"
 #include "cli/format.h"
 #include "cli/svg_writer.h"
 #include "humidgas/module/version.h"
@@ -169,23 +170,8 @@ bool SegmentCrosses(const Box& box, SvgPoint a, SvgPoint b) {
     return SvgPoint{dx * c + dy * s, -dx * s + dy * c};
   };
   const SvgPoint la = local(a), lb = local(b);
-  const double dx = lb.x - la.x, dy = lb.y - la.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {la.x + box.hw, box.hw - la.x, la.y + box.hh, box.hh - la.y};
-  double u0 = 0, u1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double u = q[i] / p[i];
-    if (p[i] < 0)
-      u0 = std::max(u0, u);
-    else
-      u1 = std::min(u1, u);
-    if (u0 > u1) return false;
-  }
-  return true;
+  return ClipToRectangle(la.x, la.y, lb.x - la.x, lb.y - la.y, -box.hw, box.hw, -box.hh, box.hh)
+      .has_value();
 }
 
 bool Crosses(const Box& box, const Points& line) {
