@@ -412,13 +412,18 @@ const struct RuleCase {
      -100},
 };
 
-TEST_F(SpiedMixture, EachRuleAsksItsComponentsInOrderAndCombinesTheAnswers) {
+// Each rule of kRules, asked once: its answer and the questions it put.
+void ExpectEveryRuleAsExpected(CMiscela& mix, std::vector<std::string>& log) {
   for (const RuleCase& rule : kRules) {
     SCOPED_TRACE(rule.name);
-    log_.clear();
-    EXPECT_EQ(rule.call(mix_), rule.expected);
-    EXPECT_EQ(log_, rule.asks);
+    log.clear();
+    EXPECT_EQ(rule.call(mix), rule.expected);
+    EXPECT_EQ(log, rule.asks);
   }
+}
+
+TEST_F(SpiedMixture, EachRuleAsksItsComponentsInOrderAndCombinesTheAnswers) {
+  ExpectEveryRuleAsExpected(mix_, log_);
 }
 
 // The formulas worked in the order the rules write them, over a grid of
@@ -506,12 +511,7 @@ TEST_F(SpiedMixture, VapourPressureAtTheTotalPressureDividesByZero) {
 
 TEST_F(SpiedMixture, ComponentsAfterTheSecondNeverEnterARule) {
   mix_.Install(std::make_unique<Spy>("X", kV, &log_));
-  for (const RuleCase& rule : kRules) {
-    SCOPED_TRACE(rule.name);
-    log_.clear();
-    EXPECT_EQ(rule.call(mix_), rule.expected);
-    EXPECT_EQ(log_, rule.asks);
-  }
+  ExpectEveryRuleAsExpected(mix_, log_);
 }
 
 // ---------------------------------------------------------------------------
