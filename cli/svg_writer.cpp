@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "cli/format.h"
+
 namespace humidgas::cli {
 
 std::string XmlEscape(std::string_view text) {
@@ -39,12 +41,7 @@ std::string XmlEscape(std::string_view text) {
 
 std::string SvgNumber(double v, int decimals) {
   if (!std::isfinite(v)) throw std::invalid_argument("a coordinate of the drawing is not finite");
-  // fmt formats without the locale unless asked to.
-  std::string text = fmt::format("{:.{}f}", v, decimals);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
+  std::string text = FixedWithoutTrailingZeros(v, decimals);
   if (text == "-0") text = "0";
   return text;
 }
