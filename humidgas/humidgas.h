@@ -4,6 +4,7 @@
 // Every exported class of the library.
 #include "humidgas/module/export.h"
 #include "humidgas/core/liq.h"
+#include "humidgas/core/sentinels.h"
 #include "humidgas/core/gas.h"
 #include "humidgas/carriers/carriers.h"
 #include "humidgas/vapours/vapore.h"
