@@ -8,25 +8,43 @@
 #         (the presets use ON, so CI never drops a part silently)
 #   OFF   do not build it, and look for nothing
 #
-# Declare the option once, then, where the part is built:
+# Declare the option once, beside the others in the top-level CMakeLists.txt,
+# then decide it where the part is built. The calculator:
 #
-#   humidgas_feature_option(HUMIDGAS_BUILD_CLI "calculator" AUTO)
-#   ...
-#   if(HUMIDGAS_BUILD_CLI)                     # not OFF: look for its packages
-#     find_package(CLI11 CONFIG QUIET)
-#     humidgas_feature(HUMIDGAS_BUILD_CLI
-#       NEEDS CLI11_FOUND "CLI11 (Debian: libcli11-dev)")
-#   endif()
+#   humidgas_feature_option(HUMIDGAS_BUILD_CLI "calculator" ${humidgas_parts})
+#
+#   # cli/CMakeLists.txt
+#   find_package(CLI11 CONFIG QUIET)
+#   humidgas_feature(HUMIDGAS_BUILD_CLI NEEDS CLI11_FOUND "CLI11 (Debian: libcli11-dev)")
 #   if(NOT HUMIDGAS_BUILD_CLI)
 #     return()
 #   endif()
 #
+# A part of the calculator with packages of its own is decided after the
+# calculator's targets; the calculator builds without it, and is told by a
+# definition, so that it can answer that the part was not built:
+#
+#   humidgas_feature_option(HUMIDGAS_CHART_PNG "PNG and PDF chart output" ${humidgas_parts})
+#
+#   # cli/CMakeLists.txt
+#   if(HUMIDGAS_CHART_PNG)                   # not OFF: look for its packages
+#     find_package(PkgConfig QUIET)
+#     pkg_check_modules(RSVG QUIET IMPORTED_TARGET librsvg-2.0 cairo-pdf)
+#     humidgas_feature(HUMIDGAS_CHART_PNG
+#       NEEDS RSVG_FOUND "librsvg and cairo (Debian: librsvg2-dev libcairo2-dev)")
+#   endif()
+#   if(HUMIDGAS_CHART_PNG)
+#     target_sources(humidgas_cli_core PRIVATE chart_png.cpp)
+#     target_link_libraries(humidgas_cli_core PRIVATE PkgConfig::RSVG)
+#     target_compile_definitions(humidgas_cli_core PRIVATE HUMIDGAS_HAVE_CHART_PNG=1)
+#   endif()
+#
+# and the base preset sets the option ON, ./dev gets a package group for it
+# and the README's table of options a row.
+#
 # humidgas_feature() sets the option's variable in the calling scope to ON or
 # OFF, so every later `if(<option>)` in that directory and below reads the
-# outcome. A part inside the calculator (PNG output, the server) compiles
-# its code only when ON and gives the program a definition (for instance
-# HUMIDGAS_HAVE_PNG=1), so that the program can say the part was not built
-# instead of failing.
+# outcome.
 
 # humidgas_feature_option(<option> "<what it builds, without an article>" <default>)
 function(humidgas_feature_option option what default)
