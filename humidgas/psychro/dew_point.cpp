@@ -6,6 +6,7 @@
 #include "humidgas/psychro/internal/bisection.h"
 
 using humidgas::internal::BisectionStalled;
+using humidgas::internal::Bracket;
 
 double CGas::ClTRug(double t, double h, double p) {
   const double cp = CaloreSpecifico(t, 0, p);
@@ -49,7 +50,7 @@ double CGas::ClTBulboUmido(double t, double ur, double p) {
   if (std::fabs(W - x) < 0.001) return m;
   for (;;) {
     if (lo == hi) return m;
-    if (BisectionStalled(m, lo, hi)) return m;
+    const Bracket before{lo, hi};
     // -999: the pressure is below the saturation pressure at m, so the wet
     // bulb lies lower.
     if (x < W || W == -999) {
@@ -57,6 +58,7 @@ double CGas::ClTBulboUmido(double t, double ur, double p) {
     } else {
       lo = m;
     }
+    if (BisectionStalled(m, before, lo, hi)) return m;
     m = (lo + hi) / 2;
     W = ClUmSpec(m, t, p);
     if (std::fabs(W - x) < 0.001) return m;
