@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "humidgas/carriers/carriers.h"
 #include "humidgas/psychro/spy_gas.h"
 
 namespace {
@@ -74,9 +75,46 @@ TEST(WetBulb, MatchesReferenceValues) {
   EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), -99);
 }
 
-TEST(WetBulb, OutsideTheBracketClosesOnItsEnd) {
-  CGas air;
-  EXPECT_NEAR(air.ClTBulboUmido(-45, 50, 1.0), -30, 1e-3);
+// A wet bulb outside -30 °C..t: the bracket shrinks onto two neighbouring
+// doubles, the last update closes it on the end, and one more ClUmSpec at
+// that point ends the search by its equal-ends test. Every one of those
+// steps reaches ClPresSat: one call for the humidity, one per ClUmSpec.
+TEST(WetBulb, OutsideTheBracketClosesOnItsEndAfterEveryStep) {
+  struct ArgumentSpy : SpyGas {
+    std::vector<double> temps;
+    double ClPresSat(double t) override {
+      temps.push_back(t);
+      return SpyGas::ClPresSat(t);
+    }
+  };
+  const struct {
+    double t, ur;
+    double wetBulb;
+    int presSat;
+  } cases[] = {
+      {-45, 50, -30, 55},     {-30.5, 50, -30, 50}, {-200, 50, -30, 58},
+      {-45, 100, -30, 55},    {-45, 1, -30, 55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ClTBulboUmido(" << c.t << ", " << c.ur << ", 1.0)");
+    ArgumentSpy gas;
+    EXPECT_EQ(gas.ClTBulboUmido(c.t, c.ur, 1.0), c.wetBulb);
+    EXPECT_EQ(gas.Count("ClPresSat"), c.presSat);
+    ASSERT_GE(gas.temps.size(), 3u);
+    // The closing evaluation repeats the point the bracket closed on.
+    EXPECT_EQ(gas.temps.back(), c.wetBulb);
+    EXPECT_EQ(gas.temps[gas.temps.size() - 2], c.wetBulb);
+  }
+  // A nitrogen carrier between 100 and 100.1 % closes on t from below.
+  struct Nitrogen : CAzoto {
+    int presSat = 0;
+    double ClPresSat(double t) override {
+      ++presSat;
+      return CAzoto::ClPresSat(t);
+    }
+  } nitrogen;
+  EXPECT_EQ(nitrogen.ClTBulboUmido(20, 100.05, 1.0), 20);
+  EXPECT_EQ(nitrogen.presSat, 57);
 }
 
 TEST(WetBulb, ReturnsForAnyArguments) {

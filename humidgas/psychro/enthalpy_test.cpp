@@ -81,6 +81,43 @@ TEST_F(ConstantCpAir, TemperatureAlongAHumidityLine) {
   EXPECT_NEAR(gas.ClTEnt(-1e6, 10, 30, 5, 10, 1.0), -10, 1e-4);
 }
 
+// Brackets so far from 0 °C that neighbouring doubles lie further apart than
+// the bracket tolerance: the search shrinks the bracket onto two of them, the
+// last update closes it on the end, and one more evaluation at that point
+// ends it by the width test. Each step calls ClEntalpia1 once and ClPresSat
+// once inside ClUmAss (ClTEntUm) or once itself (ClTEnt, whose line humidity
+// 0 makes ClUmAss call nothing).
+TEST_F(ConstantCpAir, ABracketClosedOnItsEndIsEvaluatedOnceMore) {
+  const struct {
+    const char* call;
+    double (*solve)(CGas&);
+    double value;
+    int steps;
+  } cases[] = {
+      {"ClTEntUm(0, 50, 1e13, 1e13 + 8, 1)", [](CGas& g) { return g.ClTEntUm(0, 50, 1e13, 1e13 + 8, 1); },
+       1e13 + 8, 14},
+      {"ClTEntUm(1e30, 50, 1e13, 1e13 + 8, 1)",
+       [](CGas& g) { return g.ClTEntUm(1e30, 50, 1e13, 1e13 + 8, 1); }, 1e13 + 8, 14},
+      {"ClTEntUm(0, 50, 1e13, 1e13 + 1024, 1)",
+       [](CGas& g) { return g.ClTEntUm(0, 50, 1e13, 1e13 + 1024, 1); }, 1e13 + 1024, 21},
+      {"ClTEntUm(0, 50, -1e13 - 8, -1e13, 1)",
+       [](CGas& g) { return g.ClTEntUm(0, 50, -1e13 - 8, -1e13, 1); }, -1e13 - 8, 14},
+      {"ClTEnt(1e30, 10, 1e13, 0, 0, 1)", [](CGas& g) { return g.ClTEnt(1e30, 10, 1e13, 0, 0, 1); },
+       1e13 + 30, 54},
+      {"ClTEnt(1e30, 10, 1e12, 0, 0, 1)", [](CGas& g) { return g.ClTEnt(1e30, 10, 1e12, 0, 0, 1); },
+       1e12 + 30, 55},
+      {"ClTEnt(1e30, -1e13, -2e13, 0, 0, 1)",
+       [](CGas& g) { return g.ClTEnt(1e30, -1e13, -2e13, 0, 0, 1); }, -1e13 + 30, 54},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    gas.calls.clear();
+    EXPECT_EQ(c.solve(gas), c.value);
+    EXPECT_EQ(gas.Count("ClEntalpia1"), c.steps);
+    EXPECT_EQ(gas.Count("ClPresSat"), c.steps);
+  }
+}
+
 TEST_F(ConstantCpAir, EqualLineTemperaturesCloseOnTheUpperEnd) {
   EXPECT_NEAR(gas.ClTEnt(38787.6, 20, 20, 5, 5, 1.0), 50, 1e-5);
 }
