@@ -25,6 +25,18 @@
 /// relative humidity out of range), -999 no physical state for the arguments,
 /// -100 no dew point (practically no vapour).
 ///
+/// Errors: no operation throws; a request without an answer returns a
+/// sentinel. The only exception of the library is std::invalid_argument from
+/// CMiscela::GetComponentIDDescr and GetComponentName for an empty slot.
+///
+/// Threads: Proprieta writes the object's m_Prop, so two threads calling it
+/// on one object race; give each thread its own object, or guard the calls.
+/// Every other operation writes nothing, of the object or of the library, and
+/// may be called on one shared object from any number of threads at once (as
+/// long as no thread changes the object meanwhile: assignment, a mixture's
+/// AddComponent, a host writing its public fields). Distinct objects share
+/// no state.
+///
 /// The order of the virtual operations is the virtual table's and is part of
 /// the binary interface: never reorder them or add new ones.
 class HUMIDGAS_API CGas {
@@ -72,6 +84,8 @@ class HUMIDGAS_API CGas {
   virtual double ClRappPesi();
   /// Fills m_Prop with Viscosita, Conducivita, CaloreSpecifico and Densita
   /// at (`t` °C, `ur` %, `p` bar), in that order, and returns a copy of it.
+  /// The one operation that writes the object: not for concurrent calls on
+  /// one object.
   virtual liq Proprieta(double t, double ur, double p);
 
   /// Enthalpy, J/kg, of a gas at `t` °C, `ur` %, `p` bar. A -99 humidity is
