@@ -51,7 +51,7 @@ const Reference kCarrierReferences[] = {
     HUMIDGAS_REFERENCE(CArgon().ClRappPesi(), "0.45056"),
 };
 
-TEST(CarrierCorrelations, MatchPublishedValues) {
+TEST(CarrierCorrelations, MatchReferenceValues) {
   ExpectReferences(kCarrierReferences);
 }
 

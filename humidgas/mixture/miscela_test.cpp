@@ -571,7 +571,7 @@ TEST(MixtureRules, ThirdComponentChangesOnlyTheMeanMolecularWeight) {
 
 // ---------------------------------------------------------------------------
 // Acetone in nitrogen, from the composition to the dew point, against values
-// worked from the published data: nitrogen cp 1038 J/(kg K) (t >= -60 °C),
+// worked from the reference data: nitrogen cp 1038 J/(kg K) (t >= -60 °C),
 // M 28.0134 and dry density p·100·3.3694/T; acetone's Antoine constants for
 // mmHg and °C (0.13596 kPa per mmHg), M 58.0, cp 1715.85, r 510570 J/kg.
 

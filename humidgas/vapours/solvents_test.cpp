@@ -165,7 +165,7 @@ TEST_P(AntoineFamily, ReturnsItsConstantsToTheLastDigit) {
   EXPECT_EQ(gas->CaloreLatenteEvap(), GetParam().lv);
 }
 
-TEST_P(AntoineFamily, MatchesPublishedCurve) {
+TEST_P(AntoineFamily, MatchesReferenceCurve) {
   const auto gas = GetParam().solvent.make();
   ExpectPrinted(gas->ClPresSat(gas->TempBoll()), GetParam().pressure_at_boiling);
   ExpectPrinted(gas->ClTempSat(101.325), GetParam().temperature_at_101_325);
@@ -194,7 +194,7 @@ void PrintTo(const DipprSolvent& s, std::ostream* os) { *os << s.solvent.name; }
 
 class DipprFamily : public testing::TestWithParam<DipprSolvent> {};
 
-TEST_P(DipprFamily, MatchesPublishedValues) {
+TEST_P(DipprFamily, MatchesReferenceValues) {
   const auto gas = GetParam().solvent.make();
   ExpectPrinted(gas->CaloreSpecifico(25, 0, 1), GetParam().cp_at_25);
   ExpectPrinted(gas->ClPresSat(25), GetParam().pressure_at_25);
@@ -278,7 +278,7 @@ const Reference kDipprBounds[] = {
     HUMIDGAS_REFERENCE(CIsoPropanolo().ClPresSat(500) / 1000, "341.761"),
 };
 
-TEST(DipprCorrelations, MatchPublishedValuesAtAndBeyondTheirBounds) {
+TEST(DipprCorrelations, MatchReferenceValuesAtAndBeyondTheirBounds) {
   ExpectReferences(kDipprBounds);
   // Isopropanol's specific heat is a constant of the molecule.
   CIsoPropanolo isopropanol;

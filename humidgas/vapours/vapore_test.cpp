@@ -33,7 +33,7 @@ const Reference kSteamReferences[] = {
     HUMIDGAS_REFERENCE(CVapore().ClTempSat(CVapore().ClPresSat(100)), "99.9980134"),
 };
 
-TEST(Steam, MatchesPublishedValues) {
+TEST(Steam, MatchesReferenceValues) {
   ExpectReferences(kSteamReferences);
 }
 
