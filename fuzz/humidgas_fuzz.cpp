@@ -357,7 +357,7 @@ void CheckMixtureDewPoint(State& s, double td) {
   MixtureProbe* m = s.Mixture();
   if (m == nullptr) return;
   if (const Window* w = DipprWindow(m->Vapour())) {
-    CHECK(td == -100 || InWindow(*w, td), td);
+    CHECK(td == humidgas::kNoDewPoint || InWindow(*w, td), td);
   }
 }
 
@@ -389,7 +389,7 @@ void CheckDry(State& s, double t, double ur, double p) {
     const double vapourTerm = r + cpV * t;
     if (std::isfinite(cpG * t) && std::isfinite(vapourTerm) && vapourTerm != 0 &&
         std::isfinite(100 * p)) {
-      CHECK(td == -100, td);
+      CHECK(td == humidgas::kNoDewPoint, td);
     }
     return;
   }
@@ -400,11 +400,11 @@ void CheckDry(State& s, double t, double ur, double p) {
   // way (cp·t not finite, 1e5·p overflowing, or 595 + 0.46·t = 0 at about
   // -1293.48 °C) fails the pressure test and comes out as NaN; there is no
   // third outcome.
-  CHECK(td == -100 || std::isnan(td), td);
+  CHECK(td == humidgas::kNoDewPoint || std::isnan(td), td);
   const double cp = g.CaloreSpecifico(t, 0, p);
   if (std::isfinite(t) && std::isfinite(cp * t) && std::isfinite(1e5 * p) &&
       595 + 0.46 * t != 0) {
-    CHECK(td == -100, td);
+    CHECK(td == humidgas::kNoDewPoint, td);
   }
 }
 
@@ -414,7 +414,7 @@ enum Needs { kCarrier = 1, kVapour = 2 };
 // A rule asked before its component has been added answers -99.
 void CheckMissing(const State& s, Needs needs, double v) {
   MixtureProbe* m = s.Mixture();
-  if (m != nullptr && m->Count() < int(needs)) CHECK(v == -99, v);
+  if (m != nullptr && m->Count() < int(needs)) CHECK(v == humidgas::kNotAvailable, v);
 }
 
 void CheckIndexAccessor(MixtureProbe& m, bool name, std::int32_t index) {

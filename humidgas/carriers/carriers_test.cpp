@@ -17,10 +17,10 @@ using namespace humidgas::internal;  // test support
 const Reference kCarrierReferences[] = {
     HUMIDGAS_REFERENCE(CAzoto().Densita(20, 0, 1.013), "1.1643194"),
     HUMIDGAS_REFERENCE(CAzoto().Densita(20, 50, 1.013), "1.1595089"),
-    HUMIDGAS_REFERENCE(CAzoto().Densita(20, -5, 1.013), "-999"),
+    HUMIDGAS_REFERENCE(CAzoto().Densita(20, -5, 1.013), humidgas::kNoPhysicalState),
     HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 0, 1.013), "0.08395777"),
     HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 50, 1.013), "0.09169677"),
-    HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 150, 1.013), "-999"),
+    HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 150, 1.013), humidgas::kNoPhysicalState),
     HUMIDGAS_REFERENCE(CMetano().Densita(20, 0, 1.013), "0.66679926"),
     HUMIDGAS_REFERENCE(CArgon().Densita(20, 0, 1.013), "1.6604519"),
     HUMIDGAS_REFERENCE(CArgon().Densita(20, 50, 1.013), "1.6498878"),
@@ -59,15 +59,15 @@ TEST(CarrierCorrelations, MatchReferenceValues) {
 // CGas clamps it, and every inherited psychrometric operation follows them.
 const Reference kRangeCheckedHumidity[] = {
     HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 100.1, 1.0), "15.468"),
-    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, -5, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, -5, 1.0), "-99"),
+    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, -5, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, -5, 1.0), humidgas::kNotAvailable),
     HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 0, 1.0), "0"),
     HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(35, 0, 2.0), "0"),
-    HUMIDGAS_REFERENCE(CAzoto().ClTBulboUmido(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CAzoto().ClTRug1(20, 150, 1.0), "-100"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClTRug1(20, -5, 1.0), "-100"),
+    HUMIDGAS_REFERENCE(CAzoto().ClTBulboUmido(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CAzoto().ClTRug1(20, 150, 1.0), humidgas::kNoDewPoint),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClTRug1(20, -5, 1.0), humidgas::kNoDewPoint),
     // The specific heat takes the -99 as it comes: x = -0.099 kg/kg.
     HUMIDGAS_REFERENCE(CAzoto().CaloreSpecifico(20, 150, 1.0), "950.4273038"),
 };
@@ -119,9 +119,9 @@ TEST_P(CarrierFamily, KeepsWaterAsItsVapour) {
   CGas air;
   for (double t : {-20.0, 0.0, 20.0, 100.0}) EXPECT_EQ(gas->ClPresSat(t), air.ClPresSat(t));
   for (double ps : {0.0, 1.0, 101.325, std::numeric_limits<double>::quiet_NaN()}) {
-    EXPECT_EQ(gas->ClTempSat(ps), -99);
+    EXPECT_EQ(gas->ClTempSat(ps), humidgas::kNotAvailable);
   }
-  EXPECT_EQ(gas->CaloreLatenteEvap(), -99);
+  EXPECT_EQ(gas->CaloreLatenteEvap(), humidgas::kNotAvailable);
   EXPECT_EQ(gas->TempBoll(), 100);
 }
 

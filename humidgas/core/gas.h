@@ -5,6 +5,7 @@
 #include <string>
 
 #include "humidgas/core/liq.h"
+#include "humidgas/core/sentinels.h"
 #include "humidgas/module/export.h"
 
 /// A gas component: by itself humid air (dry air carrying water vapour).
@@ -21,9 +22,10 @@
 /// kg/kmol, density kg/m3, specific heat J/(kg K), viscosity Pa s,
 /// conductivity W/(m K), latent heat J/kg.
 ///
-/// Sentinels, compared for equality by callers: -99 not available (or a
-/// relative humidity out of range), -999 no physical state for the arguments,
-/// -100 no dew point (practically no vapour).
+/// Sentinels (humidgas/core/sentinels.h), compared for equality by callers:
+/// -99 kNotAvailable (or a relative humidity out of range), -999
+/// kNoPhysicalState for the arguments, -100 kNoDewPoint (practically no
+/// vapour).
 ///
 /// Errors: no operation throws; a request without an answer returns a
 /// sentinel. The only exception of the library is std::invalid_argument from

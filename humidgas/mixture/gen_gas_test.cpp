@@ -56,10 +56,10 @@ TEST(GenGas, NewGasAnswersMinus99ForPropertiesAndZeroForWhatItCannotKnow) {
   EXPECT_EQ(gas.m_IDDescr, 52080);
   EXPECT_TRUE(gas.m_Name.empty());
   EXPECT_EQ(gas.m_FrazioneMolare, 0);
-  EXPECT_EQ(gas.CaloreSpecifico(20, 50, 1), -99);
-  EXPECT_EQ(gas.Densita(20, 50, 1), -99);
-  EXPECT_EQ(gas.Viscosita(20, 50), -99);
-  EXPECT_EQ(gas.Conducivita(20), -99);
+  EXPECT_EQ(gas.CaloreSpecifico(20, 50, 1), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Densita(20, 50, 1), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Viscosita(20, 50), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Conducivita(20), humidgas::kNotAvailable);
   EXPECT_EQ(gas.PesoMolecolare(), 0);
   EXPECT_EQ(gas.TempBoll(), 0);
   EXPECT_EQ(gas.CaloreLatenteEvap(), 0);
@@ -97,7 +97,7 @@ TEST(GenGas, OverridesAnswerThroughTheBaseInterface) {
 TEST(GenGas, ProprietaReturnsTheRecordAsGivenAndLeavesTheSnapshotAlone) {
   CGenGas gas;
   liq odd = UserRecord();
-  odd.Densita = -99;  // sentinels and NaN are stored unvalidated
+  odd.Densita = humidgas::kNotAvailable;  // sentinels and NaN are stored unvalidated
   odd.Viscosita = kNaN;
   odd.Conducivita = -1e300;
   gas.SetProperty(odd);
@@ -105,7 +105,7 @@ TEST(GenGas, ProprietaReturnsTheRecordAsGivenAndLeavesTheSnapshotAlone) {
   EXPECT_EQ(got.ID, 7);
   EXPECT_EQ(got.Name, odd.Name);
   EXPECT_EQ(got.CaloreSpecifico, 1000);
-  EXPECT_EQ(got.Densita, -99);
+  EXPECT_EQ(got.Densita, humidgas::kNotAvailable);
   EXPECT_TRUE(std::isnan(got.Viscosita));
   EXPECT_EQ(got.Conducivita, -1e300);
   EXPECT_EQ(got.Extra1, 1);
@@ -120,7 +120,7 @@ TEST(GenGas, EachSetPropertyReplacesTheWholeRecord) {
   second.CaloreSpecifico = 2000;  // every other field back at the fresh values
   gas.SetProperty(second);
   ExpectSameRecord(gas.Proprieta(0, 0, 1), second);
-  EXPECT_EQ(gas.Densita(0, 0, 1), -99);
+  EXPECT_EQ(gas.Densita(0, 0, 1), humidgas::kNotAvailable);
 }
 
 TEST(GenGas, CopyAnswersAsTheSourceAndStaysIndependent) {
@@ -146,7 +146,7 @@ TEST(GenGas, CopyAnswersAsTheSourceAndStaysIndependent) {
     EXPECT_EQ(gas->m_Peso, 3);
     EXPECT_EQ(gas->m_Prop.Extra2, 42);
   }
-  EXPECT_EQ(source.CaloreSpecifico(20, 50, 1), -99);
+  EXPECT_EQ(source.CaloreSpecifico(20, 50, 1), humidgas::kNotAvailable);
 }
 
 TEST(GenGas, AbsoluteHumidityIsZeroSinceItHasNoVapourPressure) {

@@ -404,12 +404,12 @@ const struct RuleCase {
     {"ClPresSat", [](CMiscela& m) { return m.ClPresSat(kT); }, {"V.ClPresSat(25)"}, kV.ps},
     {"ClUmAss of dry gas", [](CMiscela& m) { return m.ClUmAss(kT, 0, kP); }, {}, 0},
     {"ClUm of zero enthalpy", [](CMiscela& m) { return m.ClUm(0, kT, kP); }, {}, 0},
-    {"ClTempSat is not forwarded", [](CMiscela& m) { return m.ClTempSat(5); }, {}, -99},
-    {"CaloreLatenteEvap is not forwarded", [](CMiscela& m) { return m.CaloreLatenteEvap(); }, {}, -99},
+    {"ClTempSat is not forwarded", [](CMiscela& m) { return m.ClTempSat(5); }, {}, humidgas::kNotAvailable},
+    {"CaloreLatenteEvap is not forwarded", [](CMiscela& m) { return m.CaloreLatenteEvap(); }, {}, humidgas::kNotAvailable},
     {"ClTRug without vapour", [](CMiscela& m) { return m.ClTRug(kT, kG.cp * kT, kP); },
      {"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()",
       "V.PesoMolecolare()", "G.PesoMolecolare()"},
-     -100},
+     humidgas::kNoDewPoint},
 };
 
 // Each rule of kRules, asked once: its answer and the questions it put.
@@ -544,7 +544,7 @@ TEST(MixtureRules, DryGasAnswersTheCarriersOwnValues) {
       EXPECT_DOUBLE_EQ(m.Densita(t, 0, 1.013), alone->Densita(t, 0, 1.013));
       EXPECT_EQ(m.Viscosita(t, 80), alone->Viscosita(t, 0));
       EXPECT_EQ(m.Conducivita(t), alone->Conducivita(t));
-      EXPECT_EQ(m.ClTRug(t, cpG * t, 1.013), -100);
+      EXPECT_EQ(m.ClTRug(t, cpG * t, 1.013), humidgas::kNoDewPoint);
     }
   }
 }
@@ -706,15 +706,15 @@ TEST(MixtureMissingComponents, EmptyMixtureAnswersMinus99ForEveryRule) {
   for (const char* name : {"Conducivita", "CaloreSpecifico", "Densita", "Viscosita", "ClEntalpia1",
                            "ClPresSat", "ClUmAss", "ClTRug", "ClUm", "TempBoll", "ClRappPesi",
                            "ClTempSat", "CaloreLatenteEvap", "Proprieta", "ClTRug1", "ClTBulboUmido"}) {
-    EXPECT_EQ(ValueOf(m, name, kNominal), -99) << name;
+    EXPECT_EQ(ValueOf(m, name, kNominal), humidgas::kNotAvailable) << name;
   }
   EXPECT_EQ(m.ClUmAss(20, 0, 1), 0);
   EXPECT_EQ(m.ClUm(0, 20, 1), 0);
   EXPECT_EQ(m.PesoMolecolare(), 0);
   const liq record = m.Proprieta(20, 50, 1);
-  EXPECT_EQ(record.Viscosita, -99);
-  EXPECT_EQ(record.Conducivita, -99);
-  EXPECT_EQ(record.CaloreSpecifico, -99);
+  EXPECT_EQ(record.Viscosita, humidgas::kNotAvailable);
+  EXPECT_EQ(record.Conducivita, humidgas::kNotAvailable);
+  EXPECT_EQ(record.CaloreSpecifico, humidgas::kNotAvailable);
   RunEveryOperation(m);
   ExpectEmpty(m);
 }
@@ -728,14 +728,14 @@ TEST(MixtureMissingComponents, CarrierAloneAnswersOnlyItsOwnRules) {
   EXPECT_EQ(m.PesoMolecolare(), nitrogen.PesoMolecolare());
   for (const char* name : {"CaloreSpecifico", "Densita", "ClEntalpia1", "ClPresSat", "ClUmAss", "ClTRug",
                            "ClUm", "TempBoll", "ClRappPesi", "Proprieta", "ClTRug1", "ClTBulboUmido"}) {
-    EXPECT_EQ(ValueOf(m, name, kNominal), -99) << name;
+    EXPECT_EQ(ValueOf(m, name, kNominal), humidgas::kNotAvailable) << name;
   }
   EXPECT_EQ(m.ClUmAss(20, 0, 1), 0);
   EXPECT_EQ(m.ClUm(0, 20, 1), 0);
   const liq record = m.Proprieta(20, 50, 1);
   EXPECT_EQ(record.Viscosita, nitrogen.Viscosita(20, 0));
   EXPECT_EQ(record.Conducivita, nitrogen.Conducivita(20));
-  EXPECT_EQ(record.CaloreSpecifico, -99);
+  EXPECT_EQ(record.CaloreSpecifico, humidgas::kNotAvailable);
   RunEveryOperation(m);
 }
 
@@ -776,8 +776,8 @@ TEST_P(EveryPair, ForwardsToTheRightComponentAndInvertsItsOwnHumidity) {
   EXPECT_EQ(mix_.Conducivita(t), carrier_->Conducivita(t));
   EXPECT_EQ(mix_.Viscosita(t, ur), carrier_->Viscosita(t, 0));
   EXPECT_EQ(mix_.ClRappPesi(), vapour_->PesoMolecolare() / carrier_->PesoMolecolare());
-  EXPECT_EQ(mix_.ClTempSat(t), -99);
-  EXPECT_EQ(mix_.CaloreLatenteEvap(), -99);
+  EXPECT_EQ(mix_.ClTempSat(t), humidgas::kNotAvailable);
+  EXPECT_EQ(mix_.CaloreLatenteEvap(), humidgas::kNotAvailable);
 
   const double x = mix_.ClUmAss(t, ur, p);
   const double h = mix_.ClEntalpia(t, ur, p);

@@ -28,11 +28,11 @@ TEST(DewPoint, SaturatedGasReturnsItsOwnTemperatureUpTo57C) {
 
 TEST(DewPoint, NoVapourHasNoDewPoint) {
   CGas air;
-  EXPECT_EQ(air.ClTRug1(20, 0, 1.0), -100);
-  EXPECT_EQ(air.ClTRug1(20, -5, 1.0), -100);
+  EXPECT_EQ(air.ClTRug1(20, 0, 1.0), humidgas::kNoDewPoint);
+  EXPECT_EQ(air.ClTRug1(20, -5, 1.0), humidgas::kNoDewPoint);
   const double dry = air.CaloreSpecifico(20, 0, 1.0) * 20;
-  EXPECT_EQ(air.ClTRug(20, dry, 1.0), -100);
-  EXPECT_EQ(air.ClTRug(20, dry - 1000, 1.0), -100);
+  EXPECT_EQ(air.ClTRug(20, dry, 1.0), humidgas::kNoDewPoint);
+  EXPECT_EQ(air.ClTRug(20, dry - 1000, 1.0), humidgas::kNoDewPoint);
 }
 
 TEST(DewPoint, UsesTheWaterCurveNotTheSaturationHooks) {
@@ -58,7 +58,7 @@ TEST(WetBulbHumidity, PsychrometerEquation) {
   EXPECT_NEAR(gas.ClUmSpec(13.7637, 20, 1.0), 7.383, 5e-4);
   EXPECT_EQ(gas.calls, (Calls{"ClPresSat", "ClRappPesi"}));
   gas.calls.clear();
-  EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), -999);
+  EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), humidgas::kNoPhysicalState);
   EXPECT_EQ(gas.calls, (Calls{"ClPresSat"}));
 }
 
@@ -72,7 +72,7 @@ TEST(WetBulb, MatchesReferenceValues) {
   EXPECT_EQ(air.ClTBulboUmido(0, 50, 1.0), -2.89306640625);
   EXPECT_NEAR(air.ClTBulboUmido(120, 50, 1.0), 99.396, 5e-4);
   EXPECT_EQ(air.ClTBulboUmido(20, 0, 1.0), 0);
-  EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), -99);
+  EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), humidgas::kNotAvailable);
 }
 
 // A wet bulb outside -30 °C..t: the bracket shrinks onto two neighbouring

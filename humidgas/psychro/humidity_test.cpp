@@ -11,7 +11,7 @@ TEST(AbsoluteHumidity, MatchesReferenceValues) {
   EXPECT_NEAR(air.ClUmAss(20, 50, 1.0), 7.3827, 5e-5);
   EXPECT_NEAR(air.ClUmAss(20, 100, 1.0), 14.943, 5e-4);
   EXPECT_EQ(air.ClUmAss(20, 150, 1.0), air.ClUmAss(20, 100, 1.0));
-  EXPECT_EQ(air.ClUmAss(20, -5, 1.0), -99);
+  EXPECT_EQ(air.ClUmAss(20, -5, 1.0), humidgas::kNotAvailable);
   EXPECT_NEAR(air.ClUmAss(20, 50, 1.013), 7.28682, 5e-6);
 }
 
@@ -24,7 +24,7 @@ TEST(AbsoluteHumidity, AsksSaturationPressureThenWeightRatio) {
 TEST(AbsoluteHumidity, DryOrRejectedRequestsCallNoHook) {
   SpyGas gas;
   EXPECT_EQ(gas.CGas::ClUmAss(20, 0, 1.0), 0);
-  EXPECT_EQ(gas.CGas::ClUmAss(20, -5, 1.0), -99);
+  EXPECT_EQ(gas.CGas::ClUmAss(20, -5, 1.0), humidgas::kNotAvailable);
   EXPECT_TRUE(gas.calls.empty());
 }
 

@@ -34,6 +34,7 @@ struct Printed {
     const int decimals = dot ? static_cast<int>(end - dot - 1) : 0;
     tolerance = 0.5 * std::pow(10.0, exponent - decimals);
   }
+  Printed(double exact) : value(exact) {}  // NOLINT: a sentinel, matched exactly
   double value;
   double tolerance = 0;
 };
@@ -109,7 +110,7 @@ inline void ExpectFreshComponent(const CGas& gas, int id) {
   EXPECT_TRUE(gas.m_Name.empty());
   EXPECT_EQ(gas.m_FrazioneMolare, 0);
   EXPECT_EQ(gas.m_Prop.ID, 0);
-  EXPECT_EQ(gas.m_Prop.Densita, -99);
+  EXPECT_EQ(gas.m_Prop.Densita, humidgas::kNotAvailable);
   EXPECT_EQ(gas.m_Prop.Extra1, 500);
   EXPECT_EQ(gas.m_Prop.Extra6, 0.5);
 }
