@@ -144,14 +144,14 @@ TEST_P(CarrierFamily, InheritedOperationsUseTheCarriersOwnHooks) {
 }
 
 TEST_P(CarrierFamily, DryPropertiesCallNoHumidityHook) {
-  HookLog log;
+  HookLog log = SubstanceLog();
   const auto gas = GetParam().make_spy(log);
   gas->Densita(20, 0, 1.013);
   gas->CaloreSpecifico(20, 0, 1.013);
-  for (const std::string& call : log.calls) EXPECT_EQ(call, "PesoMolecolare");
-  log.calls.clear();
+  for (const std::string& call : log.Hooks()) EXPECT_EQ(call, "PesoMolecolare");
+  log.Clear();
   EXPECT_EQ(gas->ClUmAss(20, 0, 1.013), 0);
-  EXPECT_EQ(log.calls, std::vector<std::string>{"ClUmAss"});
+  EXPECT_EQ(log.Hooks(), std::vector<std::string>{"ClUmAss"});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CarrierFamily, testing::ValuesIn(kCarriers),
@@ -188,10 +188,10 @@ const struct {
 TEST(CarrierHooks, AreCalledThroughTheObjectInOrder) {
   for (const auto& c : kHookOrders) {
     SCOPED_TRACE(c.what);
-    HookLog log;
+    HookLog log = SubstanceLog();
     const auto gas = c.make_spy(log);
     c.call(*gas);
-    EXPECT_EQ(log.calls, c.hooks);
+    EXPECT_EQ(log.Hooks(), c.hooks);
   }
 }
 
@@ -201,16 +201,19 @@ TEST(CarrierHooks, AreCalledThroughTheObjectInOrder) {
 TEST(CarrierHooks, SharedMethaneArgonBodiesUseEachObjectsOwnWeight) {
   CMetano methane;
   CArgon argon;
-  HookLog as_argon{{}, argon.PesoMolecolare(), {}};
+  HookLog as_argon;
+  as_argon.answer = MolecularWeight(argon.PesoMolecolare());
   const auto heavy_methane = MakeSpy<CMetano>(as_argon);
   EXPECT_EQ(heavy_methane->Densita(20, 50, 1.013), argon.Densita(20, 50, 1.013));
   EXPECT_EQ(heavy_methane->ClRappPesi(), argon.ClRappPesi());
-  HookLog as_methane{{}, methane.PesoMolecolare(), {}};
+  HookLog as_methane;
+  as_methane.answer = MolecularWeight(methane.PesoMolecolare());
   const auto light_argon = MakeSpy<CArgon>(as_methane);
   EXPECT_EQ(light_argon->Densita(20, 0, 1.013), methane.Densita(20, 0, 1.013));
   EXPECT_EQ(light_argon->ClRappPesi(), methane.ClRappPesi());
   // Nitrogen and hydrogen have their constants written in.
-  HookLog odd_weight{{}, 100.0, {}};
+  HookLog odd_weight;
+  odd_weight.answer = MolecularWeight(100.0);
   EXPECT_EQ(MakeSpy<CAzoto>(odd_weight)->Densita(20, 50, 1.013), CAzoto().Densita(20, 50, 1.013));
   EXPECT_EQ(MakeSpy<CIdrogeno>(odd_weight)->Densita(20, 50, 1.013),
             CIdrogeno().Densita(20, 50, 1.013));

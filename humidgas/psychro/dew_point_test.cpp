@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "humidgas/carriers/carriers.h"
-#include "humidgas/psychro/spy_gas.h"
+#include "humidgas/testing/hook_spy.h"
 
 namespace {
+
+using humidgas::internal::DryCarrierSpecificHeat;
+using humidgas::internal::LoggedSpy;
 
 using Calls = std::vector<std::string>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -36,37 +39,37 @@ TEST(DewPoint, NoVapourHasNoDewPoint) {
 }
 
 TEST(DewPoint, UsesTheWaterCurveNotTheSaturationHooks) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   gas.CGas::ClTRug(20, 40000, 1.0);
-  EXPECT_EQ(gas.calls, (Calls{"CaloreSpecifico(dry)", "ClRappPesi"}));
-  gas.calls.clear();
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"CaloreSpecifico(dry)", "ClRappPesi"}));
+  gas.log.Clear();
   gas.ClTRug1(20, 50, 1.0);
-  EXPECT_EQ(gas.calls, (Calls{"ClUmAss", "ClPresSat", "ClRappPesi", "ClEntalpia1",
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClUmAss", "ClPresSat", "ClRappPesi", "ClEntalpia1",
                               "CaloreSpecifico(dry)", "ClTRug", "CaloreSpecifico(dry)",
                               "ClRappPesi"}));
 }
 
 TEST(DewPoint, CarrierSpecificHeatCancels) {
-  SpyGas gas;
-  gas.fixedDryCp = 1006;
+  LoggedSpy<CGas> gas;
+  gas.log.answer = DryCarrierSpecificHeat(1006);
   CGas air;
   EXPECT_NEAR(gas.ClTRug1(20, 50, 1.0), air.ClTRug1(20, 50, 1.0), 1e-9);
 }
 
 TEST(WetBulbHumidity, PsychrometerEquation) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   EXPECT_NEAR(gas.ClUmSpec(13.7637, 20, 1.0), 7.383, 5e-4);
-  EXPECT_EQ(gas.calls, (Calls{"ClPresSat", "ClRappPesi"}));
-  gas.calls.clear();
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClPresSat", "ClRappPesi"}));
+  gas.log.Clear();
   EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), humidgas::kNoPhysicalState);
-  EXPECT_EQ(gas.calls, (Calls{"ClPresSat"}));
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClPresSat"}));
 }
 
 TEST(WetBulb, MatchesReferenceValues) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   EXPECT_EQ(gas.ClTBulboUmido(20, 50, 1.0), 13.76373291015625);
   // One ClPresSat for the humidity, then one per ClUmSpec evaluation.
-  EXPECT_EQ(gas.Count("ClPresSat"), 1 + 15);
+  EXPECT_EQ(gas.log.Count("ClPresSat"), 1 + 15);
   CGas air;
   EXPECT_EQ(air.ClTBulboUmido(20, 100, 1.0), 19.999237060546875);
   EXPECT_EQ(air.ClTBulboUmido(0, 50, 1.0), -2.89306640625);
@@ -80,13 +83,6 @@ TEST(WetBulb, MatchesReferenceValues) {
 // that point ends the search by its equal-ends test. Every one of those
 // steps reaches ClPresSat: one call for the humidity, one per ClUmSpec.
 TEST(WetBulb, OutsideTheBracketClosesOnItsEndAfterEveryStep) {
-  struct ArgumentSpy : SpyGas {
-    std::vector<double> temps;
-    double ClPresSat(double t) override {
-      temps.push_back(t);
-      return SpyGas::ClPresSat(t);
-    }
-  };
   const struct {
     double t, ur;
     double wetBulb;
@@ -97,24 +93,20 @@ TEST(WetBulb, OutsideTheBracketClosesOnItsEndAfterEveryStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "ClTBulboUmido(" << c.t << ", " << c.ur << ", 1.0)");
-    ArgumentSpy gas;
+    LoggedSpy<CGas> gas;
     EXPECT_EQ(gas.ClTBulboUmido(c.t, c.ur, 1.0), c.wetBulb);
-    EXPECT_EQ(gas.Count("ClPresSat"), c.presSat);
-    ASSERT_GE(gas.temps.size(), 3u);
+    EXPECT_EQ(gas.log.Count("ClPresSat"), c.presSat);
+    EXPECT_EQ(gas.log.Count("ClRappPesi"), c.presSat);
+    const std::vector<double> temps = gas.log.FirstArguments("ClPresSat");
+    ASSERT_GE(temps.size(), 3u);
     // The closing evaluation repeats the point the bracket closed on.
-    EXPECT_EQ(gas.temps.back(), c.wetBulb);
-    EXPECT_EQ(gas.temps[gas.temps.size() - 2], c.wetBulb);
+    EXPECT_EQ(temps.back(), c.wetBulb);
+    EXPECT_EQ(temps[temps.size() - 2], c.wetBulb);
   }
   // A nitrogen carrier between 100 and 100.1 % closes on t from below.
-  struct Nitrogen : CAzoto {
-    int presSat = 0;
-    double ClPresSat(double t) override {
-      ++presSat;
-      return CAzoto::ClPresSat(t);
-    }
-  } nitrogen;
+  LoggedSpy<CAzoto> nitrogen;
   EXPECT_EQ(nitrogen.ClTBulboUmido(20, 100.05, 1.0), 20);
-  EXPECT_EQ(nitrogen.presSat, 57);
+  EXPECT_EQ(nitrogen.log.Count("ClPresSat"), 57);
 }
 
 TEST(WetBulb, ReturnsForAnyArguments) {
