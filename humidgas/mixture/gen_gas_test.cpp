@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "humidgas/testing/fields.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -31,20 +33,7 @@ liq UserRecord() {
   return r;
 }
 
-void ExpectSameRecord(const liq& a, const liq& b) {
-  EXPECT_EQ(a.ID, b.ID);
-  EXPECT_EQ(a.Name, b.Name);
-  EXPECT_EQ(a.CaloreSpecifico, b.CaloreSpecifico);
-  EXPECT_EQ(a.Densita, b.Densita);
-  EXPECT_EQ(a.Viscosita, b.Viscosita);
-  EXPECT_EQ(a.Conducivita, b.Conducivita);
-  EXPECT_EQ(a.Extra1, b.Extra1);
-  EXPECT_EQ(a.Extra2, b.Extra2);
-  EXPECT_EQ(a.Extra3, b.Extra3);
-  EXPECT_EQ(a.Extra4, b.Extra4);
-  EXPECT_EQ(a.Extra5, b.Extra5);
-  EXPECT_EQ(a.Extra6, b.Extra6);
-}
+using humidgas::internal::RecordFields;
 
 const struct State {
   double t, ur, p;
@@ -67,7 +56,7 @@ TEST(GenGas, NewGasAnswersMinus99ForPropertiesAndZeroForWhatItCannotKnow) {
   EXPECT_EQ(gas.ClTempSat(1), 0);
   EXPECT_EQ(gas.ClRappPesi(), 0.622);
   // The user record starts as a fresh record.
-  ExpectSameRecord(gas.Proprieta(20, 50, 1), liq{});
+  EXPECT_EQ(RecordFields(gas.Proprieta(20, 50, 1)), RecordFields(liq{}));
 }
 
 TEST(GenGas, PropertiesAreTheRecordsConstantsAtEveryState) {
@@ -110,7 +99,7 @@ TEST(GenGas, ProprietaReturnsTheRecordAsGivenAndLeavesTheSnapshotAlone) {
   EXPECT_EQ(got.Conducivita, -1e300);
   EXPECT_EQ(got.Extra1, 1);
   EXPECT_EQ(got.Extra6, 6);
-  ExpectSameRecord(gas.m_Prop, liq{});
+  EXPECT_EQ(RecordFields(gas.m_Prop), RecordFields(liq{}));
 }
 
 TEST(GenGas, EachSetPropertyReplacesTheWholeRecord) {
@@ -119,7 +108,7 @@ TEST(GenGas, EachSetPropertyReplacesTheWholeRecord) {
   liq second;
   second.CaloreSpecifico = 2000;  // every other field back at the fresh values
   gas.SetProperty(second);
-  ExpectSameRecord(gas.Proprieta(0, 0, 1), second);
+  EXPECT_EQ(RecordFields(gas.Proprieta(0, 0, 1)), RecordFields(second));
   EXPECT_EQ(gas.Densita(0, 0, 1), humidgas::kNotAvailable);
 }
 
@@ -139,7 +128,7 @@ TEST(GenGas, CopyAnswersAsTheSourceAndStaysIndependent) {
   source.SetProperty(liq{});
   source.m_Name.clear();
   for (CGenGas* gas : {&copy, &assigned}) {
-    ExpectSameRecord(gas->Proprieta(20, 50, 1), UserRecord());
+    EXPECT_EQ(RecordFields(gas->Proprieta(20, 50, 1)), RecordFields(UserRecord()));
     EXPECT_EQ(gas->CaloreSpecifico(20, 50, 1), 1000);
     EXPECT_EQ(gas->m_IDDescr, 52080);
     EXPECT_EQ(gas->m_Name, L"named by the host, long enough for the heap");
