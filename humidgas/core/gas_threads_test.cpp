@@ -52,14 +52,16 @@ std::vector<double> Calculate(CGas& g, const State& s) {
           g.ClTBulboUmido(s.t, s.ur, s.p)};
 }
 
-std::vector<std::vector<double>> CalculateAll(CGas& g) {
-  std::vector<std::vector<double>> all;
+using Answers = std::vector<std::vector<double>>;
+
+Answers CalculateAll(CGas& g) {
+  Answers all;
   for (const State& s : kStates) all.push_back(Calculate(g, s));
   return all;
 }
 
 // Bits, so that a NaN result compares equal to itself.
-bool SameBits(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+bool SameBits(const Answers& a, const Answers& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].size() != b[i].size() ||

@@ -408,7 +408,8 @@ TEST_F(SpiedMixture, WetBulbSearchAsksTheRulesOncePerStep) {
   for (;;) {
     const double m = (lo + hi) / 2;
     ++steps;
-    expected.insert(expected.end(), {"V.ClPresSat" + Args({m}), "V.PesoMolecolare()", "G.PesoMolecolare()"});
+    expected.insert(expected.end(),
+                    {"V.ClPresSat" + Args({m}), "V.PesoMolecolare()", "G.PesoMolecolare()"});
     if (lo == hi) break;
     hi = m;
   }

@@ -54,8 +54,8 @@ double CGas::ClTBulboUmido(double t, double ur, double p) {
   for (;;) {
     if (lo == hi) return m;
     const Bracket before{lo, hi};
-    // No physical state: the pressure is below the saturation pressure at m, so the wet
-    // bulb lies lower.
+    // No physical state: the pressure is below the saturation pressure at m,
+    // so the wet bulb lies lower.
     if (x < W || W == kNoPhysicalState) {
       hi = m;
     } else {

@@ -78,7 +78,8 @@ double CGas::ClTEnt(double h, double t1, double t2, double x1, double x2, double
     if (std::fabs(H - h) < 5) return m;
     if (std::fabs(hi - lo) < 1e-05) return m;
     const Bracket before{lo, hi};
-    // A sentinel enthalpy of -999 (no physical state) counts as lying above the target.
+    // A sentinel enthalpy of -999 (no physical state) counts as lying above
+    // the target.
     if (h < H || H == humidgas::kNoPhysicalState) {
       hi = m;
     } else {

@@ -93,8 +93,8 @@ TEST_F(ConstantCpAir, ABracketClosedOnItsEndIsEvaluatedOnceMore) {
     double value;
     int steps;
   } cases[] = {
-      {"ClTEntUm(0, 50, 1e13, 1e13 + 8, 1)", [](CGas& g) { return g.ClTEntUm(0, 50, 1e13, 1e13 + 8, 1); },
-       1e13 + 8, 14},
+      {"ClTEntUm(0, 50, 1e13, 1e13 + 8, 1)",
+       [](CGas& g) { return g.ClTEntUm(0, 50, 1e13, 1e13 + 8, 1); }, 1e13 + 8, 14},
       {"ClTEntUm(1e30, 50, 1e13, 1e13 + 8, 1)",
        [](CGas& g) { return g.ClTEntUm(1e30, 50, 1e13, 1e13 + 8, 1); }, 1e13 + 8, 14},
       {"ClTEntUm(0, 50, 1e13, 1e13 + 1024, 1)",
