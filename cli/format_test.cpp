@@ -65,7 +65,7 @@ TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
     else
       EXPECT_TRUE(state[key].is_number()) << key;
   }
-  EXPECT_EQ(state["dew_point_C_reason"], kNoDewPoint);
+  EXPECT_EQ(state["dew_point_C_reason"], kNoDewPointText);
   EXPECT_TRUE(j["vapour"]["latent_heat_J_per_kg"].is_number());
   EXPECT_EQ(j["notes"].size(), 1u);
 }
