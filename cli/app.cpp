@@ -80,8 +80,11 @@ Scanned Scan(const CLI::App& app, const std::vector<std::string>& args) {
         throw InputError(GivenTwice(*opt));
       seen.push_back(opt);
     }
-    const bool holds_value =
-        arg.find('=') != std::string::npos || (arg[1] != '-' && arg.size() > 2);
+    const auto equals = arg.find('=');
+    // CLI11 takes "--rh=" as a value missing.
+    if (equals + 1 == arg.size() && opt->get_items_expected_max() > 0)
+      throw InputError(NeedsValue(*opt));
+    const bool holds_value = equals != std::string::npos || (arg[1] != '-' && arg.size() > 2);
     if (opt->get_items_expected_max() > 0 && !holds_value) {
       if (i + 1 == args.size()) throw InputError(NeedsValue(*opt));
       const std::string& next = args[i + 1];
