@@ -135,6 +135,16 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   }
 }
 
+TEST(TextColumns, AlignsByTerminalColumnsAndTrimsTheLineEnds) {
+  const std::string text = TextColumns({{"name", "°C", "x"}, {"ab", "—", "12"}, {"abcdef"}},
+                                       {Align::kLeft, Align::kRight, Align::kRight},
+                                       {"", "a note", "another"});
+  EXPECT_EQ(text,
+            "name    °C   x\n"
+            "ab       —  12  a note\n"
+            "abcdef  another\n");
+}
+
 TEST(FormatList, NamesEverySubstanceOnce) {
   const json j = json::parse(FormatList(Format::kJson));
   ASSERT_EQ(j["substances"].size(), Substances().size());
