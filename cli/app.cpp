@@ -75,7 +75,7 @@ Scanned Scan(const CLI::App& app, const std::vector<std::string>& args) {
       out.args.push_back(arg);
       continue;
     }
-    if (!Repeatable(*opt)) {
+    if (!Repeatable(*opt) && !IsHelpOrVersion(arg)) {
       if (std::find(seen.begin(), seen.end(), opt) != seen.end())
         throw InputError(GivenTwice(*opt));
       seen.push_back(opt);

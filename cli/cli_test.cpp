@@ -696,8 +696,13 @@ TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
     EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;
   EXPECT_NE(Humidgas("table --help").out.find("start:stop:step"), std::string::npos);
   const Outcome chart = Humidgas("chart --help");
-  for (const char* fragment : {"--point", "--process", "-o,--output", "low:high", "-10:50"})
+  for (const char* fragment :
+       {"--point", "--process", "-o,--output", "low:high", "-10:50",
+        "Limits: -t within -150 to 350 °C and from 1 to 300 K wide; -p from 0.01 to 100 bar; --x "
+        "from 0 to 1000000 g/kg, its low end below the highest saturation humidity"})
     EXPECT_NE(chart.out.find(fragment), std::string::npos) << fragment;
+  // Asking twice is still asking.
+  EXPECT_EQ(Humidgas("state -h -h").status, 0);
 }
 
 }  // namespace
