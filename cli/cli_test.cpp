@@ -1,6 +1,7 @@
 // End-to-end tests: run the built humidgas program and check its exit
 // status, its output and its one-line refusals.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +67,18 @@ Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // SIGPIPE as at a terminal, whatever the test runner does with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out_fd);
   close(err_fd);
@@ -544,6 +555,17 @@ TEST(Output, ThatCannotBeWrittenIsAFailureNotASuccess) {
   const Outcome run = Humidgas(std::vector<std::string>{"table", "-t", "0:100:1"}, "/dev/full");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "humidgas: cannot write the output\n");
+}
+
+// A reader that stops early ends the program by SIGPIPE, as any filter: the
+// shell's status 128 + 13, and nothing on stderr.
+TEST(Output, ToAReaderThatStopsEndsBySigpipe) {
+  const Outcome run = Spawn(
+      "sh", {"-c", "(\"$0\" table -t 0:99.999:0.001; echo \"status $?\" >&2) | head -1",
+             HUMIDGAS_CLI_PROGRAM});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.out).size(), 1u);
+  EXPECT_EQ(run.err, "status 141\n");
 }
 
 // ---- charts ----
