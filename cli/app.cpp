@@ -31,26 +31,71 @@ std::string NeedsValue(const CLI::Option& opt) {
   return fmt::format("{} needs a value: {}", opt.get_name(false, true), opt.get_description());
 }
 
+std::string GivenTwice(const CLI::Option& opt) {
+  return fmt::format("{} given more than once; give it once: {}", opt.get_name(false, true),
+                     opt.get_description());
+}
+
+// The option an argument names: "-t", "--rh=5" and "-t20" name theirs.
+const CLI::Option* OptionOf(const CLI::App& app, const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-' || arg == "--") return nullptr;
+  if (arg[1] == '-') return FindOption(app, arg.substr(0, arg.find('=')));
+  return FindOption(app, arg.substr(0, 2));
+}
+
+bool Repeatable(const CLI::Option& opt) {
+  return opt.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+}
+
+// The arguments of one command, checked before CLI11 sees them, so that each
+// problem is known here as a fact rather than read back from a message.
+struct Scanned {
+  std::vector<std::string> args;   // for CLI11
+  std::vector<std::string> stray;  // the arguments after "--", in order
+};
+
 // CLI11 reads "-t -inf" as an option without its value followed by an
 // unknown option, and "-t --rh 50" as -t holding "--rh". A value option
 // followed by anything that is not itself an option of the command is joined
 // to it ("-t-inf", "--rh=-5"), so that every value reaches the command's own
-// checks; one followed by another option has no value.
-std::vector<std::string> JoinValues(const CLI::App& app, const std::vector<std::string>& args) {
-  std::vector<std::string> out;
+// checks; one followed by another option, or by nothing, has no value. An
+// option given twice is refused (unless it is repeatable, as --point is),
+// and everything after "--" is stray.
+Scanned Scan(const CLI::App& app, const std::vector<std::string>& args) {
+  Scanned out;
+  std::vector<const CLI::Option*> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const CLI::Option* opt = arg.size() > 1 && arg[0] == '-' ? FindOption(app, arg) : nullptr;
-    if (opt && opt->get_items_expected_max() > 0 && i + 1 < args.size()) {
+    if (arg == "--") {
+      out.stray.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    const CLI::Option* opt = OptionOf(app, arg);
+    if (!opt) {
+      out.args.push_back(arg);
+      continue;
+    }
+    if (!Repeatable(*opt) && !IsHelpOrVersion(arg)) {
+      if (std::find(seen.begin(), seen.end(), opt) != seen.end())
+        throw InputError(GivenTwice(*opt));
+      seen.push_back(opt);
+    }
+    const auto equals = arg.find('=');
+    // CLI11 takes "--rh=" as a value missing.
+    if (equals + 1 == arg.size() && opt->get_items_expected_max() > 0)
+      throw InputError(NeedsValue(*opt));
+    const bool holds_value = equals != std::string::npos || (arg[1] != '-' && arg.size() > 2);
+    if (opt->get_items_expected_max() > 0 && !holds_value) {
+      if (i + 1 == args.size()) throw InputError(NeedsValue(*opt));
       const std::string& next = args[i + 1];
       if (next.size() > 1 && next[0] == '-' && !IsHelpOrVersion(next)) {
-        if (FindOption(app, next.substr(0, next.find('=')))) throw InputError(NeedsValue(*opt));
-        out.push_back(arg.rfind("--", 0) == 0 ? arg + "=" + next : arg + next);
+        if (OptionOf(app, next) || next == "--") throw InputError(NeedsValue(*opt));
+        out.args.push_back(arg.rfind("--", 0) == 0 ? arg + "=" + next : arg + next);
         ++i;
         continue;
       }
     }
-    out.push_back(arg);
+    out.args.push_back(arg);
   }
   return out;
 }
@@ -59,20 +104,6 @@ std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-// CLI11's own messages span two lines and do not say what is accepted.
-std::string Explain(const CLI::ParseError& e, const CLI::App& command) {
-  const std::string what = e.what();
-  const auto colon = what.find(": ");
-  const CLI::Option* opt =
-      colon == std::string::npos ? nullptr : FindOption(command, what.substr(0, colon));
-  if (opt && e.get_name() == "ArgumentMismatch") {
-    const std::string names = opt->get_name(false, true);
-    if (what.find("missing") != std::string::npos) return NeedsValue(*opt);
-    return fmt::format("{} given more than once; give it once: {}", names, opt->get_description());
-  }
-  return fmt::format("{} (see humidgas {} --help)", OneLine(what), command.get_name());
 }
 
 // "--help, --gas, -t/--temperature, ...".
@@ -124,10 +155,12 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                     "them)",
                     rest.front(), CommandNames(commands)));
   CLI::App* sub = chosen == commands.end() ? &app : subcommands[chosen - commands.begin()];
+  std::vector<std::string> stray;
   if (sub != &app) {
-    std::vector<std::string> tail = JoinValues(*sub, {rest.begin() + 1, rest.end()});
-    tail.insert(tail.begin(), rest.front());
-    rest = std::move(tail);
+    Scanned scanned = Scan(*sub, {rest.begin() + 1, rest.end()});
+    scanned.args.insert(scanned.args.begin(), rest.front());
+    rest = std::move(scanned.args);
+    stray = std::move(scanned.stray);
   }
 
   std::reverse(rest.begin(), rest.end());  // CLI11 takes the arguments last first
@@ -135,17 +168,26 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
     app.parse(rest);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);  // --help, --version
-    throw InputError(Explain(e, *sub));
+    // What Scan does not foresee; CLI11's message spans lines.
+    throw InputError(fmt::format("{} (see humidgas {} --help)", OneLine(e.what()),
+                                 sub->get_name()));
   }
   if (sub == &app) return 0;
   const std::vector<std::string> extras = sub->remaining();
-  if (!extras.empty()) {
-    const std::string& first = extras.front();
-    const std::string what = first.rfind("-", 0) == 0 && first.size() > 1
-                                 ? fmt::format("unknown option \"{}\"", first)
-                                 : fmt::format("unexpected argument \"{}\"", first);
-    throw InputError(
-        fmt::format("{} for {}; accepted: {}", what, sub->get_name(), OptionNames(*sub)));
+  // An unknown option first: the arguments after it may be its values.
+  const auto unknown = std::find_if(extras.begin(), extras.end(), [](const std::string& a) {
+    return a.size() > 1 && a[0] == '-';
+  });
+  if (unknown != extras.end())
+    throw InputError(fmt::format("unknown option \"{}\" for {}; accepted: {}", *unknown,
+                                 sub->get_name(), OptionNames(*sub)));
+  stray.insert(stray.begin(), extras.begin(), extras.end());
+  if (!stray.empty()) {
+    std::vector<std::string> quoted;
+    for (const std::string& a : stray) quoted.push_back(fmt::format("\"{}\"", a));
+    throw InputError(fmt::format("unexpected argument{} {} for {}; it takes options only: {}",
+                                 stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "),
+                                 sub->get_name(), OptionNames(*sub)));
   }
   out << (*chosen)->Run();
   return 0;
@@ -162,13 +204,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     return status;
   } catch (const InputError& e) {
-    err << "humidgas: " << e.what() << '\n';
+    err << "humidgas: " << Echo(e.what()) << '\n';
     return kRefused;
   } catch (const OutputError& e) {
-    err << "humidgas: " << OneLine(e.what()) << '\n';
+    err << "humidgas: " << Echo(e.what()) << '\n';
     return 1;
   } catch (const std::exception& e) {
-    err << "humidgas: internal error: " << OneLine(e.what()) << '\n';
+    err << "humidgas: internal error: " << Echo(OneLine(e.what())) << '\n';
     return 1;
   }
 }

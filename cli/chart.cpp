@@ -9,6 +9,7 @@
 
 #include "cli/clip.h"
 #include "cli/format.h"
+#include "humidgas/core/sentinels.h"
 
 namespace humidgas::cli {
 namespace {
@@ -177,9 +178,9 @@ Curve WetBulbCurve(const Context& c, double tw) {
   CurveBuilder b(c.t, c.x);
   const auto add = [&](double t) {
     const double x = c.gas.ClUmSpec(tw, t, c.p);
-    // -999: the vapour boils at tw; -99 is no humidity either. A negative
-    // humidity is the line running on below the chart.
-    if (!std::isfinite(x) || x == -999 || x == -99) return false;
+    // No physical state: the vapour boils at tw. A negative humidity is the
+    // line running on below the chart.
+    if (!std::isfinite(x) || x == kNoPhysicalState || x == kNotAvailable) return false;
     b.Add(t, x);
     return x >= c.x.lo;
   };
@@ -210,7 +211,7 @@ double ColdestWetBulb(const Context& c) {
   for (int i = 0; i < 60; ++i) {
     const double mid = (lo + hi) / 2;
     const double x = c.gas.ClUmSpec(mid, c.t.lo, c.p);
-    (std::isfinite(x) && x > c.x.lo && x != -999 ? hi : lo) = mid;
+    (std::isfinite(x) && x > c.x.lo && x != kNoPhysicalState ? hi : lo) = mid;
   }
   return hi;
 }
@@ -228,7 +229,7 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
     // The dew point of that humidity, where the line meets saturation.
     const double td = c.gas.ClTRug(c.t.hi, c.gas.ClEntalpia1(c.t.hi, x / 1000, c.p), c.p);
     const double left =
-        std::isfinite(td) && td != -100 && td != -99 ? std::max(td, c.t.lo) : c.t.lo;
+        std::isfinite(td) && td != kNoDewPoint && td != kNotAvailable ? std::max(td, c.t.lo) : c.t.lo;
     if (left < c.t.hi) grid.push_back({{left, x}, {c.t.hi, x}});
   }
   return grid;
@@ -239,6 +240,16 @@ std::string PointText(const PointSpec& p) {
 }
 
 }  // namespace
+
+std::string ChartLimitsText() {
+  return fmt::format(
+      "-t within {} to {} °C and from {} to {} K wide; -p from {} to {} bar; --x from 0 to {} "
+      "g/kg, its low end below the highest saturation humidity over the -t range",
+      TextNumber(kChartTemperatureBounds.lo), TextNumber(kChartTemperatureBounds.hi),
+      TextNumber(kChartNarrowestTemperatureSpan), TextNumber(kChartWidestTemperatureSpan),
+      TextNumber(kChartPressureBand.lo), TextNumber(kChartPressureBand.hi),
+      TextNumber(kChartHighestHumidity));
+}
 
 Range ParseRange(std::string_view text, Input in) {
   const InputInfo& info = Info(in);
@@ -275,18 +286,10 @@ PointSpec ParsePoint(std::string_view text) {
   const auto comma = text.find(',');
   if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
     refuse("is not a point");
-  // The problem ParseNumber names, without its option and advice:
-  // "\"x\" is not a number".
   const auto parse = [&](std::string_view part, Input in, const char* what) {
-    try {
-      return ParseNumber(part, in);
-    } catch (const InputError& e) {
-      std::string problem = e.what();
-      problem = problem.substr(0, problem.find("; give"));
-      problem = problem.substr(problem.find(": ") + 2);
-      refuse(fmt::format("has no valid {} ({})", what, problem));
-      return 0.0;
-    }
+    const Parsed parsed = TryParseNumber(part, in);
+    if (!parsed.ok()) refuse(fmt::format("has no valid {} ({})", what, parsed.problem));
+    return parsed.value;
   };
   PointSpec p;
   p.t = parse(text.substr(0, comma), Input::kT, "dry-bulb temperature");
@@ -334,7 +337,8 @@ std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x) {
 }
 
 Range DefaultTemperatureRange(CGas& component, double p) {
-  constexpr double kWarmest = 50, kSpan = 60, kStep = 5, kColdest = -100;
+  // The coldest range ends at the chart's lowest temperature.
+  constexpr double kWarmest = 50, kSpan = 60, kStep = 5, kColdest = -90;
   for (double top = kWarmest; top >= kColdest; top -= kStep) {
     // A quarter of the total pressure, in kPa.
     if (component.ClPresSat(top) <= 25 * p) return {top - kSpan, top};
@@ -347,6 +351,25 @@ Chart BuildChart(const ChartRequest& request) {
   CGas& gas = *component;
   const double p = request.p;
 
+  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
+    throw InputError(fmt::format("-p: {} bar is outside the chart's limits; give a pressure from "
+                                 "{} to {} bar",
+                                 TextNumber(p), TextNumber(kChartPressureBand.lo),
+                                 TextNumber(kChartPressureBand.hi)));
+  if (request.t) {
+    const Range& t = *request.t;
+    if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
+          t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
+      throw InputError(fmt::format(
+          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} K wide",
+          RangeText(t, "°C"), RangeText(kChartTemperatureBounds, "°C"),
+          TextNumber(kChartNarrowestTemperatureSpan), TextNumber(kChartWidestTemperatureSpan)));
+  }
+  if (request.x && !(request.x->hi <= kChartHighestHumidity))
+    throw InputError(fmt::format("--x: {} is outside the chart's limits; give low:high from 0 to "
+                                 "{} g/kg",
+                                 RangeText(*request.x, "g/kg"), TextNumber(kChartHighestHumidity)));
+
   Chart chart;
   chart.gas = request.gas;
   chart.vapour = request.vapour;
@@ -357,12 +380,13 @@ Chart BuildChart(const ChartRequest& request) {
 
   Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
   bool any_saturation = false;
-  double x_fit = 0;
+  double x_fit = 0, x_reach = 0;
   for (double t : c.temperatures) {
     const double x = gas.ClUmAss(t, 100, p);
     c.saturation.push_back(x);
     if (!Drawable(x)) continue;
     any_saturation = true;
+    x_reach = std::max(x_reach, x);
     c.t_saturated_max = t;
     // Fit to the part of the curve below half the total pressure, where it has
     // not yet turned too steep to read.
@@ -403,6 +427,11 @@ Chart BuildChart(const ChartRequest& request) {
 
   if (request.x) {
     chart.x = *request.x;
+    if (!(chart.x.lo < x_reach))
+      throw InputError(fmt::format(
+          "--x: {} lies above every state of the gas over {} (saturation reaches {} g/kg at most "
+          "there); give a range whose low end is below that",
+          RangeText(chart.x, "g/kg"), RangeText(chart.t, "°C"), TextNumber(x_reach)));
   } else {
     if (!(x_fit > 0))
       throw InputError(fmt::format(

@@ -19,6 +19,19 @@ struct Range {
   bool contains(double v) const { return v >= lo && v <= hi; }
 };
 
+/// The limits of a chart, where it stays readable and the library answers:
+/// the dry-bulb bounds and span, the pressure band and the highest humidity.
+/// The humidity range must also reach the gas's states: its low end below the
+/// highest saturation humidity over the dry-bulb range.
+inline constexpr Range kChartTemperatureBounds{-150, 350};  // °C
+inline constexpr double kChartNarrowestTemperatureSpan = 1;  // K
+inline constexpr double kChartWidestTemperatureSpan = 300;   // K
+inline constexpr Range kChartPressureBand{0.01, 100};        // bar
+inline constexpr double kChartHighestHumidity = 1e6;         // g/kg
+
+/// The limits above in words, for messages and the help.
+std::string ChartLimitsText();
+
 /// "low:high" for `in` (Input::kT or Input::kX): two numbers that `in`
 /// accepts, low below high.
 /// @throws InputError for anything else: one number, an empty end, a reversed
@@ -91,7 +104,8 @@ struct Chart {
   bool process = false;
 };
 
-/// @throws InputError for a carrier that cannot carry the vapour, a state
+/// @throws InputError for ranges or a pressure outside the chart's limits, a
+/// humidity range above every state, a carrier that cannot carry the vapour, a state
 /// point outside the ranges or without a state, or no saturation humidity to
 /// fit the humidity axis to.
 Chart BuildChart(const ChartRequest& request);

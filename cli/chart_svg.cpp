@@ -1,16 +1,17 @@
 #include "cli/chart_svg.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "cli/clip.h"
 #include "cli/format.h"
+#include "cli/label_placement.h"
+#include "cli/svg_geometry.h"
 #include "cli/svg_writer.h"
+#include "cli/text_metrics.h"
 #include "humidgas/module/version.h"
 
 namespace humidgas::cli {
@@ -21,7 +22,6 @@ namespace {
 constexpr double kWidth = 1000, kHeight = 760;
 constexpr double kLeft = 24, kTop = 80, kRight = 900, kBottom = 630;
 constexpr const char* kFont = "DejaVu Sans, Verdana, Helvetica, Arial, sans-serif";
-constexpr double kPi = 3.14159265358979323846;
 
 struct Style {
   const char* stroke;
@@ -46,289 +46,7 @@ constexpr double kLabelFont = 11, kPointFont = 12, kLegendFont = 12, kNoteFont =
 // add nothing a screen shows.
 constexpr double kSimplifyTolerance = 0.05;
 
-// ---- text ----
-
-// Advance widths of DejaVu Sans in em, slightly generous, to keep labels
-// apart: the renderer may pick a wider font.
-double TextWidth(std::string_view text, double size) {
-  double em = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // inside a UTF-8 sequence
-    if (c >= '0' && c <= '9')
-      em += 0.64;
-    else if (c == ' ' || c == '.' || c == ',' || c == ':')
-      em += 0.33;
-    else if (c == '%')
-      em += 0.95;
-    else if (c == '-' || c == '/' || c == '(' || c == ')')
-      em += 0.4;
-    else if (c >= 0x80)
-      em += 0.84;  // −, °, ·
-    else
-      em += 0.64;
-  }
-  return em * size;
-}
-
-// A number as a label shows it, with a true minus sign.
-std::string Label(double v, int decimals) {
-  std::string text = fmt::format("{:.{}f}", v, decimals);
-  if (text.find_first_not_of("-0.") == std::string::npos) text = text.substr(text[0] == '-');
-  if (text.front() == '-') text = "\u2212" + text.substr(1);
-  return text;
-}
-
-int DecimalsOf(double step) {
-  return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-}
-
 std::string DataNumber(double v) { return fmt::format("{:.15g}", v); }
-
-// ---- geometry in SVG coordinates ----
-
-using Points = std::vector<SvgPoint>;
-
-double Distance(SvgPoint a, SvgPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-double DistanceToSegment(SvgPoint p, SvgPoint a, SvgPoint b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  if (len2 == 0) return Distance(p, a);
-  const double u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-  return Distance(p, {a.x + u * dx, a.y + u * dy});
-}
-
-// Ramer-Douglas-Peucker, with a stack in place of recursion.
-Points Simplify(const Points& points, double tolerance) {
-  if (points.size() < 3) return points;
-  std::vector<bool> keep(points.size(), false);
-  keep.front() = keep.back() = true;
-  std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, points.size() - 1}};
-  while (!spans.empty()) {
-    const auto [a, b] = spans.back();
-    spans.pop_back();
-    double farthest = 0;
-    std::size_t at = a;
-    for (std::size_t i = a + 1; i < b; ++i) {
-      const double d = DistanceToSegment(points[i], points[a], points[b]);
-      if (d > farthest) farthest = d, at = i;
-    }
-    if (farthest > tolerance) {
-      keep[at] = true;
-      spans.push_back({a, at});
-      spans.push_back({at, b});
-    }
-  }
-  Points out;
-  for (std::size_t i = 0; i < points.size(); ++i)
-    if (keep[i]) out.push_back(points[i]);
-  return out;
-}
-
-// A label's rectangle: centre, half width and height, angle in radians
-// (clockwise, as SVG's y grows downward).
-struct Box {
-  double cx = 0, cy = 0, hw = 0, hh = 0, angle = 0;
-};
-
-std::array<SvgPoint, 4> Corners(const Box& b) {
-  const double c = std::cos(b.angle), s = std::sin(b.angle);
-  std::array<SvgPoint, 4> out;
-  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    const double u = signs[i][0] * b.hw, v = signs[i][1] * b.hh;
-    out[i] = {b.cx + u * c - v * s, b.cy + u * s + v * c};
-  }
-  return out;
-}
-
-// Separating axes: the two boxes' own.
-bool Overlap(const Box& a, const Box& b) {
-  const auto ca = Corners(a), cb = Corners(b);
-  for (double angle : {a.angle, a.angle + kPi / 2, b.angle, b.angle + kPi / 2}) {
-    const double ax = std::cos(angle), ay = std::sin(angle);
-    double amin = INFINITY, amax = -INFINITY, bmin = INFINITY, bmax = -INFINITY;
-    for (const SvgPoint& p : ca) {
-      const double d = p.x * ax + p.y * ay;
-      amin = std::min(amin, d), amax = std::max(amax, d);
-    }
-    for (const SvgPoint& p : cb) {
-      const double d = p.x * ax + p.y * ay;
-      bmin = std::min(bmin, d), bmax = std::max(bmax, d);
-    }
-    if (amax < bmin || bmax < amin) return false;
-  }
-  return true;
-}
-
-// Whether segment a-b passes through the box: the segment in the box's own
-// frame, clipped to it (Liang-Barsky).
-bool SegmentCrosses(const Box& box, SvgPoint a, SvgPoint b) {
-  const double c = std::cos(box.angle), s = std::sin(box.angle);
-  const auto local = [&](SvgPoint p) {
-    const double dx = p.x - box.cx, dy = p.y - box.cy;
-    return SvgPoint{dx * c + dy * s, -dx * s + dy * c};
-  };
-  const SvgPoint la = local(a), lb = local(b);
-  return ClipToRectangle(la.x, la.y, lb.x - la.x, lb.y - la.y, -box.hw, box.hw, -box.hh, box.hh)
-      .has_value();
-}
-
-bool Crosses(const Box& box, const Points& line) {
-  for (std::size_t i = 1; i < line.size(); ++i)
-    if (SegmentCrosses(box, line[i - 1], line[i])) return true;
-  return false;
-}
-
-// A polyline measured along its length.
-class Path {
- public:
-  explicit Path(const Points& points) : points_(points) {
-    lengths_.push_back(0);
-    for (std::size_t i = 1; i < points_.size(); ++i)
-      lengths_.push_back(lengths_.back() + Distance(points_[i - 1], points_[i]));
-  }
-  double length() const { return lengths_.back(); }
-  SvgPoint At(double s) const {
-    s = std::clamp(s, 0.0, length());
-    const std::size_t i = static_cast<std::size_t>(
-        std::upper_bound(lengths_.begin(), lengths_.end(), s) - lengths_.begin());
-    if (i >= points_.size()) return points_.back();
-    const double piece = lengths_[i] - lengths_[i - 1];
-    const double u = piece > 0 ? (s - lengths_[i - 1]) / piece : 0;
-    return {points_[i - 1].x + u * (points_[i].x - points_[i - 1].x),
-            points_[i - 1].y + u * (points_[i].y - points_[i - 1].y)};
-  }
-
- private:
-  const Points& points_;
-  std::vector<double> lengths_;
-};
-
-// The angle of a-b turned, if need be, so that text along it reads left to right.
-double ReadableAngle(SvgPoint a, SvgPoint b) {
-  double angle = std::atan2(b.y - a.y, b.x - a.x);
-  if (angle > kPi / 2) angle -= kPi;
-  if (angle < -kPi / 2) angle += kPi;
-  return angle;
-}
-
-// Positions along a line of `length` for a label `width` long, from
-// `preferred` outward in both directions.
-std::vector<double> Around(double preferred, double length, double width) {
-  constexpr double kStep = 6;
-  const double lo = width / 2, hi = length - width / 2;
-  std::vector<double> out;
-  if (hi < lo) return out;
-  preferred = std::clamp(preferred, lo, hi);
-  out.push_back(preferred);
-  for (int i = 1; i < 2000; ++i) {
-    const double up = preferred + kStep * i, down = preferred - kStep * i;
-    if (up > hi && down < lo) break;
-    if (up <= hi) out.push_back(up);
-    if (down >= lo) out.push_back(down);
-  }
-  return out;
-}
-
-// Boxes of `width` by `height` centred on `line` (or `offset` off it, on
-// its upper side for a negative offset), turned along it, from the length
-// `preferred` along the line outward; only those within `window` of it.
-std::vector<Box> AlongLine(const Points& line, double width, double height, double preferred,
-                           double window = INFINITY, double offset = 0) {
-  const Path path(line);
-  std::vector<Box> out;
-  const std::vector<double> positions = Around(preferred, path.length(), width);
-  for (double s : positions) {
-    if (std::fabs(s - positions.front()) > window) break;
-    const SvgPoint centre = path.At(s);
-    const double angle = ReadableAngle(path.At(s - width / 2), path.At(s + width / 2));
-    out.push_back({centre.x - offset * std::sin(angle), centre.y + offset * std::cos(angle),
-                   width / 2 + 2, height / 2 + 0.5, angle});
-  }
-  return out;
-}
-
-// Boxes beside the start `a` of a line that runs on toward `b`, on the
-// line's extension backward, lifted more and more off it.
-std::vector<Box> BeyondStart(SvgPoint a, SvgPoint b, double width, double height) {
-  std::vector<Box> out;
-  const double len = Distance(a, b);
-  if (!(len > 0)) return out;
-  const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
-  // The normal on the upper side, where saturation leaves room.
-  const bool turn_left = ux > 0;
-  const double nx = turn_left ? uy : -uy, ny = turn_left ? -ux : ux;
-  const double hw = width / 2 + 2, hh = height / 2 + 0.5;
-  for (double lift : {0.0, 3.0, 6.0, 9.0, 12.0})
-    for (int k = 0; k < 16; ++k) {
-      const double back = hw + 3 + 4 * k;
-      out.push_back(
-          {a.x - ux * back + nx * lift, a.y - uy * back + ny * lift, hw, hh, ReadableAngle(a, b)});
-    }
-  return out;
-}
-
-// Level boxes above the point `a`, to its left and to its right.
-std::vector<Box> Above(SvgPoint a, double width, double height) {
-  std::vector<Box> out;
-  const double hw = width / 2 + 2, hh = height / 2 + 0.5;
-  for (int lift = 2; lift <= 20; lift += 3) {
-    out.push_back({a.x - 2 - hw, a.y - lift - hh, hw, hh, 0});
-    out.push_back({a.x + 2 + hw, a.y - lift - hh, hw, hh, 0});
-  }
-  return out;
-}
-
-// Where labels go: inside the plot, clear of every label already placed and
-// of the lines each candidate is asked to avoid.
-class Layout {
- public:
-  explicit Layout(const PlotFrame& f) : frame_(f) {}
-
-  bool Inside(const Box& b) const {
-    constexpr double kMargin = 2;
-    for (const SvgPoint& p : Corners(b))
-      if (p.x < frame_.left + kMargin || p.x > frame_.right - kMargin ||
-          p.y < frame_.top + kMargin || p.y > frame_.bottom - kMargin)
-        return false;
-    return true;
-  }
-  bool Free(const Box& b, const std::vector<const Points*>& avoid) const {
-    if (!Inside(b)) return false;
-    for (const Box& taken : taken_)
-      if (Overlap(b, taken)) return false;
-    for (const Points* line : avoid)
-      if (Crosses(b, *line)) return false;
-    for (const Points* line : blocked_)
-      if (Crosses(b, *line)) return false;
-    return true;
-  }
-  void Take(const Box& b) { taken_.push_back(b); }
-  /// A line no label may cross.
-  void Block(const Points& line) { blocked_.push_back(&line); }
-
-  // Takes the first free box of `candidates`, each group with its own lines
-  // to avoid.
-  struct Group {
-    std::vector<Box> boxes;
-    std::vector<const Points*> avoid;
-  };
-  std::optional<Box> First(const std::vector<Group>& groups) {
-    for (const Group& g : groups)
-      for (const Box& b : g.boxes)
-        if (Free(b, g.avoid)) {
-          Take(b);
-          return b;
-        }
-    return std::nullopt;
-  }
-
- private:
-  PlotFrame frame_;
-  std::vector<Box> taken_;
-  std::vector<const Points*> blocked_;
-};
 
 Points ToSvg(const PlotFrame& f, const Polyline& line) {
   Points out;
@@ -386,13 +104,13 @@ SvgAttributes StrokeAttributes(const Style& s) {
 std::string CurveLabel(const Curve& c, const Chart& chart) {
   switch (c.kind) {
     case CurveKind::kRelativeHumidity:
-      return fmt::format("{} %", Label(c.value, 0));
+      return fmt::format("{} %", LabelNumber(c.value, 0));
     case CurveKind::kEnthalpy:
-      return fmt::format("{} kJ/kg", Label(c.value / 1000, DecimalsOf(chart.h_step / 1000)));
+      return fmt::format("{} kJ/kg", LabelNumber(c.value / 1000, DecimalsOf(chart.h_step / 1000)));
     case CurveKind::kWetBulb:
       break;
   }
-  return fmt::format("wb {} °C", Label(c.value, DecimalsOf(chart.tw_step)));
+  return fmt::format("wb {} °C", LabelNumber(c.value, DecimalsOf(chart.tw_step)));
 }
 
 // The longest piece of a curve, where its label goes.
@@ -409,7 +127,7 @@ const Points* Longest(const DrawnCurve& d) {
 // "dew point 13.9 °C, wet bulb 18.0 °C".
 std::string PointDetails(const ChartState& s) {
   const auto temperature = [](const Reading& r) {
-    return r.has_value() ? fmt::format("{} °C", Label(r.value, 1)) : std::string("none");
+    return r.has_value() ? fmt::format("{} °C", LabelNumber(r.value, 1)) : std::string("none");
   };
   return fmt::format("dew point {}, wet bulb {}", temperature(s.dew_point),
                      temperature(s.wet_bulb));
@@ -521,7 +239,7 @@ void DrawPoints(const Chart& chart, Scene& scene) {
 void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartState& s = chart.points[i];
-    const std::string first = fmt::format("{}  {} °C, {} %", s.name, Label(s.t, 1), Label(s.rh, 1));
+    const std::string first = fmt::format("{}  {} °C, {} %", s.name, LabelNumber(s.t, 1), LabelNumber(s.rh, 1));
     const std::string second = PointDetails(s);
     const double hw = std::max(TextWidth(first, kPointFont), TextWidth(second, kPointFont)) / 2 + 5;
     const double hh = kPointFont * 1.25 + 3;
@@ -682,10 +400,10 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   w.Close();
   for (double t : Ticks(chart.t, chart.t_step))
     w.WithText("text", {{"x", f.X(t)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
-               Label(t, DecimalsOf(chart.t_step)));
+               LabelNumber(t, DecimalsOf(chart.t_step)));
   for (double x : Ticks(chart.x, chart.x_step))
     w.WithText("text", {{"x", f.right + 9}, {"y", f.Y(x) + kTickFont * 0.35}},
-               Label(x, DecimalsOf(chart.x_step)));
+               LabelNumber(x, DecimalsOf(chart.x_step)));
   w.WithText("text",
              {{"x", (f.left + f.right) / 2},
               {"y", f.bottom + 44},
@@ -786,9 +504,9 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   if (chart.h_step > 0)
     legend.push_back(
         {kEnthalpyStyle, fmt::format("enthalpy, every {} kJ/kg",
-                                     Label(chart.h_step / 1000, DecimalsOf(chart.h_step / 1000)))});
+                                     LabelNumber(chart.h_step / 1000, DecimalsOf(chart.h_step / 1000)))});
   legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} °C",
-                                               Label(chart.tw_step, DecimalsOf(chart.tw_step)))});
+                                               LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)))});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
@@ -818,7 +536,7 @@ std::string RenderSvg(const Chart& chart) {
 
   // Labels: the points' first, then the curves'. None covers a point, an
   // arrow or a process line.
-  Layout layout(f);
+  Layout layout({f.left, f.top, f.right, f.bottom});
   for (const SvgPoint& m : scene.marks) layout.Take({m.x, m.y, 6, 6, 0});
   for (const Points& a : scene.arrows)
     layout.Take({(a[0].x + a[1].x + a[2].x) / 3, (a[0].y + a[1].y + a[2].y) / 3, 7, 7, 0});

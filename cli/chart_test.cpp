@@ -324,6 +324,54 @@ TEST(Curves, StopWhereTheVapourWouldFillTheGas) {
       for (const DataPoint& d : piece) EXPECT_LT(gas->ClPresSat(d.t) * c->value / 100, 101.325);
 }
 
+TEST(Charts, OutsideTheirLimitsAreRefusedSayingWhatIsAccepted) {
+  const struct {
+    const char* t;
+    double p;
+    const char* x;
+    const char* message;
+  } cases[] = {
+      {"0:1e308", 1.01325, "", "-t: 0 to 1e+308 °C is outside the chart's limits; give low:high "
+                               "within -150 to 350 °C, from 1 to 300 K wide"},
+      {"-273.1:-200", 1.01325, "", "-t: -273.1 to -200 °C is outside the chart's limits"},
+      {"0:400", 1.01325, "", "is outside the chart's limits"},
+      {"-200:-100", 1.01325, "", "is outside the chart's limits"},
+      {"0:0.5", 1.01325, "", "from 1 to 300 K wide"},
+      {"", 1e300, "", "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
+                      "to 100 bar"},
+      {"", 0.001, "", "give a pressure from 0.01 to 100 bar"},
+      {"", 1.01325, "0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
+      {"", 1.01325, "1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over "
+                                 "-10 to 50 °C"},
+  };
+  for (const auto& c : cases) {
+    ChartRequest r = Request("air", "water");
+    if (*c.t) r.t = ParseRange(c.t, Input::kT);
+    if (*c.x) r.x = ParseRange(c.x, Input::kX);
+    r.p = c.p;
+    try {
+      BuildChart(r);
+      ADD_FAILURE() << c.t << " " << c.p << " " << c.x << " accepted";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Charts, AtTheirLimitsAreDrawn) {
+  ChartRequest r = Request("air", "water");
+  r.t = Range{kChartTemperatureBounds.hi - kChartWidestTemperatureSpan,
+              kChartTemperatureBounds.hi};
+  r.p = kChartPressureBand.hi;
+  EXPECT_FALSE(BuildChart(r).curves.empty());
+  r.t = Range{kChartTemperatureBounds.lo, kChartTemperatureBounds.lo + 60};
+  r.p = kChartPressureBand.lo;
+  EXPECT_FALSE(BuildChart(r).curves.empty());
+  r = Request("air", "water");
+  r.t = Range{20, 20 + kChartNarrowestTemperatureSpan};
+  EXPECT_FALSE(BuildChart(r).curves.empty());
+}
+
 TEST(Charts, WithNoStateAnywhereAreRefused) {
   ChartRequest r = Request("nitrogen", "acetone");
   r.t = Range{60, 80};  // acetone boils at 56 °C

@@ -1,6 +1,7 @@
 // End-to-end tests: run the built humidgas program and check its exit
 // status, its output and its one-line refusals.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "humidgas/core/sentinels.h"
 
 extern char** environ;
 
@@ -64,8 +67,18 @@ Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // SIGPIPE as at a terminal, whatever the test runner does with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out_fd);
   close(err_fd);
@@ -116,7 +129,12 @@ std::vector<std::string> Lines(const std::string& text) {
 // ---- refusals ----
 
 struct Refusal {
-  const char* args;
+  // Split at spaces, or given word by word for words with spaces, control
+  // characters or nothing in them.
+  Refusal(const char* line, const char* fragment) : args(Words(line)), message(fragment) {}
+  Refusal(std::vector<std::string> words, const char* fragment)
+      : args(std::move(words)), message(fragment) {}
+  std::vector<std::string> args;
   const char* message;  // a fragment of the one line on stderr
 };
 
@@ -200,6 +218,54 @@ const Refusal kRefusals[] = {
      "nowhere over 60 to 80 °C does a gas at 1.01325 bar hold acetone at saturation"},
     {"chart --gas hydrogen --vapour acetone", "hydrogen carries water only, not acetone"},
     {"chart --rh 50", "unknown option \"--rh\" for chart"},
+    // Echoed text stays on its line.
+    {{"-t", "20\n"}, "-t: \"20\\n\" is not a number"},
+    {{"--gas", "ai\x01r\tx"}, "unknown carrier \"ai\\x01r\\tx\""},
+    {std::vector<std::string>{"frob\nnicate"}, "unknown command \"frob\\nnicate\""},
+    {{"chart", "--point", "20\r,50"}, "\"20\\r,50\""},
+    {{"table", "-t", "0:10\n:5"}, "\"10\\n\" is not a number"},
+    // One sign at most, for every number option, sweep end and step.
+    {"-t +-20", "-t: \"+-20\" is not a number"},
+    {"-p +-1", "-p: \"+-1\" is not a number"},
+    {"--rh +-5", "--rh: \"+-5\" is not a number"},
+    {"--x +-5", "--x: \"+-5\" is not a number"},
+    {"--dew +-5", "--dew: \"+-5\" is not a number"},
+    {"--wet-bulb +-5", "--wet-bulb: \"+-5\" is not a number"},
+    {"--h +-5", "--h: \"+-5\" is not a number"},
+    {"table -t +-20:0:5", "-t: \"+-20\" is not a number"},
+    {"table -t 0:+-20:-5", "-t: \"+-20\" is not a number"},
+    {"table -t 0:20:+-5", "-t: \"+-5\" is not a number"},
+    {"chart -t +-20:0", "-t: \"+-20\" is not a number"},
+    {"chart --x 0:+-5", "--x: \"+-5\" is not a number"},
+    {"chart --point +-20,50", "has no valid dry-bulb temperature (\"+-20\" is not a number)"},
+    // A step the printed points cannot show.
+    {"table -t 20:20.00000000000001:1e-15", "-t: the step of 20:20.00000000000001:1e-15 does "
+                                             "not move the value"},
+    // Too small is not too large.
+    {"-t 1e-400", "-t: \"1e-400\" underflows: it is nonzero but smaller than the smallest"},
+    {"table --rh 0:1:1e-400", "--rh: \"1e-400\" underflows"},
+    // Stray arguments, all of them, in order.
+    {"-- a b c", "unexpected arguments \"a\", \"b\", \"c\" for state; it takes options only"},
+    {"state x -- y", "unexpected arguments \"x\", \"y\" for state"},
+    {"table -t 0:10:5 -- -t", "unexpected argument \"-t\" for table"},
+    // Repeated options, flags included; --point is repeatable.
+    {"chart --process --process --point 1,20 --point 5,50", "--process given more than once"},
+    {"state --rh=5 --rh 6", "--rh given more than once"},
+    {"state -t20 -t 30", "-t,--temperature given more than once"},
+    {"chart -o a.svg -o b.svg", "-o,--output given more than once"},
+    {{"chart", "-o", ""}, "-o: an empty file name; give a file to write, or - for standard output"},
+    {{"chart", "--output="}, "-o,--output needs a value"},
+    {{"state", "--rh="}, "--rh needs a value"},
+    // Charts inside their limits only.
+    {"chart -t 0:1e308", "-t: 0 to 1e+308 °C is outside the chart's limits; give low:high within "
+                         "-150 to 350 °C, from 1 to 300 K wide"},
+    {"chart -t -273.1:-200", "-t: -273.1 to -200 °C is outside the chart's limits"},
+    {"chart -t 20:20.5", "from 1 to 300 K wide"},
+    {"chart -p 1e300", "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
+                       "to 100 bar"},
+    {"chart --x 0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
+    {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over -10 "
+                            "to 50 °C (saturation reaches 86.7758 g/kg at most there)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Refuses, testing::ValuesIn(kRefusals));
@@ -350,13 +416,49 @@ TEST(State, NegativeValuesReachTheirChecks) {
   EXPECT_EQ(Json("-t -1e1 --dew -25")["inputs"]["dew_C"], -25);
 }
 
+// ---- answers ----
+
+struct Answer {
+  const char* args;
+  const char* shows;  // a fragment of standard output
+  const char* never;  // what standard output must not hold
+};
+
+class Answers : public testing::TestWithParam<Answer> {};
+
+TEST_P(Answers, WithStatus0AndNothingOnStandardError) {
+  const Outcome run = Humidgas(GetParam().args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(GetParam().shows), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(GetParam().never), std::string::npos) << run.out;
+}
+
+const Answer kAnswers[] = {
+    // A negative zero is zero.
+    {"--rh -0", "rh = 0 %", "-0 "},
+    {"--rh -0 --format json", "\"rh_percent\": 0.0", "-0.0"},
+    {"--rh -0 --format csv", ",20,1.01325,0,", ",-0,"},
+    {"table --rh -0:10:5", "rh from 0 to 10 %", "  -0  "},
+    {"--x -0.0 -t -0", "t = 0 °C", "-0 "},
+    // A plus sign alone is fine.
+    {"-t +20 --rh +50", "t = 20 °C, p = 1.01325 bar, rh = 50 %", "-20"},
+    // The smallest numbers a double holds are numbers.
+    {"-t 1e-310", "t = 1e-310 °C", "underflow"},
+    // The chart's own limits are drawable.
+    {"chart -t 50:350 -p 100", "<svg", "NaN"},
+    {"chart -t -150:-90 -p 0.01", "<svg", "NaN"},
+};
+
+INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
+
 TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
   const Outcome dry = Humidgas("--rh 0");
   EXPECT_EQ(dry.status, 0);
   EXPECT_NE(dry.out.find("dew point                no dew point (practically no vapour)"),
             std::string::npos)
       << dry.out;
-  EXPECT_EQ(dry.out.find("-100"), std::string::npos) << dry.out;
+  EXPECT_EQ(dry.out.find(std::to_string(static_cast<int>(humidgas::kNoDewPoint))), std::string::npos) << dry.out;
   const json j = Json("--rh 0");
   EXPECT_TRUE(j["state"]["dew_point_C"].is_null());
   EXPECT_EQ(j["state"]["dew_point_C_reason"], "no dew point (practically no vapour)");
@@ -367,7 +469,8 @@ TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
             "no physical state (the vapour's saturation pressure exceeds the total pressure)");
   EXPECT_TRUE(boiling["state"]["viscosity_Pa_s"].is_number());
   const Outcome text = Humidgas("-t 110 --rh 100");
-  EXPECT_EQ(text.out.find("-999"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find(std::to_string(static_cast<int>(humidgas::kNoPhysicalState))), std::string::npos)
+      << text.out;
   EXPECT_NE(text.out.find("no physical state"), std::string::npos) << text.out;
 }
 
@@ -452,6 +555,17 @@ TEST(Output, ThatCannotBeWrittenIsAFailureNotASuccess) {
   const Outcome run = Humidgas(std::vector<std::string>{"table", "-t", "0:100:1"}, "/dev/full");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "humidgas: cannot write the output\n");
+}
+
+// A reader that stops early ends the program by SIGPIPE, as any filter: the
+// shell's status 128 + 13, and nothing on stderr.
+TEST(Output, ToAReaderThatStopsEndsBySigpipe) {
+  const Outcome run = Spawn(
+      "sh", {"-c", "(\"$0\" table -t 0:99.999:0.001; echo \"status $?\" >&2) | head -1",
+             HUMIDGAS_CLI_PROGRAM});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.out).size(), 1u);
+  EXPECT_EQ(run.err, "status 141\n");
 }
 
 // ---- charts ----
@@ -553,6 +667,28 @@ TEST(ChartOutput, ThatCannotBeWrittenIsAFailureNamingTheFile) {
   EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
 }
 
+// A disk that fills up while the chart is written (a file-size limit, with
+// SIGXFSZ ignored so that the write fails instead of killing the program)
+// leaves the old file whole and no temporary file beside it.
+TEST(ChartOutput, ThatRunsOutOfSpaceKeepsTheOldFile) {
+  char dir[] = "/tmp/humidgas_full_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/chart.svg";
+  std::ofstream(file) << "the old chart";
+  // ulimit -f counts blocks of 512 bytes: 16 KiB, less than a chart.
+  const Outcome run =
+      Spawn("sh", {"-c", "ulimit -f 32; trap '' XFSZ; exec \"$0\" chart -o \"$1\"",
+                   HUMIDGAS_CLI_PROGRAM, file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "humidgas: cannot write " + file + ": File too large\n");
+  EXPECT_EQ(Slurp(file), "the old chart");
+  // Without a limit the same command replaces the file.
+  EXPECT_EQ(Humidgas({"chart", "-o", file}).status, 0);
+  EXPECT_EQ(Slurp(file).rfind("<?xml", 0), 0u);
+  std::remove(file.c_str());
+  EXPECT_EQ(rmdir(dir), 0) << "a temporary file was left in " << dir;
+}
+
 // ---- list and help ----
 
 TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
@@ -582,8 +718,13 @@ TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
     EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;
   EXPECT_NE(Humidgas("table --help").out.find("start:stop:step"), std::string::npos);
   const Outcome chart = Humidgas("chart --help");
-  for (const char* fragment : {"--point", "--process", "-o,--output", "low:high", "-10:50"})
+  for (const char* fragment :
+       {"--point", "--process", "-o,--output", "low:high", "-10:50",
+        "Limits: -t within -150 to 350 °C and from 1 to 300 K wide; -p from 0.01 to 100 bar; --x "
+        "from 0 to 1000000 g/kg, its low end below the highest saturation humidity"})
     EXPECT_NE(chart.out.find(fragment), std::string::npos) << fragment;
+  // Asking twice is still asking.
+  EXPECT_EQ(Humidgas("state -h -h").status, 0);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -153,16 +157,77 @@ class ListCommand : public Command {
   std::string format_ = "text";
 };
 
-// Writes `text` to the file `path`.
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+  throw OutputError(fmt::format("cannot write {}: {}", path, std::strerror(error)));
+}
+
+// Writes all of `text` to `fd`; false with errno set when it cannot.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes `text` to what is not a regular file (a device such as /dev/full,
+// a pipe) directly.
+void WriteDirectly(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) CannotWrite(path, errno);
+  const bool written = WriteAll(fd, text);
+  const int write_errno = errno;
+  if (::close(fd) != 0 && written) CannotWrite(path, errno);
+  if (!written) CannotWrite(path, write_errno);
+}
+
+// Writes `text` to the file `path`. A regular file (or a new one) is written
+// to a temporary file beside it that replaces it only once complete, so that a
+// full disk leaves the old file as it was.
 // @throws OutputError naming the file and the system's reason.
 void WriteFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw OutputError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  std::string target = path;
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    // Replace the file the link points to, not the link.
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return WriteDirectly(path, text);
+
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string temp = dir + "." + target.substr(dir.size()) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) CannotWrite(path, errno);
+  // The permissions the file has, or those a new file gets.
+  mode_t mode = 0;
+  if (exists) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text);
   const int write_errno = errno;
-  if (std::fclose(file) != 0 || !written)
-    throw OutputError(
-        fmt::format("cannot write {}: {}", path, std::strerror(written ? errno : write_errno)));
+  const bool closed = ::close(fd) == 0;
+  const int close_errno = errno;
+  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = !written ? write_errno : !closed ? close_errno : errno;
+    ::unlink(temp.c_str());
+    CannotWrite(path, error);
+  }
 }
 
 class ChartCommand : public Command {
@@ -191,19 +256,24 @@ class ChartCommand : public Command {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", process_,
                  "join the points, in the order given, by straight process lines with arrows");
-    app.add_option("-o,--output", output_, "write the SVG to FILE (default: standard output)")
-        ->type_name("FILE");
+    output_option_ =
+        app.add_option("-o,--output", output_, "write the SVG to FILE (default: standard output)")
+            ->type_name("FILE");
     app.footer(
         "Without -t the range is -10:50 °C (water at 0.5 bar and above); where the vapour's "
         "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
         "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, so that "
         "the saturation humidity stays readable. Without --x the humidity axis runs from 0 to a "
         "round value above the saturation curve (up to where the saturation pressure reaches half "
-        "the total pressure) and above every point. -o - is standard output.\nExample: humidgas "
+        "the total pressure) and above every point. -o - is standard output.\nLimits: " +
+        ChartLimitsText() +
+        ".\nExample: humidgas "
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
         "acetone.svg");
   }
   std::string Run() override {
+    if (output_option_->count() > 0 && output_.empty())
+      throw InputError("-o: an empty file name; give a file to write, or - for standard output");
     ChartRequest request;
     request.gas = &ResolveSubstance(gas_, Role::kCarrier);
     request.vapour = &ResolveSubstance(vapour_, Role::kVapour);
@@ -223,7 +293,7 @@ class ChartCommand : public Command {
  private:
   std::string gas_ = "air", vapour_ = "water";
   std::string t_text_, p_text_, x_text_, output_;
-  CLI::Option *t_ = nullptr, *p_ = nullptr, *x_ = nullptr;
+  CLI::Option *t_ = nullptr, *p_ = nullptr, *x_ = nullptr, *output_option_ = nullptr;
   std::vector<std::string> points_;
   bool process_ = false;
 };

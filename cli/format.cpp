@@ -23,16 +23,6 @@ std::size_t DisplayWidth(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-std::string PadLeft(const std::string& text, std::size_t width) {
-  const std::size_t w = DisplayWidth(text);
-  return w >= width ? text : std::string(width - w, ' ') + text;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-  const std::size_t w = DisplayWidth(text);
-  return w >= width ? text : text + std::string(width - w, ' ');
-}
-
 Quantity QuantityAt(int i) { return static_cast<Quantity>(i); }
 VapourQuantity VapourQuantityAt(int i) { return static_cast<VapourQuantity>(i); }
 
@@ -154,11 +144,6 @@ std::string CsvStates(const Report& r) {
 
 // ---- text ----
 
-std::string TextReading(const Reading& reading, const char* unit, std::size_t width) {
-  if (!reading.has_value()) return reading.reason;
-  return fmt::format("{:>{}}  {}", TextNumber(reading.value), width, unit);
-}
-
 std::string TextState(const Report& r) {
   const State& s = r.states.front();
   const Conditions& c = s.conditions;
@@ -168,22 +153,24 @@ std::string TextState(const Report& r) {
   for (int i = 0; i < kQuantityCount; ++i) lines.emplace_back(&Info(QuantityAt(i)), &s.readings[i]);
   for (int i = 0; i < kVapourQuantityCount; ++i)
     lines.emplace_back(&Info(VapourQuantityAt(i)), &r.vapour_data[i]);
-  std::size_t label_width = 0, value_width = 0;
-  for (const auto& [info, reading] : lines) {
-    label_width = std::max(label_width, std::string_view(info->label).size());
-    if (reading->has_value())
-      value_width = std::max(value_width, TextNumber(reading->value).size());
-  }
+  // An empty first column indents; a reason takes the place of number and unit.
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> reasons;
   // A reason shared by several quantities is written out once.
   const std::string* previous_reason = nullptr;
   for (const auto& [info, reading] : lines) {
-    const bool repeated =
-        !reading->has_value() && previous_reason && *previous_reason == reading->reason;
-    out += fmt::format("  {:<{}}  {}\n", info->label, label_width,
-                       repeated ? std::string(kNoValue) + " as above"
-                                : TextReading(*reading, info->unit, value_width));
-    previous_reason = reading->has_value() ? nullptr : &reading->reason;
+    if (reading->has_value()) {
+      rows.push_back({"", info->label, TextNumber(reading->value), info->unit});
+      reasons.emplace_back();
+      previous_reason = nullptr;
+      continue;
+    }
+    const bool repeated = previous_reason && *previous_reason == reading->reason;
+    rows.push_back({"", info->label});
+    reasons.push_back(repeated ? std::string(kNoValue) + " as above" : reading->reason);
+    previous_reason = &reading->reason;
   }
+  out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft}, reasons);
   if (!s.notes.empty()) out += "\n";
   for (const std::string& note : s.notes) out += fmt::format("note: {}\n", note);
   return out;
@@ -236,45 +223,26 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
                                 fmt::join(fixed, ", "), swept.symbol, sweep.start, sweep.stop,
                                 swept.unit, sweep.step, VapourLine(r));
 
-  // Columns: the three inputs as given, then every quantity of the state.
-  struct Column {
-    std::string name, unit;
-  };
-  std::vector<Column> columns = {
-      {"t", Info(Input::kT).unit},
-      {"p", Info(Input::kP).unit},
-      {std::string(Info(humidity).symbol) + " given", Info(humidity).unit}};
-  for (int i = 0; i < kQuantityCount; ++i)
-    columns.push_back({Info(QuantityAt(i)).column, Info(QuantityAt(i)).unit});
-  std::vector<std::vector<std::string>> cells;
+  // Columns: the three inputs as given, then every quantity of the state;
+  // headed by their names and units.
+  std::vector<std::vector<std::string>> rows = {
+      {"t", "p", std::string(Info(humidity).symbol) + " given"},
+      {Info(Input::kT).unit, Info(Input::kP).unit, Info(humidity).unit}};
+  for (int i = 0; i < kQuantityCount; ++i) {
+    rows[0].push_back(Info(QuantityAt(i)).column);
+    rows[1].push_back(Info(QuantityAt(i)).unit);
+  }
+  const std::size_t columns = rows[0].size();
+  std::vector<std::string> tails(2);
   for (const State& s : r.states) {
     std::vector<std::string> row = {TextNumber(s.conditions.t), TextNumber(s.conditions.p),
                                     TextNumber(s.conditions.humidity_value)};
     for (const Reading& reading : s.readings)
       row.push_back(reading.has_value() ? TextNumber(reading.value) : kNoValue);
-    cells.push_back(std::move(row));
+    rows.push_back(std::move(row));
+    tails.push_back(RowReasons(s));
   }
-  std::vector<std::size_t> widths;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::size_t w = std::max(DisplayWidth(columns[i].name), DisplayWidth(columns[i].unit));
-    for (const auto& row : cells) w = std::max(w, DisplayWidth(row[i]));
-    widths.push_back(w);
-  }
-  auto line = [&](auto cell_of) {
-    std::string text;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      text += (i == 0 ? "" : "  ") + PadLeft(cell_of(i), widths[i]);
-    return text;
-  };
-  out += line([&](std::size_t i) { return columns[i].name; }) + "\n";
-  out += line([&](std::size_t i) { return columns[i].unit; }) + "\n";
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    std::string text = line([&](std::size_t i) { return cells[k][i]; });
-    const std::string reasons = RowReasons(r.states[k]);
-    if (!reasons.empty()) text += "  " + reasons;
-    out += text + "\n";
-  }
-  return out;
+  return out + TextColumns(rows, std::vector<Align>(columns, Align::kRight), tails);
 }
 
 // ---- list ----
@@ -314,26 +282,11 @@ std::string TextList() {
          TextNumber(row.molecular_weight.value),
          row.boiling_point.has_value() ? TextNumber(row.boiling_point.value) : kNoValue});
   }
-  std::vector<std::size_t> widths;
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    std::size_t w = DisplayWidth(header[i]);
-    for (const auto& row : cells) w = std::max(w, DisplayWidth(row[i]));
-    widths.push_back(w);
-  }
   // Names left, numbers right.
-  auto line = [&](const std::vector<std::string>& row) {
-    std::string text;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const bool numeric = i == 3 || i >= 5;
-      text += i == 0 ? "" : "  ";
-      text += numeric ? PadLeft(row[i], widths[i]) : PadRight(row[i], widths[i]);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text + "\n";
-  };
-  std::string out = line(header);
-  for (const auto& row : cells) out += line(row);
-  return out;
+  std::vector<Align> align(header.size(), Align::kLeft);
+  for (std::size_t i : {3, 5, 6, 7}) align[i] = Align::kRight;
+  cells.insert(cells.begin(), header);
+  return TextColumns(cells, align);
 }
 
 std::string JsonList() {
@@ -397,6 +350,28 @@ Report MakeReport(const Calculator& calc) {
   r.component = calc.component();
   r.vapour_data = calc.vapour_data();
   return r;
+}
+
+std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<Align>& align, const std::vector<std::string>& tails) {
+  std::vector<std::size_t> widths(align.size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+  std::string out;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::string line;
+    for (std::size_t i = 0; i < rows[k].size() && i < widths.size(); ++i) {
+      // fmt pads UTF-8 text by its display width, as DisplayWidth counts it.
+      if (i > 0) line += "  ";
+      line += align[i] == Align::kRight ? fmt::format("{:>{}}", rows[k][i], widths[i])
+                                        : fmt::format("{:<{}}", rows[k][i], widths[i]);
+    }
+    if (k < tails.size() && !tails[k].empty()) line += "  " + tails[k];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
 }
 
 std::string FixedWithoutTrailingZeros(double v, int decimals) {

@@ -45,6 +45,15 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
 /// molecular weight and boiling point.
 std::string FormatList(Format format);
 
+enum class Align { kLeft, kRight };
+/// `rows` of cells laid out in columns two spaces apart, each as wide as its
+/// widest cell in terminal columns (one per UTF-8 code point) and aligned as
+/// `align` says; a non-empty `tails[k]` follows row k after two spaces. Each
+/// line ends without trailing spaces.
+std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<Align>& align,
+                        const std::vector<std::string>& tails = {});
+
 /// A number as the text output shows it: six significant digits, no
 /// trailing zeros, an exponent only for very small or very large values.
 std::string TextNumber(double v);

@@ -65,7 +65,7 @@ TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
     else
       EXPECT_TRUE(state[key].is_number()) << key;
   }
-  EXPECT_EQ(state["dew_point_C_reason"], kNoDewPoint);
+  EXPECT_EQ(state["dew_point_C_reason"], kNoDewPointText);
   EXPECT_TRUE(j["vapour"]["latent_heat_J_per_kg"].is_number());
   EXPECT_EQ(j["notes"].size(), 1u);
 }
@@ -133,6 +133,16 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
     ASSERT_NE(notes, std::string::npos) << lines[k];
     EXPECT_EQ(width(lines[k].substr(0, notes)), columns) << lines[k];
   }
+}
+
+TEST(TextColumns, AlignsByTerminalColumnsAndTrimsTheLineEnds) {
+  const std::string text = TextColumns({{"name", "°C", "x"}, {"ab", "—", "12"}, {"abcdef"}},
+                                       {Align::kLeft, Align::kRight, Align::kRight},
+                                       {"", "a note", "another"});
+  EXPECT_EQ(text,
+            "name    °C   x\n"
+            "ab       —  12  a note\n"
+            "abcdef  another\n");
 }
 
 TEST(FormatList, NamesEverySubstanceOnce) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -44,18 +45,38 @@ double Tidy(double v) {
   return tidy;
 }
 
-// Any finite decimal number, with an optional sign.
-double ParseFinite(std::string_view text, Input in) {
+// Any finite decimal number, with an optional sign; the problem otherwise.
+Parsed ReadFinite(std::string_view text) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  // from_chars takes a '-' of its own: "+-20" would read as -20.
+  const bool signed_twice = text.size() > digits.size() && !digits.empty() &&
+                            (digits.front() == '-' || digits.front() == '+');
   double value = 0;
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (digits.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
-    Refuse(in, fmt::format("\"{}\" is not a number", text));
-  if (ec == std::errc::result_out_of_range || !std::isfinite(value))
-    Refuse(in, fmt::format("\"{}\" is not a finite number", text));
-  return value;
+  if (signed_twice || digits.empty() || ptr != end ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return {0, fmt::format("\"{}\" is not a number", Echo(text))};
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone; strtod tells an overflow (huge)
+    // from an underflow (a nonzero number that rounds to 0 or near it).
+    const std::string copy(digits);
+    const double rounded = std::strtod(copy.c_str(), nullptr);
+    if (std::fabs(rounded) < 1)
+      return {0, fmt::format("\"{}\" underflows: it is nonzero but smaller than the smallest "
+                             "number held (about 4.9e-324)",
+                             Echo(text))};
+    return {0, fmt::format("\"{}\" is not a finite number", Echo(text))};
+  }
+  if (!std::isfinite(value)) return {0, fmt::format("\"{}\" is not a finite number", Echo(text))};
+  return {value == 0 ? 0.0 : value, ""};  // no -0
+}
+
+double ParseFinite(std::string_view text, Input in) {
+  const Parsed parsed = ReadFinite(text);
+  if (!parsed.ok()) Refuse(in, parsed.problem);
+  return parsed.value;
 }
 
 }  // namespace
@@ -63,13 +84,39 @@ double ParseFinite(std::string_view text, Input in) {
 const InputInfo& Info(Input in) { return kInputs[static_cast<int>(in)]; }
 const InputInfo* AllInputs() { return kInputs; }
 
-double ParseNumber(std::string_view text, Input in) {
-  const double value = ParseFinite(text, in);
+Parsed TryParseNumber(std::string_view text, Input in) {
+  Parsed parsed = ReadFinite(text);
+  if (!parsed.ok()) return parsed;
   const InputInfo& info = Info(in);
+  const double value = parsed.value;
   if (info.lowest_inclusive ? value < info.lowest : value <= info.lowest)
-    Refuse(in, fmt::format("{} is {} {}", text, info.lowest_inclusive ? "below" : "not above",
-                           info.lowest));
-  return value;
+    return {0, fmt::format("{} is {} {}", Echo(text), info.lowest_inclusive ? "below" : "not above",
+                           info.lowest)};
+  return parsed;
+}
+
+double ParseNumber(std::string_view text, Input in) {
+  const Parsed parsed = TryParseNumber(text, in);
+  if (!parsed.ok()) Refuse(in, parsed.problem);
+  return parsed.value;
+}
+
+std::string Echo(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c < 0x20 || c == 0x7f)
+      out += fmt::format("\\x{:02x}", c);
+    else
+      out += ch;
+  }
+  return out;
 }
 
 bool IsSweep(std::string_view text) { return text.find(':') != std::string_view::npos; }
@@ -81,7 +128,7 @@ Sweep ParseSweep(std::string_view text, Input in) {
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
     throw InputError(
         fmt::format("{}: \"{}\" is not a sweep; give start:stop:step, for example {} {}",
-                    info.option, text, info.option, in == Input::kP ? "0.5:2:0.25" : "0:100:10"));
+                    info.option, Echo(text), info.option, in == Input::kP ? "0.5:2:0.25" : "0:100:10"));
   Sweep sweep;
   sweep.start = ParseNumber(text.substr(0, first), in);
   sweep.stop = ParseNumber(text.substr(first + 1, second - first - 1), in);
@@ -108,8 +155,14 @@ Sweep ParseSweep(std::string_view text, Input in) {
                     info.option, text, whole + 1, kMaxSweepPoints));
   const auto count = static_cast<std::size_t>(whole) + 1;
   sweep.points.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     sweep.points.push_back(Tidy(sweep.start + static_cast<double>(i) * sweep.step));
+    if (i > 0 && sweep.points[i] == sweep.points[i - 1])
+      throw InputError(
+          fmt::format("{}: the step of {} does not move the value (at {:.15g} a step of {:g} is "
+                      "below the 15 significant digits a number holds); give a larger step",
+                      info.option, Echo(text), sweep.points[i], sweep.step));
+  }
   return sweep;
 }
 

@@ -37,9 +37,27 @@ const InputInfo& Info(Input in);
 /// All seven inputs, in the order of Input.
 const InputInfo* AllInputs();
 
-/// Parses `text` as one finite decimal number valid for `in`.
-/// @throws InputError for anything else (NaN and infinities included).
+/// A number read from text, or what is wrong with the text.
+struct Parsed {
+  double value = 0;
+  /// Empty for a number; else the problem alone, without the option or
+  /// what is accepted: "\"abc\" is not a number", "-5 is below 0".
+  std::string problem;
+  bool ok() const { return problem.empty(); }
+};
+
+/// Reads `text` as one finite decimal number valid for `in`: an optional
+/// sign (one), digits, no NaN or infinity, no overflow or underflow. A zero
+/// is +0.
+Parsed TryParseNumber(std::string_view text, Input in);
+
+/// TryParseNumber, refusing a problem.
+/// @throws InputError naming the option, the problem and what is accepted.
 double ParseNumber(std::string_view text, Input in);
+
+/// `text` with its control characters escaped (\n, \t, \r, \xNN), so that a
+/// message repeating it stays one line.
+std::string Echo(std::string_view text);
 
 /// The points of a sweep "start:stop:step": start, start + step, ... up to
 /// stop (included when a whole number of steps reaches it).
@@ -53,7 +71,7 @@ struct Sweep {
 bool IsSweep(std::string_view text);
 
 /// @throws InputError for a malformed sweep, a step of 0, a step that points
-/// away from stop, an end outside what `in` accepts, or more than
+/// away from stop, a step too small to move the value, an end outside what `in` accepts, or more than
 /// kMaxSweepPoints points.
 Sweep ParseSweep(std::string_view text, Input in);
 

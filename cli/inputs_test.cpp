@@ -1,5 +1,6 @@
 #include "cli/inputs.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,11 @@ TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
       {"inf", "is not a finite number"},
       {"-infinity", "is not a finite number"},
       {"1e999", "is not a finite number"},
+      {"+-20", "is not a number"},
+      {"+-0", "is not a number"},
+      {"-+20", "is not a number"},
+      {"1e-400", "\"1e-400\" underflows"},
+      {"-1e-400", "\"-1e-400\" underflows"},
   };
   for (const auto& c : cases) {
     const std::string message = Refusal([&] { ParseNumber(c.text, Input::kT); });
@@ -55,6 +61,28 @@ TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
     EXPECT_NE(message.find("above -273.15"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
+}
+
+TEST(ParseNumber, ZeroIsPositive) {
+  for (const char* text : {"-0", "-0.0", "-0e5"})
+    EXPECT_FALSE(std::signbit(ParseNumber(text, Input::kRh))) << text;
+}
+
+// The problem alone, for messages that give their own context.
+TEST(TryParseNumber, NamesTheProblemWithoutTheOption) {
+  EXPECT_EQ(TryParseNumber("20", Input::kT).value, 20);
+  EXPECT_TRUE(TryParseNumber("20", Input::kT).ok());
+  EXPECT_EQ(TryParseNumber("abc", Input::kT).problem, "\"abc\" is not a number");
+  EXPECT_EQ(TryParseNumber("-5", Input::kRh).problem, "-5 is below 0");
+  EXPECT_EQ(TryParseNumber("-300", Input::kT).problem, "-300 is not above -273.15");
+}
+
+TEST(Echo, EscapesControlCharactersOnly) {
+  EXPECT_EQ(Echo("20\n"), "20\\n");
+  EXPECT_EQ(Echo("a\tb\rc"), "a\\tb\\rc");
+  EXPECT_EQ(Echo(std::string("a\x01\x1b\x7f", 4)), "a\\x01\\x1b\\x7f");
+  EXPECT_EQ(Echo("20 °C"), "20 °C");  // UTF-8 stays
+  EXPECT_EQ(Echo(Echo("x\n")), Echo("x\n"));
 }
 
 TEST(ParseNumber, KeepsEachInputInsideItsRange) {
@@ -129,6 +157,13 @@ TEST(ParseSweep, RefusesBadSweepsWithoutBuildingThem) {
       {Input::kH, "-1e308:1e308:1e-300", "more than 100000"},
       {Input::kP, "0:2:0.5", "0 is not above 0"},
       {Input::kRh, "50:-10:-10", "-10 is below 0"},
+      {Input::kT, "+-20:0:5", "\"+-20\" is not a number"},
+      {Input::kT, "0:+-20:-5", "\"+-20\" is not a number"},
+      {Input::kT, "0:20:+-5", "\"+-5\" is not a number"},
+      {Input::kT, "0:20:1e-400", "underflows"},
+      // Steps that the 15 significant digits of the points cannot show.
+      {Input::kT, "20:20.00000000000001:1e-15", "does not move the value"},
+      {Input::kH, "1e20:1.00000000000001e20:1e5", "does not move the value"},
   };
   for (const auto& c : cases) {
     const std::string message = Refusal([&] { ParseSweep(c.text, c.input); });

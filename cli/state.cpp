@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/core/sentinels.h"
+
 namespace humidgas::cli {
 namespace {
 
@@ -29,11 +31,12 @@ const QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
 };
 
 // What a library result means. The sentinels are compared for equality, as
-// the library's callers do; -100 is a sentinel only where a dew point is asked.
+// the library's callers do; kNoDewPoint is a sentinel only where a dew point
+// is asked.
 Reading FromLibrary(double v, bool dew_point = false) {
-  if (v == -999) return {0, kNoPhysicalState};
-  if (v == -99) return {0, kNotAvailable};
-  if (dew_point && v == -100) return {0, kNoDewPoint};
+  if (v == kNoPhysicalState) return {0, kNoPhysicalStateText};
+  if (v == kNotAvailable) return {0, kNotAvailableText};
+  if (dew_point && v == kNoDewPoint) return {0, kNoDewPointText};
   if (!std::isfinite(v)) return {0, "not available (outside the range of the correlations)"};
   return {v, ""};
 }
@@ -75,8 +78,8 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c) {
     }
     case Input::kWetBulb: {
       const double x = gas.ClUmSpec(v, t, p);
-      if (x == -999) {
-        out.reason = kNoPhysicalState;
+      if (x == kNoPhysicalState) {
+        out.reason = kNoPhysicalStateText;
         return out;
       }
       if (x < 0) {
@@ -163,7 +166,7 @@ State Calculator::Compute(const Conditions& c) {
   // At or beyond the total pressure the vapour alone would fill the gas: the
   // library's humidity formulas then turn infinite or negative.
   if (!(pv < total)) {
-    NoHumidity(s, kNoPhysicalState);
+    NoHumidity(s, kNoPhysicalStateText);
     return s;
   }
   At(s, Quantity::kVapourPressure) = {pv, ""};

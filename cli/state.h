@@ -58,9 +58,9 @@ struct Reading {
 };
 
 // The texts that stand for the library's sentinels.
-inline constexpr const char* kNotAvailable = "not available";
-inline constexpr const char* kNoDewPoint = "no dew point (practically no vapour)";
-inline constexpr const char* kNoPhysicalState =
+inline constexpr const char* kNotAvailableText = "not available";
+inline constexpr const char* kNoDewPointText = "no dew point (practically no vapour)";
+inline constexpr const char* kNoPhysicalStateText =
     "no physical state (the vapour's saturation pressure exceeds the total pressure)";
 
 struct State {

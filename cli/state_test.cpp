@@ -133,7 +133,7 @@ TEST(Calculator, AnswersAboveSaturationAtSaturationWithANote) {
 TEST(Calculator, NeverReportsASentinelAsANumber) {
   Calculator air(Gas("air"), Vapour("water"));
   const State dry = air.Compute(At(20, 1.01325, Input::kRh, 0));
-  EXPECT_EQ(dry[Quantity::kDewPoint].reason, kNoDewPoint);
+  EXPECT_EQ(dry[Quantity::kDewPoint].reason, kNoDewPointText);
   // The library answers 0 °C for the wet bulb of a perfectly dry gas.
   EXPECT_FALSE(dry[Quantity::kWetBulb].has_value());
   EXPECT_EQ(Value(dry, Quantity::kAbsoluteHumidity), 0);
@@ -142,18 +142,18 @@ TEST(Calculator, NeverReportsASentinelAsANumber) {
   const State boiling = air.Compute(At(110, 1.01325, Input::kRh, 100));
   for (Quantity q : {Quantity::kAbsoluteHumidity, Quantity::kEnthalpy, Quantity::kDewPoint,
                      Quantity::kWetBulb, Quantity::kDensity, Quantity::kSpecificHeat})
-    EXPECT_EQ(boiling[q].reason, kNoPhysicalState) << Info(q).label;
+    EXPECT_EQ(boiling[q].reason, kNoPhysicalStateText) << Info(q).label;
   EXPECT_TRUE(boiling[Quantity::kSaturationPressure].has_value());
   EXPECT_TRUE(boiling[Quantity::kViscosity].has_value());
   EXPECT_TRUE(boiling[Quantity::kConductivity].has_value());
 
   // A wet bulb above the boiling point at this pressure.
   const State wet = air.Compute(At(120, 1.0, Input::kWetBulb, 105));
-  EXPECT_EQ(wet[Quantity::kRelativeHumidity].reason, kNoPhysicalState);
+  EXPECT_EQ(wet[Quantity::kRelativeHumidity].reason, kNoPhysicalStateText);
 
   // Far outside every correlation the enthalpy overflows: no number either.
   const State hot = air.Compute(At(1e300, 1e300, Input::kRh, 50));
-  EXPECT_EQ(hot[Quantity::kEnthalpy].reason.rfind(kNotAvailable, 0), 0u);
+  EXPECT_EQ(hot[Quantity::kEnthalpy].reason.rfind(kNotAvailableText, 0), 0u);
 }
 
 TEST(Calculator, RefusesHumidityInputsNoStateCanMeet) {
