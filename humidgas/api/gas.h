@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "humidgas/api/ranges.h"
@@ -125,8 +126,8 @@ class HUMIDGAS_API Gas {
   ///         play its role.
   Gas(const Substance& carrier, const Substance& vapour);
 
-  const Substance& carrier() const { return *carrier_; }
-  const Substance& vapour() const { return *vapour_; }
+  const Substance& carrier() const { return carrier_; }
+  const Substance& vapour() const { return vapour_; }
 
   /// The class that answers: "CAzoto", "CMiscela of codes 2 and 105".
   std::string LegacyDescription() const;
@@ -149,8 +150,11 @@ class HUMIDGAS_API Gas {
   }
 
  private:
-  const Substance* carrier_;
-  const Substance* vapour_;
+  using Pair = std::pair<const Substance*, const Substance*>;
+  explicit Gas(Pair substances);
+
+  Substance carrier_;
+  Substance vapour_;
   std::shared_ptr<CGas> legacy_;
   std::array<Value, kVapourQuantityCount> vapour_data_;
   // The ranges of the correlations a state uses; nullptr where none is kept.

@@ -2,7 +2,8 @@
 # Reads the dynamic symbol table of the built library and checks the host's
 # whole view of it: every exported class with its constructors, destructor,
 # vtable, typeinfo and exactly the members it declares (a class exports the
-# virtual operations it overrides, no others), and nothing else of ours. No
+# virtual operations it overrides, no others), the engineering API in
+# namespace humidgas, and nothing else of ours. No
 # internal helper (namespace humidgas::internal, anonymous namespaces) and no
 # member of the liq record may appear.
 #
@@ -99,14 +100,16 @@ if grep -e 'humidgas::internal' -e '(anonymous namespace)' "$work/actual" >"$wor
   failed=1
 fi
 
-# Whatever belongs to no exported class must be the standard library's
+# Whatever belongs to no exported class must be the engineering API (namespace
+# humidgas, never humidgas::internal, checked above), the standard library's
 # instantiations or the linker's own markers.
 cp "$work/actual" "$work/rest"
 for c in $classes; do
   grep -v -e "^$c::" -e " for $c\$" "$work/rest" >"$work/next" || true
   mv "$work/next" "$work/rest"
 done
-grep -v -E -e '^(std|__gnu_cxx)::' -e '^(vtable|typeinfo|typeinfo name|VTT) for (std|__gnu_cxx)::' \
+grep -v -E -e '^(std|__gnu_cxx|humidgas)::' \
+  -e '^(vtable|typeinfo|typeinfo name|VTT) for (std|__gnu_cxx|humidgas)::' \
   -e '^(_init|_fini|_edata|_end|__bss_start)$' "$work/rest" >"$work/stray" || true
 if [ -s "$work/stray" ]; then
   echo "exported but belonging to no exported class:"
