@@ -66,7 +66,7 @@ const char* LelSource() {
 
 const std::vector<Substance>& Substances() {
   static const std::vector<Substance> kAll = {
-#define HUMIDGAS_SUBSTANCE(C, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
                            lel_entry, note)                                               \
   {name,         aliases,     Role::k##role,      own,                        code,         \
    id,           #C,          Atmosphere::k##atmosphere, Lel##lel_kind(lel), lel_entry,  \

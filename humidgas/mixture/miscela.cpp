@@ -23,7 +23,7 @@ struct ComponentCode {
 // The component codes of the substance table; a code not listed, and the 0
 // of a substance without a code, create nothing.
 constexpr ComponentCode kComponentCodes[] = {
-#define HUMIDGAS_SUBSTANCE(C, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
                            lel_entry, note)                                               \
   {code, &Make<C>},
 #include "humidgas/data/substances.def"

@@ -7,10 +7,13 @@
 # internal helper (namespace humidgas::internal, anonymous namespaces) and no
 # member of the liq record may appear.
 #
-# usage: check_exports.sh <nm> <shared library>
+# usage: check_exports.sh <nm> <shared library> <class list>
+# The class list is generated from the substance table: one "class family" a
+# line, the family naming the virtual operations the class overrides.
 set -eu
 nm_tool=$1
 library=$2
+class_list=$3
 export LC_ALL=C
 
 work=$(mktemp -d)
@@ -76,19 +79,24 @@ expect() {
   fi
 }
 
-expect CGas copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$H1" "$PS" "$TS" "$X" "$TD" "$R" "$UM" "$TB" "$RP" "$PROP" \
-  "$NONVIRTUAL"
-for c in CAzoto CIdrogeno; do
-  expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$X" "$RP"
-done
-for c in CArgon CMetano; do
-  expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$RP"
-done
-expect CVapore copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB"
-for c in CEtilAcetato CMetilAcetato CDMF CMetanolo CEtanolo CAcetone CTricloroetilene CDicloroMetano \
-  CPercloroEtilene CDimetilBenzene CDecalin CPentano CIsoPropanolo CEptano CToluene; do
-  expect "$c" copyable "$PM" "$CP" "$PS" "$TS" "$R" "$TB"
-done
+while read -r c family; do
+  case $family in
+    Base)
+      expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$H1" "$PS" "$TS" "$X" "$TD" "$R" "$UM" "$TB" \
+        "$RP" "$PROP" "$NONVIRTUAL" ;;
+    CarrierWithHumidity) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$X" "$RP" ;;
+    Carrier) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$RP" ;;
+    Steam) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB" ;;
+    Solvent) expect "$c" copyable "$PM" "$CP" "$PS" "$TS" "$R" "$TB" ;;
+    *)
+      echo "$c: unknown export family \"$family\" in $class_list"
+      failed=1 ;;
+  esac
+done <"$class_list"
+case " $classes " in
+  *" CGas "*) ;;
+  *) echo "CGas missing from $class_list"; failed=1 ;;
+esac
 expect CGenGas copyable 'SetProperty(liq)' "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB" "$PROP"
 expect CMiscela nocopy 'AddComponent(int, double)' 'GetComponentIDDescr(int)' 'GetComponentName(int)' \
   'ClPesoTotale()' 'ClMoliTotali()' 'CalcolaFrazioniMolari()' \
