@@ -26,8 +26,8 @@ enum class Atmosphere : std::uint8_t {
 
 /// One row of the substance table.
 struct Substance {
-  const char* name;        ///< canonical name, lower case ("ethyl-acetate")
-  const char* aliases;     ///< further accepted names, space separated, or ""
+  const char* name;     ///< canonical name, lower case ("ethyl-acetate")
+  const char* aliases;  ///< further accepted names, space separated, or ""
   Role role;
   /// Water: the vapour every carrier class carries by itself. It has no code
   /// and no description number; its vapour data are steam's (CVapore).
