@@ -274,8 +274,8 @@ State Gas::At(const Conditions& c) const {
       Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
   const Value& ps = s[Quantity::kSaturationPressure];
 
-  const Humidity humidity =
-      RelativeHumidity(gas, c, ps, vapour_curve_, vapour_data_[0].ok() ? vapour_data_[0].value : 0);
+  const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
+  const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
   double ur = humidity.ur;
   if (humidity.status != Status::kOk) {
     s.requested_relative_humidity = Value::None(humidity.status);
@@ -333,7 +333,6 @@ State Gas::At(const Conditions& c) const {
       Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
 
     Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
-    const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
     if (m.ok()) {
       // Ideal gas: kg of vapour per m³ is pv M / (R T); per normal m³ of dry
       // carrier it is M times the vapour's moles per dry mole over the
