@@ -386,6 +386,12 @@ TEST(GasErrors, SayWhatIsAccepted) {
   }
   const Substance& water = *FindSubstance("water", Role::kVapour);
   EXPECT_THROW(Gas(water, water), std::invalid_argument);
+  const Substance& acetone = *FindSubstance("acetone", Role::kVapour);
+  const Substance& hydrogen = *FindSubstance("hydrogen", Role::kCarrier);
+  EXPECT_TRUE(CanCarry(hydrogen, water));
+  EXPECT_FALSE(CanCarry(hydrogen, acetone));
+  EXPECT_FALSE(CanCarry(water, water));
+  EXPECT_TRUE(CanCarry(*FindSubstance("argon", Role::kCarrier), acetone));
 }
 
 TEST(GasInputs, NamesAreSharedByEveryInterface) {
