@@ -399,8 +399,9 @@ std::vector<OutputFile> BuildPage() {
   md << "# Accuracy and validity\n\n"
         "What each correlation of the library is worth, measured against independent "
         "references: published formulations evaluated with their published coefficients, "
-        "written out in `accuracy/references.cpp` and checked there against the values "
-        "their sources print. No reference value comes from the library.\n\n"
+        "written out in `accuracy/references.cpp` and tested in "
+        "`accuracy/references_test.cpp` against the check values their sources print. "
+        "No reference value comes from the library.\n\n"
         "This page and its plots are written by `./dev accuracy` "
         "(`accuracy/page.cpp`); a test fails when they no longer match what the program "
         "writes. Do not edit it by hand.\n\n"
@@ -552,10 +553,10 @@ std::vector<OutputFile> BuildPage() {
                           gas_grid, [&](double t) { return g->CaloreSpecifico(t, 0, kBar); },
                           [&](double t) { return GasCp(gas, t + kKelvin, p); }));
     const std::string tsrc = gas == Gas::kHydrogen  ? "Muzny et al. (2013)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1994)"
+                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
                                                     : "Lemmon & Jacobsen (2004)";
     const std::string csrc = gas == Gas::kHydrogen  ? "Assael et al. (2011)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1994)"
+                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
                                                     : "Lemmon & Jacobsen (2004)";
     gases.push_back(Curve({base + "-viscosity"}, c.name, "viscosity", tsrc, gas_grid,
                           [&](double t) { return g->Viscosita(t, 0); },

@@ -198,7 +198,7 @@ double LemmonJacobsenDilute(const LemmonJacobsenFluid& f, double t_k) {
   return 0.0266958 * std::sqrt(f.m * t_k) / (f.sigma * f.sigma * std::exp(s));
 }
 
-// NASA CEA transport fits (Gordon & McBride, trans.inp; Svehla 1994):
+// NASA CEA transport fits (Gordon & McBride, trans.inp; Svehla 1995):
 // ln(x) = A ln T + B / T + C / T^2 + D, viscosity in µP, conductivity in µW/(cm K).
 double CeaFit(double a, double b, double c, double d, double t) {
   return std::exp(a * std::log(t) + b / t + c / (t * t) + d);
@@ -339,7 +339,7 @@ std::string GasTransportSource(Gas gas) {
       return common + "; viscosity: Muzny et al. (2013); conductivity: Assael et al. (2011)";
     case Gas::kMethane:
       return common + "; viscosity and conductivity: NASA CEA transport fits (Gordon & "
-                      "McBride, trans.inp, after Svehla 1994), a few % uncertain";
+                      "McBride, trans.inp, after Svehla 1995), a few % uncertain";
   }
   throw std::logic_error("unknown gas");
 }

@@ -74,11 +74,21 @@ TEST(GasReferences, LemmonJacobsenMatchesItsCheckValues) {
   ExpectRel(LemmonJacobsenConductivity(Gas::kAir, 100, 1e-14), 9.35902, 1e-5);
 }
 
-TEST(GasReferences, HydrogenCorrelationsMatchTabulatedValues) {
-  // Normal hydrogen at 300 K and 1 atm: 8.96 µPa s and 0.187 W/(m K)
-  // (Muzny et al. 2013 and Assael et al. 2011, their figures' dilute limit).
-  ExpectRel(GasViscosity(Gas::kHydrogen, 300, kAtmosphere), 8.96e-6, 5e-3);
-  ExpectRel(GasConductivity(Gas::kHydrogen, 300, kAtmosphere), 0.187, 1e-2);
+TEST(GasReferences, HydrogenCorrelationsMatchTheirCheckValues) {
+  // Zero-density check values: Muzny et al. (2013), 298.15 K: 8.8997 µPa s;
+  // Assael et al. (2011), 298.15 K: 185.67 mW/(m K).
+  ExpectRel(MuznyHydrogenViscosity(298.15, 0), 8.8997, 1e-5);
+  ExpectRel(AssaelHydrogenConductivity(298.15, 0) * 1000, 185.67, 1e-5);
+  // At 1 atm the density terms add well under 0.1 %.
+  ExpectRel(GasViscosity(Gas::kHydrogen, 298.15, kAtmosphere), 8.8997e-6, 1e-3);
+  ExpectRel(GasConductivity(Gas::kHydrogen, 298.15, kAtmosphere), 0.18567, 1e-3);
+}
+
+TEST(GasReferences, MethaneFitsStayNearTabulatedValues) {
+  // Methane at 300 K and 1 atm is tabulated near 11.1 µPa s and 34.1
+  // mW/(m K); the NASA fits claim a few per cent.
+  ExpectRel(GasViscosity(Gas::kMethane, 300, kAtmosphere), 11.1e-6, 3e-2);
+  ExpectRel(GasConductivity(Gas::kMethane, 300, kAtmosphere), 34.1e-3, 3e-2);
 }
 
 TEST(GasReferences, NasaPolynomialsMatchJanafAt29815) {
