@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,21 +202,33 @@ void Judge(Row& row, double limit, const std::string& what) {
   if (st.unusable > 0) row.verdict += "; " + std::to_string(st.unusable) + " points gave no value";
 }
 
-void Table(std::ostringstream& md, const std::vector<Row>& rows) {
+void TableHeader(std::ostringstream& md) {
   md << "| Row | Quantity | Reference | Sampled | Largest deviation | Mean deviation | "
         "Within 1 % | Within 5 % | Verdict |\n";
   md << "|---|---|---|---|---|---|---|---|---|\n";
-  for (const auto& row : rows) {
-    const Stats st = StatsOf(row);
-    md << "| ";
-    for (const auto& a : row.anchors) md << "<a id=\"" << a << "\"></a>";
-    md << row.subject << " | " << row.quantity << Bands(row) << " | " << row.source << " | "
-       << Sampled(row) << " | " << FormatDev(row.kind, st.max_dev) << " | "
-       << FormatDev(row.kind, st.mean_dev);
-    if (st.unusable > 0) md << " (" << st.unusable << " without value)";
-    md << " | " << RangeWithin(row, row.tight) << " | " << RangeWithin(row, row.loose) << " | "
+}
+
+void TableRow(std::ostringstream& md, const Row& row) {
+  md << "| ";
+  for (const auto& a : row.anchors) md << "<a id=\"" << a << "\"></a>";
+  md << row.subject << " | " << row.quantity << Bands(row) << " | " << row.source << " | ";
+  if (row.samples.size() == 1 && std::isnan(row.samples[0].ref)) {
+    // Not measured: the library's value only.
+    md << "library " << Sig4(row.samples[0].lib) << " " << row.unit << " | — | — | — | — | "
        << row.verdict << " |\n";
+    return;
   }
+  const Stats st = StatsOf(row);
+  md << Sampled(row) << " | " << FormatDev(row.kind, st.max_dev) << " | "
+     << FormatDev(row.kind, st.mean_dev);
+  if (st.unusable > 0) md << " (" << st.unusable << " without value)";
+  md << " | " << RangeWithin(row, row.tight) << " | " << RangeWithin(row, row.loose) << " | "
+     << row.verdict << " |\n";
+}
+
+void Table(std::ostringstream& md, const std::vector<Row>& rows) {
+  TableHeader(md);
+  for (const auto& row : rows) TableRow(md, row);
   md << "\n";
 }
 
@@ -611,6 +624,7 @@ std::vector<OutputFile> BuildPage() {
   std::vector<Series> plot;
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const SolventReference& r = refs[i];
+    if (objects[i].name != r.name) throw std::logic_error("solvent tables out of step");
     CGas* g = objects[i].gas.get();
     const std::string base = r.anchor;
     const std::string note = r.note[0] ? std::string("; ") + r.note : "";
@@ -661,6 +675,7 @@ std::vector<OutputFile> BuildPage() {
       lv.subject = r.name;
       lv.quantity = "latent heat at the boiling point";
       lv.source = "not measured: no handbook value held offline";
+      lv.unit = "kJ/kg";
       const double l = g->CaloreLatenteEvap();
       lv.samples.push_back({20, l / 1000, NAN});
       // Every organic liquid's latent heat lies between 1e5 and 1.2e6 J/kg.
@@ -691,26 +706,8 @@ std::vector<OutputFile> BuildPage() {
         "of the Antoine range) to the normal boiling point (or the high end of the range); "
         "normal boiling point, molecular weight and latent heat at the normal boiling point "
         "against the handbook. The latent heat of the library is its one constant value.\n\n";
-  // Single-value latent rows without reference: print them plainly.
-  md << "| Row | Quantity | Reference | Sampled | Largest deviation | Mean deviation | "
-        "Within 1 % | Within 5 % | Verdict |\n|---|---|---|---|---|---|---|---|---|\n";
-  for (const auto& row : solvent_rows) {
-    std::ostringstream one;
-    if (std::isnan(row.samples[0].ref)) {
-      md << "| ";
-      for (const auto& a : row.anchors) md << "<a id=\"" << a << "\"></a>";
-      md << row.subject << " | " << row.quantity << " | " << row.source << " | library "
-         << Sig(row.samples[0].lib) << " kJ/kg | — | — | — | — | " << row.verdict << " |\n";
-      continue;
-    }
-    Table(one, {row});
-    std::string text = one.str();
-    // Keep only the data line of the one-row table.
-    const auto first = text.find('\n');
-    const auto second = text.find('\n', first + 1);
-    md << text.substr(second + 1, text.size() - second - 2);
-  }
-  md << "\n![Solvent vapour pressures](accuracy-solvents.svg)\n\n"
+  Table(md, solvent_rows);
+  md << "![Solvent vapour pressures](accuracy-solvents.svg)\n\n"
         "Lines: the library's saturation pressure from the melting to the boiling point. "
         "Circles: the references (every 10 °C of the Antoine range, or the normal boiling "
         "point where no constants are held).\n\n";
