@@ -628,22 +628,13 @@ std::vector<OutputFile> BuildPage() {
     CGas* g = objects[i].gas.get();
     const std::string base = r.anchor;
     const std::string note = r.note[0] ? std::string("; ") + r.note : "";
-    Row pres;
-    if (r.has_antoine) {
-      const double lo = std::ceil(std::max(r.melting_c, r.antoine.t_min - kKelvin));
-      const double hi = std::floor(std::min(r.boiling_c, r.antoine.t_max - kKelvin));
-      const Antoine a = r.antoine;
-      pres = Curve({base, base + "-pressure"}, r.name, "saturation pressure",
-                   std::string(r.antoine_source) + note, Grid(lo, hi, 1),
-                   [&](double t) { return g->ClPresSat(t); },
-                   [a](double t) { return a.Pressure(t + kKelvin) / 1000; });
-    } else {
-      pres = Single({base, base + "-pressure"}, r.name,
-                    "saturation pressure at the normal boiling point",
-                    std::string("CRC Handbook: 101.325 kPa at ") + Temp(r.boiling_c) + " °C" +
-                        note,
-                    g->ClPresSat(r.boiling_c), 101.325, Kind::kPercent, "kPa");
-    }
+    const double lo = std::ceil(std::max(r.melting_c, r.antoine.t_min - kKelvin));
+    const double hi = std::floor(std::min(r.boiling_c, r.antoine.t_max - kKelvin));
+    const Antoine a = r.antoine;
+    Row pres = Curve({base, base + "-pressure"}, r.name, "saturation pressure",
+                     std::string(r.antoine_source) + note, Grid(lo, hi, 1),
+                     [&](double t) { return g->ClPresSat(t); },
+                     [a](double t) { return a.Pressure(t + kKelvin) / 1000; });
     Judge(pres, 20, "the curve");
     solvent_rows.push_back(std::move(pres));
     Row tb = Single({base + "-boiling-point"}, r.name, "normal boiling point",
@@ -693,12 +684,8 @@ std::vector<OutputFile> BuildPage() {
     }
     plot.push_back(std::move(line));
     Series marks{"", kColours[i], {}, true, false};
-    if (r.has_antoine) {
-      for (const auto& smp : solvent_rows[solvent_rows.size() - 4].samples)
-        if (static_cast<long>(std::lround(smp.t)) % 10 == 0) marks.points.push_back({smp.t, smp.ref});
-    } else {
-      marks.points.push_back({r.boiling_c, 101.325});
-    }
+    for (const auto& smp : solvent_rows[solvent_rows.size() - 4].samples)
+      if (std::lround(smp.t) % 10 == 0) marks.points.push_back({smp.t, smp.ref});
     plot.push_back(std::move(marks));
   }
   md << "## Solvents\n\n"
@@ -709,8 +696,7 @@ std::vector<OutputFile> BuildPage() {
   Table(md, solvent_rows);
   md << "![Solvent vapour pressures](accuracy-solvents.svg)\n\n"
         "Lines: the library's saturation pressure from the melting to the boiling point. "
-        "Circles: the references (every 10 °C of the Antoine range, or the normal boiling "
-        "point where no constants are held).\n\n";
+        "Circles: the Antoine references, every 10 °C of their range.\n\n";
   {
     Frame f{-130, 200, 0.01, 1000, true, "Solvent vapour pressures: library (lines), "
             "references (circles)", "temperature, °C", "saturation pressure, kPa",
@@ -737,7 +723,10 @@ std::vector<OutputFile> BuildPage() {
         "M. J. Assael et al., J. Phys. Chem. Ref. Data 40 (2011) 033101 (normal hydrogen).\n"
         "- S. Gordon, B. J. McBride, NASA RP-1311 (1994), transport fits after R. A. Svehla, "
         "NASA TM-4647 (1995) (methane).\n"
-        "- NIST Chemistry WebBook, SRD 69: Antoine parameters with their stated ranges.\n"
+        "- Antoine constants with their stated ranges: NIST Chemistry WebBook, SRD 69; "
+        "Poling, Prausnitz & O'Connell (2001), appendix A; Landolt-Börnstein New Series "
+        "IV/20, Vapor Pressure of Chemicals (J. Dykyj, J. Svoboda, R. C. Wilhoit, M. Frenkel, "
+        "K. R. Hall).\n"
         "- CRC Handbook of Chemistry and Physics: melting and normal boiling points, "
         "enthalpies of vaporization at the boiling point.\n"
         "- IUPAC 2013 conventional atomic weights; IAPWS-95 for steam.\n";

@@ -372,49 +372,52 @@ double FormulaMass(const std::string& formula) {
   return mass;
 }
 
-double Antoine::Pressure(double t_k) const { return 1e5 * std::pow(10.0, a - b / (t_k + c)); }
+double Antoine::Pressure(double t_k) const {
+  return natural ? std::exp(a - b / (t_k + c)) : 1e5 * std::pow(10.0, a - b / (t_k + c));
+}
 
 const std::vector<SolventReference>& Solvents() {
   // Melting and normal boiling points and enthalpies of vaporization at the
   // boiling point: CRC Handbook of Chemistry and Physics (Haynes, ed.), the
   // tables "Physical constants of organic compounds" and "Enthalpy of
-  // vaporization". Antoine constants: NIST Chemistry WebBook (SRD 69),
-  // phase-change data of each compound, with the range the entry states.
+  // vaporization". Antoine constants, each with the range its source states:
+  // NIST Chemistry WebBook (SRD 69), phase-change data; Poling, Prausnitz &
+  // O'Connell (2001), appendix A (given there for p in Pa: A here is theirs
+  // less 5); Landolt-Börnstein IV/20 (Dykyj et al.), in the ln(p/Pa) form.
   static const std::vector<SolventReference> kAll = {
-      {"solvent-ethyl-acetate", "ethyl acetate", "C4H8O2", -83.8, 77.11, 31.94, true,
+      {"solvent-ethyl-acetate", "ethyl acetate", "C4H8O2", -83.8, 77.11, 31.94,
        {4.22809, 1245.702, -55.189, 260.52, 385.7}, "NIST WebBook (260.52-385.7 K)", ""},
-      {"solvent-dimethylformamide", "dimethylformamide", "C3H7NO", -60.48, 153.0, 0, true,
+      {"solvent-dimethylformamide", "dimethylformamide", "C3H7NO", -60.48, 153.0, 0,
        {3.93068, 1337.716, -82.648, 303.0, 363.0}, "NIST WebBook (303-363 K)", ""},
-      {"solvent-methyl-acetate", "methyl acetate", "C3H6O2", -98.25, 56.87, 30.32, false, {},
-       "", "no Antoine constants of stated range held offline: pressure checked at the boiling "
-       "point only"},
-      {"solvent-methanol", "methanol", "CH4O", -97.53, 64.6, 35.21, true,
+      {"solvent-methyl-acetate", "methyl acetate", "C3H6O2", -98.25, 56.87, 30.32,
+       {4.18621, 1156.43, -53.46, 249.9, 351.11}, "Poling et al. (2001) (249.9-351.11 K)", ""},
+      {"solvent-methanol", "methanol", "CH4O", -97.53, 64.6, 35.21,
        {5.20409, 1581.341, -33.50, 288.1, 356.83}, "NIST WebBook (288.1-356.83 K)", ""},
-      {"solvent-ethanol", "ethanol", "C2H6O", -114.14, 78.29, 38.56, true,
+      {"solvent-ethanol", "ethanol", "C2H6O", -114.14, 78.29, 38.56,
        {5.24677, 1598.673, -46.424, 292.77, 366.63}, "NIST WebBook (292.77-366.63 K)", ""},
-      {"solvent-acetone", "acetone", "C3H6O", -94.7, 56.05, 29.10, true,
+      {"solvent-acetone", "acetone", "C3H6O", -94.7, 56.05, 29.10,
        {4.42448, 1312.253, -32.445, 259.16, 507.60}, "NIST WebBook (259.16-507.60 K)", ""},
-      {"solvent-perchloroethylene", "perchloroethylene", "C2Cl4", -22.3, 121.3, 34.68, false, {},
-       "", "no Antoine constants of stated range held offline: pressure checked at the boiling "
-       "point only"},
-      {"solvent-dichloromethane", "dichloromethane", "CH2Cl2", -97.2, 39.6, 28.06, true,
+      {"solvent-perchloroethylene", "perchloroethylene", "C2Cl4", -22.3, 121.3, 34.68,
+       {20.989145337634433, 3211.742396282001, -54.787, 310.0, 393.0, true},
+       "Landolt-Börnstein IV/20 (310-393 K)", ""},
+      {"solvent-dichloromethane", "dichloromethane", "CH2Cl2", -97.2, 39.6, 28.06,
        {4.53691, 1327.016, -20.474, 233.0, 313.0}, "NIST WebBook (233-313 K)", ""},
-      {"solvent-xylene", "xylene", "C8H10", 13.25, 138.3, 35.67, true,
+      {"solvent-xylene", "xylene", "C8H10", 13.25, 138.3, 35.67,
        {4.14553, 1474.403, -55.377, 286.43, 452.29}, "NIST WebBook (286.43-452.29 K)",
        "taken as p-xylene"},
-      {"solvent-trichloroethylene", "trichloroethylene", "C2HCl3", -84.7, 87.21, 31.40, false,
-       {}, "", "no Antoine constants of stated range held offline: pressure checked at the "
-       "boiling point only"},
-      {"solvent-decalin", "decalin", "C10H18", -30.4, 187.3, 0, false, {}, "",
-       "taken as trans-decalin (cis boils at 195.8 °C); no Antoine constants of stated range "
-       "held offline: pressure checked at the boiling point only"},
-      {"solvent-pentane", "pentane", "C5H12", -129.67, 36.06, 25.79, true,
+      {"solvent-trichloroethylene", "trichloroethylene", "C2HCl3", -84.7, 87.21, 31.40,
+       {21.354957031358396, 3177.866764393873, -36.672, 229.0, 369.0, true},
+       "Landolt-Börnstein IV/20 (229-369 K)", ""},
+      {"solvent-decalin", "decalin", "C10H18", -30.4, 187.3, 0,
+       {3.98171, 1564.683, -66.891, 342.33, 492.0}, "Poling et al. (2001) (342.33-492 K)",
+       "taken as trans-decalin (cis boils at 195.8 °C)"},
+      {"solvent-pentane", "pentane", "C5H12", -129.67, 36.06, 25.79,
        {3.9892, 1070.617, -40.454, 268.8, 341.37}, "NIST WebBook (268.8-341.37 K)", ""},
-      {"solvent-heptane", "heptane", "C7H16", -90.55, 98.4, 31.77, true,
+      {"solvent-heptane", "heptane", "C7H16", -90.55, 98.4, 31.77,
        {4.02832, 1268.636, -56.199, 299.07, 372.43}, "NIST WebBook (299.07-372.43 K)", ""},
-      {"solvent-toluene", "toluene", "C7H8", -94.95, 110.63, 33.18, true,
+      {"solvent-toluene", "toluene", "C7H8", -94.95, 110.63, 33.18,
        {4.14157, 1377.578, -50.507, 273.0, 323.0}, "NIST WebBook (273-323 K)", ""},
-      {"solvent-isopropanol", "isopropanol", "C3H8O", -89.5, 82.3, 39.85, true,
+      {"solvent-isopropanol", "isopropanol", "C3H8O", -89.5, 82.3, 39.85,
        {4.8610, 1357.427, -75.814, 329.92, 362.41}, "NIST WebBook (329.92-362.41 K)", ""},
   };
   return kAll;

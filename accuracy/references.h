@@ -106,10 +106,12 @@ double AssaelHydrogenConductivity(double t_k, double rho);
 /// conventional atomic weights of C, H, N, O and Cl.
 double FormulaMass(const std::string& formula);
 
-/// log10(p / bar) = A - B / (T / K + C) on Tmin..Tmax K.
+/// log10(p / bar) = A - B / (T / K + C) on Tmin..Tmax K, or with `natural`
+/// ln(p / Pa) = A - B / (T / K + C).
 struct Antoine {
   double a = 0, b = 0, c = 0;
   double t_min = 0, t_max = 0;
+  bool natural = false;
   double Pressure(double t_k) const;  ///< Pa
 };
 
@@ -120,10 +122,9 @@ struct SolventReference {
   double melting_c;       ///< °C, CRC Handbook
   double boiling_c;       ///< normal boiling point, °C, CRC Handbook
   double latent_kj_mol;   ///< enthalpy of vaporization at boiling_c, kJ/mol (CRC); 0 if not held
-  bool has_antoine;
-  Antoine antoine;        ///< NIST Chemistry WebBook entry, when held
+  Antoine antoine;
   const char* antoine_source;
-  const char* note;       ///< what the reference stands for, or why a part is missing
+  const char* note;       ///< which compound stands for the name, when it needs saying
 };
 
 /// The fifteen solvents, in the order of the mixture codes 100..115.

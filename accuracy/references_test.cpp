@@ -111,7 +111,6 @@ TEST(SolventReferences, EachAntoineEntryBoilsAtTheHandbookBoilingPoint) {
   // Catches a mistyped constant: every entry whose range holds the boiling
   // point gives 1 atm there within 3 %.
   for (const auto& s : Solvents()) {
-    if (!s.has_antoine) continue;
     const double tb = s.boiling_c + kKelvin;
     if (tb < s.antoine.t_min || tb > s.antoine.t_max) continue;
     EXPECT_NEAR(s.antoine.Pressure(tb), kAtmosphere, kAtmosphere * 0.03) << s.name;
