@@ -665,7 +665,7 @@ std::vector<OutputFile> BuildPage() {
       lv.anchors = {base + "-latent-heat"};
       lv.subject = r.name;
       lv.quantity = "latent heat at the boiling point";
-      lv.source = "not measured: no handbook value held offline";
+      lv.source = "not measured: the CRC Handbook gives only the value at 25 °C";
       lv.unit = "kJ/kg";
       const double l = g->CaloreLatenteEvap();
       lv.samples.push_back({20, l / 1000, NAN});
