@@ -38,39 +38,52 @@ struct NoteRow {
   Note note;
   const char* key;
   const char* text;
+  const char* accuracy;  // the row of docs/accuracy.md that measures it, or why none does
 };
 
 constexpr NoteRow kNotes[kNoteCount] = {
     {Note::kSupercooledWater, "supercooled_water",
      "below 0 °C the water curve is over supercooled water, not ice: the frost point lies "
-     "above the dew point shown"},
+     "above the dew point shown",
+     "docs/accuracy.md#water-supercooled"},
     {Note::kWetBulbBelowSearch, "wet_bulb_below_search",
-     "the wet bulb is not available below the search's -30 °C"},
+     "the wet bulb is not available below the search's -30 °C",
+     "docs/accuracy.md#humid-air-wet-bulb"},
     {Note::kSolventPsychrometer, "solvent_psychrometer",
      "the wet bulb of a solvent uses the psychrometer constants of water in air: take it as "
-     "an estimate"},
+     "an estimate",
+     "not measured: no independent wet-bulb reference for a solvent in a carrier"},
     {Note::kPentaneUsesDecalinData, "pentane_uses_decalin_data",
      "pentane uses decalin's molecular weight and boiling point as in the data, so its "
-     "humidity and enthalpy are far off"},
+     "humidity and enthalpy are far off",
+     "docs/accuracy.md#solvent-pentane"},
     {Note::kDecalinLatentHeat, "decalin_latent_heat",
-     "decalin's latent heat is 80 J/kg as in the data, so its enthalpy is far off"},
+     "decalin's latent heat is 80 J/kg as in the data, so its enthalpy is far off",
+     "docs/accuracy.md#solvent-decalin-latent-heat"},
     {Note::kDryCarrierTransport, "dry_carrier_transport",
-     "the viscosity and conductivity are the dry carrier's; the vapour does not change them"},
+     "the viscosity and conductivity are the dry carrier's; the vapour does not change them",
+     "not measured: the references are of the dry carriers, which is what is given"},
     {Note::kIdealGas, "ideal_gas",
-     "the gas is treated as ideal: above 10 bar density and concentrations lose accuracy"},
+     "the gas is treated as ideal: above 10 bar density and concentrations lose accuracy",
+     "not measured: the accuracy page compares densities at 1.01325 bar only"},
     {Note::kOutsideRange, "outside_range",
-     "a quantity lies outside the range of its correlation and is not given"},
+     "a quantity lies outside the range of its correlation and is not given",
+     "docs/accuracy.md#carrier-argon-viscosity"},
     {Note::kLelQuarter, "lel_quarter",
      "the vapour is at or above 25 % of its lower explosive limit, a common alarm level: "
-     "ventilate or dilute"},
+     "ventilate or dilute",
+     "not measured: a safety threshold from the NIOSH Pocket Guide, not a correlation"},
     {Note::kLelHalf, "lel_half",
      "the vapour is at or above 50 % of its lower explosive limit, a common shut-down level: "
-     "stop the source and dilute"},
+     "stop the source and dilute",
+     "not measured: a safety threshold from the NIOSH Pocket Guide, not a correlation"},
     {Note::kInertCarrier, "inert_carrier",
      "the carrier holds no oxygen, so the mixture cannot burn as it is, but it becomes "
-     "flammable if air is let in"},
+     "flammable if air is let in",
+     "not measured: a statement about oxygen, not a correlation"},
     {Note::kAnsweredAtSaturation, "answered_at_saturation",
-     "the humidity input is above saturation: answered at saturation (100 %)"},
+     "the humidity input is above saturation: answered at saturation (100 %)",
+     "not measured: it restates the input, nothing is correlated"},
 };
 
 constexpr bool InOrder() {
@@ -88,5 +101,6 @@ const char* ReasonText(Status status) { return kStatuses[static_cast<int>(status
 const char* StatusKey(Status status) { return kStatuses[static_cast<int>(status)].key; }
 const char* NoteText(Note note) { return kNotes[static_cast<int>(note)].text; }
 const char* NoteKey(Note note) { return kNotes[static_cast<int>(note)].key; }
+const char* NoteAccuracy(Note note) { return kNotes[static_cast<int>(note)].accuracy; }
 
 }  // namespace humidgas

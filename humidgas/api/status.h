@@ -68,6 +68,10 @@ HUMIDGAS_API const char* NoteText(Note note);
 /// A short stable key of `note` for machine output: "supercooled_water", ...
 HUMIDGAS_API const char* NoteKey(Note note);
 
+/// Where `note` is measured: a row of the accuracy page
+/// ("docs/accuracy.md#water-supercooled"), or "not measured: " and why.
+HUMIDGAS_API const char* NoteAccuracy(Note note);
+
 /// A set of notes; iterate in the order of Note with Contains.
 class NoteSet {
  public:

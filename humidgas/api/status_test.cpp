@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace humidgas {
@@ -27,6 +29,27 @@ TEST(Notes, EachNoteHasOneSentenceAndKeyOfItsOwn) {
     EXPECT_FALSE(std::string(NoteText(n)).empty());
     EXPECT_TRUE(texts.insert(NoteText(n)).second);
     EXPECT_TRUE(keys.insert(NoteKey(n)).second);
+  }
+}
+
+// Each note points at a row of the accuracy page that exists, or says why
+// nothing measures it.
+TEST(Notes, EachNamesItsRowOfTheAccuracyPage) {
+  std::ifstream file(HUMIDGAS_SOURCE_DIR "/docs/accuracy.md");
+  ASSERT_TRUE(file) << "docs/accuracy.md not found";
+  std::stringstream page;
+  page << file.rdbuf();
+  const std::string prefix = "docs/accuracy.md#";
+  for (int i = 0; i < kNoteCount; ++i) {
+    const auto n = static_cast<Note>(i);
+    SCOPED_TRACE(NoteKey(n));
+    const std::string where = NoteAccuracy(n);
+    if (where.rfind(prefix, 0) == 0) {
+      const std::string anchor = "id=\"" + where.substr(prefix.size()) + "\"";
+      EXPECT_NE(page.str().find(anchor), std::string::npos) << where;
+    } else {
+      EXPECT_EQ(where.rfind("not measured: ", 0), 0u) << where;
+    }
   }
 }
 
