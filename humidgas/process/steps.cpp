@@ -16,8 +16,8 @@ namespace {
 constexpr double kAbsoluteZeroC = -273.15;
 // The lower end of the library's temperature searches (CGas::ClTEnt's).
 constexpr double kSearchFloorC = -60;
-// J/kg: ClTEntUm's tolerance, beyond which a mixing-line temperature is noted.
-constexpr double kMixingLineTolerance = 50;
+// J/kg: ClTEntUm's tolerance, also the yardstick of a mixing-line temperature.
+constexpr double kSolverTolerance = 50;
 
 std::string Num(double v) {
   char buf[32];
@@ -49,7 +49,7 @@ Stream Outlet(const char* step, const Gas& gas, const Conditions& c,
               const std::optional<double>& dry_mass_kg_per_h) {
   const State state = gas.At(c);
   const Value& x = state[Quantity::kAbsoluteHumidity];
-  if (!x.ok() || x.status == Status::kNoPhysicalState) {
+  if (!x.ok()) {
     throw std::invalid_argument(std::string(step) + ": the gas has no state at the outlet, " +
                                 Num(c.t) + " °C and " + Num(c.p) + " bar (" +
                                 ReasonText(x.status) +
@@ -80,7 +80,7 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;  // kg/kg
   r.duty_J_per_kg = r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
                     liquid * r.liquid_specific_heat_J_per_kg_K * t;
-  r.latent_duty_J_per_kg = -liquid * r.vapour_term_J_per_kg;
+  r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
   r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
   if (!dry_mass_kg_per_h) return;
   const double m = *dry_mass_kg_per_h;
@@ -110,6 +110,24 @@ double Condense(CGas& g, double t, double p, double x, Conditions& c, bool& abov
 
 void SetRecovery(StepResult& r) {
   if (r.vapour_in_g_per_kg > 0) r.recovery_percent = 100 * r.condensate_g_per_kg / r.vapour_in_g_per_kg;
+}
+
+// The upper end of a search at `rh` % below `t_max`: t_max itself, or lower
+// where the gas at rh would hold its vapour at the total pressure (no state
+// there, and the classes' humidity formulas turn infinite or negative).
+double HighestStateAt(CGas& g, double rh, double t_max, double p) {
+  if (g.ClPresSat(t_max) * rh / 100 < 100 * p) return t_max;
+  double lo = kSearchFloorC;
+  double hi = t_max;
+  for (int i = 0; i < 200 && hi - lo > 1e-9; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (g.ClPresSat(mid) * rh / 100 < 100 * p) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
 }
 
 StepResult HeatOrCool(Step step, const Stream& in, double t) {
@@ -248,7 +266,7 @@ StepResult Mix(const std::vector<Stream>& inlets) {
   r.condensate_g_per_kg = x - x_out;
   if (r.condensate_g_per_kg > 0) r.notes.push_back(ProcessNote::kFogForms);
   // The state solvers' tolerance (ClTEntUm's) is the yardstick.
-  if (!(std::fabs(Enthalpy(g, t, x_out, p) - h) <= kMixingLineTolerance))
+  if (!(std::fabs(Enthalpy(g, t, x_out, p) - h) <= kSolverTolerance))
     r.notes.push_back(ProcessNote::kMixingLineApproximate);
   Close(r, m);
   return r;
@@ -273,7 +291,8 @@ StepResult SaturateToTemperature(const Stream& in, double t) {
   }
   const std::optional<double> sat = SaturationHumidity(g, t, p);
   if (!std::isfinite(x) || (sat && x > *sat)) {
-    const double t_sat = g.ClTEntUm(h, 100, kSearchFloorC, in.t(), p);
+    const double t_sat =
+        g.ClTEntUm(h, 100, kSearchFloorC, HighestStateAt(g, 100, in.t(), p), p);
     throw std::invalid_argument("saturate: at " + Num(t) + " °C the inlet's enthalpy would need "
                                 "more vapour than saturation; saturate accepts a target from "
                                 "the inlet's " + Num(in.t()) + " °C down to the adiabatic "
@@ -301,25 +320,15 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
                                 Num(rh_in) + " % up to 100 %");
   }
   const double h = Enthalpy(g, in.t(), in.x(), p);
-  // The solver's upper bound: the inlet temperature, or lower where the gas
-  // at rh would hold the vapour at the total pressure (no state there).
-  double lo = kSearchFloorC;
-  double hi = in.t();
-  if (!(g.ClPresSat(hi) * rh / 100 < 100 * p)) {
-    for (int i = 0; i < 200 && hi - lo > 1e-9; ++i) {
-      const double mid = (lo + hi) / 2;
-      if (g.ClPresSat(mid) * rh / 100 < 100 * p) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    hi = lo;
-    lo = kSearchFloorC;
-  }
+  const double lo = kSearchFloorC;
+  const double hi = HighestStateAt(g, rh, in.t(), p);
   const double t = g.ClTEntUm(h, rh, lo, hi, p);
   const double x = g.ClUmAss(t, rh, p);
-  if (!std::isfinite(x) || x < 0 || std::fabs(Enthalpy(g, t, x, p) - h) >= 50) {
+  // A root outside the bounds comes back as the nearer bound, off the
+  // enthalpy by more than the solver's 50 J/kg.
+  const bool at_bound = t - lo < 2e-3 || hi - t < 2e-3;
+  if (!std::isfinite(x) || x < 0 ||
+      (at_bound && !(std::fabs(Enthalpy(g, t, x, p) - h) < kSolverTolerance))) {
     throw std::invalid_argument("saturate: no temperature between " + Num(kSearchFloorC) +
                                 " °C and the inlet's " + Num(in.t()) + " °C gives " + Num(rh) +
                                 " % at the inlet's enthalpy; saturate accepts a relative "

@@ -50,6 +50,11 @@ HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
 ///     water: 4185 × (595 + 0.46 t) J/kg; a mixture: the vapour's latent heat
 ///     plus its specific heat × t), so the liquid's own enthalpy falls in
 ///   sensible = total - latent.
+/// A saturate step keeps the enthalpy of the gas, so its total duty is the
+/// enthalpy the liquid taken up brings at the outlet temperature, which the
+/// constant-enthalpy line sets aside (negative; its latent part is positive,
+/// its sensible part the gas's cooling). A mix with fog likewise shows the
+/// fog's liquid enthalpy.
 /// Balances, to rounding: vapour_in + evaporated = vapour_out + condensate.
 struct StepResult {
   Step step = Step::kHeat;
@@ -91,6 +96,9 @@ struct StepResult {
   std::vector<ProcessNote> notes{};
 };
 
+// The steps call only the classes' operations that write nothing, so one Gas
+// may serve steps on many threads at once.
+//
 // Every step takes the outlet condition in the classes' units and refuses a
 // bad one with std::invalid_argument, whose message says what is accepted:
 // a temperature or pressure that is not finite, or where the gas has no

@@ -441,8 +441,13 @@ TEST(Saturate, ToAnOutletRelativeHumidityUsesTheClassSolver) {
     ExpectBalanced(r);
     EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, c.rh, 1e-9);
     EXPECT_EQ(r.vapour_out_g_per_kg, gas.legacy().ClUmAss(r.outlet.t(), c.rh, kP));
-    EXPECT_NEAR(H(gas, r.outlet.t(), r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg, 50);
-    EXPECT_LT(r.outlet.t(), c.t);
+    // ClTEntUm stops within 50 J/kg or a 1e-3 K bracket.
+    const double t = r.outlet.t();
+    const double slope = std::fabs(H(gas, t + 1e-3, gas.legacy().ClUmAss(t + 1e-3, c.rh, kP), kP) -
+                                   H(gas, t, r.vapour_out_g_per_kg, kP)) / 1e-3;
+    EXPECT_NEAR(H(gas, t, r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg,
+                std::max(50.0, slope * 1e-3));
+    EXPECT_LT(t, c.t);
   }
   // At 100 % the outlet is the adiabatic saturation temperature, which no
   // lower target reaches.
