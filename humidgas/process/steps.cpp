@@ -53,7 +53,7 @@ Stream Outlet(const char* step, const Gas& gas, const Conditions& c,
     throw std::invalid_argument(std::string(step) + ": the gas has no state at the outlet, " +
                                 Num(c.t) + " °C and " + Num(c.p) + " bar (" +
                                 ReasonText(x.status) +
-                                "); accepted: an outlet where the gas has a physical state");
+                                "); accepted: an outlet at which the gas has a state");
   }
   if (!dry_mass_kg_per_h) return Stream(gas, state);
   return Stream(gas, state, Flow{*dry_mass_kg_per_h, FlowUnit::kDryMassKgPerH});

@@ -29,7 +29,9 @@ double H(const Gas& gas, double t, double x, double p) {
   return gas.legacy().ClEntalpia1(t, x / 1000, p);
 }
 
+// Above the vapour's boiling point at p the gas holds any amount.
 double Saturation(const Gas& gas, double t, double p) {
+  if (!(gas.legacy().ClPresSat(t) < 100 * p)) return std::numeric_limits<double>::infinity();
   return gas.legacy().ClUmAss(t, 100, p);
 }
 
@@ -101,6 +103,8 @@ struct StepCase {
 const StepCase kSteps[] = {
     {"air heated", "air", "water", {10, kP, Input::kRh, 80}, 1000,
      [](const Stream& s) { return Heat(s, 40); }},
+    {"air heated past its boiling point", "air", "water", {20, kP, Input::kRh, 50}, 1000,
+     [](const Stream& s) { return Heat(s, 150); }},
     {"air cooled above its dew point", "air", "water", {30, kP, Input::kRh, 30}, std::nullopt,
      [](const Stream& s) { return Cool(s, 20); }},
     {"air cooled below its dew point", "air", "water", {30, kP, Input::kRh, 60}, 2500,
@@ -267,6 +271,7 @@ TEST(HeatAndCool, ATargetWithoutAStateIsRefused) {
     EXPECT_THROW(Cool(In(air, 20, Input::kRh, 50), t), std::invalid_argument) << t;
   }
   EXPECT_THROW(Heat(In(air, 20, Input::kRh, 50), inf), std::invalid_argument);
+  // An outlet past the end of toluene's curve has no humidity, so no state.
   // Below the water curve's pole, and below the end of toluene's curve.
   EXPECT_THROW(Cool(In(air, 20, Input::kRh, 50), -250), std::invalid_argument);
   try {
