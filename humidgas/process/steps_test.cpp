@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
@@ -518,6 +520,35 @@ TEST(Compress, ABadPressureIsRefused) {
       EXPECT_NE(std::string(e.what()).find("above 0 bar"), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(ProcessThreads, OneGasServesStepsOnManyThreads) {
+  const Gas gases[] = {Gas(), Gas("nitrogen", "toluene")};
+  const auto run = [&](const Gas& gas) {
+    std::vector<double> out;
+    for (double t = 10; t <= 60; t += 10) {
+      const Stream in = In(gas, t, Input::kRh, 70, kP, 100);
+      out.push_back(Cool(in, t - 15).duty_J_per_kg);
+      out.push_back(SaturateToRelativeHumidity(in, 95).outlet.t());
+      out.push_back(Mix({in, In(gas, t - 20, Input::kRh, 90, kP, 50)}).outlet.t());
+      out.push_back(Compress(in, 3).condensate_g_per_kg);
+    }
+    return out;
+  };
+  std::vector<std::vector<double>> serial;
+  for (const Gas& g : gases) serial.push_back(run(g));
+  constexpr int kThreads = 4;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < 3; ++round)
+        for (std::size_t g = 0; g < std::size(gases); ++g)
+          if (run(gases[g]) != serial[g]) ++mismatches[k];
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 TEST(ProcessNames, StepsAndNotesHaveTheirTexts) {
