@@ -22,8 +22,8 @@ enum class ProcessNote : std::uint8_t {
   /// A mix came out supersaturated: the outlet is saturated at the mixing
   /// line's temperature and the excess leaves the gas as fog.
   kFogForms,
-  /// The step's outlet lies above the vapour's boiling point at the total
-  /// pressure, where no amount of vapour can condense.
+  /// A cool or compress outlet lies above the vapour's boiling point at the
+  /// total pressure, where no amount of vapour can condense.
   kAboveBoilingPoint,
   /// A mix whose mixing-line temperature is only approximate: at it the mixed
   /// humidity has an enthalpy more than 50 J/kg off the mixed enthalpy.
@@ -63,8 +63,9 @@ struct StepResult {
 
   /// Of the inlet (flow-weighted for a mix), J per kg of dry carrier.
   double inlet_enthalpy_J_per_kg = 0;
-  /// The balance value, exactly; where a solver found the outlet temperature,
-  /// the outlet state's enthalpy agrees with it within the solver's tolerance.
+  /// The balance value, exactly. The outlet state's enthalpy agrees with it to
+  /// rounding where the outlet temperature is given, and within the solver's
+  /// tolerance where a solver found it (for a mix, see Mix).
   double outlet_enthalpy_J_per_kg = 0;
 
   double vapour_in_g_per_kg = 0;   ///< vapour entering (flow-weighted for a mix), g/kg
@@ -116,7 +117,8 @@ HUMIDGAS_API StepResult Cool(const Stream& inlet, double t);
 
 /// Adiabatic mixing of two or more streams of one gas at one pressure, each
 /// with a flow. Dry carrier and vapour add, the enthalpy is flow-weighted, and
-/// the temperature is the mixing line's (CGas::ClTEnt); more than two streams
+/// the temperature is the mixing line's (CGas::ClTEnt, on its line within
+/// 5 J/kg or a 1e-5 K bracket); more than two streams
 /// mix pairwise in the order given. Two streams at one temperature mix at it.
 /// The line runs straight in temperature and humidity, while the vapour's
 /// enthalpy grows with temperature: for heavy vapour loads over a wide
@@ -138,8 +140,9 @@ HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t);
 
 /// As SaturateToTemperature, up to `rh` % (from the inlet's relative humidity
 /// up to 100); the temperature is CGas::ClTEntUm's, within its 50 J/kg or
-/// 1e-3 K.
-/// @throws std::invalid_argument for an rh below the inlet's or above 100.
+/// 1e-3 K, searched from -60 °C (as the mixing line) up to the inlet's.
+/// @throws std::invalid_argument for an rh below the inlet's or above 100, or
+///         one whose adiabatic temperature lies below -60 °C.
 HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh);
 
 /// Compression or expansion to `p` bar at the inlet temperature; the vapour
