@@ -153,6 +153,15 @@ const Substance* Find(std::string_view text, Role role) {
   return s;
 }
 
+}  // namespace
+
+bool CanCarry(const Substance& carrier, const Substance& vapour) {
+  return carrier.can_carry() && vapour.can_be_carried() &&
+         (vapour.carriers_own_vapour || carrier.code != 0);
+}
+
+namespace {
+
 // The carrier first, so that an unknown carrier is the one reported.
 std::pair<const Substance*, const Substance*> FindPair(std::string_view carrier,
                                                        std::string_view vapour) {
@@ -167,16 +176,15 @@ std::shared_ptr<CGas> MakeLegacy(const Substance& carrier, const Substance& vapo
   if (!vapour.can_be_carried())
     throw std::invalid_argument(std::string(vapour.name) +
                                 " is no vapour; accepted: " + AcceptedNames(Role::kVapour));
-  if (vapour.carriers_own_vapour) return carrier.make();
-  if (carrier.code == 0) {
+  if (!CanCarry(carrier, vapour)) {
     std::string mixable;
     for (const Substance& s : Substances())
-      if (s.can_carry() && s.code != 0)
-        mixable += (mixable.empty() ? "" : ", ") + std::string(s.name);
+      if (CanCarry(s, vapour)) mixable += (mixable.empty() ? "" : ", ") + std::string(s.name);
     throw std::invalid_argument(std::string(carrier.name) + " carries water only, not " +
                                 vapour.name + "; choose water, or a carrier that can carry " +
                                 vapour.name + ": " + mixable);
   }
+  if (vapour.carriers_own_vapour) return carrier.make();
   // Amounts by weight of the two components: the property rules use only
   // the carrier and vapour objects, never the amounts.
   auto mixture = std::make_shared<CMiscela>();

@@ -108,6 +108,12 @@ struct State {
   const Value& operator[](Quantity q) const { return values[static_cast<int>(q)]; }
 };
 
+/// Whether `carrier` can carry `vapour`: every carrier carries water; only a
+/// carrier with a component code (air, nitrogen, argon) carries steam or a
+/// solvent. The check Gas makes before it throws, for callers that word their
+/// own message.
+HUMIDGAS_API bool CanCarry(const Substance& carrier, const Substance& vapour);
+
 /// A carrier carrying one vapour (humid air, acetone in nitrogen, ...). It
 /// owns the class object that answers: the carrier's own class for water, a
 /// CMiscela of the two component codes otherwise. A copy shares that object.

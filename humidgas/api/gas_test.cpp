@@ -127,6 +127,7 @@ TEST(GasStates, EqualTheClassesBitForBitForEveryPairAndInput) {
   int compared = 0;
   for (const auto& [carrier, vapour] : AllPairs()) {
     const Gas gas(*carrier, *vapour);
+    int per_input[kInputCount] = {};
     for (const StatePoint& pt : kPoints) {
       const State base = gas.At(pt.t, Input::kRh, pt.rh, pt.p);
       for (int i = 0; i < kInputCount; ++i) {
@@ -138,8 +139,12 @@ TEST(GasStates, EqualTheClassesBitForBitForEveryPairAndInput) {
                      " rh=" + std::to_string(pt.rh) + " " + Info(in).name);
         ExpectLegacyValues(gas, gas.At(pt.t, in, given.value, pt.p));
         ++compared;
+        ++per_input[i];
       }
     }
+    for (int i = 0; i < kInputCount; ++i)
+      EXPECT_GT(per_input[i], 0) << carrier->name << "/" << vapour->name << " never took "
+                                 << Info(static_cast<Input>(i)).name;
   }
   EXPECT_GT(compared, 1500);  // the table reaches most inputs of most pairs
 }
@@ -386,6 +391,12 @@ TEST(GasErrors, SayWhatIsAccepted) {
   }
   const Substance& water = *FindSubstance("water", Role::kVapour);
   EXPECT_THROW(Gas(water, water), std::invalid_argument);
+  const Substance& acetone = *FindSubstance("acetone", Role::kVapour);
+  const Substance& hydrogen = *FindSubstance("hydrogen", Role::kCarrier);
+  EXPECT_TRUE(CanCarry(hydrogen, water));
+  EXPECT_FALSE(CanCarry(hydrogen, acetone));
+  EXPECT_FALSE(CanCarry(water, water));
+  EXPECT_TRUE(CanCarry(*FindSubstance("argon", Role::kCarrier), acetone));
 }
 
 TEST(GasInputs, NamesAreSharedByEveryInterface) {

@@ -34,7 +34,9 @@ struct Substance {
   bool carriers_own_vapour;
   int code;                ///< component code of a mixture; 0 when it has none
   int description_number;  ///< m_IDDescr of the class; 0 for water
-  const char* class_name;  ///< the class that models it ("CAcetone", "CVapore" for water)
+  /// The class that models it ("CAcetone"). For water, "CVapore": the class
+  /// of its vapour data, while the carrier's own class answers its states.
+  const char* class_name;
   Atmosphere atmosphere;
   /// Lower explosive limit in air, vol %: ok, kNotFlammable,
   /// kNotInSafetySource, or kNotAvailable for a carrier.
