@@ -8,14 +8,14 @@ namespace humidgas {
 namespace {
 
 // The organic liquids: molar heat capacity Cp of the liquid at 298.15 K,
-// J/(mol K), from the CRC Handbook of Chemistry and Physics, 97th ed. (2016),
-// "Standard Thermodynamic Properties of Chemical Substances", divided by the
-// molar mass, g/mol, from the IUPAC standard atomic weights.
+// J/(mol K), from the CRC Handbook of Chemistry and Physics, table "Standard
+// Thermodynamic Properties of Chemical Substances", divided by the molar
+// mass, g/mol, from the IUPAC standard atomic weights.
 constexpr double PerKg(double cp_J_per_mol_K, double molar_mass_g_per_mol) {
   return 1000 * cp_J_per_mol_K / molar_mass_g_per_mol;
 }
 
-constexpr const char* kCrc = "CRC Handbook of Chemistry and Physics, 97th ed., Cp(l) at 298.15 K";
+constexpr const char* kCrc = "CRC Handbook of Chemistry and Physics, Cp(l) at 298.15 K";
 
 const std::vector<LiquidHeat> kLiquids = {
     // 4.186 kJ/(kg K): liquid water at 15 °C to four figures (the 15 °C
@@ -31,10 +31,10 @@ const std::vector<LiquidHeat> kLiquids = {
     {"perchloroethylene", PerKg(143.4, 165.83), kCrc},
     {"dichloromethane", PerKg(101.2, 84.932), kCrc},
     // o-xylene, the isomer whose limit the substance table also takes.
-    {"xylene", PerKg(186.1, 106.165), "CRC Handbook of Chemistry and Physics, 97th ed., "
+    {"xylene", PerKg(186.1, 106.165), "CRC Handbook of Chemistry and Physics, "
                                       "Cp(l) of o-xylene at 298.15 K"},
-    {"trichloroethylene", PerKg(124.4, 131.388), kCrc},
-    {"decalin", PerKg(232.0, 138.250), "CRC Handbook of Chemistry and Physics, 97th ed., "
+    {"trichloroethylene", PerKg(120.1, 131.388), kCrc},
+    {"decalin", PerKg(232.0, 138.250), "CRC Handbook of Chemistry and Physics, "
                                        "Cp(l) of cis-decahydronaphthalene at 298.15 K"},
     // Pentane's own liquid, although its vapour data are decalin's.
     {"pentane", PerKg(167.2, 72.149), kCrc},
