@@ -478,6 +478,14 @@ TEST(Saturate, TargetsOutsideTheAdiabaticLineAreRefused) {
     }
   }
   EXPECT_NO_THROW(SaturateToRelativeHumidity(in, rh_in));
+  // Pentane's data give it a latent heat of 1.3e9 J/kg: saturated at any
+  // temperature from -60 °C up, its enthalpy lies far above the inlet's.
+  try {
+    SaturateToRelativeHumidity(In(Gas("nitrogen", "pentane"), 20, Input::kX, 0.001), 100);
+    ADD_FAILURE() << "saturated below the search";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("-60 °C"), std::string::npos) << e.what();
+  }
   try {
     SaturateToTemperature(in, 35);
     ADD_FAILURE() << "saturated upwards";

@@ -44,7 +44,7 @@ struct Flows {
 HUMIDGAS_API double NormalDryDensity(const Gas& gas);
 
 /// A state of a gas, with or without a flow. Without one, a step's results are
-/// per kg of dry carrier only.
+/// per kg of dry carrier only. The state is one of the gas's own (gas.At).
 class HUMIDGAS_API Stream {
  public:
   /// A stream without a flow.
