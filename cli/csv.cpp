@@ -186,6 +186,15 @@ bool CsvReader::Next(std::vector<CsvField>& fields, CsvRecord& record) {
       record.begin = pos_;
       record.next += pos_;
       pos_ = record.next;
+      if (record.length > max_record_bytes_) {
+        // Refused alike whether or not one read held it all.
+        text.erase(record.begin, record.next - record.begin);
+        pos_ = record.next = record.begin;
+        record.length = 0;
+        record.unterminated_quote = false;
+        record.too_long = true;
+        fields.clear();
+      }
       return true;
     }
     if (rest.size() > max_record_bytes_) {
