@@ -4,8 +4,10 @@
 //   humidgas_batch_bench compute [ROWS]   batch computation alone on 1, 2, 4, 8
 //                                         and all threads, beside the one-state call
 //   humidgas_batch_bench generate ROWS    a plant log of ROWS rows as CSV on stdout
-//   humidgas_batch_bench run [ARGS...]    `humidgas batch ARGS` on stdin to stdout;
-//                                         rows/s, wall time and peak RSS on stderr
+//   humidgas_batch_bench run ROWS [ARGS...]
+//                                         `humidgas batch ARGS` on stdin to stdout (the
+//                                         input holding ROWS rows); rows/s, CPU time and
+//                                         peak RSS on stderr
 //
 // The rows of `compute` and of `generate` come from the same generator, so
 // the end-to-end figures are of the same states as the computation alone.
@@ -180,14 +182,17 @@ int Generate(std::size_t rows) {
   return std::fwrite(buf.data(), 1, buf.size(), stdout) == buf.size() ? 0 : 1;
 }
 
-int RunCommand(const std::vector<std::string>& args) {
-  // Counted as the program writes them: rows are lines of output, less the
-  // header (CSV).
+int RunCommand(std::size_t rows, const std::vector<std::string>& args) {
   const auto start = Clock::now();
   const int status = humidgas::cli::BatchCommand(args, std::cin, std::cout, std::cerr);
   std::cout.flush();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  fmt::print(stderr, "wall {:.3f} s, peak RSS {} KiB, exit {}\n", s, PeakRssKiB(), status);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                     1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  fmt::print(stderr, "{} rows in {:.3f} s: {:.3g} rows/s; CPU {:.2f} s; peak RSS {} KiB; exit {}\n",
+             rows, s, rows / s, cpu, PeakRssKiB(), status);
   return status;
 }
 
@@ -201,8 +206,10 @@ int main(int argc, char** argv) {
   };
   if (what == "compute") return Compute(rows_arg(1 << 20));
   if (what == "generate") return Generate(rows_arg(1000000));
-  if (what == "run") return RunCommand({args.begin() + 1, args.end()});
-  std::fputs("usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run [BATCH ARGS...]\n",
-             stderr);
+  if (what == "run" && args.size() > 1)
+    return RunCommand(rows_arg(0), {args.begin() + 2, args.end()});
+  std::fputs(
+      "usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run ROWS [BATCH ARGS...]\n",
+      stderr);
   return 2;
 }

@@ -45,8 +45,8 @@ constexpr double kAbsoluteZero = -273.15;  // °C
 constexpr int kMaxThreads = 1024;
 // Rows one thread computes and formats at a time.
 constexpr std::size_t kTaskRows = 512;
-// Blocks in flight: one being read, one computed, one written, one spare.
-constexpr int kBlocks = 4;
+// Blocks in flight: one at each of the four stages, two waiting between them.
+constexpr int kBlocks = 6;
 // A record longer than this is refused without keeping its text.
 constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 // Bytes of a field echoed in a message.
@@ -142,8 +142,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// The shortest text that reads back as the same double.
 void AppendNumber(std::string& out, double v) {
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), v);
+  // Through a buffer of its own: fmt writing into a std::string resizes it
+  // (and clears the new bytes) for every number.
+  char buf[32];
+  const char* end = fmt::format_to(buf, FMT_COMPILE("{}"), v);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 // ---- the inputs of a row ----
@@ -353,31 +358,25 @@ class GasTable {
   }
 
   // The gas of a row's fields (empty: the default); nullptr with `error`
-  // set when they name none.
+  // set when they name none. Any thread may ask.
   const GasEntry* Find(std::string_view carrier, std::string_view vapour, std::string& error) {
     carrier = Trim(carrier);
     vapour = Trim(vapour);
     if (carrier.empty() && vapour.empty() && default_) return default_;
+    std::lock_guard<std::mutex> lock(mutex_);
     if (carrier.empty()) carrier = default_carrier_;
     if (vapour.empty()) vapour = default_vapour_;
     key_.assign(carrier);
     key_ += '\n';  // no name holds a line end: Trim left any inside
     key_.append(vapour);
-    if (last_ && key_ == last_key_) return Answer(*last_, error);
     auto it = by_text_.find(key_);
     if (it == by_text_.end()) {
       Resolved r = Resolve(carrier, vapour);
       // Spellings are kept up to a bound, so that no input makes the table
       // grow without end; beyond it each is resolved again.
-      if (by_text_.size() >= kMaxSpellings) {
-        scratch_ = std::move(r);
-        last_ = nullptr;
-        return Answer(scratch_, error);
-      }
+      if (by_text_.size() >= kMaxSpellings) return Answer(r, error);
       it = by_text_.emplace(key_, std::move(r)).first;
     }
-    last_key_ = key_;
-    last_ = &it->second;
     return Answer(it->second, error);
   }
 
@@ -421,49 +420,55 @@ class GasTable {
   std::vector<std::unique_ptr<GasEntry>> entries_;
   std::map<std::pair<const Substance*, const Substance*>, const GasEntry*> by_pair_;
   std::unordered_map<std::string, Resolved> by_text_;
-  std::string key_, last_key_;
-  const Resolved* last_ = nullptr;
-  Resolved scratch_;
+  std::mutex mutex_;
+  std::string key_;
+};
+
+// The gas a worker found last, so that a run of rows of one gas asks the
+// table once.
+struct GasFront {
+  bool valid = false;
+  std::string carrier, vapour;
+  const GasEntry* entry = nullptr;
+  std::string error;
 };
 
 // ---- blocks ----
 
-// Rows of input on their way through: read and parsed, computed and
-// formatted, written. Every vector keeps its size from block to block, so a
-// run allocates while its blocks grow to their largest and then no more.
+// Rows of input on their way through: split into records, parsed and
+// computed, formatted, written. Every vector keeps its size from block to
+// block, so a run allocates while its blocks grow to their largest and then
+// no more.
 struct Block {
   explicit Block(std::size_t capacity)
-      : begin(capacity), length(capacity), pad(capacity), t(capacity), p(capacity),
-        value(capacity), input(capacity), gas(capacity), error(capacity), notes(capacity) {
+      : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
+        t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
+        refused(capacity), error(capacity), notes(capacity),
+        output((capacity + kTaskRows - 1) / kTaskRows) {
     for (int q = 0; q < kQuantityCount; ++q) {
       values[q].resize(capacity);
       statuses[q].resize(capacity);
     }
   }
 
-  // Sets row `i`'s error (the row is then refused).
-  std::string& Refuse(std::size_t i) {
-    if (errors_used == errors.size()) errors.emplace_back();
-    gas[i] = nullptr;
-    error[i] = static_cast<std::uint32_t>(++errors_used);
-    return errors[errors_used - 1];
-  }
-  const std::string* ErrorOf(std::size_t i) const {
-    return error[i] == 0 ? nullptr : &errors[error[i] - 1];
-  }
+  static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2;
+
+  std::size_t tasks() const { return (rows + kTaskRows - 1) / kTaskRows; }
 
   std::string text;  // the records' bytes
   std::size_t rows = 0;
   std::uint64_t first_row = 0;  // number of the first row, from 1
-  // Per row: its text, the empty fields it lacks, its inputs.
-  std::vector<std::size_t> begin, length;
+  // Per row, from the reading: its text, its fields, the empty fields it
+  // lacks to the header's, CsvRecord's flags.
+  std::vector<std::size_t> begin, length, fields;
   std::vector<std::uint32_t> pad;
+  std::vector<std::uint8_t> flags;
+  // Per row, from the parsing: the inputs, or why there are none.
   std::vector<double> t, p, value;
   std::vector<Input> input;
-  std::vector<const GasEntry*> gas;   // nullptr: refused
-  std::vector<std::uint32_t> error;   // 0, or 1 + index into errors
-  std::vector<std::string> errors;
-  std::size_t errors_used = 0;
+  std::vector<const GasEntry*> gas;
+  std::vector<std::uint8_t> refused;
+  std::vector<std::string> error;
   // Per row: the state.
   std::array<std::vector<double>, kQuantityCount> values;
   std::array<std::vector<Status>, kQuantityCount> statuses;
@@ -506,14 +511,14 @@ class Channel {
   bool closed_ = false;
 };
 
-// Threads that run the tasks of one block together, this one included; they
-// wait between blocks instead of being started for each.
+// Threads that run the tasks of one block together, the calling one
+// included; they wait between blocks instead of being started for each.
 class Pool {
  public:
   explicit Pool(int threads) {
     for (int k = 1; k < threads; ++k) {
       try {
-        helpers_.emplace_back([this] { Loop(); });
+        helpers_.emplace_back([this, k] { Loop(k); });
       } catch (const std::system_error&) {
         break;  // the threads started share the work
       }
@@ -528,9 +533,13 @@ class Pool {
     for (std::thread& t : helpers_) t.join();
   }
 
-  // Calls task(context, i) for every i in [0, tasks), spread over the
-  // threads; returns when all are done.
-  void Run(std::size_t tasks, void (*task)(void*, std::size_t), void* context) {
+  // Threads running the tasks, the calling one included.
+  int size() const { return static_cast<int>(helpers_.size()) + 1; }
+
+  // Calls task(context, i, worker) for every i in [0, tasks), spread over
+  // the threads (worker: 0 for the calling one, 1.. for the others); returns
+  // when all are done.
+  void Run(std::size_t tasks, void (*task)(void*, std::size_t, int), void* context) {
     {
       std::lock_guard<std::mutex> lock(m_);
       task_ = task;
@@ -541,20 +550,20 @@ class Pool {
       ++generation_;
     }
     start_.notify_all();
-    Work();
+    Work(0);
     std::unique_lock<std::mutex> lock(m_);
     done_.wait(lock, [&] { return busy_ == 0; });
   }
 
  private:
-  void Work() {
+  void Work(int worker) {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= tasks_) return;
-      task_(context_, i);
+      task_(context_, i, worker);
     }
   }
-  void Loop() {
+  void Loop(int worker) {
     std::uint64_t seen = 0;
     for (;;) {
       {
@@ -563,7 +572,7 @@ class Pool {
         if (quit_) return;
         seen = generation_;
       }
-      Work();
+      Work(worker);
       std::lock_guard<std::mutex> lock(m_);
       if (--busy_ == 0) done_.notify_one();
     }
@@ -575,37 +584,86 @@ class Pool {
   std::uint64_t generation_ = 0;
   bool quit_ = false;
   std::size_t busy_ = 0;
-  void (*task_)(void*, std::size_t) = nullptr;
+  void (*task_)(void*, std::size_t, int) = nullptr;
   void* context_ = nullptr;
   std::size_t tasks_ = 0;
   std::atomic<std::size_t> next_{0};
 };
 
+// The notes cells last written, by what they are made of: rows mostly share
+// a few, so each is put together and quoted once.
+class NotesCache {
+ public:
+  // The cell of a row of `gas` with `statuses` and `notes`, made by
+  // `make(text)` when it is not at hand.
+  template <class Make>
+  const std::string& Get(const GasEntry* gas, const std::array<Status, kQuantityCount>& statuses,
+                         NoteSet notes, Make make) {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(gas) * 0x9E3779B97F4A7C15u ^ notes.bits();
+    for (Status st : statuses) h = (h ^ static_cast<std::uint64_t>(st)) * 0x100000001B3u;
+    Entry& e = entries_[(h >> 32) % entries_.size()];
+    if (e.gas != gas || e.notes != notes || e.statuses != statuses) {
+      e.gas = gas;
+      e.notes = notes;
+      e.statuses = statuses;
+      e.text.clear();
+      make(e.text);
+    }
+    return e.text;
+  }
+
+ private:
+  struct Entry {
+    const GasEntry* gas = nullptr;
+    NoteSet notes;
+    std::array<Status, kQuantityCount> statuses{};
+    std::string text;
+  };
+  std::array<Entry, 64> entries_;
+};
+
+// What each worker keeps for itself between rows.
+struct Worker {
+  std::vector<CsvField> fields;
+  std::string scratch, vapour_scratch;
+  GasFront gas;
+  NotesCache notes;
+};
+
 // ---- one run ----
 
+// The stages of a run, each on threads of its own so that each works on a
+// block while the next stage works on the one before: reading (one thread
+// splits the input into records), computing (the pool of --threads threads
+// parses and computes), formatting (as many threads again write the text),
+// writing (one thread).
 class BatchRun {
  public:
   BatchRun(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), reader_(in, ReadBytes(options), kMaxRecordBytes) {}
+      : options_(options),
+        out_(out),
+        err_(err),
+        reader_(in, std::clamp<std::size_t>(options.block_bytes / 2, 1, std::size_t{1} << 20),
+                kMaxRecordBytes) {}
 
   int Go();
 
  private:
-  static std::size_t ReadBytes(const BatchOptions& o) {
-    return std::clamp<std::size_t>(o.block_bytes / 2, 1, std::size_t{1} << 20);
-  }
-
   bool ReadHeader();
-  void ReadBlocks();
   bool FillBlock(Block& b);
-  void ParseRow(Block& b, std::size_t i, const std::vector<CsvField>& fields);
+  void ReadBlocks();
+  void ParseRow(Block& b, std::size_t i, Worker& w);
+  void Compute(Block& b, std::size_t begin, std::size_t end);
+  void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
+  void FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w);
+  void FormatBlocks();
   void WriteBlocks();
-  static void Task(void* run, std::size_t i);
-  void ComputeAndFormat(std::size_t task);
-  void Compute(std::size_t begin, std::size_t end);
-  void FormatCsv(std::size_t i, std::string& out);
-  void FormatJson(std::size_t i, std::string& out);
   void Progress(std::uint64_t rows, bool last);
+  // A task of the computing or formatting pool; an exception stops the run.
+  template <void (BatchRun::*kStep)(std::size_t, int)>
+  static void Task(void* run, std::size_t task, int worker);
+  void ComputeTask(std::size_t task, int worker);
+  void FormatTask(std::size_t task, int worker);
 
   const BatchOptions& options_;
   std::ostream& out_;
@@ -614,24 +672,23 @@ class BatchRun {
   CsvReader reader_;
   Header header_;
   std::unique_ptr<GasTable> gases_;
-  std::vector<CsvField> fields_;
-  // Unquoted values and a row's error, reading thread.
-  std::string scratch_, vapour_scratch_, error_scratch_;
+  std::vector<CsvField> fields_;   // reading thread
   std::uint64_t rows_read_ = 0;    // reading thread
-  std::uint64_t refused_ = 0;      // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
-  Channel free_, to_compute_, to_write_;
-  Block* current_ = nullptr;       // the block the pool works on
-  std::atomic<bool> stop_{false};  // the output failed: everyone stops
-  bool write_failed_ = false;      // writing thread, read after it ends
-  std::exception_ptr reader_error_;
-  std::mutex task_error_mutex_;
-  std::exception_ptr task_error_;
+  Channel free_, to_compute_, to_format_, to_write_;
+  int threads_ = 1;
+  Block* computing_ = nullptr;     // the block each pool works on
+  Block* formatting_ = nullptr;
+  std::vector<Worker> compute_workers_, format_workers_;
+  std::atomic<bool> stop_{false};  // the output failed, or a stage threw
+  std::uint64_t refused_ = 0;      // writing thread
   std::uint64_t rows_written_ = 0;  // writing thread
+  bool write_failed_ = false;      // writing thread
+  std::mutex error_mutex_;
+  std::exception_ptr error_;       // the first exception of any stage
   std::vector<std::string> json_columns_;  // "\"name\":" of each input column
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_progress_ = start_;
-  bool progress_shown_ = false;
 };
 
 bool BatchRun::ReadHeader() {
@@ -643,7 +700,7 @@ bool BatchRun::ReadHeader() {
       throw BatchUsageError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
     if (record.length == 0 && !record.unterminated_quote) continue;  // blank line
     header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
-    // The next block takes over what was read beyond the header.
+    // The first block takes over what was read beyond the header.
     blocks_.push_back(std::make_unique<Block>(options_.block_rows));
     reader_.StartBlock(blocks_.back()->text);
     return true;
@@ -651,68 +708,8 @@ bool BatchRun::ReadHeader() {
   return false;
 }
 
-void BatchRun::ParseRow(Block& b, std::size_t i, const std::vector<CsvField>& fields) {
-  b.gas[i] = nullptr;
-  b.error[i] = 0;
-  const Header& h = header_;
-  if (fields.size() > h.fields) {
-    b.Refuse(i) = fmt::format("{} fields where the header has {}; the row is cut to those",
-                              fields.size(), h.fields);
-    return;
-  }
-  const auto field = [&](int index) -> std::string_view {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
-    return CsvValue(fields[index], scratch_);
-  };
-  // The numbers first: the gas's names may need the scratch after them.
-  const std::string_view t = Trim(field(h.t));
-  if (t.empty()) {
-    b.Refuse(i) = "t is empty; give the dry-bulb temperature in °C";
-    return;
-  }
-  if (auto problem = CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
-    b.Refuse(i) = std::move(*problem);
-    return;
-  }
-  b.p[i] = kStandardPressure;
-  if (const std::string_view p = Trim(field(h.p)); !p.empty()) {
-    if (auto problem = CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
-      b.Refuse(i) = std::move(*problem);
-      return;
-    }
-  }
-  int given = -1, count = 0;
-  std::string names;
-  for (int f : h.humidity) {
-    if (Trim(field(f)).empty()) continue;
-    ++count;
-    if (given < 0) given = f;
-    names += fmt::format("{}{}", names.empty() ? "" : " and ", Info(h.inputs[f]).name);
-  }
-  if (count != 1) {
-    b.Refuse(i) = count == 0 ? fmt::format("no humidity given; give one of {}", h.humidity_names)
-                             : fmt::format("{} humidity inputs ({}); give exactly one", count, names);
-    return;
-  }
-  const InputInfo& info = Info(h.inputs[given]);
-  b.input[i] = info.input;
-  if (auto problem = CheckedValue(Trim(field(given)), info.name, info.label, info.unit,
-                                  AcceptedOf(info.input), b.value[i])) {
-    b.Refuse(i) = std::move(*problem);
-    return;
-  }
-  const auto text_of = [&](int index, std::string& scratch) -> std::string_view {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
-    return CsvValue(fields[index], scratch);
-  };
-  std::string& error = error_scratch_;
-  b.gas[i] = gases_->Find(text_of(h.gas, scratch_), text_of(h.vapour, vapour_scratch_), error);
-  if (!b.gas[i]) b.Refuse(i) = error;
-}
-
 bool BatchRun::FillBlock(Block& b) {
   b.rows = 0;
-  b.errors_used = 0;
   b.first_row = rows_read_ + 1;
   reader_.StartBlock(b.text);
   CsvRecord record;
@@ -724,25 +721,20 @@ bool BatchRun::FillBlock(Block& b) {
     ++rows_read_;
     b.begin[i] = record.begin;
     b.length[i] = record.length;
+    b.fields[i] = fields_.size();
     b.pad[i] = 0;
+    b.flags[i] = (record.too_long ? Block::kTooLong : 0) |
+                 (record.unterminated_quote ? Block::kUnterminated : 0);
     if (record.too_long) {
       b.pad[i] = static_cast<std::uint32_t>(header_.fields - 1);
-      b.Refuse(i) = fmt::format("the row is longer than {} bytes; its fields are left out",
-                                kMaxRecordBytes);
-    } else {
-      if (fields_.size() < header_.fields) {
-        b.pad[i] = static_cast<std::uint32_t>(header_.fields - fields_.size());
-      } else if (fields_.size() > header_.fields) {
-        // Only the header's columns are written: up to the end of the last.
-        const CsvField& last = fields_[header_.fields - 1];
-        b.length[i] = static_cast<std::size_t>(last.raw.data() + last.raw.size() -
-                                               (b.text.data() + record.begin));
-      }
-      ParseRow(b, i, fields_);
-      if (record.unterminated_quote && b.error[i] == 0)
-        b.Refuse(i) = "a quoted field is not closed before the end of the input";
+    } else if (fields_.size() < header_.fields) {
+      b.pad[i] = static_cast<std::uint32_t>(header_.fields - fields_.size());
+    } else if (fields_.size() > header_.fields) {
+      // Only the header's columns are written: up to the end of the last.
+      const CsvField& last = fields_[header_.fields - 1];
+      b.length[i] = static_cast<std::size_t>(last.raw.data() + last.raw.size() -
+                                             (b.text.data() + record.begin));
     }
-    if (b.error[i] != 0) ++refused_;
   }
   return b.rows > 0;
 }
@@ -759,13 +751,101 @@ void BatchRun::ReadBlocks() {
       to_compute_.Push(b);
     }
   } catch (...) {
-    reader_error_ = std::current_exception();
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    if (!error_) error_ = std::current_exception();
+    stop_.store(true);
   }
   to_compute_.Close();
 }
 
-void BatchRun::Compute(std::size_t begin, std::size_t end) {
-  Block& b = *current_;
+void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
+  b.gas[i] = nullptr;
+  b.refused[i] = 1;
+  std::string& error = b.error[i];
+  if (b.flags[i] & Block::kTooLong) {
+    error = fmt::format("the row is longer than {} bytes; its fields are left out",
+                        kMaxRecordBytes);
+    return;
+  }
+  const Header& h = header_;
+  if (b.fields[i] > h.fields) {
+    error = fmt::format("{} fields where the header has {}; the row is cut to those", b.fields[i],
+                        h.fields);
+    return;
+  }
+  // The record again, on this thread: the reading thread only found where
+  // it lies.
+  CsvRecord record;
+  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
+  const std::vector<CsvField>& fields = w.fields;
+  const auto field = [&](int index, std::string& scratch) -> std::string_view {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
+    return Trim(CsvValue(fields[index], scratch));
+  };
+  const std::string_view t = field(h.t, w.scratch);
+  if (t.empty()) {
+    error = "t is empty; give the dry-bulb temperature in °C";
+    return;
+  }
+  if (auto problem =
+          CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
+    error = std::move(*problem);
+    return;
+  }
+  b.p[i] = kStandardPressure;
+  if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
+    if (auto problem = CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
+      error = std::move(*problem);
+      return;
+    }
+  }
+  int given = -1, count = 0;
+  for (int f : h.humidity) {
+    if (field(f, w.scratch).empty()) continue;
+    ++count;
+    if (given < 0) given = f;
+  }
+  if (count != 1) {
+    if (count == 0) {
+      error = fmt::format("no humidity given; give one of {}", h.humidity_names);
+      return;
+    }
+    std::string names;
+    for (int f : h.humidity)
+      if (!field(f, w.scratch).empty())
+        names += fmt::format("{}{}", names.empty() ? "" : " and ", Info(h.inputs[f]).name);
+    error = fmt::format("{} humidity inputs ({}); give exactly one", count, names);
+    return;
+  }
+  const InputInfo& info = Info(h.inputs[given]);
+  b.input[i] = info.input;
+  if (auto problem = CheckedValue(field(given, w.scratch), info.name, info.label, info.unit,
+                                  AcceptedOf(info.input), b.value[i])) {
+    error = std::move(*problem);
+    return;
+  }
+  const std::string_view carrier = field(h.gas, w.scratch);
+  const std::string_view vapour = field(h.vapour, w.vapour_scratch);
+  GasFront& front = w.gas;
+  if (!front.valid || carrier != front.carrier || vapour != front.vapour) {
+    front.valid = true;
+    front.carrier.assign(carrier);
+    front.vapour.assign(vapour);
+    front.entry = gases_->Find(carrier, vapour, front.error);
+  }
+  if (!front.entry) {
+    error = front.error;
+    return;
+  }
+  if (b.flags[i] & Block::kUnterminated) {
+    error = "a quoted field is not closed before the end of the input";
+    return;
+  }
+  b.gas[i] = front.entry;
+  b.refused[i] = 0;
+}
+
+void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
   std::size_t i = begin;
   while (i < end) {
     if (!b.gas[i]) {
@@ -781,70 +861,77 @@ void BatchRun::Compute(std::size_t begin, std::size_t end) {
     for (int q = 0; q < kQuantityCount; ++q)
       out.Set(static_cast<Quantity>(q), &b.values[q][i], &b.statuses[q][i]);
     out.notes = &b.notes[i];
-    ComputeBatch(b.gas[i]->gas, BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
-                                           Column(&b.value[i], n)},
+    ComputeBatch(b.gas[i]->gas,
+                 BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
+                            Column(&b.value[i], n)},
                  out, 1);
     i = j;
   }
 }
 
-void BatchRun::FormatCsv(std::size_t i, std::string& out) {
-  const Block& b = *current_;
+void BatchRun::ComputeTask(std::size_t task, int worker) {
+  Block& b = *computing_;
+  const std::size_t begin = task * kTaskRows;
+  const std::size_t end = std::min(b.rows, begin + kTaskRows);
+  for (std::size_t i = begin; i < end; ++i) ParseRow(b, i, compute_workers_[worker]);
+  Compute(b, begin, end);
+}
+
+void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w) {
   out.append(b.text, b.begin[i], b.length[i]);
   out.append(b.pad[i], ',');
-  const std::string* error = b.ErrorOf(i);
-  if (error) {
+  if (b.refused[i]) {
     out.append(kQuantityCount + kVapourQuantityCount + 2, ',');
-    AppendCsvField(out, *error);
+    AppendCsvField(out, b.error[i]);
     out += '\n';
     return;
   }
+  std::array<Status, kQuantityCount> statuses;
   for (int q = 0; q < kQuantityCount; ++q) {
     out += ',';
-    if (b.statuses[q][i] == Status::kOk) AppendNumber(out, b.values[q][i]);
+    statuses[q] = b.statuses[q][i];
+    if (statuses[q] == Status::kOk) AppendNumber(out, b.values[q][i]);
   }
-  const GasEntry& g = *b.gas[i];
-  out += g.csv_vapour;
+  const GasEntry* g = b.gas[i];
+  out += g->csv_vapour;
   out += ',';
   // The notes: why each empty cell is empty, then the state's notes.
-  thread_local std::string notes;
-  notes.clear();
-  for (int q = 0; q < kQuantityCount; ++q) {
-    const Status s = b.statuses[q][i];
-    if (s == Status::kOk) continue;
-    if (!notes.empty()) notes += "; ";
-    notes += texts_.csv_reason[q][static_cast<int>(s)];
-  }
-  if (!g.csv_reasons.empty()) {
-    if (!notes.empty()) notes += "; ";
-    notes += g.csv_reasons;
-  }
-  for (int n = 0; n < kNoteCount; ++n) {
-    if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
-    if (!notes.empty()) notes += "; ";
-    notes += NoteText(static_cast<Note>(n));
-  }
-  AppendCsvField(out, notes);
+  out += w.notes.Get(g, statuses, b.notes[i], [&](std::string& cell) {
+    std::string notes;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      if (statuses[q] == Status::kOk) continue;
+      if (!notes.empty()) notes += "; ";
+      notes += texts_.csv_reason[q][static_cast<int>(statuses[q])];
+    }
+    if (!g->csv_reasons.empty()) {
+      if (!notes.empty()) notes += "; ";
+      notes += g->csv_reasons;
+    }
+    for (int n = 0; n < kNoteCount; ++n) {
+      if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
+      if (!notes.empty()) notes += "; ";
+      notes += NoteText(static_cast<Note>(n));
+    }
+    AppendCsvField(cell, notes);
+  });
   out += ",\n";
 }
 
-void BatchRun::FormatJson(std::size_t i, std::string& out) {
-  const Block& b = *current_;
-  thread_local std::vector<CsvField> fields;
-  thread_local std::string scratch;
+void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w) {
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{{\"row\":{},\"columns\":{{"),
                  b.first_row + i);
   CsvRecord record;
-  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, fields, record);
+  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
   for (std::size_t k = 0; k < header_.fields; ++k) {
     if (k > 0) out += ',';
     out += json_columns_[k];
-    AppendJsonString(out, k < fields.size() ? CsvValue(fields[k], scratch) : std::string_view());
+    AppendJsonString(out, k < w.fields.size() ? CsvValue(w.fields[k], w.scratch)
+                                              : std::string_view());
   }
   out += '}';
-  if (const std::string* error = b.ErrorOf(i)) {
+  if (b.refused[i]) {
     out += ",\"error\":";
-    AppendJsonString(out, *error);
+    AppendJsonString(out, b.error[i]);
     out += "}\n";
     return;
   }
@@ -879,29 +966,50 @@ void BatchRun::FormatJson(std::size_t i, std::string& out) {
   out += "],\"error\":null}\n";
 }
 
-void BatchRun::Task(void* run, std::size_t task) {
+void BatchRun::FormatTask(std::size_t task, int worker) {
+  const Block& b = *formatting_;
+  Worker& w = format_workers_[worker];
+  const std::size_t begin = task * kTaskRows;
+  const std::size_t end = std::min(b.rows, begin + kTaskRows);
+  std::string& out = formatting_->output[task];
+  out.clear();
+  if (options_.format == BatchFormat::kJsonl) {
+    for (std::size_t i = begin; i < end; ++i) FormatJson(b, i, out, w);
+  } else {
+    for (std::size_t i = begin; i < end; ++i) FormatCsv(b, i, out, w);
+  }
+}
+
+template <void (BatchRun::*kStep)(std::size_t, int)>
+void BatchRun::Task(void* run, std::size_t task, int worker) {
   BatchRun& r = *static_cast<BatchRun*>(run);
   try {
-    r.ComputeAndFormat(task);
+    (r.*kStep)(task, worker);
   } catch (...) {
-    std::lock_guard<std::mutex> lock(r.task_error_mutex_);
-    if (!r.task_error_) r.task_error_ = std::current_exception();
+    std::lock_guard<std::mutex> lock(r.error_mutex_);
+    if (!r.error_) r.error_ = std::current_exception();
     r.stop_.store(true);
   }
 }
 
-void BatchRun::ComputeAndFormat(std::size_t task) {
-  Block& b = *current_;
-  const std::size_t begin = task * kTaskRows;
-  const std::size_t end = std::min(b.rows, begin + kTaskRows);
-  Compute(begin, end);
-  std::string& out = b.output[task];
-  out.clear();
-  if (options_.format == BatchFormat::kJsonl) {
-    for (std::size_t i = begin; i < end; ++i) FormatJson(i, out);
-  } else {
-    for (std::size_t i = begin; i < end; ++i) FormatCsv(i, out);
+void BatchRun::FormatBlocks() {
+  try {
+    Pool pool(threads_);
+    format_workers_.resize(static_cast<std::size_t>(pool.size()));
+    while (Block* b = to_format_.Pop()) {
+      if (!stop_.load()) {
+        formatting_ = b;
+        pool.Run(b->tasks(), &Task<&BatchRun::FormatTask>, this);
+      }
+      to_write_.Push(b);
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    if (!error_) error_ = std::current_exception();
+    stop_.store(true);
+    while (Block* b = to_format_.Pop()) to_write_.Push(b);
   }
+  to_write_.Close();
 }
 
 void BatchRun::Progress(std::uint64_t rows, bool last) {
@@ -918,13 +1026,13 @@ void BatchRun::Progress(std::uint64_t rows, bool last) {
 void BatchRun::WriteBlocks() {
   while (Block* b = to_write_.Pop()) {
     if (!stop_.load()) {
-      const std::size_t tasks = (b->rows + kTaskRows - 1) / kTaskRows;
-      for (std::size_t k = 0; k < tasks && out_; ++k)
+      for (std::size_t k = 0; k < b->tasks() && out_; ++k)
         out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
       if (!out_) {
         write_failed_ = true;
         stop_.store(true);
       }
+      for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
       rows_written_ += b->rows;
       Progress(rows_written_, false);
     }
@@ -961,37 +1069,44 @@ int BatchRun::Go() {
   }
 
   while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
-  for (auto& b : blocks_) {
-    b->output.resize((options_.block_rows + kTaskRows - 1) / kTaskRows);
-    free_.Push(b.get());
-  }
-  const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
+  for (auto& b : blocks_) free_.Push(b.get());
+  threads_ = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {
-    Pool pool(threads);
-    std::thread reader([this] { ReadBlocks(); });
-    std::thread writer;
+    Pool pool(threads_);
+    compute_workers_.resize(static_cast<std::size_t>(pool.size()));
+    // Each stage's thread is started only once the next stage's runs, so
+    // that a thread the system refuses leaves no stage waiting on it.
+    std::thread writer([this] { WriteBlocks(); });
+    std::thread formatter;
     try {
-      writer = std::thread([this] { WriteBlocks(); });
+      formatter = std::thread([this] { FormatBlocks(); });
     } catch (...) {
-      stop_.store(true);
       to_write_.Close();
-      while (Block* b = to_compute_.Pop()) free_.Push(b);
-      reader.join();
+      writer.join();
+      throw;
+    }
+    std::thread reader;
+    try {
+      reader = std::thread([this] { ReadBlocks(); });
+    } catch (...) {
+      to_format_.Close();
+      formatter.join();
+      writer.join();
       throw;
     }
     while (Block* b = to_compute_.Pop()) {
       if (!stop_.load()) {
-        current_ = b;
-        pool.Run((b->rows + kTaskRows - 1) / kTaskRows, &BatchRun::Task, this);
+        computing_ = b;
+        pool.Run(b->tasks(), &Task<&BatchRun::ComputeTask>, this);
       }
-      to_write_.Push(b);
+      to_format_.Push(b);
     }
-    to_write_.Close();
+    to_format_.Close();
     reader.join();
+    formatter.join();
     writer.join();
   }
-  if (reader_error_) std::rethrow_exception(reader_error_);
-  if (task_error_) std::rethrow_exception(task_error_);
+  if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
     err_ << "humidgas: cannot write the output\n";
     return kFailed;
@@ -1003,7 +1118,11 @@ int BatchRun::Go() {
   return refused_ > 0 ? kRefused : 0;
 }
 
+}  // namespace
+
 // ---- arguments ----
+
+namespace {
 
 BatchFormat ParseFormat(const std::string& text) {
   const std::string lower = Lower(text);

@@ -29,9 +29,9 @@ struct BatchOptions {
   /// Input text gathered into one block: the blocks of the input are read,
   /// computed and written one after the other, each step on the next block
   /// while the one after it works on this one.
-  std::size_t block_bytes = std::size_t{1} << 21;
+  std::size_t block_bytes = std::size_t{1} << 20;
   /// Rows in one block at most (whatever block_bytes says).
-  std::size_t block_rows = 32768;
+  std::size_t block_rows = 16384;
 };
 
 /// Arguments of the command that it refuses; the message names the problem

@@ -92,15 +92,26 @@ std::string_view CsvValue(const CsvField& field, std::string& scratch) {
 }
 
 void AppendCsvField(std::string& out, std::string_view value) {
-  if (value.find_first_of(",\"\n\r") == std::string_view::npos) {
+  // A plain loop: find_first_of would search the four characters at each byte.
+  bool quote = false;
+  for (char c : value)
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+      quote = true;
+      break;
+    }
+  if (!quote) {
     out.append(value);
     return;
   }
   out += '"';
-  for (char c : value) {
-    if (c == '"') out += '"';
-    out += c;
+  for (;;) {
+    const std::size_t q = value.find('"');
+    if (q == std::string_view::npos) break;
+    out.append(value.substr(0, q + 1));
+    out += '"';
+    value.remove_prefix(q + 1);
   }
+  out.append(value);
   out += '"';
 }
 
