@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <stdexcept>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,15 +19,23 @@ namespace {
 // counter is touched rarely.
 constexpr std::size_t kChunkRows = 256;
 
+// Messages by snprintf: std::to_string would instantiate library templates
+// with default visibility into the exported symbols of a debug build.
+template <class... Args>
+[[noreturn]] void Refuse(const char* format, Args... args) {
+  char message[256];
+  std::snprintf(message, sizeof message, format, args...);
+  throw std::invalid_argument(message);
+}
+
 void CheckColumn(const char* name, const Column& c, std::size_t rows) {
   if (c.uniform()) return;
   if (c.size() != rows)
-    throw std::invalid_argument("batch: column " + std::string(name) + " has " +
-                                std::to_string(c.size()) + " values for " + std::to_string(rows) +
-                                " rows; give one value per row, or one value for all");
+    Refuse("batch: column %s has %zu values for %zu rows; give one value per row, or one value "
+           "for all",
+           name, c.size(), rows);
   if (c.data() == nullptr && rows > 0)
-    throw std::invalid_argument("batch: column " + std::string(name) +
-                                " has no data (a null pointer); give its values");
+    Refuse("batch: column %s has no data (a null pointer); give its values", name);
 }
 
 void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, std::size_t begin,
@@ -57,9 +65,7 @@ int DefaultBatchThreads() {
 }
 
 void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out, int threads) {
-  if (threads < 0)
-    throw std::invalid_argument("batch: " + std::to_string(threads) +
-                                " threads; give 1 or more, or 0 for the hardware's");
+  if (threads < 0) Refuse("batch: %d threads; give 1 or more, or 0 for the hardware's", threads);
   CheckColumn("t", in.t, out.rows);
   CheckColumn("p", in.p, out.rows);
   CheckColumn(Info(in.input).name, in.value, out.rows);
