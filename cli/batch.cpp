@@ -44,9 +44,9 @@ constexpr int kFailed = 1;
 constexpr double kAbsoluteZero = -273.15;  // °C
 constexpr int kMaxThreads = 1024;
 // Rows one thread computes and formats at a time.
-constexpr std::size_t kTaskRows = 512;
+constexpr std::size_t kTaskRows = 128;
 // Blocks in flight: one at each of the four stages, two waiting between them.
-constexpr int kBlocks = 6;
+constexpr int kBlocks = 8;
 // A record longer than this is refused without keeping its text.
 constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 // Bytes of a field echoed in a message.
@@ -458,6 +458,8 @@ struct Block {
   std::string text;  // the records' bytes
   std::size_t rows = 0;
   std::uint64_t first_row = 0;  // number of the first row, from 1
+  std::uint64_t sequence = 0;   // of the block in the input, from 0
+  std::atomic<std::size_t> remaining{0};  // tasks of the current stage not done
   // Per row, from the reading: its text, its fields, the empty fields it
   // lacks to the header's, CsvRecord's flags.
   std::vector<std::size_t> begin, length, fields;
@@ -511,83 +513,81 @@ class Channel {
   bool closed_ = false;
 };
 
-// Threads that run the tasks of one block together, the calling one
-// included; they wait between blocks instead of being started for each.
-class Pool {
+// Threads that run the tasks of the blocks coming from `in`, each block's
+// tasks in any order, and hand each block on to `out` when its last task is
+// done. There is no waiting between blocks: a thread done with the last
+// task it could take of one block goes on to the next block while others
+// finish theirs, so blocks may leave in another order than they came.
+class Stage {
  public:
-  explicit Pool(int threads) {
-    for (int k = 1; k < threads; ++k) {
+  using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
+
+  // Starts `threads` threads (at least one; fewer if the system refuses
+  // some). @throws std::system_error when it refuses the first.
+  Stage(int threads, Task task, void* context, Channel& in, Channel& out)
+      : task_(task), context_(context), in_(in), out_(out) {
+    live_.store(threads);
+    for (int k = 0; k < threads; ++k) {
       try {
-        helpers_.emplace_back([this, k] { Loop(k); });
+        threads_.emplace_back([this, k] { Loop(k); });
       } catch (const std::system_error&) {
-        break;  // the threads started share the work
+        if (k == 0) throw;
+        live_.fetch_sub(threads - k);  // the threads started share the work
+        break;
       }
     }
   }
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      quit_ = true;
-    }
-    start_.notify_all();
-    for (std::thread& t : helpers_) t.join();
+  ~Stage() {
+    for (std::thread& t : threads_) t.join();
   }
-
-  // Threads running the tasks, the calling one included.
-  int size() const { return static_cast<int>(helpers_.size()) + 1; }
-
-  // Calls task(context, i, worker) for every i in [0, tasks), spread over
-  // the threads (worker: 0 for the calling one, 1.. for the others); returns
-  // when all are done.
-  void Run(std::size_t tasks, void (*task)(void*, std::size_t, int), void* context) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      task_ = task;
-      context_ = context;
-      tasks_ = tasks;
-      next_.store(0);
-      busy_ = helpers_.size();
-      ++generation_;
-    }
-    start_.notify_all();
-    Work(0);
-    std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [&] { return busy_ == 0; });
-  }
+  int size() const { return static_cast<int>(threads_.size()); }
 
  private:
-  void Work(int worker) {
-    for (;;) {
-      const std::size_t i = next_.fetch_add(1);
-      if (i >= tasks_) return;
-      task_(context_, i, worker);
-    }
-  }
   void Loop(int worker) {
-    std::uint64_t seen = 0;
     for (;;) {
+      Block* b = nullptr;
+      std::size_t task = 0;
       {
-        std::unique_lock<std::mutex> lock(m_);
-        start_.wait(lock, [&] { return quit_ || generation_ != seen; });
-        if (quit_) return;
-        seen = generation_;
+        std::lock_guard<std::mutex> lock(m_);
+        while (!b) {
+          if (current_ && next_ < current_->tasks()) {
+            b = current_;
+            task = next_++;
+          } else if (ended_) {
+            break;
+          } else {
+            // Every thread needs the next block: taking it under the lock
+            // makes the others wait for it, as they would anyway.
+            current_ = in_.Pop();
+            next_ = 0;
+            if (!current_) {
+              ended_ = true;
+            } else if (current_->tasks() == 0) {
+              out_.Push(current_);
+              current_ = nullptr;
+            } else {
+              current_->remaining.store(current_->tasks());
+            }
+          }
+        }
       }
-      Work(worker);
-      std::lock_guard<std::mutex> lock(m_);
-      if (--busy_ == 0) done_.notify_one();
+      if (!b) break;
+      task_(context_, *b, task, worker);
+      if (b->remaining.fetch_sub(1) == 1) out_.Push(b);
     }
+    if (live_.fetch_sub(1) == 1) out_.Close();
   }
 
-  std::vector<std::thread> helpers_;
+  Task task_;
+  void* context_;
+  Channel& in_;
+  Channel& out_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> live_{0};
   std::mutex m_;
-  std::condition_variable start_, done_;
-  std::uint64_t generation_ = 0;
-  bool quit_ = false;
-  std::size_t busy_ = 0;
-  void (*task_)(void*, std::size_t, int) = nullptr;
-  void* context_ = nullptr;
-  std::size_t tasks_ = 0;
-  std::atomic<std::size_t> next_{0};
+  Block* current_ = nullptr;
+  std::size_t next_ = 0;
+  bool ended_ = false;
 };
 
 // The notes cells last written, by what they are made of: rows mostly share
@@ -656,14 +656,13 @@ class BatchRun {
   void Compute(Block& b, std::size_t begin, std::size_t end);
   void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
   void FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w);
-  void FormatBlocks();
   void WriteBlocks();
   void Progress(std::uint64_t rows, bool last);
-  // A task of the computing or formatting pool; an exception stops the run.
-  template <void (BatchRun::*kStep)(std::size_t, int)>
-  static void Task(void* run, std::size_t task, int worker);
-  void ComputeTask(std::size_t task, int worker);
-  void FormatTask(std::size_t task, int worker);
+  // A task of the computing or formatting stage; an exception stops the run.
+  template <void (BatchRun::*kStep)(Block&, std::size_t, int)>
+  static void Task(void* run, Block& b, std::size_t task, int worker);
+  void ComputeTask(Block& b, std::size_t task, int worker);
+  void FormatTask(Block& b, std::size_t task, int worker);
 
   const BatchOptions& options_;
   std::ostream& out_;
@@ -676,9 +675,7 @@ class BatchRun {
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
   Channel free_, to_compute_, to_format_, to_write_;
-  int threads_ = 1;
-  Block* computing_ = nullptr;     // the block each pool works on
-  Block* formatting_ = nullptr;
+  std::uint64_t blocks_read_ = 0;  // reading thread
   std::vector<Worker> compute_workers_, format_workers_;
   std::atomic<bool> stop_{false};  // the output failed, or a stage threw
   std::uint64_t refused_ = 0;      // writing thread
@@ -711,6 +708,7 @@ bool BatchRun::ReadHeader() {
 bool BatchRun::FillBlock(Block& b) {
   b.rows = 0;
   b.first_row = rows_read_ + 1;
+  b.sequence = blocks_read_++;
   reader_.StartBlock(b.text);
   CsvRecord record;
   while (b.rows < options_.block_rows && reader_.consumed() < options_.block_bytes) {
@@ -869,8 +867,8 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
   }
 }
 
-void BatchRun::ComputeTask(std::size_t task, int worker) {
-  Block& b = *computing_;
+void BatchRun::ComputeTask(Block& b, std::size_t task, int worker) {
+  if (stop_.load(std::memory_order_relaxed)) return;
   const std::size_t begin = task * kTaskRows;
   const std::size_t end = std::min(b.rows, begin + kTaskRows);
   for (std::size_t i = begin; i < end; ++i) ParseRow(b, i, compute_workers_[worker]);
@@ -966,12 +964,12 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
   out += "],\"error\":null}\n";
 }
 
-void BatchRun::FormatTask(std::size_t task, int worker) {
-  const Block& b = *formatting_;
+void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
+  if (stop_.load(std::memory_order_relaxed)) return;
   Worker& w = format_workers_[worker];
   const std::size_t begin = task * kTaskRows;
   const std::size_t end = std::min(b.rows, begin + kTaskRows);
-  std::string& out = formatting_->output[task];
+  std::string& out = b.output[task];
   out.clear();
   if (options_.format == BatchFormat::kJsonl) {
     for (std::size_t i = begin; i < end; ++i) FormatJson(b, i, out, w);
@@ -980,36 +978,16 @@ void BatchRun::FormatTask(std::size_t task, int worker) {
   }
 }
 
-template <void (BatchRun::*kStep)(std::size_t, int)>
-void BatchRun::Task(void* run, std::size_t task, int worker) {
+template <void (BatchRun::*kStep)(Block&, std::size_t, int)>
+void BatchRun::Task(void* run, Block& b, std::size_t task, int worker) {
   BatchRun& r = *static_cast<BatchRun*>(run);
   try {
-    (r.*kStep)(task, worker);
+    (r.*kStep)(b, task, worker);
   } catch (...) {
     std::lock_guard<std::mutex> lock(r.error_mutex_);
     if (!r.error_) r.error_ = std::current_exception();
     r.stop_.store(true);
   }
-}
-
-void BatchRun::FormatBlocks() {
-  try {
-    Pool pool(threads_);
-    format_workers_.resize(static_cast<std::size_t>(pool.size()));
-    while (Block* b = to_format_.Pop()) {
-      if (!stop_.load()) {
-        formatting_ = b;
-        pool.Run(b->tasks(), &Task<&BatchRun::FormatTask>, this);
-      }
-      to_write_.Push(b);
-    }
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(error_mutex_);
-    if (!error_) error_ = std::current_exception();
-    stop_.store(true);
-    while (Block* b = to_format_.Pop()) to_write_.Push(b);
-  }
-  to_write_.Close();
 }
 
 void BatchRun::Progress(std::uint64_t rows, bool last) {
@@ -1024,19 +1002,29 @@ void BatchRun::Progress(std::uint64_t rows, bool last) {
 }
 
 void BatchRun::WriteBlocks() {
-  while (Block* b = to_write_.Pop()) {
-    if (!stop_.load()) {
-      for (std::size_t k = 0; k < b->tasks() && out_; ++k)
-        out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
-      if (!out_) {
-        write_failed_ = true;
-        stop_.store(true);
+  // Blocks come in the order their formatting ended; they are written in
+  // the order of the input. At most kBlocks wait.
+  std::array<Block*, kBlocks> waiting{};
+  std::uint64_t next = 0;
+  while (Block* arrived = to_write_.Pop()) {
+    waiting[arrived->sequence % kBlocks] = arrived;
+    while (Block* b = waiting[next % kBlocks]) {
+      if (b->sequence != next) break;
+      waiting[next % kBlocks] = nullptr;
+      ++next;
+      if (!stop_.load()) {
+        for (std::size_t k = 0; k < b->tasks() && out_; ++k)
+          out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
+        if (!out_) {
+          write_failed_ = true;
+          stop_.store(true);
+        }
+        for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
+        rows_written_ += b->rows;
+        Progress(rows_written_, false);
       }
-      for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
-      rows_written_ += b->rows;
-      Progress(rows_written_, false);
+      free_.Push(b);
     }
-    free_.Push(b);
   }
   if (!write_failed_ && !out_.flush()) write_failed_ = true;
   Progress(rows_written_, true);
@@ -1070,40 +1058,27 @@ int BatchRun::Go() {
 
   while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
   for (auto& b : blocks_) free_.Push(b.get());
-  threads_ = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
+  const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
+  compute_workers_.resize(static_cast<std::size_t>(threads));
+  format_workers_.resize(static_cast<std::size_t>(threads));
   {
-    Pool pool(threads_);
-    compute_workers_.resize(static_cast<std::size_t>(pool.size()));
-    // Each stage's thread is started only once the next stage's runs, so
-    // that a thread the system refuses leaves no stage waiting on it.
+    // Each stage is started only once the stage after it runs, so that a
+    // thread the system refuses leaves no stage waiting for another.
     std::thread writer([this] { WriteBlocks(); });
-    std::thread formatter;
     try {
-      formatter = std::thread([this] { FormatBlocks(); });
+      Stage formatting(threads, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
+      try {
+        Stage computing(threads, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
+        ReadBlocks();  // on this thread
+      } catch (...) {
+        to_format_.Close();
+        throw;
+      }
     } catch (...) {
       to_write_.Close();
       writer.join();
       throw;
     }
-    std::thread reader;
-    try {
-      reader = std::thread([this] { ReadBlocks(); });
-    } catch (...) {
-      to_format_.Close();
-      formatter.join();
-      writer.join();
-      throw;
-    }
-    while (Block* b = to_compute_.Pop()) {
-      if (!stop_.load()) {
-        computing_ = b;
-        pool.Run(b->tasks(), &Task<&BatchRun::ComputeTask>, this);
-      }
-      to_format_.Push(b);
-    }
-    to_format_.Close();
-    reader.join();
-    formatter.join();
     writer.join();
   }
   if (error_) std::rethrow_exception(error_);
