@@ -23,6 +23,9 @@ class Column {
   constexpr Column(const double* data, std::size_t size) : data_(data), size_(size) {}
   Column(const std::vector<double>& values)  // NOLINT: implicit on purpose
       : data_(values.data()), size_(values.size()) {}
+  template <std::size_t N>
+  constexpr Column(const double (&values)[N])  // NOLINT: implicit on purpose
+      : data_(values), size_(N) {}
 
   constexpr bool uniform() const { return uniform_; }
   /// Values held (0 for a uniform column, which serves any number of rows).
