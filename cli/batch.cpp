@@ -623,7 +623,8 @@ class NotesCache {
 };
 
 // What each worker keeps for itself between rows.
-struct Worker {
+struct alignas(64) Worker {  // a cache line of its own: workers write theirs at once
+  std::string output;
   std::vector<CsvField> fields;
   std::string scratch, vapour_scratch;
   GasFront gas;
@@ -969,13 +970,17 @@ void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
   Worker& w = format_workers_[worker];
   const std::size_t begin = task * kTaskRows;
   const std::size_t end = std::min(b.rows, begin + kTaskRows);
-  std::string& out = b.output[task];
+  // Into the worker's own string, handed to the block at the end: the
+  // block's strings lie side by side, and appending to them from several
+  // threads would pass their cache lines back and forth.
+  std::string& out = w.output;
   out.clear();
   if (options_.format == BatchFormat::kJsonl) {
     for (std::size_t i = begin; i < end; ++i) FormatJson(b, i, out, w);
   } else {
     for (std::size_t i = begin; i < end; ++i) FormatCsv(b, i, out, w);
   }
+  b.output[task].swap(out);  // the block's old string serves the worker next
 }
 
 template <void (BatchRun::*kStep)(Block&, std::size_t, int)>

@@ -31,7 +31,7 @@ struct BatchOptions {
   /// while the one after it works on this one.
   std::size_t block_bytes = std::size_t{1} << 20;
   /// Rows in one block at most (whatever block_bytes says).
-  std::size_t block_rows = 8192;
+  std::size_t block_rows = 4096;
 };
 
 /// Arguments of the command that it refuses; the message names the problem
