@@ -45,7 +45,7 @@ constexpr double kAbsoluteZero = -273.15;  // °C
 constexpr int kMaxThreads = 1024;
 // Rows one thread computes and formats at a time.
 constexpr std::size_t kTaskRows = 128;
-// Blocks in flight: one at each of the four stages, two waiting between them.
+// Blocks in flight: each stage can work on one while the next waits for it.
 constexpr int kBlocks = 8;
 // A record longer than this is refused without keeping its text.
 constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
@@ -532,7 +532,9 @@ class Stage {
         threads_.emplace_back([this, k] { Loop(k); });
       } catch (const std::system_error&) {
         if (k == 0) throw;
-        live_.fetch_sub(threads - k);  // the threads started share the work
+        // The threads started share the work; the last of them to end closes
+        // `out`, or this one if they all have.
+        if (live_.fetch_sub(threads - k) == threads - k) out_.Close();
         break;
       }
     }
