@@ -35,8 +35,7 @@ constexpr QuantityInfo kQuantities[kQuantityCount] = {
     {"conductivity", "W/(m K)", "conductivity_W_per_m_K", "k"},
     {"vapour volume fraction", "%", "vapour_volume_percent", "vol"},
     {"vapour mass concentration", "mg/m³", "mass_concentration_mg_per_m3", "c_v"},
-    {"vapour mass concentration, normal dry", "mg/Nm³", "mass_concentration_mg_per_Nm3_dry",
-     "c_n"},
+    {"vapour mass concentration, normal dry", "mg/Nm³", "mass_concentration_mg_per_Nm3_dry", "c_n"},
     {"specific volume", "m³/kg", "specific_volume_m3_per_kg", "v"},
     {"share of the lower explosive limit", "% LEL", "lel_percent", "lel"},
 };
@@ -51,9 +50,9 @@ constexpr QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
 // Ideal gas: molar gas constant (CODATA 2018), J/(kmol K), and the normal
 // state of a normal cubic metre.
 constexpr double kR = 8314.462618;
-constexpr double kNormalT = 273.15;       // K
-constexpr double kNormalP = 101325;       // Pa
-constexpr double kKelvin = 273.15;        // t in °C to T in K
+constexpr double kNormalT = 273.15;        // K
+constexpr double kNormalP = 101325;        // Pa
+constexpr double kKelvin = 273.15;         // t in °C to T in K
 constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb search
 constexpr double kIdealGasLimit = 10;      // bar
 
@@ -79,12 +78,18 @@ Value Positive(Value v, const CorrelationRange* range = nullptr, double t = 0) {
   return v;
 }
 
+// A closed formula of class results: not finite only at absurd states (a
+// density that underflows to 0), which no correlation covers.
+Value Derived(double v) {
+  return std::isfinite(v) ? Value::Of(v) : Value::None(Status::kOutsideRange);
+}
+
 constexpr Quantity kHumidityDependent[] = {
-    Quantity::kVapourPressure,  Quantity::kRelativeHumidity,   Quantity::kAbsoluteHumidity,
-    Quantity::kMoleFraction,    Quantity::kEnthalpy,           Quantity::kDewPoint,
-    Quantity::kWetBulb,         Quantity::kDensity,            Quantity::kSpecificHeat,
-    Quantity::kVolumePercent,   Quantity::kMassConcentration,  Quantity::kMassConcentrationNormalDry,
-    Quantity::kSpecificVolume,  Quantity::kLelPercent,
+    Quantity::kVapourPressure, Quantity::kRelativeHumidity,  Quantity::kAbsoluteHumidity,
+    Quantity::kMoleFraction,   Quantity::kEnthalpy,          Quantity::kDewPoint,
+    Quantity::kWetBulb,        Quantity::kDensity,           Quantity::kSpecificHeat,
+    Quantity::kVolumePercent,  Quantity::kMassConcentration, Quantity::kMassConcentrationNormalDry,
+    Quantity::kSpecificVolume, Quantity::kLelPercent,
 };
 
 Value& Slot(State& s, Quantity q) { return s.values[static_cast<int>(q)]; }
@@ -148,6 +153,15 @@ const Substance* Find(std::string_view text, Role role) {
   return s;
 }
 
+}  // namespace
+
+bool CanCarry(const Substance& carrier, const Substance& vapour) {
+  return carrier.can_carry() && vapour.can_be_carried() &&
+         (vapour.carriers_own_vapour || carrier.code != 0);
+}
+
+namespace {
+
 // The carrier first, so that an unknown carrier is the one reported.
 std::pair<const Substance*, const Substance*> FindPair(std::string_view carrier,
                                                        std::string_view vapour) {
@@ -157,21 +171,20 @@ std::pair<const Substance*, const Substance*> FindPair(std::string_view carrier,
 
 std::shared_ptr<CGas> MakeLegacy(const Substance& carrier, const Substance& vapour) {
   if (!carrier.can_carry())
-    throw std::invalid_argument(std::string(carrier.name) + " is no carrier; accepted: " +
-                                AcceptedNames(Role::kCarrier));
+    throw std::invalid_argument(std::string(carrier.name) +
+                                " is no carrier; accepted: " + AcceptedNames(Role::kCarrier));
   if (!vapour.can_be_carried())
-    throw std::invalid_argument(std::string(vapour.name) + " is no vapour; accepted: " +
-                                AcceptedNames(Role::kVapour));
-  if (vapour.carriers_own_vapour) return carrier.make();
-  if (carrier.code == 0) {
+    throw std::invalid_argument(std::string(vapour.name) +
+                                " is no vapour; accepted: " + AcceptedNames(Role::kVapour));
+  if (!CanCarry(carrier, vapour)) {
     std::string mixable;
     for (const Substance& s : Substances())
-      if (s.can_carry() && s.code != 0)
-        mixable += (mixable.empty() ? "" : ", ") + std::string(s.name);
+      if (CanCarry(s, vapour)) mixable += (mixable.empty() ? "" : ", ") + std::string(s.name);
     throw std::invalid_argument(std::string(carrier.name) + " carries water only, not " +
                                 vapour.name + "; choose water, or a carrier that can carry " +
                                 vapour.name + ": " + mixable);
   }
+  if (vapour.carriers_own_vapour) return carrier.make();
   // Amounts by weight of the two components: the property rules use only
   // the carrier and vapour objects, never the amounts.
   auto mixture = std::make_shared<CMiscela>();
@@ -229,8 +242,7 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
 
 }  // namespace
 
-Gas::Gas(std::string_view carrier, std::string_view vapour)
-    : Gas(FindPair(carrier, vapour)) {}
+Gas::Gas(std::string_view carrier, std::string_view vapour) : Gas(FindPair(carrier, vapour)) {}
 
 Gas::Gas(Pair substances) : Gas(*substances.first, *substances.second) {}
 
@@ -264,18 +276,20 @@ State Gas::At(const Conditions& c) const {
   if (p > kIdealGasLimit) s.notes.Add(Note::kIdealGas);
   if (vapour_.data_note) s.notes.Add(*vapour_.data_note);
 
-  Slot(s, Quantity::kSaturationPressure) = Positive(FromLibrary(gas.ClPresSat(t)), vapour_curve_, t);
+  Slot(s, Quantity::kSaturationPressure) =
+      Positive(FromLibrary(gas.ClPresSat(t)), vapour_curve_, t);
   Slot(s, Quantity::kConductivity) =
       Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
   const Value& ps = s[Quantity::kSaturationPressure];
 
-  const Humidity humidity =
-      RelativeHumidity(gas, c, ps, vapour_curve_, vapour_data_[0].ok() ? vapour_data_[0].value : 0);
+  const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
+  const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
   double ur = humidity.ur;
   if (humidity.status != Status::kOk) {
     s.requested_relative_humidity = Value::None(humidity.status);
     NoHumidity(s, humidity.status);
-    Slot(s, Quantity::kViscosity) = Positive(FromLibrary(gas.Viscosita(t, 0)), carrier_viscosity_, t);
+    Slot(s, Quantity::kViscosity) =
+        Positive(FromLibrary(gas.Viscosita(t, 0)), carrier_viscosity_, t);
   } else {
     s.requested_relative_humidity = Value::Of(ur);
     if (ur > 100) {
@@ -299,7 +313,7 @@ State Gas::At(const Conditions& c) const {
     Slot(s, Quantity::kVapourPressure) = Value::Of(pv);
     Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
     Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
-    Slot(s, Quantity::kMoleFraction) = Value::Of(1e6 * pv / total);
+    Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
     const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
     Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
     Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
@@ -326,33 +340,31 @@ State Gas::At(const Conditions& c) const {
     if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
       Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
 
-    Slot(s, Quantity::kVolumePercent) = Value::Of(100 * pv / total);
-    const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
+    Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
     if (m.ok()) {
       // Ideal gas: kg of vapour per m³ is pv M / (R T); per normal m³ of dry
       // carrier it is M times the vapour's moles per dry mole over the
       // normal molar volume.
       Slot(s, Quantity::kMassConcentration) =
-          Value::Of(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
+          Derived(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
       Slot(s, Quantity::kMassConcentrationNormalDry) =
-          Value::Of(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
+          Derived(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
     } else {
       Slot(s, Quantity::kMassConcentration) = m;
       Slot(s, Quantity::kMassConcentrationNormalDry) = m;
     }
     Slot(s, Quantity::kSpecificVolume) = !x.ok()     ? x
-                                       : !rho.ok() ? rho
-                                                   : Value::Of((1 + x.value / 1000) / rho.value);
+                                         : !rho.ok() ? rho
+                                                     : Derived((1 + x.value / 1000) / rho.value);
     const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
-    Slot(s, Quantity::kLelPercent) =
-        lel.ok() ? Value::Of(100 * (100 * pv / total) / lel.value) : lel;
+    Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
   }
 
   // Notes.
   const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
   const Value& dew = s[Quantity::kDewPoint];
-  if (water_curve && (t < 0 || (dew.ok() && dew.value < 0) ||
-                      (c.input == Input::kDew && c.value < 0)))
+  if (water_curve &&
+      (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
     s.notes.Add(Note::kSupercooledWater);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);

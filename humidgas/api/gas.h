@@ -48,7 +48,7 @@ HUMIDGAS_API std::optional<Input> FindInput(std::string_view name);
 
 /// The inputs of one state.
 struct Conditions {
-  double t = 20;                ///< dry bulb, °C
+  double t = 20;                 ///< dry bulb, °C
   double p = kStandardPressure;  ///< total pressure, bar
   Input input = Input::kRh;
   double value = 50;  ///< the humidity input, in the unit of `input`
@@ -56,31 +56,31 @@ struct Conditions {
 
 /// What a state reports. The first twelve are the calculator's, in its order.
 enum class Quantity : std::uint8_t {
-  kSaturationPressure,   ///< of the vapour at t, kPa
-  kVapourPressure,       ///< vapour partial pressure, kPa
-  kRelativeHumidity,     ///< %, 0..100
-  kAbsoluteHumidity,     ///< g of vapour per kg of dry carrier
-  kMoleFraction,         ///< vapour mole fraction, ppmv
-  kEnthalpy,             ///< J per kg of dry carrier
-  kDewPoint,             ///< °C
-  kWetBulb,              ///< °C
-  kDensity,              ///< of the moist gas, kg/m³
-  kSpecificHeat,         ///< J/(kg K)
-  kViscosity,            ///< of the dry carrier, Pa s
-  kConductivity,         ///< of the dry carrier, W/(m K)
-  kVolumePercent,        ///< vapour volume fraction, vol %
-  kMassConcentration,    ///< vapour, mg per m³ of moist gas at the state
+  kSaturationPressure,          ///< of the vapour at t, kPa
+  kVapourPressure,              ///< vapour partial pressure, kPa
+  kRelativeHumidity,            ///< %, 0..100
+  kAbsoluteHumidity,            ///< g of vapour per kg of dry carrier
+  kMoleFraction,                ///< vapour mole fraction, ppmv
+  kEnthalpy,                    ///< J per kg of dry carrier
+  kDewPoint,                    ///< °C
+  kWetBulb,                     ///< °C
+  kDensity,                     ///< of the moist gas, kg/m³
+  kSpecificHeat,                ///< J/(kg K)
+  kViscosity,                   ///< of the dry carrier, Pa s
+  kConductivity,                ///< of the dry carrier, W/(m K)
+  kVolumePercent,               ///< vapour volume fraction, vol %
+  kMassConcentration,           ///< vapour, mg per m³ of moist gas at the state
   kMassConcentrationNormalDry,  ///< vapour, mg per m³ of dry carrier at 0 °C, 1.01325 bar
-  kSpecificVolume,       ///< m³ of moist gas per kg of dry carrier
-  kLelPercent,           ///< vapour volume fraction as % of its lower explosive limit
+  kSpecificVolume,              ///< m³ of moist gas per kg of dry carrier
+  kLelPercent,                  ///< vapour volume fraction as % of its lower explosive limit
 };
 inline constexpr int kQuantityCount = 17;
 
 /// What the vapour itself reports (the same for every state).
 enum class VapourQuantity : std::uint8_t {
-  kMolecularWeight,     ///< kg/kmol
-  kBoilingPoint,        ///< °C
-  kLatentHeat,          ///< J/kg
+  kMolecularWeight,      ///< kg/kmol
+  kBoilingPoint,         ///< °C
+  kLatentHeat,           ///< J/kg
   kLowerExplosiveLimit,  ///< vol % in air
 };
 inline constexpr int kVapourQuantityCount = 4;
@@ -107,6 +107,12 @@ struct State {
 
   const Value& operator[](Quantity q) const { return values[static_cast<int>(q)]; }
 };
+
+/// Whether `carrier` can carry `vapour`: every carrier carries water; only a
+/// carrier with a component code (air, nitrogen, argon) carries steam or a
+/// solvent. The check Gas makes before it throws, for callers that word their
+/// own message.
+HUMIDGAS_API bool CanCarry(const Substance& carrier, const Substance& vapour);
 
 /// A carrier carrying one vapour (humid air, acetone in nitrogen, ...). It
 /// owns the class object that answers: the carrier's own class for water, a

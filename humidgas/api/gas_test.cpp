@@ -38,13 +38,20 @@ std::unique_ptr<CGas> LegacyObject(const Substance& carrier, const Substance& va
 double LegacyRelativeHumidity(CGas& gas, const Conditions& c, double vapour_m) {
   const double t = c.t, p = c.p, v = c.value;
   switch (c.input) {
-    case Input::kRh: return v;
-    case Input::kX: return gas.ClUmRel(t, v, p);
-    case Input::kDew: return 100 * gas.ClPresSat(v) / gas.ClPresSat(t);
-    case Input::kWetBulb: return gas.ClUmRel(t, gas.ClUmSpec(v, t, p), p);
-    case Input::kH: return gas.ClUm(v, t, p);
-    case Input::kPpmv: return 100 * (v * 1e-6 * (100 * p)) / gas.ClPresSat(t);
-    case Input::kVol: return 100 * (v / 100 * (100 * p)) / gas.ClPresSat(t);
+    case Input::kRh:
+      return v;
+    case Input::kX:
+      return gas.ClUmRel(t, v, p);
+    case Input::kDew:
+      return 100 * gas.ClPresSat(v) / gas.ClPresSat(t);
+    case Input::kWetBulb:
+      return gas.ClUmRel(t, gas.ClUmSpec(v, t, p), p);
+    case Input::kH:
+      return gas.ClUm(v, t, p);
+    case Input::kPpmv:
+      return 100 * (v * 1e-6 * (100 * p)) / gas.ClPresSat(t);
+    case Input::kVol:
+      return 100 * (v / 100 * (100 * p)) / gas.ClPresSat(t);
     case Input::kMgM3:
       return 100 * (v * 1e-6 * 8314.462618 * (t + 273.15) / vapour_m / 1000) / gas.ClPresSat(t);
   }
@@ -57,8 +64,8 @@ void ExpectLegacyValues(const Gas& gas, const State& s) {
   CGas& g = *legacy;
   const Conditions& c = s.conditions;
   const double t = c.t, p = c.p;
-  const double ur = std::fmin(
-      LegacyRelativeHumidity(g, c, gas[VapourQuantity::kMolecularWeight].value), 100);
+  const double ur =
+      std::fmin(LegacyRelativeHumidity(g, c, gas[VapourQuantity::kMolecularWeight].value), 100);
   const struct {
     Quantity q;
     double legacy;
@@ -88,7 +95,7 @@ struct StatePoint {
 };
 // From cold to hot, low to high pressure, dry to saturated (and above).
 constexpr StatePoint kPoints[] = {
-    {-20, 1.01325, 60}, {-5, 1.01325, 90}, {0, 1.0, 50},  {20, 1.01325, 0},
+    {-20, 1.01325, 60}, {-5, 1.01325, 90},  {0, 1.0, 50},  {20, 1.01325, 0},
     {20, 1.01325, 50},  {20, 1.01325, 100}, {35, 2.5, 30}, {50, 1.01325, 10},
     {60, 0.8, 75},      {80, 1.01325, 20},  {120, 5, 40},  {25, 12, 70},
 };
@@ -96,14 +103,22 @@ constexpr StatePoint kPoints[] = {
 // The value of quantity `q` as an input of kind `in`.
 Quantity QuantityOf(Input in) {
   switch (in) {
-    case Input::kRh: return Quantity::kRelativeHumidity;
-    case Input::kX: return Quantity::kAbsoluteHumidity;
-    case Input::kDew: return Quantity::kDewPoint;
-    case Input::kWetBulb: return Quantity::kWetBulb;
-    case Input::kH: return Quantity::kEnthalpy;
-    case Input::kPpmv: return Quantity::kMoleFraction;
-    case Input::kVol: return Quantity::kVolumePercent;
-    case Input::kMgM3: return Quantity::kMassConcentration;
+    case Input::kRh:
+      return Quantity::kRelativeHumidity;
+    case Input::kX:
+      return Quantity::kAbsoluteHumidity;
+    case Input::kDew:
+      return Quantity::kDewPoint;
+    case Input::kWetBulb:
+      return Quantity::kWetBulb;
+    case Input::kH:
+      return Quantity::kEnthalpy;
+    case Input::kPpmv:
+      return Quantity::kMoleFraction;
+    case Input::kVol:
+      return Quantity::kVolumePercent;
+    case Input::kMgM3:
+      return Quantity::kMassConcentration;
   }
   return Quantity::kRelativeHumidity;
 }
@@ -112,19 +127,24 @@ TEST(GasStates, EqualTheClassesBitForBitForEveryPairAndInput) {
   int compared = 0;
   for (const auto& [carrier, vapour] : AllPairs()) {
     const Gas gas(*carrier, *vapour);
+    int per_input[kInputCount] = {};
     for (const StatePoint& pt : kPoints) {
       const State base = gas.At(pt.t, Input::kRh, pt.rh, pt.p);
       for (int i = 0; i < kInputCount; ++i) {
         const auto in = static_cast<Input>(i);
         const Value& given = base[QuantityOf(in)];
         if (!given.ok()) continue;
-        SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" +
-                     std::to_string(pt.t) + " p=" + std::to_string(pt.p) +
+        SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name +
+                     " t=" + std::to_string(pt.t) + " p=" + std::to_string(pt.p) +
                      " rh=" + std::to_string(pt.rh) + " " + Info(in).name);
         ExpectLegacyValues(gas, gas.At(pt.t, in, given.value, pt.p));
         ++compared;
+        ++per_input[i];
       }
     }
+    for (int i = 0; i < kInputCount; ++i)
+      EXPECT_GT(per_input[i], 0) << carrier->name << "/" << vapour->name << " never took "
+                                 << Info(static_cast<Input>(i)).name;
   }
   EXPECT_GT(compared, 1500);  // the table reaches most inputs of most pairs
 }
@@ -137,8 +157,8 @@ TEST(GasStates, InputsRoundTripToTheHumidityTheyCameFrom) {
       const State base = gas.At(pt.t, Input::kRh, pt.rh, pt.p);
       if (!base[Quantity::kAbsoluteHumidity].ok()) continue;
       const double x = base[Quantity::kAbsoluteHumidity].value;
-      SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" +
-                   std::to_string(pt.t) + " rh=" + std::to_string(pt.rh));
+      SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" + std::to_string(pt.t) +
+                   " rh=" + std::to_string(pt.rh));
       for (Input in : {Input::kPpmv, Input::kVol, Input::kMgM3, Input::kH, Input::kX}) {
         const Value& given = base[QuantityOf(in)];
         if (!given.ok()) continue;
@@ -206,31 +226,70 @@ TEST(GasStates, StatusesWhereTheClassesGiveNoNumber) {
     Quantity q;
     Status status;
   } cases[] = {
-      {"dry gas dew point", air, {20, 1.01325, Input::kRh, 0}, Quantity::kDewPoint,
+      {"dry gas dew point",
+       air,
+       {20, 1.01325, Input::kRh, 0},
+       Quantity::kDewPoint,
        Status::kNoDewPoint},
-      {"dry gas wet bulb", air, {20, 1.01325, Input::kRh, 0}, Quantity::kWetBulb,
+      {"dry gas wet bulb",
+       air,
+       {20, 1.01325, Input::kRh, 0},
+       Quantity::kWetBulb,
        Status::kDryGasNoWetBulb},
-      {"boiling", air, {120, 1.01325, Input::kRh, 100}, Quantity::kAbsoluteHumidity,
+      {"boiling",
+       air,
+       {120, 1.01325, Input::kRh, 100},
+       Quantity::kAbsoluteHumidity,
        Status::kNoPhysicalState},
-      {"enthalpy below dry", air, {20, 1.01325, Input::kH, 0}, Quantity::kAbsoluteHumidity,
+      {"enthalpy below dry",
+       air,
+       {20, 1.01325, Input::kH, 0},
+       Quantity::kAbsoluteHumidity,
        Status::kEnthalpyBelowDryCarrier},
-      {"wet bulb far below", air, {50, 1.01325, Input::kWetBulb, -20}, Quantity::kEnthalpy,
+      {"wet bulb far below",
+       air,
+       {50, 1.01325, Input::kWetBulb, -20},
+       Quantity::kEnthalpy,
        Status::kWetBulbNeedsNegativeHumidity},
-      {"negative rh", air, {20, 1.01325, Input::kRh, -5}, Quantity::kDensity,
+      {"negative rh",
+       air,
+       {20, 1.01325, Input::kRh, -5},
+       Quantity::kDensity,
        Status::kNoRelativeHumidity},
-      {"negative ppmv", air, {20, 1.01325, Input::kPpmv, -5}, Quantity::kDensity,
+      {"negative ppmv",
+       air,
+       {20, 1.01325, Input::kPpmv, -5},
+       Quantity::kDensity,
        Status::kNoRelativeHumidity},
-      {"cold wet bulb", air, {-40, 1.01325, Input::kRh, 100}, Quantity::kWetBulb,
+      {"cold wet bulb",
+       air,
+       {-40, 1.01325, Input::kRh, 100},
+       Quantity::kWetBulb,
        Status::kWetBulbBelowSearch},
-      {"water curve pole", air, {-250, 1.01325, Input::kRh, 50},
-       Quantity::kSaturationPressure, Status::kOutsideRange},
-      {"below the pole: no humidity", air, {-250, 1.01325, Input::kRh, 50},
-       Quantity::kAbsoluteHumidity, Status::kOutsideRange},
-      {"dew below the pole", air, {20, 1.01325, Input::kDew, -250}, Quantity::kRelativeHumidity,
+      {"water curve pole",
+       air,
+       {-250, 1.01325, Input::kRh, 50},
+       Quantity::kSaturationPressure,
        Status::kOutsideRange},
-      {"argon viscosity hot", argon, {400, 1.01325, Input::kRh, 0}, Quantity::kViscosity,
+      {"below the pole: no humidity",
+       air,
+       {-250, 1.01325, Input::kRh, 50},
+       Quantity::kAbsoluteHumidity,
        Status::kOutsideRange},
-      {"argon viscosity cold", argon, {-120, 1.01325, Input::kRh, 0}, Quantity::kViscosity,
+      {"dew below the pole",
+       air,
+       {20, 1.01325, Input::kDew, -250},
+       Quantity::kRelativeHumidity,
+       Status::kOutsideRange},
+      {"argon viscosity hot",
+       argon,
+       {400, 1.01325, Input::kRh, 0},
+       Quantity::kViscosity,
+       Status::kOutsideRange},
+      {"argon viscosity cold",
+       argon,
+       {-120, 1.01325, Input::kRh, 0},
+       Quantity::kViscosity,
        Status::kOutsideRange},
   };
   for (const auto& c : cases) {
@@ -270,7 +329,10 @@ TEST(GasStates, NotesThatApply) {
       {"air", "acetone", {20, 1.01325, Input::kVol, 1.25}, Note::kLelHalf, true},
       {"air", "acetone", {20, 1.01325, Input::kVol, 1.25}, Note::kInertCarrier, false},
       {"argon", "acetone", {20, 1.01325, Input::kVol, 0.1}, Note::kInertCarrier, true},
-      {"nitrogen", "perchloroethylene", {20, 1.01325, Input::kVol, 0.1}, Note::kInertCarrier,
+      {"nitrogen",
+       "perchloroethylene",
+       {20, 1.01325, Input::kVol, 0.1},
+       Note::kInertCarrier,
        false},
       {"air", "water", {20, 1.01325, Input::kRh, 150}, Note::kAnsweredAtSaturation, true},
       {"air", "water", {20, 1.01325, Input::kX, 30}, Note::kAnsweredAtSaturation, true},
@@ -282,6 +344,26 @@ TEST(GasStates, NotesThatApply) {
   const State over = Gas().At(20, Input::kRh, 150);
   EXPECT_EQ(over.requested_relative_humidity.value, 150);
   EXPECT_EQ(over[Quantity::kRelativeHumidity].value, 100);
+}
+
+TEST(GasStates, HostileInputsGiveStatusesNeverBadNumbers) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const double specials[] = {nan, inf, -inf, 1e308, -1e308, -300, -0.0, 1e-300, 5e-324, 1e6};
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int i = 0; i < kInputCount; ++i)
+      for (double a : specials)
+        for (const Conditions& c : {Conditions{a, 1.01325, static_cast<Input>(i), 50},
+                                    Conditions{20, a, static_cast<Input>(i), 50},
+                                    Conditions{20, 1.01325, static_cast<Input>(i), a}}) {
+          const State s = gas.At(c);
+          for (const Value& v : s.values)
+            ASSERT_TRUE(!v.ok() || std::isfinite(v.value))
+                << carrier->name << "/" << vapour->name << " t=" << c.t << " p=" << c.p << " "
+                << Info(c.input).name << "=" << c.value << " "
+                << Info(Quantity(&v - &s.values[0])).key;
+        }
+  }
 }
 
 TEST(GasErrors, SayWhatIsAccepted) {
@@ -309,6 +391,12 @@ TEST(GasErrors, SayWhatIsAccepted) {
   }
   const Substance& water = *FindSubstance("water", Role::kVapour);
   EXPECT_THROW(Gas(water, water), std::invalid_argument);
+  const Substance& acetone = *FindSubstance("acetone", Role::kVapour);
+  const Substance& hydrogen = *FindSubstance("hydrogen", Role::kCarrier);
+  EXPECT_TRUE(CanCarry(hydrogen, water));
+  EXPECT_FALSE(CanCarry(hydrogen, acetone));
+  EXPECT_FALSE(CanCarry(water, water));
+  EXPECT_TRUE(CanCarry(*FindSubstance("argon", Role::kCarrier), acetone));
 }
 
 TEST(GasInputs, NamesAreSharedByEveryInterface) {
@@ -322,8 +410,7 @@ TEST(GasInputs, NamesAreSharedByEveryInterface) {
 }
 
 TEST(ThreadSafetyGas, OneGasServesManyThreads) {
-  const Gas gases[] = {Gas(), Gas("nitrogen", "acetone"), Gas("argon", "toluene"),
-                       Gas("methane")};
+  const Gas gases[] = {Gas(), Gas("nitrogen", "acetone"), Gas("argon", "toluene"), Gas("methane")};
   std::vector<Conditions> grid;
   for (double t = -40; t <= 100; t += 7)
     for (double rh : {0.0, 20.0, 55.0, 100.0})

@@ -18,10 +18,14 @@ constexpr const char* kPositive = "where the fit stays positive";
 
 const char* CorrelationName(Correlation c) {
   switch (c) {
-    case Correlation::kSaturationPressure: return "saturation pressure";
-    case Correlation::kSpecificHeat: return "specific heat";
-    case Correlation::kViscosity: return "viscosity";
-    case Correlation::kConductivity: return "conductivity";
+    case Correlation::kSaturationPressure:
+      return "saturation pressure";
+    case Correlation::kSpecificHeat:
+      return "specific heat";
+    case Correlation::kViscosity:
+      return "viscosity";
+    case Correlation::kConductivity:
+      return "conductivity";
   }
   return "";
 }

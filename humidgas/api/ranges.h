@@ -26,8 +26,8 @@ HUMIDGAS_API const char* CorrelationName(Correlation c);
 struct CorrelationRange {
   const char* class_name;  ///< "CArgon"
   Correlation correlation;
-  double t_min_C;  ///< lowest temperature used, °C (included); -inf when none
-  double t_max_C;  ///< highest temperature used, °C (included); +inf when none
+  double t_min_C;     ///< lowest temperature used, °C (included); -inf when none
+  double t_max_C;     ///< highest temperature used, °C (included); +inf when none
   const char* basis;  ///< where the bounds come from
 };
 

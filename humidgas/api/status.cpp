@@ -61,10 +61,11 @@ constexpr NoteRow kNotes[kNoteCount] = {
     {Note::kOutsideRange, "outside_range",
      "a quantity lies outside the range of its correlation and is not given"},
     {Note::kLelQuarter, "lel_quarter",
-     "the vapour is at 25 % of its lower explosive limit or more: ventilate or dilute"},
+     "the vapour is at or above 25 % of its lower explosive limit, a common alarm level: "
+     "ventilate or dilute"},
     {Note::kLelHalf, "lel_half",
-     "the vapour is at 50 % of its lower explosive limit or more: a flammable mixture is "
-     "near; stop and dilute"},
+     "the vapour is at or above 50 % of its lower explosive limit, a common shut-down level: "
+     "stop the source and dilute"},
     {Note::kInertCarrier, "inert_carrier",
      "the carrier holds no oxygen, so the mixture cannot burn as it is, but it becomes "
      "flammable if air is let in"},

@@ -10,18 +10,18 @@ namespace humidgas {
 /// Why a quantity has no number. One closed set shared by every interface
 /// (calculator, batch, Python, web); each code has one reason text.
 enum class Status : std::uint8_t {
-  kOk,                     ///< a number
-  kNotAvailable,           ///< the class answered "not available" (-99)
-  kNoPhysicalState,        ///< the vapour's saturation pressure reaches the total pressure (-999)
-  kNoDewPoint,             ///< no vapour, so no dew point (-100)
-  kOutsideRange,           ///< negative, not finite, or outside its correlation's range
-  kWetBulbBelowSearch,     ///< the wet bulb would lie below the search's -30 °C
-  kDryGasNoWetBulb,        ///< a perfectly dry gas has no wet bulb
+  kOk,                  ///< a number
+  kNotAvailable,        ///< the class answered "not available" (-99)
+  kNoPhysicalState,     ///< the vapour's saturation pressure reaches the total pressure (-999)
+  kNoDewPoint,          ///< no vapour, so no dew point (-100)
+  kOutsideRange,        ///< negative, not finite, or outside its correlation's range
+  kWetBulbBelowSearch,  ///< the wet bulb would lie below the search's -30 °C
+  kDryGasNoWetBulb,     ///< a perfectly dry gas has no wet bulb
   kWetBulbNeedsNegativeHumidity,  ///< a wet-bulb input this far below t means x < 0
   kEnthalpyBelowDryCarrier,       ///< an enthalpy input below the dry carrier's at t
-  kNoRelativeHumidity,     ///< the humidity input gives no relative humidity from 0 up
-  kNotFlammable,           ///< LEL: the safety source lists the vapour as non-combustible
-  kNotInSafetySource,      ///< LEL: the safety source does not list the vapour
+  kNoRelativeHumidity,            ///< the humidity input gives no relative humidity from 0 up
+  kNotFlammable,                  ///< LEL: the safety source lists the vapour as non-combustible
+  kNotInSafetySource,             ///< LEL: the safety source does not list the vapour
 };
 inline constexpr int kStatusCount = 12;
 

@@ -53,8 +53,9 @@ bool NameMatches(const Substance& s, const std::string& wanted) {
 }
 
 bool Plays(const Substance& s, Role role) {
-  return role == Role::kCarrier ? s.can_carry() : role == Role::kVapour ? s.can_be_carried()
-                                                                        : s.role == Role::kBoth;
+  return role == Role::kCarrier  ? s.can_carry()
+         : role == Role::kVapour ? s.can_be_carried()
+                                 : s.role == Role::kBoth;
 }
 
 }  // namespace
@@ -66,11 +67,20 @@ const char* LelSource() {
 
 const std::vector<Substance>& Substances() {
   static const std::vector<Substance> kAll = {
-#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
-                           lel_entry, note)                                               \
-  {name,         aliases,     Role::k##role,      own,                        code,         \
-   id,           #C,          Atmosphere::k##atmosphere, Lel##lel_kind(lel), lel_entry,  \
-   kNote##note,  &Make<C>},
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
+                           lel, lel_entry, note)                                                 \
+  {name,                                                                                         \
+   aliases,                                                                                      \
+   Role::k##role,                                                                                \
+   own,                                                                                          \
+   code,                                                                                         \
+   id,                                                                                           \
+   #C,                                                                                           \
+   Atmosphere::k##atmosphere,                                                                    \
+   Lel##lel_kind(lel),                                                                           \
+   lel_entry,                                                                                    \
+   kNote##note,                                                                                  \
+   &Make<C>},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE
   };

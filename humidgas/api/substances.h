@@ -26,15 +26,17 @@ enum class Atmosphere : std::uint8_t {
 
 /// One row of the substance table.
 struct Substance {
-  const char* name;        ///< canonical name, lower case ("ethyl-acetate")
-  const char* aliases;     ///< further accepted names, space separated, or ""
+  const char* name;     ///< canonical name, lower case ("ethyl-acetate")
+  const char* aliases;  ///< further accepted names, space separated, or ""
   Role role;
   /// Water: the vapour every carrier class carries by itself. It has no code
   /// and no description number; its vapour data are steam's (CVapore).
   bool carriers_own_vapour;
   int code;                ///< component code of a mixture; 0 when it has none
   int description_number;  ///< m_IDDescr of the class; 0 for water
-  const char* class_name;  ///< the class that models it ("CAcetone", "CVapore" for water)
+  /// The class that models it ("CAcetone"). For water, "CVapore": the class
+  /// of its vapour data, while the carrier's own class answers its states.
+  const char* class_name;
   Atmosphere atmosphere;
   /// Lower explosive limit in air, vol %: ok, kNotFlammable,
   /// kNotInSafetySource, or kNotAvailable for a carrier.

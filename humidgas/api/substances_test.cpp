@@ -54,15 +54,24 @@ TEST(SubstanceLookup, FindsNamesAliasesAndCodesInTheirRole) {
     Role role;
     const char* found;  // nullptr: none
   } cases[] = {
-      {"air", Role::kCarrier, "air"},         {"N2", Role::kCarrier, "nitrogen"},
-      {"2", Role::kCarrier, "nitrogen"},      {"Ethyl Acetate", Role::kVapour, "ethyl-acetate"},
-      {"ethyl_acetate", Role::kVapour, "ethyl-acetate"}, {"DMF", Role::kVapour, "dimethylformamide"},
-      {"105", Role::kVapour, "acetone"},      {"h2o", Role::kVapour, "water"},
-      {"dimethylbenzene", Role::kVapour, "xylene"}, {"ipa", Role::kVapour, "isopropanol"},
-      {"air", Role::kVapour, nullptr},        {"water", Role::kCarrier, nullptr},
-      {"105", Role::kCarrier, nullptr},       {"0", Role::kCarrier, nullptr},
-      {"", Role::kVapour, nullptr},           {"--", Role::kVapour, nullptr},
-      {"acetone2", Role::kVapour, nullptr},   {"1234567", Role::kCarrier, nullptr},
+      {"air", Role::kCarrier, "air"},
+      {"N2", Role::kCarrier, "nitrogen"},
+      {"2", Role::kCarrier, "nitrogen"},
+      {"Ethyl Acetate", Role::kVapour, "ethyl-acetate"},
+      {"ethyl_acetate", Role::kVapour, "ethyl-acetate"},
+      {"DMF", Role::kVapour, "dimethylformamide"},
+      {"105", Role::kVapour, "acetone"},
+      {"h2o", Role::kVapour, "water"},
+      {"dimethylbenzene", Role::kVapour, "xylene"},
+      {"ipa", Role::kVapour, "isopropanol"},
+      {"air", Role::kVapour, nullptr},
+      {"water", Role::kCarrier, nullptr},
+      {"105", Role::kCarrier, nullptr},
+      {"0", Role::kCarrier, nullptr},
+      {"", Role::kVapour, nullptr},
+      {"--", Role::kVapour, nullptr},
+      {"acetone2", Role::kVapour, nullptr},
+      {"1234567", Role::kCarrier, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -82,8 +91,7 @@ TEST(SubstanceLookup, EveryNameAndAliasNamesOneRow) {
     EXPECT_EQ(FindSubstance(s.name, s.can_carry() ? Role::kCarrier : Role::kVapour), &s);
     EXPECT_TRUE(seen.insert(s.name).second) << s.name;
   }
-  EXPECT_EQ(AcceptedNames(Role::kCarrier),
-            "air (1), nitrogen (2), argon (8), hydrogen, methane");
+  EXPECT_EQ(AcceptedNames(Role::kCarrier), "air (1), nitrogen (2), argon (8), hydrogen, methane");
 }
 
 TEST(LowerExplosiveLimits, EverySolventHasAValueOrAReason) {
@@ -103,8 +111,9 @@ TEST(LowerExplosiveLimits, EverySolventHasAValueOrAReason) {
     }
   }
   EXPECT_EQ(FindSubstance("acetone", Role::kVapour)->lower_explosive_limit_vol_percent.value, 2.5);
-  EXPECT_EQ(FindSubstance("perchloroethylene", Role::kVapour)->lower_explosive_limit_vol_percent.status,
-            Status::kNotFlammable);
+  EXPECT_EQ(
+      FindSubstance("perchloroethylene", Role::kVapour)->lower_explosive_limit_vol_percent.status,
+      Status::kNotFlammable);
   EXPECT_EQ(FindSubstance("decalin", Role::kVapour)->lower_explosive_limit_vol_percent.status,
             Status::kNotInSafetySource);
   EXPECT_EQ(FindSubstance("water", Role::kVapour)->lower_explosive_limit_vol_percent.status,

@@ -116,7 +116,8 @@ for c in $classes; do
   grep -v -e "^$c::" -e " for $c\$" "$work/rest" >"$work/next" || true
   mv "$work/next" "$work/rest"
 done
-grep -v -E -e '^(std|__gnu_cxx|humidgas)::' \
+# (A function template's instantiation is printed after its return type.)
+grep -v -E -e '^(std|__gnu_cxx|humidgas)::' -e '^[^(]* (std|__gnu_cxx)::' \
   -e '^(vtable|typeinfo|typeinfo name|VTT) for (std|__gnu_cxx|humidgas)::' \
   -e '^(_init|_fini|_edata|_end|__bss_start)$' "$work/rest" >"$work/stray" || true
 if [ -s "$work/stray" ]; then
