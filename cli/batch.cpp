@@ -1208,7 +1208,8 @@ std::string BatchHelp() {
       "  --gas G         carrier of rows without one (default air): {}\n"
       "  --vapour V      vapour of rows without one (default water): {}\n"
       "  --format F      csv (default) or jsonl\n"
-      "  --threads N     threads computing (default: the hardware's, {} here)\n"
+      "  --threads N     threads computing, and as many formatting the output\n"
+      "                  (default: the hardware's, {} here)\n"
       "\n"
       "Exit status: 0 every row answered, 2 a row or the input refused, 1 the input\n"
       "could not be read or the output written.\n",

@@ -24,7 +24,9 @@ struct BatchOptions {
   std::string gas = "air";
   std::string vapour = "water";
   BatchFormat format = BatchFormat::kCsv;
-  int threads = 0;        ///< threads computing; 0: the hardware's
+  /// Threads parsing and computing the rows (0: the hardware's); as many
+  /// again format the output, one more reads and one writes.
+  int threads = 0;
   bool progress = false;  ///< rows done and rows/s on `err`, one line rewritten
   /// Input text gathered into one block: the blocks of the input are read,
   /// computed and written one after the other, each step on the next block
