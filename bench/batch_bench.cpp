@@ -1,0 +1,215 @@
+// humidgas_batch_bench: the batch path's figures (bench/batch_e2e.sh runs
+// them all and prints the table of docs/performance.md).
+//
+//   humidgas_batch_bench compute [ROWS]   batch computation alone on 1, 2, 4, 8
+//                                         and all threads, beside the one-state call
+//   humidgas_batch_bench generate ROWS    a plant log of ROWS rows as CSV on stdout
+//   humidgas_batch_bench run ROWS [ARGS...]
+//                                         `humidgas batch ARGS` on stdin to stdout (the
+//                                         input holding ROWS rows); rows/s, CPU time and
+//                                         peak RSS on stderr
+//
+// The rows of `compute` and of `generate` come from the same generator, so
+// the end-to-end figures are of the same states as the computation alone.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cli/batch.h"
+#include "humidgas/api/gas.h"
+#include "humidgas/batch/batch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A dryer's or a building's log: humid air around the year, near
+// atmospheric pressure, the humidity as relative humidity.
+struct Reading {
+  double t;   // °C
+  double p;   // bar
+  double rh;  // %
+};
+
+class Generator {
+ public:
+  Reading Next() {
+    const double t = -15 + 75 * Uniform();
+    const double p = 0.95 + 0.15 * Uniform();
+    const double rh = 5 + 90 * Uniform();
+    // Printed as the log has them, and read back as the batch will read them.
+    return {Round(t, 1e3), Round(p, 1e5), Round(rh, 1e2)};
+  }
+
+ private:
+  double Uniform() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state_ >> 11) * 0x1.0p-53;
+  }
+  static double Round(double v, double scale) { return std::round(v * scale) / scale; }
+  std::uint64_t state_ = 0x9E3779B97F4A7C15u;
+};
+
+double LoadAverage() {
+  double load[1] = {std::numeric_limits<double>::quiet_NaN()};
+  getloadavg(load, 1);
+  return load[0];
+}
+
+long PeakRssKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // KiB on Linux
+}
+
+int Compute(std::size_t rows) {
+  Generator g;
+  std::vector<double> t(rows), p(rows), rh(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Reading r = g.Next();
+    t[i] = r.t;
+    p[i] = r.p;
+    rh[i] = r.rh;
+  }
+  const humidgas::Gas gas("air", "water");
+  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
+  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
+                                                      std::vector<humidgas::Status>(rows));
+  std::vector<humidgas::NoteSet> notes(rows);
+  humidgas::BatchOutput out;
+  out.rows = rows;
+  for (int q = 0; q < humidgas::kQuantityCount; ++q)
+    out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
+  out.notes = notes.data();
+  const humidgas::BatchInput in{t, p, humidgas::Input::kRh, rh};
+
+  const int hardware = humidgas::DefaultBatchThreads();
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8})
+    if (n <= hardware) counts.push_back(n);
+  if (counts.back() != hardware) counts.push_back(hardware);
+
+  // The one-state call, on this thread, over the same rows.
+  const auto one_state_rate = [&] {
+    double best = 0;
+    for (int rep = 0; rep < 3; ++rep) {
+      const std::size_t n = std::min<std::size_t>(rows, 200000);
+      const auto start = Clock::now();
+      double sink = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sink += gas.At(t[i], humidgas::Input::kRh, rh[i], p[i]).values[0].value;
+      const double s = std::chrono::duration<double>(Clock::now() - start).count();
+      if (sink == 42) std::puts("");  // keeps the loop
+      best = std::max(best, n / s);
+    }
+    return best;
+  };
+
+  const double load_before = LoadAverage();
+  fmt::print("batch computation, humid air, {} rows, relative humidity given; best of 5\n", rows);
+  fmt::print("load average before: {:.2f}\n", load_before);
+  const double single = one_state_rate();
+  fmt::print("one-state call Gas::At, 1 thread: {:.3g} states/s ({:.0f} ns a state)\n", single,
+             1e9 / single);
+  // Every count once per round, the rounds interleaved, so that load from
+  // elsewhere weighs alike on each; the best of the rounds is kept.
+  std::vector<double> best(counts.size(), 0);
+  for (int round = 0; round < 5; ++round)
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      const auto start = Clock::now();
+      humidgas::ComputeBatch(gas, in, out, counts[k]);
+      const double s = std::chrono::duration<double>(Clock::now() - start).count();
+      best[k] = std::max(best[k], rows / s);
+    }
+  fmt::print("{:>8} {:>14} {:>9} {:>11}\n", "threads", "rows/s", "speed-up", "vs 0.85 N");
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const double speedup = best[k] / best[0];
+    fmt::print("{:>8} {:>14.4g} {:>9.2f} {:>11.2f}\n", counts[k], best[k], speedup,
+               speedup / (0.85 * counts[k]));
+  }
+  fmt::print("load average after: {:.2f}\n", LoadAverage());
+  return 0;
+}
+
+struct Date {
+  std::int64_t y;
+  int m, d;
+};
+
+// The date of a day counted from 1970-01-01 (H. Hinnant's days_from_civil,
+// inverted).
+Date CivilDate(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = days / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+int Generate(std::size_t rows) {
+  Generator g;
+  std::string buf = "time,t,p,rh\n";
+  constexpr std::int64_t kStart = 1798761600;  // 2027-01-01T00:00:00Z, a reading a minute
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Reading r = g.Next();
+    const std::int64_t s = kStart + 60 * static_cast<std::int64_t>(i);
+    const std::int64_t sec = s % 86400;
+    const Date d = CivilDate(s / 86400);
+    fmt::format_to(std::back_inserter(buf), "{}-{:02}-{:02}T{:02}:{:02},{},{},{}\n", d.y, d.m, d.d,
+                   sec / 3600, sec / 60 % 60, r.t, r.p, r.rh);
+    if (buf.size() > (1 << 20)) {
+      if (std::fwrite(buf.data(), 1, buf.size(), stdout) != buf.size()) return 1;
+      buf.clear();
+    }
+  }
+  return std::fwrite(buf.data(), 1, buf.size(), stdout) == buf.size() ? 0 : 1;
+}
+
+int RunCommand(std::size_t rows, const std::vector<std::string>& args) {
+  const auto start = Clock::now();
+  const int status = humidgas::cli::BatchCommand(args, std::cin, std::cout, std::cerr);
+  std::cout.flush();
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                     1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  fmt::print(stderr, "{} rows in {:.3f} s: {:.3g} rows/s; CPU {:.2f} s; peak RSS {} KiB; exit {}\n",
+             rows, s, rows / s, cpu, PeakRssKiB(), status);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string what = args.empty() ? "" : args[0];
+  const auto rows_arg = [&](std::size_t fallback) {
+    return args.size() > 1 ? static_cast<std::size_t>(std::stoull(args[1])) : fallback;
+  };
+  if (what == "compute") return Compute(rows_arg(1 << 20));
+  if (what == "generate") return Generate(rows_arg(1000000));
+  if (what == "run" && args.size() > 1)
+    return RunCommand(rows_arg(0), {args.begin() + 2, args.end()});
+  std::fputs(
+      "usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run ROWS [BATCH ARGS...]\n",
+      stderr);
+  return 2;
+}

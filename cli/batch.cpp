@@ -1,0 +1,1259 @@
+#include "cli/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
+#include "cli/csv.h"
+#include "humidgas/api/gas.h"
+#include "humidgas/api/status.h"
+#include "humidgas/api/substances.h"
+#include "humidgas/batch/batch.h"
+
+namespace humidgas::cli {
+namespace {
+
+constexpr int kRefused = 2;
+constexpr int kFailed = 1;
+constexpr double kAbsoluteZero = -273.15;  // °C
+constexpr int kMaxThreads = 1024;
+// Rows one thread computes and formats at a time.
+constexpr std::size_t kTaskRows = 128;
+// Blocks in flight: each stage can work on one while the next waits for it.
+constexpr int kBlocks = 8;
+// A record longer than this is refused without keeping its text.
+constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
+// Bytes of a field echoed in a message.
+constexpr std::size_t kEchoBytes = 40;
+
+// ---- text helpers ----
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A field quoted in a message: at most kEchoBytes (cut between UTF-8
+// characters), control bytes escaped.
+std::string Echo(std::string_view text) {
+  std::string out = "\"";
+  std::size_t n = text.size();
+  const bool cut = n > kEchoBytes;
+  if (cut) {
+    n = kEchoBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u < 0x20 || u == 0x7f)
+      fmt::format_to(std::back_inserter(out), "\\x{:02x}", u);
+    else
+      out += text[i];
+  }
+  out += cut ? "...\"" : "\"";
+  return out;
+}
+
+// Appends `text` as a JSON string. Bytes that are not valid UTF-8 become
+// U+FFFD, so that every line stays valid JSON whatever the input holds.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (c < 0x20 || c == 0x7f)
+            fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+          else
+            out += static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    // The length of a well-formed sequence starting with c, or 0.
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+    }
+    if (ok) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  out += '"';
+}
+
+// The shortest text that reads back as the same double.
+void AppendNumber(std::string& out, double v) {
+  // Through a buffer of its own: fmt writing into a std::string resizes it
+  // (and clears the new bytes) for every number.
+  char buf[32];
+  const char* end = fmt::format_to(buf, FMT_COMPILE("{}"), v);
+  out.append(buf, static_cast<std::size_t>(end - buf));
+}
+
+// ---- the inputs of a row ----
+
+// What a row's field must hold, for the messages.
+struct Accepted {
+  double lowest;  // values must lie above this (at it too when inclusive)
+  bool inclusive;
+  const char* text;
+};
+
+constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false, "above -273.15"};
+constexpr Accepted kPressureAccepted = {0, false, "above 0"};
+
+Accepted AcceptedOf(Input in) {
+  switch (in) {
+    case Input::kDew:
+    case Input::kWetBulb:
+      return {kAbsoluteZero, false, "above -273.15"};
+    case Input::kH:
+      return {-HUGE_VAL, true, "(any finite number)"};
+    default:
+      return {0, true, "from 0 up"};
+  }
+}
+
+// Parses a finite decimal number; returns the reason it is not one.
+std::optional<std::string> ParseValue(std::string_view text, double& value) {
+  std::string_view digits = Trim(text);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return Echo(text) + " is not a number";
+  if (ec == std::errc::result_out_of_range || !std::isfinite(value))
+    return Echo(text) + " is not a finite number";
+  return std::nullopt;
+}
+
+// "t: "abc" is not a number; give the dry-bulb temperature in °C above -273.15".
+std::optional<std::string> CheckedValue(std::string_view text, const char* name, const char* label,
+                                        const char* unit, const Accepted& accepted,
+                                        double& value) {
+  std::optional<std::string> problem = ParseValue(text, value);
+  if (!problem && (accepted.inclusive ? value < accepted.lowest : value <= accepted.lowest))
+    problem = fmt::format("{} is {} {}", Trim(text), accepted.inclusive ? "below" : "not above",
+                          accepted.lowest);
+  if (!problem) return std::nullopt;
+  return fmt::format("{}: {}; give the {} in {} {}", name, *problem, label, unit, accepted.text);
+}
+
+// ---- the header ----
+
+enum class ColumnRole : std::uint8_t { kPass, kT, kP, kHumidity, kGas, kVapour };
+
+struct Header {
+  std::string raw;                 // as read
+  std::vector<std::string> names;  // each field's value, for the JSON lines
+  std::vector<ColumnRole> roles;
+  std::vector<Input> inputs;       // of each humidity column
+  std::size_t fields = 0;
+  int t = -1, p = -1, gas = -1, vapour = -1;
+  std::vector<int> humidity;       // fields of the humidity columns
+  std::string humidity_names;      // "rh, dew"
+};
+
+std::string InputNames() {
+  std::string out;
+  for (int i = 0; i < kInputCount; ++i)
+    out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).name);
+  return out;
+}
+
+// @throws BatchUsageError for a header the batch cannot work with.
+Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
+  Header h;
+  h.raw = std::string(raw);
+  h.fields = fields.size();
+  std::map<std::string, std::size_t> seen;
+  std::string scratch;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view value = CsvValue(fields[i], scratch);
+    h.names.emplace_back(value);
+    const std::string name = Lower(Trim(value));
+    ColumnRole role = ColumnRole::kPass;
+    std::optional<Input> input;
+    if (name == "t") {
+      role = ColumnRole::kT;
+      h.t = static_cast<int>(i);
+    } else if (name == "p") {
+      role = ColumnRole::kP;
+      h.p = static_cast<int>(i);
+    } else if (name == "gas") {
+      role = ColumnRole::kGas;
+      h.gas = static_cast<int>(i);
+    } else if (name == "vapour") {
+      role = ColumnRole::kVapour;
+      h.vapour = static_cast<int>(i);
+    } else if ((input = FindInput(name))) {
+      role = ColumnRole::kHumidity;
+      h.humidity.push_back(static_cast<int>(i));
+      h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ", name);
+    }
+    if (role != ColumnRole::kPass) {
+      const std::string key = role == ColumnRole::kHumidity ? Info(*input).name : name;
+      const auto [it, fresh] = seen.emplace(key, i + 1);
+      if (!fresh)
+        throw BatchUsageError(fmt::format(
+            "the header names column {} twice (fields {} and {}); give each input once", key,
+            it->second, i + 1));
+    }
+    h.roles.push_back(role);
+    h.inputs.push_back(input.value_or(Input::kRh));
+  }
+  if (h.t < 0 || h.humidity.empty())
+    throw BatchUsageError(fmt::format(
+        "the header has no {}; name a column t (dry bulb, °C), at least one humidity column of "
+        "{}, and if needed p (bar, default {}), gas and vapour",
+        h.t < 0 ? "t column" : "humidity column", InputNames(), kStandardPressure));
+  return h;
+}
+
+// ---- texts computed once ----
+
+// Every fixed piece of text the rows are made of, so that a row only copies.
+struct Texts {
+  Texts() {
+    for (int s = 0; s < kStatusCount; ++s) {
+      const auto status = static_cast<Status>(s);
+      for (int q = 0; q < kQuantityCount; ++q) {
+        const char* key = Info(static_cast<Quantity>(q)).key;
+        csv_reason[q][s] = fmt::format("{}: {}", key, ReasonText(status));
+        json_null[q][s] = fmt::format("\"{}\":null,\"{}_reason\":", key, key);
+        AppendJsonString(json_null[q][s], ReasonText(status));
+      }
+    }
+    for (int q = 0; q < kQuantityCount; ++q)
+      json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
+    for (int n = 0; n < kNoteCount; ++n) AppendJsonString(json_note[n], NoteText(static_cast<Note>(n)));
+  }
+  std::array<std::array<std::string, kStatusCount>, kQuantityCount> csv_reason;
+  std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null;
+  std::array<std::string, kQuantityCount> json_key;
+  std::array<std::string, kNoteCount> json_note;
+};
+
+const Texts& FixedTexts() {
+  static const Texts texts;
+  return texts;
+}
+
+// A gas with the texts of its vapour's columns, which are the same on every
+// row.
+struct GasEntry {
+  GasEntry(const Substance& carrier, const Substance& vapour) : gas(carrier, vapour) {
+    std::string json_vapour;
+    for (int i = 0; i < kVapourQuantityCount; ++i) {
+      const auto vq = static_cast<VapourQuantity>(i);
+      const Value& v = gas[vq];
+      const std::string key = Info(vq).key;
+      csv_vapour += ',';
+      // Inside "vapour" the keys drop their prefix: "molecular_weight_kg_per_kmol".
+      const std::string inner = key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
+      json_vapour += fmt::format(",\"{}\":", inner);
+      if (v.ok()) {
+        AppendNumber(csv_vapour, v.value);
+        AppendNumber(json_vapour, v.value);
+      } else {
+        csv_reasons += fmt::format("{}{}: {}", csv_reasons.empty() ? "" : "; ", key,
+                                   ReasonText(v.status));
+        json_vapour += fmt::format("null,\"{}_reason\":", inner);
+        AppendJsonString(json_vapour, ReasonText(v.status));
+      }
+    }
+    json_head = "\"gas\":" + SubstanceJson(gas.carrier(), "") + ",\"vapour\":" +
+                SubstanceJson(gas.vapour(), json_vapour) + ",\"component\":";
+    AppendJsonString(json_head, gas.LegacyDescription());
+  }
+
+  static std::string SubstanceJson(const Substance& s, const std::string& more) {
+    std::string out = "{\"name\":";
+    AppendJsonString(out, s.name);
+    if (s.code != 0) out += fmt::format(",\"code\":{}", s.code);
+    if (*s.class_name) {
+      out += ",\"class\":";
+      AppendJsonString(out, s.class_name);
+    }
+    return out + more + "}";
+  }
+
+  Gas gas;
+  std::string csv_vapour;   // ",M,t_boil,r,LEL"
+  std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
+  std::string json_head;    // "gas":{...},"vapour":{...},"component":"..."
+};
+
+// The gases of the rows, found by their names once and kept for the run.
+// Used by the reading thread only; the entries never move.
+class GasTable {
+ public:
+  // @throws BatchUsageError when the defaults name no gas.
+  GasTable(std::string carrier, std::string vapour)
+      : default_carrier_(std::move(carrier)), default_vapour_(std::move(vapour)) {
+    std::string error;
+    default_ = Find("", "", error);
+    if (!default_) throw BatchUsageError("--gas/--vapour: " + error);
+  }
+
+  // The gas of a row's fields (empty: the default); nullptr with `error`
+  // set when they name none. Any thread may ask.
+  const GasEntry* Find(std::string_view carrier, std::string_view vapour, std::string& error) {
+    carrier = Trim(carrier);
+    vapour = Trim(vapour);
+    if (carrier.empty() && vapour.empty() && default_) return default_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (carrier.empty()) carrier = default_carrier_;
+    if (vapour.empty()) vapour = default_vapour_;
+    key_.assign(carrier);
+    key_ += '\n';  // no name holds a line end: Trim left any inside
+    key_.append(vapour);
+    auto it = by_text_.find(key_);
+    if (it == by_text_.end()) {
+      Resolved r = Resolve(carrier, vapour);
+      // Spellings are kept up to a bound, so that no input makes the table
+      // grow without end; beyond it each is resolved again.
+      if (by_text_.size() >= kMaxSpellings) return Answer(r, error);
+      it = by_text_.emplace(key_, std::move(r)).first;
+    }
+    return Answer(it->second, error);
+  }
+
+ private:
+  static constexpr std::size_t kMaxSpellings = 4096;
+  struct Resolved {
+    const GasEntry* entry = nullptr;
+    std::string error;
+  };
+
+  static const GasEntry* Answer(const Resolved& r, std::string& error) {
+    if (!r.entry) error = r.error;
+    return r.entry;
+  }
+
+  Resolved Resolve(std::string_view carrier, std::string_view vapour) {
+    const Substance* c = FindSubstance(carrier, Role::kCarrier);
+    const Substance* v = FindSubstance(vapour, Role::kVapour);
+    Resolved r;
+    try {
+      if (!c || !v) {
+        Gas named(carrier, vapour);  // throws, saying what is accepted
+        r.error = "no such gas";
+        return r;
+      }
+      const auto key = std::make_pair(c, v);
+      auto it = by_pair_.find(key);
+      if (it == by_pair_.end()) {
+        entries_.push_back(std::make_unique<GasEntry>(*c, *v));
+        it = by_pair_.emplace(key, entries_.back().get()).first;
+      }
+      r.entry = it->second;
+    } catch (const std::invalid_argument& e) {
+      r.error = e.what();
+    }
+    return r;
+  }
+
+  std::string default_carrier_, default_vapour_;
+  const GasEntry* default_ = nullptr;
+  std::vector<std::unique_ptr<GasEntry>> entries_;
+  std::map<std::pair<const Substance*, const Substance*>, const GasEntry*> by_pair_;
+  std::unordered_map<std::string, Resolved> by_text_;
+  std::mutex mutex_;
+  std::string key_;
+};
+
+// The gas a worker found last, so that a run of rows of one gas asks the
+// table once.
+struct GasFront {
+  bool valid = false;
+  std::string carrier, vapour;
+  const GasEntry* entry = nullptr;
+  std::string error;
+};
+
+// ---- blocks ----
+
+// Rows of input on their way through: split into records, parsed and
+// computed, formatted, written. Every vector keeps its size from block to
+// block, so a run allocates while its blocks grow to their largest and then
+// no more.
+struct Block {
+  explicit Block(std::size_t capacity)
+      : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
+        t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
+        refused(capacity), error(capacity), notes(capacity),
+        output((capacity + kTaskRows - 1) / kTaskRows) {
+    for (int q = 0; q < kQuantityCount; ++q) {
+      values[q].resize(capacity);
+      statuses[q].resize(capacity);
+    }
+  }
+
+  static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2;
+
+  std::size_t tasks() const { return (rows + kTaskRows - 1) / kTaskRows; }
+
+  std::string text;  // the records' bytes
+  std::size_t rows = 0;
+  std::uint64_t first_row = 0;  // number of the first row, from 1
+  std::uint64_t sequence = 0;   // of the block in the input, from 0
+  std::atomic<std::size_t> remaining{0};  // tasks of the current stage not done
+  // Per row, from the reading: its text, its fields, the empty fields it
+  // lacks to the header's, CsvRecord's flags.
+  std::vector<std::size_t> begin, length, fields;
+  std::vector<std::uint32_t> pad;
+  std::vector<std::uint8_t> flags;
+  // Per row, from the parsing: the inputs, or why there are none.
+  std::vector<double> t, p, value;
+  std::vector<Input> input;
+  std::vector<const GasEntry*> gas;
+  std::vector<std::uint8_t> refused;
+  std::vector<std::string> error;
+  // Per row: the state.
+  std::array<std::vector<double>, kQuantityCount> values;
+  std::array<std::vector<Status>, kQuantityCount> statuses;
+  std::vector<NoteSet> notes;
+  // The output, one text per task of kTaskRows rows.
+  std::vector<std::string> output;
+};
+
+// A queue of blocks between two threads; Pop returns nullptr once it is
+// closed and empty.
+class Channel {
+ public:
+  void Push(Block* b) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      q_.push_back(b);
+    }
+    cv_.notify_one();
+  }
+  Block* Pop() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return !q_.empty() || closed_; });
+    if (q_.empty()) return nullptr;
+    Block* b = q_.front();
+    q_.pop_front();
+    return b;
+  }
+  void Close() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      closed_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Block*> q_;
+  bool closed_ = false;
+};
+
+// Threads that run the tasks of the blocks coming from `in`, each block's
+// tasks in any order, and hand each block on to `out` when its last task is
+// done. There is no waiting between blocks: a thread done with the last
+// task it could take of one block goes on to the next block while others
+// finish theirs, so blocks may leave in another order than they came.
+class Stage {
+ public:
+  using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
+
+  // Starts `threads` threads (at least one; fewer if the system refuses
+  // some). @throws std::system_error when it refuses the first.
+  Stage(int threads, Task task, void* context, Channel& in, Channel& out)
+      : task_(task), context_(context), in_(in), out_(out) {
+    live_.store(threads);
+    for (int k = 0; k < threads; ++k) {
+      try {
+        threads_.emplace_back([this, k] { Loop(k); });
+      } catch (const std::system_error&) {
+        if (k == 0) throw;
+        // The threads started share the work; the last of them to end closes
+        // `out`, or this one if they all have.
+        if (live_.fetch_sub(threads - k) == threads - k) out_.Close();
+        break;
+      }
+    }
+  }
+  ~Stage() {
+    for (std::thread& t : threads_) t.join();
+  }
+  int size() const { return static_cast<int>(threads_.size()); }
+
+ private:
+  void Loop(int worker) {
+    for (;;) {
+      Block* b = nullptr;
+      std::size_t task = 0;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        while (!b) {
+          if (current_ && next_ < current_->tasks()) {
+            b = current_;
+            task = next_++;
+          } else if (ended_) {
+            break;
+          } else {
+            // Every thread needs the next block: taking it under the lock
+            // makes the others wait for it, as they would anyway.
+            current_ = in_.Pop();
+            next_ = 0;
+            if (!current_) {
+              ended_ = true;
+            } else if (current_->tasks() == 0) {
+              out_.Push(current_);
+              current_ = nullptr;
+            } else {
+              current_->remaining.store(current_->tasks());
+            }
+          }
+        }
+      }
+      if (!b) break;
+      task_(context_, *b, task, worker);
+      if (b->remaining.fetch_sub(1) == 1) out_.Push(b);
+    }
+    if (live_.fetch_sub(1) == 1) out_.Close();
+  }
+
+  Task task_;
+  void* context_;
+  Channel& in_;
+  Channel& out_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> live_{0};
+  std::mutex m_;
+  Block* current_ = nullptr;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+};
+
+// The notes cells last written, by what they are made of: rows mostly share
+// a few, so each is put together and quoted once.
+class NotesCache {
+ public:
+  // The cell of a row of `gas` with `statuses` and `notes`, made by
+  // `make(text)` when it is not at hand.
+  template <class Make>
+  const std::string& Get(const GasEntry* gas, const std::array<Status, kQuantityCount>& statuses,
+                         NoteSet notes, Make make) {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(gas) * 0x9E3779B97F4A7C15u ^ notes.bits();
+    for (Status st : statuses) h = (h ^ static_cast<std::uint64_t>(st)) * 0x100000001B3u;
+    Entry& e = entries_[(h >> 32) % entries_.size()];
+    if (e.gas != gas || e.notes != notes || e.statuses != statuses) {
+      e.gas = gas;
+      e.notes = notes;
+      e.statuses = statuses;
+      e.text.clear();
+      make(e.text);
+    }
+    return e.text;
+  }
+
+ private:
+  struct Entry {
+    const GasEntry* gas = nullptr;
+    NoteSet notes;
+    std::array<Status, kQuantityCount> statuses{};
+    std::string text;
+  };
+  std::array<Entry, 64> entries_;
+};
+
+// What each worker keeps for itself between rows.
+struct alignas(64) Worker {  // a cache line of its own: workers write theirs at once
+  std::string output;
+  std::vector<CsvField> fields;
+  std::string scratch, vapour_scratch;
+  GasFront gas;
+  NotesCache notes;
+};
+
+// ---- one run ----
+
+// The stages of a run, each on threads of its own so that each works on a
+// block while the next stage works on the one before: reading (one thread
+// splits the input into records), computing (the pool of --threads threads
+// parses and computes), formatting (as many threads again write the text),
+// writing (one thread).
+class BatchRun {
+ public:
+  BatchRun(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
+      : options_(options),
+        out_(out),
+        err_(err),
+        reader_(in, std::clamp<std::size_t>(options.block_bytes / 2, 1, std::size_t{1} << 20),
+                kMaxRecordBytes) {}
+
+  int Go();
+
+ private:
+  bool ReadHeader();
+  bool FillBlock(Block& b);
+  void ReadBlocks();
+  void ParseRow(Block& b, std::size_t i, Worker& w);
+  void Compute(Block& b, std::size_t begin, std::size_t end);
+  void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
+  void FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w);
+  void WriteBlocks();
+  void Progress(std::uint64_t rows, bool last);
+  // A task of the computing or formatting stage; an exception stops the run.
+  template <void (BatchRun::*kStep)(Block&, std::size_t, int)>
+  static void Task(void* run, Block& b, std::size_t task, int worker);
+  void ComputeTask(Block& b, std::size_t task, int worker);
+  void FormatTask(Block& b, std::size_t task, int worker);
+
+  const BatchOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const Texts& texts_ = FixedTexts();
+  CsvReader reader_;
+  Header header_;
+  std::unique_ptr<GasTable> gases_;
+  std::vector<CsvField> fields_;   // reading thread
+  std::uint64_t rows_read_ = 0;    // reading thread
+  std::vector<std::unique_ptr<Block>> blocks_;
+  Channel free_, to_compute_, to_format_, to_write_;
+  std::uint64_t blocks_read_ = 0;  // reading thread
+  std::vector<Worker> compute_workers_, format_workers_;
+  std::atomic<bool> stop_{false};  // the output failed, or a stage threw
+  std::uint64_t refused_ = 0;      // writing thread
+  std::uint64_t rows_written_ = 0;  // writing thread
+  bool write_failed_ = false;      // writing thread
+  std::mutex error_mutex_;
+  std::exception_ptr error_;       // the first exception of any stage
+  std::vector<std::string> json_columns_;  // "\"name\":" of each input column
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_progress_ = start_;
+};
+
+bool BatchRun::ReadHeader() {
+  std::string text;
+  reader_.StartBlock(text);
+  CsvRecord record;
+  while (reader_.Next(fields_, record)) {
+    if (record.too_long)
+      throw BatchUsageError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
+    if (record.length == 0 && !record.unterminated_quote) continue;  // blank line
+    header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
+    // The first block takes over what was read beyond the header.
+    blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+    reader_.StartBlock(blocks_.back()->text);
+    return true;
+  }
+  return false;
+}
+
+bool BatchRun::FillBlock(Block& b) {
+  b.rows = 0;
+  b.first_row = rows_read_ + 1;
+  b.sequence = blocks_read_++;
+  reader_.StartBlock(b.text);
+  CsvRecord record;
+  while (b.rows < options_.block_rows && reader_.consumed() < options_.block_bytes) {
+    if (stop_.load(std::memory_order_relaxed)) return false;
+    if (!reader_.Next(fields_, record)) break;
+    if (record.length == 0 && !record.too_long && !record.unterminated_quote) continue;
+    const std::size_t i = b.rows++;
+    ++rows_read_;
+    b.begin[i] = record.begin;
+    b.length[i] = record.length;
+    b.fields[i] = fields_.size();
+    b.pad[i] = 0;
+    b.flags[i] = (record.too_long ? Block::kTooLong : 0) |
+                 (record.unterminated_quote ? Block::kUnterminated : 0);
+    if (record.too_long) {
+      b.pad[i] = static_cast<std::uint32_t>(header_.fields - 1);
+    } else if (fields_.size() < header_.fields) {
+      b.pad[i] = static_cast<std::uint32_t>(header_.fields - fields_.size());
+    } else if (fields_.size() > header_.fields) {
+      // Only the header's columns are written: up to the end of the last.
+      const CsvField& last = fields_[header_.fields - 1];
+      b.length[i] = static_cast<std::size_t>(last.raw.data() + last.raw.size() -
+                                             (b.text.data() + record.begin));
+    }
+  }
+  return b.rows > 0;
+}
+
+void BatchRun::ReadBlocks() {
+  try {
+    for (;;) {
+      Block* b = free_.Pop();
+      if (!b) break;
+      if (!FillBlock(*b)) {
+        free_.Push(b);
+        break;
+      }
+      to_compute_.Push(b);
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    if (!error_) error_ = std::current_exception();
+    stop_.store(true);
+  }
+  to_compute_.Close();
+}
+
+void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
+  b.gas[i] = nullptr;
+  b.refused[i] = 1;
+  std::string& error = b.error[i];
+  if (b.flags[i] & Block::kTooLong) {
+    error = fmt::format("the row is longer than {} bytes; its fields are left out",
+                        kMaxRecordBytes);
+    return;
+  }
+  const Header& h = header_;
+  if (b.fields[i] > h.fields) {
+    error = fmt::format("{} fields where the header has {}; the row is cut to those", b.fields[i],
+                        h.fields);
+    return;
+  }
+  // The record again, on this thread: the reading thread only found where
+  // it lies.
+  CsvRecord record;
+  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
+  const std::vector<CsvField>& fields = w.fields;
+  const auto field = [&](int index, std::string& scratch) -> std::string_view {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
+    return Trim(CsvValue(fields[index], scratch));
+  };
+  const std::string_view t = field(h.t, w.scratch);
+  if (t.empty()) {
+    error = "t is empty; give the dry-bulb temperature in °C";
+    return;
+  }
+  if (auto problem =
+          CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
+    error = std::move(*problem);
+    return;
+  }
+  b.p[i] = kStandardPressure;
+  if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
+    if (auto problem = CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
+      error = std::move(*problem);
+      return;
+    }
+  }
+  int given = -1, count = 0;
+  for (int f : h.humidity) {
+    if (field(f, w.scratch).empty()) continue;
+    ++count;
+    if (given < 0) given = f;
+  }
+  if (count != 1) {
+    if (count == 0) {
+      error = fmt::format("no humidity given; give one of {}", h.humidity_names);
+      return;
+    }
+    std::string names;
+    for (int f : h.humidity)
+      if (!field(f, w.scratch).empty())
+        names += fmt::format("{}{}", names.empty() ? "" : " and ", Info(h.inputs[f]).name);
+    error = fmt::format("{} humidity inputs ({}); give exactly one", count, names);
+    return;
+  }
+  const InputInfo& info = Info(h.inputs[given]);
+  b.input[i] = info.input;
+  if (auto problem = CheckedValue(field(given, w.scratch), info.name, info.label, info.unit,
+                                  AcceptedOf(info.input), b.value[i])) {
+    error = std::move(*problem);
+    return;
+  }
+  const std::string_view carrier = field(h.gas, w.scratch);
+  const std::string_view vapour = field(h.vapour, w.vapour_scratch);
+  GasFront& front = w.gas;
+  if (!front.valid || carrier != front.carrier || vapour != front.vapour) {
+    front.valid = true;
+    front.carrier.assign(carrier);
+    front.vapour.assign(vapour);
+    front.entry = gases_->Find(carrier, vapour, front.error);
+  }
+  if (!front.entry) {
+    error = front.error;
+    return;
+  }
+  if (b.flags[i] & Block::kUnterminated) {
+    error = "a quoted field is not closed before the end of the input";
+    return;
+  }
+  b.gas[i] = front.entry;
+  b.refused[i] = 0;
+}
+
+void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
+  std::size_t i = begin;
+  while (i < end) {
+    if (!b.gas[i]) {
+      ++i;
+      continue;
+    }
+    // A run of rows of one gas and one humidity input is one batch call.
+    std::size_t j = i + 1;
+    while (j < end && b.gas[j] == b.gas[i] && b.input[j] == b.input[i]) ++j;
+    const std::size_t n = j - i;
+    BatchOutput out;
+    out.rows = n;
+    for (int q = 0; q < kQuantityCount; ++q)
+      out.Set(static_cast<Quantity>(q), &b.values[q][i], &b.statuses[q][i]);
+    out.notes = &b.notes[i];
+    ComputeBatch(b.gas[i]->gas,
+                 BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
+                            Column(&b.value[i], n)},
+                 out, 1);
+    i = j;
+  }
+}
+
+void BatchRun::ComputeTask(Block& b, std::size_t task, int worker) {
+  if (stop_.load(std::memory_order_relaxed)) return;
+  const std::size_t begin = task * kTaskRows;
+  const std::size_t end = std::min(b.rows, begin + kTaskRows);
+  for (std::size_t i = begin; i < end; ++i) ParseRow(b, i, compute_workers_[worker]);
+  Compute(b, begin, end);
+}
+
+void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w) {
+  out.append(b.text, b.begin[i], b.length[i]);
+  out.append(b.pad[i], ',');
+  if (b.refused[i]) {
+    out.append(kQuantityCount + kVapourQuantityCount + 2, ',');
+    AppendCsvField(out, b.error[i]);
+    out += '\n';
+    return;
+  }
+  std::array<Status, kQuantityCount> statuses;
+  for (int q = 0; q < kQuantityCount; ++q) {
+    out += ',';
+    statuses[q] = b.statuses[q][i];
+    if (statuses[q] == Status::kOk) AppendNumber(out, b.values[q][i]);
+  }
+  const GasEntry* g = b.gas[i];
+  out += g->csv_vapour;
+  out += ',';
+  // The notes: why each empty cell is empty, then the state's notes.
+  out += w.notes.Get(g, statuses, b.notes[i], [&](std::string& cell) {
+    std::string notes;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      if (statuses[q] == Status::kOk) continue;
+      if (!notes.empty()) notes += "; ";
+      notes += texts_.csv_reason[q][static_cast<int>(statuses[q])];
+    }
+    if (!g->csv_reasons.empty()) {
+      if (!notes.empty()) notes += "; ";
+      notes += g->csv_reasons;
+    }
+    for (int n = 0; n < kNoteCount; ++n) {
+      if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
+      if (!notes.empty()) notes += "; ";
+      notes += NoteText(static_cast<Note>(n));
+    }
+    AppendCsvField(cell, notes);
+  });
+  out += ",\n";
+}
+
+void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w) {
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{{\"row\":{},\"columns\":{{"),
+                 b.first_row + i);
+  CsvRecord record;
+  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
+  for (std::size_t k = 0; k < header_.fields; ++k) {
+    if (k > 0) out += ',';
+    out += json_columns_[k];
+    AppendJsonString(out, k < w.fields.size() ? CsvValue(w.fields[k], w.scratch)
+                                              : std::string_view());
+  }
+  out += '}';
+  if (b.refused[i]) {
+    out += ",\"error\":";
+    AppendJsonString(out, b.error[i]);
+    out += "}\n";
+    return;
+  }
+  const GasEntry& g = *b.gas[i];
+  out += ',';
+  out += g.json_head;
+  out += ",\"inputs\":{\"t\":";
+  AppendNumber(out, b.t[i]);
+  out += ",\"p\":";
+  AppendNumber(out, b.p[i]);
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE(",\"{}\":"), Info(b.input[i]).name);
+  AppendNumber(out, b.value[i]);
+  out += "},\"state\":{";
+  for (int q = 0; q < kQuantityCount; ++q) {
+    if (q > 0) out += ',';
+    const Status s = b.statuses[q][i];
+    if (s == Status::kOk) {
+      out += texts_.json_key[q];
+      AppendNumber(out, b.values[q][i]);
+    } else {
+      out += texts_.json_null[q][static_cast<int>(s)];
+    }
+  }
+  out += "},\"notes\":[";
+  bool first = true;
+  for (int n = 0; n < kNoteCount; ++n) {
+    if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
+    if (!first) out += ',';
+    first = false;
+    out += texts_.json_note[n];
+  }
+  out += "],\"error\":null}\n";
+}
+
+void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
+  if (stop_.load(std::memory_order_relaxed)) return;
+  Worker& w = format_workers_[worker];
+  const std::size_t begin = task * kTaskRows;
+  const std::size_t end = std::min(b.rows, begin + kTaskRows);
+  // Into the worker's own string, handed to the block at the end: the
+  // block's strings lie side by side, and appending to them from several
+  // threads would pass their cache lines back and forth.
+  std::string& out = w.output;
+  out.clear();
+  if (options_.format == BatchFormat::kJsonl) {
+    for (std::size_t i = begin; i < end; ++i) FormatJson(b, i, out, w);
+  } else {
+    for (std::size_t i = begin; i < end; ++i) FormatCsv(b, i, out, w);
+  }
+  b.output[task].swap(out);  // the block's old string serves the worker next
+}
+
+template <void (BatchRun::*kStep)(Block&, std::size_t, int)>
+void BatchRun::Task(void* run, Block& b, std::size_t task, int worker) {
+  BatchRun& r = *static_cast<BatchRun*>(run);
+  try {
+    (r.*kStep)(b, task, worker);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(r.error_mutex_);
+    if (!r.error_) r.error_ = std::current_exception();
+    r.stop_.store(true);
+  }
+}
+
+void BatchRun::Progress(std::uint64_t rows, bool last) {
+  if (!options_.progress) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!last && now - last_progress_ < std::chrono::milliseconds(250)) return;
+  last_progress_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  err_ << fmt::format("\r{} rows, {:.0f} rows/s   ", rows, seconds > 0 ? rows / seconds : 0.0);
+  if (last) err_ << '\n';
+  err_.flush();
+}
+
+void BatchRun::WriteBlocks() {
+  // Blocks come in the order their formatting ended; they are written in
+  // the order of the input. At most kBlocks wait.
+  std::array<Block*, kBlocks> waiting{};
+  std::uint64_t next = 0;
+  while (Block* arrived = to_write_.Pop()) {
+    waiting[arrived->sequence % kBlocks] = arrived;
+    while (Block* b = waiting[next % kBlocks]) {
+      if (b->sequence != next) break;
+      waiting[next % kBlocks] = nullptr;
+      ++next;
+      if (!stop_.load()) {
+        for (std::size_t k = 0; k < b->tasks() && out_; ++k)
+          out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
+        if (!out_) {
+          write_failed_ = true;
+          stop_.store(true);
+        }
+        for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
+        rows_written_ += b->rows;
+        Progress(rows_written_, false);
+      }
+      free_.Push(b);
+    }
+  }
+  if (!write_failed_ && !out_.flush()) write_failed_ = true;
+  Progress(rows_written_, true);
+}
+
+int BatchRun::Go() {
+  gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
+  if (!ReadHeader()) {
+    if (reader_.failed()) {
+      err_ << "humidgas: cannot read the input\n";
+      return kFailed;
+    }
+    throw BatchUsageError(
+        "the input is empty; give CSV whose first line names the columns: t, one humidity "
+        "column of " + InputNames() + ", and if needed p, gas and vapour");
+  }
+  for (const std::string& name : header_.names) {
+    std::string key;
+    AppendJsonString(key, name);
+    json_columns_.push_back(key + ":");
+  }
+  if (options_.format == BatchFormat::kCsv) {
+    std::string line = header_.raw;
+    for (int q = 0; q < kQuantityCount; ++q)
+      line += fmt::format(",{}", Info(static_cast<Quantity>(q)).key);
+    for (int q = 0; q < kVapourQuantityCount; ++q)
+      line += fmt::format(",{}", Info(static_cast<VapourQuantity>(q)).key);
+    line += ",notes,error\n";
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+
+  while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+  for (auto& b : blocks_) free_.Push(b.get());
+  const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
+  compute_workers_.resize(static_cast<std::size_t>(threads));
+  format_workers_.resize(static_cast<std::size_t>(threads));
+  {
+    // Each stage is started only once the stage after it runs, so that a
+    // thread the system refuses leaves no stage waiting for another.
+    std::thread writer([this] { WriteBlocks(); });
+    try {
+      Stage formatting(threads, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
+      try {
+        Stage computing(threads, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
+        ReadBlocks();  // on this thread
+      } catch (...) {
+        to_format_.Close();
+        throw;
+      }
+    } catch (...) {
+      to_write_.Close();
+      writer.join();
+      throw;
+    }
+    writer.join();
+  }
+  if (error_) std::rethrow_exception(error_);
+  if (write_failed_) {
+    err_ << "humidgas: cannot write the output\n";
+    return kFailed;
+  }
+  if (reader_.failed()) {
+    err_ << "humidgas: cannot read the input after row " << rows_read_ << "\n";
+    return kFailed;
+  }
+  return refused_ > 0 ? kRefused : 0;
+}
+
+}  // namespace
+
+// ---- arguments ----
+
+namespace {
+
+BatchFormat ParseFormat(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "csv") return BatchFormat::kCsv;
+  if (lower == "jsonl") return BatchFormat::kJsonl;
+  throw BatchUsageError(fmt::format("--format: unknown format {}; give csv or jsonl", Echo(text)));
+}
+
+int ParseThreads(const std::string& text) {
+  int n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ptr != end || ec != std::errc() || n < 1 || n > kMaxThreads)
+    throw BatchUsageError(fmt::format(
+        "--threads: {} is not a number of threads; give a whole number from 1 to {} (default: "
+        "the hardware's, {} here)",
+        Echo(text), kMaxThreads, DefaultBatchThreads()));
+  return n;
+}
+
+}  // namespace
+
+BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help) {
+  BatchOptions o;
+  help = false;
+  bool have_input = false;
+  const char* const kOptions = "--gas, --vapour, --format, --threads, --help";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      help = true;
+      continue;
+    }
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      const std::size_t eq = arg.find('=');
+      const std::string name = arg.substr(0, eq);
+      std::string* target = nullptr;
+      std::string format, threads;
+      const char* what = "";
+      if (name == "--gas") {
+        target = &o.gas;
+        what = "a carrier by name or code (default air)";
+      } else if (name == "--vapour") {
+        target = &o.vapour;
+        what = "a vapour by name or code (default water)";
+      } else if (name == "--format") {
+        target = &format;
+        what = "csv or jsonl";
+      } else if (name == "--threads") {
+        target = &threads;
+        what = "a number of threads from 1 up";
+      } else {
+        throw BatchUsageError(fmt::format("unknown option {} for batch; accepted: {}",
+                                          Echo(name), kOptions));
+      }
+      if (eq != std::string::npos) {
+        *target = arg.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        *target = args[++i];
+      } else {
+        throw BatchUsageError(fmt::format("{} needs a value: {}", name, what));
+      }
+      if (name == "--format") o.format = ParseFormat(format);
+      if (name == "--threads") o.threads = ParseThreads(threads);
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-')
+      throw BatchUsageError(fmt::format("unknown option {} for batch; accepted: {}", Echo(arg),
+                                        kOptions));
+    if (have_input)
+      throw BatchUsageError(fmt::format(
+          "unexpected argument {}: batch reads one file (or - for the standard input)",
+          Echo(arg)));
+    o.input = arg;
+    have_input = true;
+  }
+  return o;
+}
+
+std::string BatchHelp() {
+  return fmt::format(
+      "Usage: humidgas batch [FILE|-] [--gas G] [--vapour V] [--format csv|jsonl] "
+      "[--threads N]\n"
+      "\n"
+      "The state of every row of a CSV file (standard input without FILE, or with -),\n"
+      "streamed: memory stays the same however many rows come.\n"
+      "\n"
+      "The first line names the columns, in any order and case:\n"
+      "  t        dry bulb, °C (required)\n"
+      "  p        total pressure, bar (empty or absent: {})\n"
+      "  {:<8} one humidity input a row, exactly one of these fields non-empty\n"
+      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour)\n"
+      "Any other column (a timestamp, a tag) passes through untouched.\n"
+      "\n"
+      "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
+      "error, empty when the row was answered. jsonl: one JSON object a line with the\n"
+      "row's number, its columns, the state and error. A row that cannot be answered\n"
+      "is written in its place with the reason in error.\n"
+      "\n"
+      "Options:\n"
+      "  --gas G         carrier of rows without one (default air): {}\n"
+      "  --vapour V      vapour of rows without one (default water): {}\n"
+      "  --format F      csv (default) or jsonl\n"
+      "  --threads N     threads computing, and as many formatting the output\n"
+      "                  (default: the hardware's, {} here)\n"
+      "\n"
+      "Exit status: 0 every row answered, 2 a row or the input refused, 1 the input\n"
+      "could not be read or the output written.\n",
+      kStandardPressure, InputNames(), AcceptedNames(Role::kCarrier),
+      AcceptedNames(Role::kVapour), DefaultBatchThreads());
+}
+
+int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  try {
+    BatchRun run(options, in, out, err);
+    return run.Go();
+  } catch (const BatchUsageError& e) {
+    err << "humidgas: " << e.what() << '\n';
+    return kRefused;
+  } catch (const std::exception& e) {
+    err << "humidgas: internal error: " << e.what() << '\n';
+    return kFailed;
+  }
+}
+
+int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  BatchOptions options;
+  bool help = false;
+  try {
+    options = ParseBatchArguments(args, help);
+  } catch (const BatchUsageError& e) {
+    err << "humidgas: " << e.what() << '\n';
+    return kRefused;
+  }
+  if (help) {
+    out << BatchHelp();
+    return out.flush() ? 0 : kFailed;
+  }
+  options.progress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
+  if (options.input == "-") return RunBatch(options, in, out, err);
+  std::ifstream file(options.input, std::ios::binary);
+  if (!file) {
+    err << fmt::format("humidgas: cannot open {}: {}; give a readable CSV file, or - for the "
+                       "standard input\n",
+                       Echo(options.input), std::strerror(errno));
+    return kRefused;
+  }
+  return RunBatch(options, file, out, err);
+}
+
+}  // namespace humidgas::cli

@@ -1,0 +1,75 @@
+#ifndef HUMIDGAS_CLI_BATCH_H_
+#define HUMIDGAS_CLI_BATCH_H_
+
+// humidgas batch: the state of every row of a CSV file, streamed.
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace humidgas::cli {
+
+enum class BatchFormat {
+  kCsv,    ///< the input's columns as read, the state's columns, then `error`
+  kJsonl,  ///< one JSON object a line: the row's number, columns, state and error
+};
+
+struct BatchOptions {
+  std::string input = "-";  ///< a file, or "-" for standard input
+  /// Carrier and vapour of the rows without a gas or vapour column, or with
+  /// the field empty.
+  std::string gas = "air";
+  std::string vapour = "water";
+  BatchFormat format = BatchFormat::kCsv;
+  /// Threads parsing and computing the rows (0: the hardware's); as many
+  /// again format the output, one more reads and one writes.
+  int threads = 0;
+  bool progress = false;  ///< rows done and rows/s on `err`, one line rewritten
+  /// Input text gathered into one block: the blocks of the input are read,
+  /// computed and written one after the other, each step on the next block
+  /// while the one after it works on this one.
+  std::size_t block_bytes = std::size_t{1} << 20;
+  /// Rows in one block at most (whatever block_bytes says).
+  std::size_t block_rows = 4096;
+};
+
+/// Arguments of the command that it refuses; the message names the problem
+/// and what is accepted.
+class BatchUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The options of `args`, the arguments after "batch": [FILE|-], --gas G,
+/// --vapour V, --format csv|jsonl, --threads N (each option also as
+/// --name=value). Sets `help` when --help or -h is among them.
+/// @throws BatchUsageError for anything else.
+BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help);
+
+/// What `humidgas batch --help` prints.
+std::string BatchHelp();
+
+/// Reads CSV with a header from `in` and writes a row for every row to
+/// `out`, streaming: memory stays the same however many rows come. A row
+/// that cannot be answered (a field that is not a number, no humidity or two,
+/// an unknown gas) is written in its place with the reason in `error`.
+/// Problems of the whole run (a header without t, unknown --gas, a read
+/// error, output that cannot be written) are one line on `err`, prefixed
+/// "humidgas: ".
+/// @return 0 when every row was answered, 2 when a row or the input was
+///         refused, 1 when the input could not be read or the output written.
+int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// The whole command: `args` are the arguments after "batch"; reads FILE,
+/// or `in` for "-" or none; the progress line only when the standard error
+/// is a terminal. Returns the exit status as RunBatch does (2 for refused
+/// arguments or a file that cannot be opened).
+int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_BATCH_H_

@@ -1,0 +1,224 @@
+#include "cli/csv.h"
+
+#include <cstring>
+
+namespace humidgas::cli {
+namespace {
+
+bool IsFieldEnd(char c) { return c == ',' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+bool SplitCsvRecord(std::string_view text, bool at_end, std::vector<CsvField>& fields,
+                    CsvRecord& record) {
+  fields.clear();
+  record = CsvRecord{};
+  const std::size_t n = text.size();
+  const char* s = text.data();
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t start = i;
+    const bool quoted = i < n && s[i] == '"';
+    if (quoted) {
+      ++i;
+      for (;;) {
+        const void* q = i < n ? std::memchr(s + i, '"', n - i) : nullptr;
+        if (!q) {
+          if (!at_end) return false;
+          fields.push_back({text.substr(start), true});
+          record.length = record.next = n;
+          record.unterminated_quote = true;
+          return true;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(q) - s) + 1;
+        if (i == n && !at_end) return false;  // an escaped quote or the closing one?
+        if (i < n && s[i] == '"') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    }
+    while (i < n && !IsFieldEnd(s[i])) ++i;
+    fields.push_back({text.substr(start, i - start), quoted});
+    if (i == n) {
+      if (!at_end) return false;
+      record.length = record.next = n;
+      return true;
+    }
+    if (s[i] == ',') {
+      ++i;
+      continue;
+    }
+    record.length = i;
+    if (s[i] == '\r') {
+      if (i + 1 == n && !at_end) return false;  // CRLF, or a lone CR?
+      record.next = i + 1 < n && s[i + 1] == '\n' ? i + 2 : i + 1;
+    } else {
+      record.next = i + 1;
+    }
+    return true;
+  }
+}
+
+std::string_view CsvValue(const CsvField& field, std::string& scratch) {
+  if (!field.quoted) return field.raw;
+  const std::string_view raw = field.raw.substr(1);
+  const std::size_t close = raw.find('"');
+  if (close == std::string_view::npos) return raw;  // unterminated: to the end
+  if (close + 1 == raw.size()) return raw.substr(0, close);
+  if (raw[close + 1] != '"') {
+    // Text after the closing quote belongs to the field as it stands.
+    scratch.assign(raw.substr(0, close));
+    scratch.append(raw.substr(close + 1));
+    return scratch;
+  }
+  scratch.clear();
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c != '"') {
+      scratch += c;
+      ++i;
+    } else if (i + 1 < raw.size() && raw[i + 1] == '"') {
+      scratch += '"';
+      i += 2;
+    } else {
+      scratch.append(raw.substr(i + 1));
+      break;
+    }
+  }
+  return scratch;
+}
+
+void AppendCsvField(std::string& out, std::string_view value) {
+  // A plain loop: find_first_of would search the four characters at each byte.
+  bool quote = false;
+  for (char c : value)
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+      quote = true;
+      break;
+    }
+  if (!quote) {
+    out.append(value);
+    return;
+  }
+  out += '"';
+  for (;;) {
+    const std::size_t q = value.find('"');
+    if (q == std::string_view::npos) break;
+    out.append(value.substr(0, q + 1));
+    out += '"';
+    value.remove_prefix(q + 1);
+  }
+  out.append(value);
+  out += '"';
+}
+
+CsvReader::CsvReader(std::istream& in, std::size_t read_bytes, std::size_t max_record_bytes)
+    : in_(in),
+      read_bytes_(read_bytes == 0 ? 1 : read_bytes),
+      max_record_bytes_(max_record_bytes),
+      text_(&first_) {}
+
+void CsvReader::StartBlock(std::string& text) {
+  if (&text != text_) {
+    text.assign(*text_, pos_, std::string::npos);
+    text_->resize(pos_);  // the records returned stay where they were
+  } else {
+    text.erase(0, pos_);
+  }
+  text_ = &text;
+  pos_ = 0;
+}
+
+bool CsvReader::Fill() {
+  if (at_end_) return false;
+  std::string& text = *text_;
+  const std::size_t old = text.size();
+  text.resize(old + read_bytes_);
+  in_.read(text.data() + old, static_cast<std::streamsize>(read_bytes_));
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  text.resize(old + got);
+  if (got < read_bytes_) {
+    at_end_ = true;
+    if (in_.bad()) failed_ = true;
+  }
+  if (!started_ && text.size() >= 3) {
+    started_ = true;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  } else if (!started_ && at_end_) {
+    started_ = true;
+  }
+  return got > 0;
+}
+
+void CsvReader::SkipRecord() {
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted } state = State::kFieldStart;
+  std::string& text = *text_;
+  std::size_t i = pos_;
+  for (;;) {
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (state == State::kQuoted) {
+        if (c == '"') state = State::kQuoteInQuoted;
+        continue;
+      }
+      if (c == '"' && state != State::kUnquoted) {
+        state = State::kQuoted;  // opening, or an escaped quote inside
+        continue;
+      }
+      if (c == ',') {
+        state = State::kFieldStart;
+      } else if (c == '\n' || c == '\r') {
+        text.erase(pos_, i + 1 - pos_);
+        if (c == '\r') {
+          if (text.size() == pos_) Fill();
+          if (text.size() > pos_ && text[pos_] == '\n') text.erase(pos_, 1);
+        }
+        return;
+      } else {
+        state = State::kUnquoted;
+      }
+    }
+    // Only the records before this one are kept.
+    text.resize(pos_);
+    i = pos_;
+    if (!Fill()) return;
+  }
+}
+
+bool CsvReader::Next(std::vector<CsvField>& fields, CsvRecord& record) {
+  for (;;) {
+    std::string& text = *text_;
+    const std::string_view rest = std::string_view(text).substr(pos_);
+    if (rest.empty() && at_end_) return false;
+    if (!rest.empty() && SplitCsvRecord(rest, at_end_, fields, record)) {
+      record.begin = pos_;
+      record.next += pos_;
+      pos_ = record.next;
+      if (record.length > max_record_bytes_) {
+        // Refused alike whether or not one read held it all.
+        text.erase(record.begin, record.next - record.begin);
+        pos_ = record.next = record.begin;
+        record.length = 0;
+        record.unterminated_quote = false;
+        record.too_long = true;
+        fields.clear();
+      }
+      return true;
+    }
+    if (rest.size() > max_record_bytes_) {
+      SkipRecord();
+      fields.clear();
+      record = CsvRecord{};
+      record.begin = pos_;
+      record.next = pos_;
+      record.too_long = true;
+      return true;
+    }
+    Fill();
+  }
+}
+
+}  // namespace humidgas::cli

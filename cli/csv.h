@@ -1,0 +1,98 @@
+#ifndef HUMIDGAS_CLI_CSV_H_
+#define HUMIDGAS_CLI_CSV_H_
+
+// CSV as RFC 4180 writes it, read leniently: fields separated by commas,
+// records ended by LF, CRLF or a lone CR; a field that starts with '"' is
+// quoted, '""' inside it standing for one '"', and may hold commas and line
+// ends; a '"' inside an unquoted field, or text after a closing quote, is
+// taken as it stands.
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace humidgas::cli {
+
+/// One field as it stands in the text, quotes included.
+struct CsvField {
+  std::string_view raw;
+  bool quoted = false;
+};
+
+/// Where one record lies in the text it was split from.
+struct CsvRecord {
+  std::size_t begin = 0;   ///< offset of its first byte
+  std::size_t length = 0;  ///< its bytes, without the line end
+  std::size_t next = 0;    ///< offset of the next record, past the line end
+  /// The input ended inside a quoted field (the field runs to the end).
+  bool unterminated_quote = false;
+  /// Longer than the reader's limit: no fields, its text is skipped.
+  bool too_long = false;
+};
+
+/// Splits the record at the start of `text` into `fields` (cleared first)
+/// and sets `record` (offsets from the start of `text`). Returns false when
+/// `text` ends before the record does and more input may follow (`at_end`
+/// false); with `at_end`, the end of `text` ends the record.
+bool SplitCsvRecord(std::string_view text, bool at_end, std::vector<CsvField>& fields,
+                    CsvRecord& record);
+
+/// The value a field stands for: its quotes removed and '""' read as '"'.
+/// The result views `field.raw`, or `scratch` when an escaped quote had to
+/// be rewritten.
+std::string_view CsvValue(const CsvField& field, std::string& scratch);
+
+/// Appends `value` to `out` as one field, quoted when it holds a comma, a
+/// quote or a line end.
+void AppendCsvField(std::string& out, std::string_view value);
+
+/// Reads the records of a stream a large block of text at a time, so that
+/// many records lie in one buffer that the caller keeps (their fields are
+/// views into it) while the reader goes on into another.
+class CsvReader {
+ public:
+  /// Reads `in` `read_bytes` at a time. A record longer than
+  /// `max_record_bytes` comes back as `too_long`, without its text, so that
+  /// no input can make the buffers grow without bound. A UTF-8 byte-order
+  /// mark at the start is dropped.
+  explicit CsvReader(std::istream& in, std::size_t read_bytes = std::size_t{1} << 20,
+                     std::size_t max_record_bytes = std::size_t{1} << 20);
+
+  /// Makes `text` the buffer of the records to come (offsets of
+  /// CsvRecord are into it): cleared, then given whatever was read beyond
+  /// the last record returned. The previous buffer keeps those records.
+  void StartBlock(std::string& text);
+
+  /// The next record: its fields (views into the block's text, valid until
+  /// the next call) and where it lies. Returns false at the end of the
+  /// input. An empty line is a record of one empty field and length 0.
+  bool Next(std::vector<CsvField>& fields, CsvRecord& record);
+
+  /// Bytes of the current block's text taken by the records returned.
+  std::size_t consumed() const { return pos_; }
+  /// The stream failed other than by ending.
+  bool failed() const { return failed_; }
+
+ private:
+  // Appends up to read_bytes_ of input to the block's text; false when none
+  // came.
+  bool Fill();
+  // Discards input up to the end of the record that starts at pos_.
+  void SkipRecord();
+
+  std::istream& in_;
+  std::size_t read_bytes_;
+  std::size_t max_record_bytes_;
+  std::string* text_ = nullptr;
+  std::string first_;  // the buffer until StartBlock gives one
+  std::size_t pos_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+  bool started_ = false;
+};
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_CSV_H_

@@ -1,0 +1,120 @@
+#include "cli/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace humidgas::cli {
+namespace {
+
+// Every record of `text` as its field values, read `read_bytes` at a time,
+// each block of text started anew every `records_per_block` records.
+std::vector<std::vector<std::string>> ReadAll(const std::string& text, std::size_t read_bytes,
+                                              std::size_t records_per_block = 3,
+                                              std::size_t max_record = 1 << 20) {
+  std::istringstream in(text);
+  CsvReader reader(in, read_bytes, max_record);
+  std::vector<std::vector<std::string>> out;
+  std::vector<std::string> blocks(4);
+  std::size_t block = 0, in_block = 0;
+  reader.StartBlock(blocks[0]);
+  std::vector<CsvField> fields;
+  CsvRecord record;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // of the block, checked at its end
+  std::vector<std::string> raw_expected;
+  const auto check_block = [&] {
+    for (std::size_t k = 0; k < spans.size(); ++k)
+      EXPECT_EQ(blocks[block].substr(spans[k].first, spans[k].second), raw_expected[k]);
+    spans.clear();
+    raw_expected.clear();
+  };
+  while (reader.Next(fields, record)) {
+    std::vector<std::string> values;
+    std::string scratch;
+    for (const CsvField& f : fields) values.emplace_back(CsvValue(f, scratch));
+    if (record.too_long) values = {"<too long>"};
+    if (record.unterminated_quote) values.push_back("<unterminated>");
+    out.push_back(values);
+    // The record's text stays in its block while later records are read.
+    spans.emplace_back(record.begin, record.length);
+    raw_expected.push_back(blocks[block].substr(record.begin, record.length));
+    if (++in_block == records_per_block) {
+      check_block();
+      block = (block + 1) % blocks.size();
+      reader.StartBlock(blocks[block]);
+      in_block = 0;
+    }
+  }
+  check_block();
+  EXPECT_FALSE(reader.failed());
+  return out;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(CsvReader, ReadsRecordsAlikeWhateverTheReadSize) {
+  const struct {
+    const char* what;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"plain", "t,rh\n20,50\n30,60\n", {{"t", "rh"}, {"20", "50"}, {"30", "60"}}},
+      {"no trailing newline", "t,rh\n20,50", {{"t", "rh"}, {"20", "50"}}},
+      {"CRLF", "t,rh\r\n20,50\r\n", {{"t", "rh"}, {"20", "50"}}},
+      {"lone CR", "t,rh\r20,50\r", {{"t", "rh"}, {"20", "50"}}},
+      {"empty fields", ",a,,\n,\n", {{"", "a", "", ""}, {"", ""}}},
+      {"empty line", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+      {"quoted comma and newline", "\"a,b\",\"c\nd\",\"e\r\nf\"\n", {{"a,b", "c\nd", "e\r\nf"}}},
+      {"escaped quotes", "\"say \"\"hi\"\"\",\"\"\"\",\"\"\n", {{"say \"hi\"", "\"", ""}}},
+      {"quote inside an unquoted field", "ab\"c,d\n", {{"ab\"c", "d"}}},
+      {"text after a closing quote", "\"ab\"cd,e\n", {{"abcd", "e"}}},
+      {"unterminated quote", "a,\"bc\nd", {{"a", "bc\nd", "<unterminated>"}}},
+      {"byte-order mark", "\xEF\xBB\xBFt,rh\n1,2\n", {{"t", "rh"}, {"1", "2"}}},
+      {"quoted field at the end of input", "a,\"b\"", {{"a", "b"}}},
+      {"empty input", "", {}},
+  };
+  for (const auto& c : cases)
+    for (std::size_t read : {1, 2, 3, 7, 4096}) EXPECT_EQ(ReadAll(c.text, read), c.rows) << c.what << ", reads of " << read;
+}
+
+TEST(CsvReader, SkipsARecordTooLongAndGoesOn) {
+  const std::string huge(5000, 'x');
+  const std::string quoted_huge = "\"" + std::string(3000, 'y') + "\n,\"\"" + std::string(3000, 'z') + "\"";
+  for (std::size_t read : {1, 64, 100000}) {
+    EXPECT_EQ(ReadAll("a,b\n" + huge + "\nc,d\n", read, 2, 1000),
+              (Rows{{"a", "b"}, {"<too long>"}, {"c", "d"}}))
+        << read;
+    EXPECT_EQ(ReadAll("a\n" + quoted_huge + ",q\r\nc\n", read, 2, 1000),
+              (Rows{{"a"}, {"<too long>"}, {"c"}}))
+        << read;
+  }
+}
+
+TEST(CsvField, WritesWhatItReads) {
+  for (const std::string value : {"", "plain", "a,b", "say \"hi\"", "two\nlines", "cr\r", "\""}) {
+    std::string line;
+    AppendCsvField(line, value);
+    std::vector<CsvField> fields;
+    CsvRecord record;
+    ASSERT_TRUE(SplitCsvRecord(line, true, fields, record)) << value;
+    ASSERT_EQ(fields.size(), 1u) << value;
+    std::string scratch;
+    EXPECT_EQ(CsvValue(fields[0], scratch), value);
+    EXPECT_EQ(line == value, value.find_first_of(",\"\n\r") == std::string::npos) << "quoted only when needed";
+  }
+}
+
+TEST(CsvField, SplitAsksForMoreWhenTheRecordMayGoOn) {
+  std::vector<CsvField> fields;
+  CsvRecord record;
+  for (const char* partial : {"", "a,b", "\"a\n", "\"a\"", "a\r"})
+    EXPECT_FALSE(SplitCsvRecord(partial, false, fields, record)) << partial;
+  ASSERT_TRUE(SplitCsvRecord("a\r\nb", false, fields, record));
+  EXPECT_EQ(record.length, 1u);
+  EXPECT_EQ(record.next, 3u);
+}
+
+}  // namespace
+}  // namespace humidgas::cli
