@@ -1,7 +1,7 @@
 #ifndef HUMIDGAS_HUMIDGAS_H_
 #define HUMIDGAS_HUMIDGAS_H_
 
-// Every exported class of the library.
+// Every exported class of the library, and the engineering API over them.
 #include "humidgas/module/export.h"
 #include "humidgas/core/liq.h"
 #include "humidgas/core/sentinels.h"
@@ -11,5 +11,9 @@
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/mixture/gen_gas.h"
 #include "humidgas/mixture/miscela.h"
+#include "humidgas/api/status.h"
+#include "humidgas/api/substances.h"
+#include "humidgas/api/ranges.h"
+#include "humidgas/api/gas.h"
 
 #endif  // HUMIDGAS_HUMIDGAS_H_

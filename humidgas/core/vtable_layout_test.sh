@@ -2,9 +2,10 @@
 # Checks, from g++'s own class dump, that every exported class has exactly the
 # virtual table of CGas: the sixteen operations in their binary order (the
 # destructor takes two slots), none added.
-# usage: vtable_layout_test.sh <g++> <include dir>...
+# usage: vtable_layout_test.sh <g++> <class list> <include dir>...
+# The class list is generated from the substance table ("class family" a line).
 set -euo pipefail
-cxx=$1; shift
+cxx=$1; class_list=$2; shift 2
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
 echo '#include "humidgas/humidgas.h"' > layout.cpp
@@ -15,9 +16,7 @@ expected="PesoMolecolare ~ ~ Conducivita CaloreSpecifico Densita Viscosita ClEnt
 ClTempSat ClUmAss ClTRug CaloreLatenteEvap ClUm TempBoll ClRappPesi Proprieta"
 expected=$(echo $expected)
 
-classes="CGas CAzoto CIdrogeno CMetano CArgon CVapore CEtilAcetato CAcetone CMetilAcetato CMetanolo
-CEtanolo CDMF CPercloroEtilene CDicloroMetano CDimetilBenzene CTricloroetilene CDecalin CPentano
-CEptano CToluene CIsoPropanolo CGenGas CMiscela"
+classes="$(cut -d' ' -f1 "$class_list" | tr '\n' ' ')CGenGas CMiscela"
 status=0
 for class in $classes; do
   # Slot names without their class, the destructor as "~"; the first two

@@ -20,27 +20,14 @@ struct ComponentCode {
   std::unique_ptr<CGas> (*make)();
 };
 
-// The one table of component codes; every code not listed is ignored.
+// The component codes of the substance table; a code not listed, and the 0
+// of a substance without a code, create nothing.
 constexpr ComponentCode kComponentCodes[] = {
-    {1, &Make<CGas>},                 // air
-    {2, &Make<CAzoto>},               // nitrogen
-    {8, &Make<CArgon>},               // argon
-    {100, &Make<CEtilAcetato>},       // ethyl acetate
-    {101, &Make<CDMF>},               // dimethylformamide
-    {102, &Make<CMetilAcetato>},      // methyl acetate
-    {103, &Make<CMetanolo>},          // methanol
-    {104, &Make<CEtanolo>},           // ethanol
-    {105, &Make<CAcetone>},           // acetone
-    {106, &Make<CVapore>},            // steam
-    {107, &Make<CPercloroEtilene>},   // perchloroethylene
-    {108, &Make<CDicloroMetano>},     // dichloromethane
-    {109, &Make<CDimetilBenzene>},    // xylene
-    {110, &Make<CTricloroetilene>},   // trichloroethylene
-    {111, &Make<CDecalin>},           // decalin
-    {112, &Make<CPentano>},           // pentane
-    {113, &Make<CEptano>},            // heptane
-    {114, &Make<CToluene>},           // toluene
-    {115, &Make<CIsoPropanolo>},      // isopropanol
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
+                           lel_entry, note)                                               \
+  {code, &Make<C>},
+#include "humidgas/data/substances.def"
+#undef HUMIDGAS_SUBSTANCE
 };
 
 // Answer of a property rule whose carrier or vapour has not been added yet.
@@ -68,7 +55,7 @@ CMiscela::~CMiscela() {
 void CMiscela::AddComponent(int code, double amount) {
   std::unique_ptr<CGas> (*make)() = nullptr;
   for (const ComponentCode& entry : kComponentCodes) {
-    if (entry.code == code) {
+    if (entry.code != 0 && entry.code == code) {
       make = entry.make;
       break;
     }

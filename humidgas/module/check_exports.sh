@@ -2,14 +2,18 @@
 # Reads the dynamic symbol table of the built library and checks the host's
 # whole view of it: every exported class with its constructors, destructor,
 # vtable, typeinfo and exactly the members it declares (a class exports the
-# virtual operations it overrides, no others), and nothing else of ours. No
+# virtual operations it overrides, no others), the engineering API in
+# namespace humidgas, and nothing else of ours. No
 # internal helper (namespace humidgas::internal, anonymous namespaces) and no
 # member of the liq record may appear.
 #
-# usage: check_exports.sh <nm> <shared library>
+# usage: check_exports.sh <nm> <shared library> <class list>
+# The class list is generated from the substance table: one "class family" a
+# line, the family naming the virtual operations the class overrides.
 set -eu
 nm_tool=$1
 library=$2
+class_list=$3
 export LC_ALL=C
 
 work=$(mktemp -d)
@@ -75,19 +79,24 @@ expect() {
   fi
 }
 
-expect CGas copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$H1" "$PS" "$TS" "$X" "$TD" "$R" "$UM" "$TB" "$RP" "$PROP" \
-  "$NONVIRTUAL"
-for c in CAzoto CIdrogeno; do
-  expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$X" "$RP"
-done
-for c in CArgon CMetano; do
-  expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$RP"
-done
-expect CVapore copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB"
-for c in CEtilAcetato CMetilAcetato CDMF CMetanolo CEtanolo CAcetone CTricloroetilene CDicloroMetano \
-  CPercloroEtilene CDimetilBenzene CDecalin CPentano CIsoPropanolo CEptano CToluene; do
-  expect "$c" copyable "$PM" "$CP" "$PS" "$TS" "$R" "$TB"
-done
+while read -r c family; do
+  case $family in
+    Base)
+      expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$H1" "$PS" "$TS" "$X" "$TD" "$R" "$UM" "$TB" \
+        "$RP" "$PROP" "$NONVIRTUAL" ;;
+    CarrierWithHumidity) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$X" "$RP" ;;
+    Carrier) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$RP" ;;
+    Steam) expect "$c" copyable "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB" ;;
+    Solvent) expect "$c" copyable "$PM" "$CP" "$PS" "$TS" "$R" "$TB" ;;
+    *)
+      echo "$c: unknown export family \"$family\" in $class_list"
+      failed=1 ;;
+  esac
+done <"$class_list"
+case " $classes " in
+  *" CGas "*) ;;
+  *) echo "CGas missing from $class_list"; failed=1 ;;
+esac
 expect CGenGas copyable 'SetProperty(liq)' "$PM" "$K" "$CP" "$RHO" "$MU" "$PS" "$TS" "$R" "$TB" "$PROP"
 expect CMiscela nocopy 'AddComponent(int, double)' 'GetComponentIDDescr(int)' 'GetComponentName(int)' \
   'ClPesoTotale()' 'ClMoliTotali()' 'CalcolaFrazioniMolari()' \
@@ -99,14 +108,17 @@ if grep -e 'humidgas::internal' -e '(anonymous namespace)' "$work/actual" >"$wor
   failed=1
 fi
 
-# Whatever belongs to no exported class must be the standard library's
+# Whatever belongs to no exported class must be the engineering API (namespace
+# humidgas, never humidgas::internal, checked above), the standard library's
 # instantiations or the linker's own markers.
 cp "$work/actual" "$work/rest"
 for c in $classes; do
   grep -v -e "^$c::" -e " for $c\$" "$work/rest" >"$work/next" || true
   mv "$work/next" "$work/rest"
 done
-grep -v -E -e '^(std|__gnu_cxx)::' -e '^(vtable|typeinfo|typeinfo name|VTT) for (std|__gnu_cxx)::' \
+# (A function template's instantiation is printed after its return type.)
+grep -v -E -e '^(std|__gnu_cxx|humidgas)::' -e '^[^(]* (std|__gnu_cxx)::' \
+  -e '^(vtable|typeinfo|typeinfo name|VTT) for (std|__gnu_cxx|humidgas)::' \
   -e '^(_init|_fini|_edata|_end|__bss_start)$' "$work/rest" >"$work/stray" || true
 if [ -s "$work/stray" ]; then
   echo "exported but belonging to no exported class:"

@@ -1,0 +1,386 @@
+#include "humidgas/api/gas.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "humidgas/core/sentinels.h"
+#include "humidgas/mixture/miscela.h"
+
+namespace humidgas {
+namespace {
+
+constexpr InputInfo kInputs[kInputCount] = {
+    {Input::kRh, "rh", "--rh", "%", "relative humidity"},
+    {Input::kX, "x", "--x", "g/kg", "absolute humidity"},
+    {Input::kDew, "dew", "--dew", "°C", "dew point"},
+    {Input::kWetBulb, "wet_bulb", "--wet-bulb", "°C", "wet-bulb temperature"},
+    {Input::kH, "h", "--h", "J/kg", "enthalpy"},
+    {Input::kPpmv, "ppmv", "--ppmv", "ppmv", "vapour mole fraction"},
+    {Input::kVol, "vol", "--vol", "%", "vapour volume fraction"},
+    {Input::kMgM3, "mg_m3", "--mg-m3", "mg/m³", "vapour mass concentration"},
+};
+
+constexpr QuantityInfo kQuantities[kQuantityCount] = {
+    {"saturation pressure", "kPa", "saturation_pressure_kPa", "p_sat"},
+    {"vapour partial pressure", "kPa", "vapour_partial_pressure_kPa", "p_v"},
+    {"relative humidity", "%", "relative_humidity_percent", "rh"},
+    {"absolute humidity", "g/kg", "absolute_humidity_g_per_kg", "x"},
+    {"vapour mole fraction", "ppmv", "vapour_mole_fraction_ppmv", "y_v"},
+    {"enthalpy", "J/kg", "enthalpy_J_per_kg", "h"},
+    {"dew point", "°C", "dew_point_C", "t_dew"},
+    {"wet-bulb temperature", "°C", "wet_bulb_temperature_C", "t_wb"},
+    {"density", "kg/m³", "density_kg_per_m3", "rho"},
+    {"specific heat", "J/(kg K)", "specific_heat_J_per_kg_K", "cp"},
+    {"viscosity", "Pa s", "viscosity_Pa_s", "mu"},
+    {"conductivity", "W/(m K)", "conductivity_W_per_m_K", "k"},
+    {"vapour volume fraction", "%", "vapour_volume_percent", "vol"},
+    {"vapour mass concentration", "mg/m³", "mass_concentration_mg_per_m3", "c_v"},
+    {"vapour mass concentration, normal dry", "mg/Nm³", "mass_concentration_mg_per_Nm3_dry", "c_n"},
+    {"specific volume", "m³/kg", "specific_volume_m3_per_kg", "v"},
+    {"share of the lower explosive limit", "% LEL", "lel_percent", "lel"},
+};
+
+constexpr QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
+    {"vapour molecular weight", "kg/kmol", "vapour_molecular_weight_kg_per_kmol", "M_v"},
+    {"vapour boiling point", "°C", "vapour_boiling_point_C", "t_boil"},
+    {"vapour latent heat", "J/kg", "vapour_latent_heat_J_per_kg", "r_v"},
+    {"vapour lower explosive limit", "vol %", "lower_explosive_limit_vol_percent", "LEL"},
+};
+
+// Ideal gas: molar gas constant (CODATA 2018), J/(kmol K), and the normal
+// state of a normal cubic metre.
+constexpr double kR = 8314.462618;
+constexpr double kNormalT = 273.15;        // K
+constexpr double kNormalP = 101325;        // Pa
+constexpr double kKelvin = 273.15;         // t in °C to T in K
+constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb search
+constexpr double kIdealGasLimit = 10;      // bar
+
+// What a class result means. The sentinels are compared for equality, as the
+// classes' callers do; -100 is a sentinel only where a dew point is asked.
+Value FromLibrary(double v, bool dew_point = false) {
+  if (v == kNoPhysicalState) return Value::None(Status::kNoPhysicalState);
+  if (v == kNotAvailable) return Value::None(Status::kNotAvailable);
+  if (dew_point && v == kNoDewPoint) return Value::None(Status::kNoDewPoint);
+  if (!std::isfinite(v)) return Value::None(Status::kOutsideRange);
+  return Value::Of(v);
+}
+
+bool Outside(const CorrelationRange* range, double t) {
+  return range != nullptr && !(t >= range->t_min_C && t <= range->t_max_C);
+}
+
+// A quantity that cannot be negative: outside the range of its correlation
+// when it is, or when `t` lies outside `range`.
+Value Positive(Value v, const CorrelationRange* range = nullptr, double t = 0) {
+  if (!v.ok()) return v;
+  if (v.value < 0 || Outside(range, t)) return Value::None(Status::kOutsideRange);
+  return v;
+}
+
+// A closed formula of class results: not finite only at absurd states (a
+// density that underflows to 0), which no correlation covers.
+Value Derived(double v) {
+  return std::isfinite(v) ? Value::Of(v) : Value::None(Status::kOutsideRange);
+}
+
+constexpr Quantity kHumidityDependent[] = {
+    Quantity::kVapourPressure, Quantity::kRelativeHumidity,  Quantity::kAbsoluteHumidity,
+    Quantity::kMoleFraction,   Quantity::kEnthalpy,          Quantity::kDewPoint,
+    Quantity::kWetBulb,        Quantity::kDensity,           Quantity::kSpecificHeat,
+    Quantity::kVolumePercent,  Quantity::kMassConcentration, Quantity::kMassConcentrationNormalDry,
+    Quantity::kSpecificVolume, Quantity::kLelPercent,
+};
+
+Value& Slot(State& s, Quantity q) { return s.values[static_cast<int>(q)]; }
+
+void NoHumidity(State& s, Status status) {
+  for (Quantity q : kHumidityDependent) Slot(s, q) = Value::None(status);
+}
+
+struct Humidity {
+  double ur = 0;                // %, possibly above 100
+  Status status = Status::kOk;  // not ok when no relative humidity from 0 up gives the input
+};
+
+}  // namespace
+
+const InputInfo& Info(Input input) { return kInputs[static_cast<int>(input)]; }
+
+std::optional<Input> FindInput(std::string_view name) {
+  for (const InputInfo& info : kInputs) {
+    const std::string_view key = info.name;
+    if (key.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < key.size() && same; ++i)
+      same = key[i] == name[i] || (key[i] == '_' && name[i] == '-');
+    if (same) return info.input;
+  }
+  return std::nullopt;
+}
+
+const QuantityInfo& Info(Quantity q) { return kQuantities[static_cast<int>(q)]; }
+const QuantityInfo& Info(VapourQuantity q) { return kVapourQuantities[static_cast<int>(q)]; }
+
+namespace {
+
+// Text from a caller echoed in a message: one line, control bytes escaped.
+std::string Echo(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+const Substance* Find(std::string_view text, Role role) {
+  const Substance* s = FindSubstance(text, role);
+  if (s == nullptr) {
+    const char* what = role == Role::kCarrier ? "carrier" : "vapour";
+    throw std::invalid_argument("unknown " + std::string(what) + " \"" + Echo(text) +
+                                "\"; accepted: " + AcceptedNames(role));
+  }
+  return s;
+}
+
+}  // namespace
+
+bool CanCarry(const Substance& carrier, const Substance& vapour) {
+  return carrier.can_carry() && vapour.can_be_carried() &&
+         (vapour.carriers_own_vapour || carrier.code != 0);
+}
+
+namespace {
+
+// The carrier first, so that an unknown carrier is the one reported.
+std::pair<const Substance*, const Substance*> FindPair(std::string_view carrier,
+                                                       std::string_view vapour) {
+  const Substance* c = Find(carrier, Role::kCarrier);
+  return {c, Find(vapour, Role::kVapour)};
+}
+
+std::shared_ptr<CGas> MakeLegacy(const Substance& carrier, const Substance& vapour) {
+  if (!carrier.can_carry())
+    throw std::invalid_argument(std::string(carrier.name) +
+                                " is no carrier; accepted: " + AcceptedNames(Role::kCarrier));
+  if (!vapour.can_be_carried())
+    throw std::invalid_argument(std::string(vapour.name) +
+                                " is no vapour; accepted: " + AcceptedNames(Role::kVapour));
+  if (!CanCarry(carrier, vapour)) {
+    std::string mixable;
+    for (const Substance& s : Substances())
+      if (CanCarry(s, vapour)) mixable += (mixable.empty() ? "" : ", ") + std::string(s.name);
+    throw std::invalid_argument(std::string(carrier.name) + " carries water only, not " +
+                                vapour.name + "; choose water, or a carrier that can carry " +
+                                vapour.name + ": " + mixable);
+  }
+  if (vapour.carriers_own_vapour) return carrier.make();
+  // Amounts by weight of the two components: the property rules use only
+  // the carrier and vapour objects, never the amounts.
+  auto mixture = std::make_shared<CMiscela>();
+  mixture->AddComponent(carrier.code, 1.0);
+  mixture->AddComponent(vapour.code, 0.01);
+  return mixture;
+}
+
+// The relative humidity that the input stands for, found through the class
+// itself so that every carrier and vapour answer alike.
+Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
+                          const CorrelationRange* curve, double vapour_m) {
+  const double t = c.t, p = c.p, v = c.value;
+  Humidity out;
+  switch (c.input) {
+    case Input::kRh:
+      out.ur = v;
+      break;
+    case Input::kX:
+      out.ur = gas.ClUmRel(t, v, p);
+      break;
+    case Input::kDew: {
+      if (Outside(curve, v)) return {0, Status::kOutsideRange};
+      const double ps_dew = gas.ClPresSat(v);
+      out.ur = 100 * ps_dew / gas.ClPresSat(t);
+      break;
+    }
+    case Input::kWetBulb: {
+      if (Outside(curve, v)) return {0, Status::kOutsideRange};
+      const double x = gas.ClUmSpec(v, t, p);
+      if (x == kNoPhysicalState) return {0, Status::kNoPhysicalState};
+      if (x < 0) return {0, Status::kWetBulbNeedsNegativeHumidity};
+      out.ur = gas.ClUmRel(t, x, p);
+      break;
+    }
+    case Input::kH:
+      // Tested before ClUm, which answers an enthalpy of exactly 0 with 0 %.
+      if (v < gas.ClEntalpia1(t, 0, p)) return {0, Status::kEnthalpyBelowDryCarrier};
+      out.ur = gas.ClUm(v, t, p);
+      break;
+    case Input::kPpmv:
+    case Input::kVol:
+    case Input::kMgM3: {
+      if (!ps.ok()) return {0, ps.status};
+      const double pv = c.input == Input::kPpmv  ? v * 1e-6 * (100 * p)
+                        : c.input == Input::kVol ? v / 100 * (100 * p)
+                                                 : v * 1e-6 * kR * (t + kKelvin) / vapour_m / 1000;
+      out.ur = 100 * pv / ps.value;
+      break;
+    }
+  }
+  if (!(out.ur >= 0) || std::isinf(out.ur)) out.status = Status::kNoRelativeHumidity;
+  return out;
+}
+
+}  // namespace
+
+Gas::Gas(std::string_view carrier, std::string_view vapour) : Gas(FindPair(carrier, vapour)) {}
+
+Gas::Gas(Pair substances) : Gas(*substances.first, *substances.second) {}
+
+Gas::Gas(const Substance& carrier, const Substance& vapour)
+    : carrier_(carrier), vapour_(vapour), legacy_(MakeLegacy(carrier, vapour)) {
+  const std::unique_ptr<CGas> v = vapour.make();
+  vapour_data_ = {FromLibrary(v->PesoMolecolare()), FromLibrary(v->TempBoll()),
+                  FromLibrary(v->CaloreLatenteEvap()), vapour.lower_explosive_limit_vol_percent};
+  vapour_curve_ = FindRange(vapour.class_name, Correlation::kSaturationPressure);
+  // The carrier's own class brings water in with constants of its own; a
+  // mixture asks its vapour object for the specific heat.
+  vapour_heat_ = vapour.carriers_own_vapour
+                     ? nullptr
+                     : FindRange(vapour.class_name, Correlation::kSpecificHeat);
+  carrier_heat_ = FindRange(carrier.class_name, Correlation::kSpecificHeat);
+  carrier_viscosity_ = FindRange(carrier.class_name, Correlation::kViscosity);
+  carrier_conductivity_ = FindRange(carrier.class_name, Correlation::kConductivity);
+}
+
+std::string Gas::LegacyDescription() const {
+  if (vapour_.carriers_own_vapour) return carrier_.class_name;
+  return "CMiscela of codes " + std::to_string(carrier_.code) + " and " +
+         std::to_string(vapour_.code);
+}
+
+State Gas::At(const Conditions& c) const {
+  CGas& gas = *legacy_;
+  const double t = c.t, p = c.p;
+  State s;
+  s.conditions = c;
+  if (p > kIdealGasLimit) s.notes.Add(Note::kIdealGas);
+  if (vapour_.data_note) s.notes.Add(*vapour_.data_note);
+
+  Slot(s, Quantity::kSaturationPressure) =
+      Positive(FromLibrary(gas.ClPresSat(t)), vapour_curve_, t);
+  Slot(s, Quantity::kConductivity) =
+      Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
+  const Value& ps = s[Quantity::kSaturationPressure];
+
+  const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
+  const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
+  double ur = humidity.ur;
+  if (humidity.status != Status::kOk) {
+    s.requested_relative_humidity = Value::None(humidity.status);
+    NoHumidity(s, humidity.status);
+    Slot(s, Quantity::kViscosity) =
+        Positive(FromLibrary(gas.Viscosita(t, 0)), carrier_viscosity_, t);
+  } else {
+    s.requested_relative_humidity = Value::Of(ur);
+    if (ur > 100) {
+      s.notes.Add(Note::kAnsweredAtSaturation);
+      ur = 100;
+    }
+    Slot(s, Quantity::kViscosity) =
+        Positive(FromLibrary(gas.Viscosita(t, ur)), carrier_viscosity_, t);
+  }
+
+  const double total = 100 * p;  // kPa
+  if (humidity.status != Status::kOk) {
+    // nothing more to compute
+  } else if (!ps.ok()) {
+    NoHumidity(s, ps.status);
+  } else if (const double pv = ps.value * ur / 100; !(pv < total)) {
+    // At or beyond the total pressure the vapour alone would fill the gas:
+    // the classes' humidity formulas then turn infinite or negative.
+    NoHumidity(s, Status::kNoPhysicalState);
+  } else {
+    Slot(s, Quantity::kVapourPressure) = Value::Of(pv);
+    Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
+    Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
+    Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
+    const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
+    Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
+    Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
+    Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
+    if (dew.ok() && Outside(vapour_curve_, dew.value)) dew = Value::None(Status::kOutsideRange);
+    Slot(s, Quantity::kDewPoint) = dew;
+
+    const Value& x = s[Quantity::kAbsoluteHumidity];
+    // The library answers 0 °C for a perfectly dry gas, which is no wet bulb;
+    // a wet bulb below the search's lower end comes back as that end.
+    if (ur == 0) {
+      Slot(s, Quantity::kWetBulb) = Value::None(Status::kDryGasNoWetBulb);
+    } else if (t < kWetBulbSearchLow ||
+               (x.ok() && x.value < gas.ClUmSpec(kWetBulbSearchLow, t, p))) {
+      Slot(s, Quantity::kWetBulb) = Value::None(Status::kWetBulbBelowSearch);
+      s.notes.Add(Note::kWetBulbBelowSearch);
+    } else {
+      Slot(s, Quantity::kWetBulb) = FromLibrary(gas.ClTBulboUmido(t, ur, p));
+    }
+    const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)));
+    Slot(s, Quantity::kDensity) = rho;
+    Slot(s, Quantity::kSpecificHeat) =
+        Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
+    if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
+      Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
+
+    Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
+    if (m.ok()) {
+      // Ideal gas: kg of vapour per m³ is pv M / (R T); per normal m³ of dry
+      // carrier it is M times the vapour's moles per dry mole over the
+      // normal molar volume.
+      Slot(s, Quantity::kMassConcentration) =
+          Derived(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
+      Slot(s, Quantity::kMassConcentrationNormalDry) =
+          Derived(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
+    } else {
+      Slot(s, Quantity::kMassConcentration) = m;
+      Slot(s, Quantity::kMassConcentrationNormalDry) = m;
+    }
+    Slot(s, Quantity::kSpecificVolume) = !x.ok()     ? x
+                                         : !rho.ok() ? rho
+                                                     : Derived((1 + x.value / 1000) / rho.value);
+    const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
+    Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+  }
+
+  // Notes.
+  const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
+  const Value& dew = s[Quantity::kDewPoint];
+  if (water_curve &&
+      (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
+    s.notes.Add(Note::kSupercooledWater);
+  if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
+    s.notes.Add(Note::kSolventPsychrometer);
+  if (s[Quantity::kRelativeHumidity].ok() && s[Quantity::kRelativeHumidity].value > 0)
+    s.notes.Add(Note::kDryCarrierTransport);
+  for (const Value& v : s.values)
+    if (v.status == Status::kOutsideRange) s.notes.Add(Note::kOutsideRange);
+  const Value& lel_percent = s[Quantity::kLelPercent];
+  if (lel_percent.ok()) {
+    if (lel_percent.value >= 50)
+      s.notes.Add(Note::kLelHalf);
+    else if (lel_percent.value >= 25)
+      s.notes.Add(Note::kLelQuarter);
+    if (carrier_.atmosphere == Atmosphere::kInert) s.notes.Add(Note::kInertCarrier);
+  }
+  return s;
+}
+
+}  // namespace humidgas

@@ -1,0 +1,176 @@
+#ifndef HUMIDGAS_API_GAS_H_
+#define HUMIDGAS_API_GAS_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "humidgas/api/ranges.h"
+#include "humidgas/api/status.h"
+#include "humidgas/api/substances.h"
+#include "humidgas/core/gas.h"
+#include "humidgas/module/export.h"
+
+namespace humidgas {
+
+/// Total pressure of a state when none is given, bar.
+inline constexpr double kStandardPressure = 1.01325;
+
+/// The humidity inputs of a state; a state takes exactly one.
+enum class Input : std::uint8_t {
+  kRh,       ///< relative humidity, % of saturation
+  kX,        ///< absolute humidity, g of vapour per kg of dry carrier
+  kDew,      ///< dew point, °C
+  kWetBulb,  ///< wet-bulb temperature, °C
+  kH,        ///< enthalpy, J per kg of dry carrier
+  kPpmv,     ///< vapour mole fraction, ppmv (µmol/mol)
+  kVol,      ///< vapour volume fraction, vol %
+  kMgM3,     ///< vapour mass concentration at the state, mg per m³ of moist gas
+};
+inline constexpr int kInputCount = 8;
+
+/// How every interface names an input.
+struct InputInfo {
+  Input input;
+  const char* name;    ///< keyword, batch column and web parameter: "wet_bulb"
+  const char* option;  ///< calculator option: "--wet-bulb"
+  const char* unit;    ///< "°C"
+  const char* label;   ///< "wet-bulb temperature"
+};
+HUMIDGAS_API const InputInfo& Info(Input input);
+/// The input named `name` ("wet_bulb"; '-' is taken for '_'), if any.
+HUMIDGAS_API std::optional<Input> FindInput(std::string_view name);
+
+/// The inputs of one state.
+struct Conditions {
+  double t = 20;                 ///< dry bulb, °C
+  double p = kStandardPressure;  ///< total pressure, bar
+  Input input = Input::kRh;
+  double value = 50;  ///< the humidity input, in the unit of `input`
+};
+
+/// What a state reports. The first twelve are the calculator's, in its order.
+enum class Quantity : std::uint8_t {
+  kSaturationPressure,          ///< of the vapour at t, kPa
+  kVapourPressure,              ///< vapour partial pressure, kPa
+  kRelativeHumidity,            ///< %, 0..100
+  kAbsoluteHumidity,            ///< g of vapour per kg of dry carrier
+  kMoleFraction,                ///< vapour mole fraction, ppmv
+  kEnthalpy,                    ///< J per kg of dry carrier
+  kDewPoint,                    ///< °C
+  kWetBulb,                     ///< °C
+  kDensity,                     ///< of the moist gas, kg/m³
+  kSpecificHeat,                ///< J/(kg K)
+  kViscosity,                   ///< of the dry carrier, Pa s
+  kConductivity,                ///< of the dry carrier, W/(m K)
+  kVolumePercent,               ///< vapour volume fraction, vol %
+  kMassConcentration,           ///< vapour, mg per m³ of moist gas at the state
+  kMassConcentrationNormalDry,  ///< vapour, mg per m³ of dry carrier at 0 °C, 1.01325 bar
+  kSpecificVolume,              ///< m³ of moist gas per kg of dry carrier
+  kLelPercent,                  ///< vapour volume fraction as % of its lower explosive limit
+};
+inline constexpr int kQuantityCount = 17;
+
+/// What the vapour itself reports (the same for every state).
+enum class VapourQuantity : std::uint8_t {
+  kMolecularWeight,      ///< kg/kmol
+  kBoilingPoint,         ///< °C
+  kLatentHeat,           ///< J/kg
+  kLowerExplosiveLimit,  ///< vol % in air
+};
+inline constexpr int kVapourQuantityCount = 4;
+
+struct QuantityInfo {
+  const char* label;   ///< "saturation pressure"
+  const char* unit;    ///< "kPa"
+  const char* key;     ///< JSON, CSV and Python key, unit included: "saturation_pressure_kPa"
+  const char* column;  ///< short heading of a text table: "p_sat"
+};
+HUMIDGAS_API const QuantityInfo& Info(Quantity q);
+HUMIDGAS_API const QuantityInfo& Info(VapourQuantity q);
+
+/// One state of a gas: every quantity as a value with its status, and the
+/// notes that apply.
+struct State {
+  Conditions conditions;
+  std::array<Value, kQuantityCount> values;
+  /// The relative humidity, %, that the input stood for before a value above
+  /// 100 % was answered at saturation (then Note::kAnsweredAtSaturation is
+  /// set); not ok when the input gave none.
+  Value requested_relative_humidity;
+  NoteSet notes;
+
+  const Value& operator[](Quantity q) const { return values[static_cast<int>(q)]; }
+};
+
+/// Whether `carrier` can carry `vapour`: every carrier carries water; only a
+/// carrier with a component code (air, nitrogen, argon) carries steam or a
+/// solvent. The check Gas makes before it throws, for callers that word their
+/// own message.
+HUMIDGAS_API bool CanCarry(const Substance& carrier, const Substance& vapour);
+
+/// A carrier carrying one vapour (humid air, acetone in nitrogen, ...). It
+/// owns the class object that answers: the carrier's own class for water, a
+/// CMiscela of the two component codes otherwise. A copy shares that object.
+///
+/// Thread safety: State() calls only the classes' operations that write
+/// nothing (never Proprieta), so one Gas may be used from many threads.
+class HUMIDGAS_API Gas {
+ public:
+  /// The carrier and vapour by name, alias or code ("nitrogen", "n2", "2";
+  /// "acetone", "105").
+  /// @throws std::invalid_argument for an unknown name (the message lists the
+  ///         accepted ones) or a carrier that cannot carry the vapour
+  ///         (hydrogen and methane carry water only).
+  explicit Gas(std::string_view carrier = "air", std::string_view vapour = "water");
+  /// @throws std::invalid_argument as above, or for a substance that cannot
+  ///         play its role.
+  Gas(const Substance& carrier, const Substance& vapour);
+
+  const Substance& carrier() const { return carrier_; }
+  const Substance& vapour() const { return vapour_; }
+
+  /// The class that answers: "CAzoto", "CMiscela of codes 2 and 105".
+  std::string LegacyDescription() const;
+  /// The class object itself, for curves drawn straight from the class.
+  /// Calling Proprieta on it from two threads races; every other operation
+  /// writes nothing.
+  CGas& legacy() const { return *legacy_; }
+
+  /// Molecular weight, boiling point and latent heat of the vapour (from a
+  /// fresh object of its class, steam's for water) and its LEL.
+  const Value& operator[](VapourQuantity q) const { return vapour_data_[static_cast<int>(q)]; }
+
+  /// The state at `c`. Never throws; whatever has no number carries a status.
+  /// Every number is the class's own result, or a closed formula of them
+  /// (concentrations: ideal gas with the vapour's molecular weight).
+  State At(const Conditions& c) const;
+  /// Shorthand: t °C, one humidity input, p bar.
+  State At(double t, Input input, double value, double p = kStandardPressure) const {
+    return At(Conditions{t, p, input, value});
+  }
+
+ private:
+  using Pair = std::pair<const Substance*, const Substance*>;
+  explicit Gas(Pair substances);
+
+  Substance carrier_;
+  Substance vapour_;
+  std::shared_ptr<CGas> legacy_;
+  std::array<Value, kVapourQuantityCount> vapour_data_;
+  // The ranges of the correlations a state uses; nullptr where none is kept.
+  const CorrelationRange* vapour_curve_;
+  const CorrelationRange* vapour_heat_;
+  const CorrelationRange* carrier_heat_;
+  const CorrelationRange* carrier_viscosity_;
+  const CorrelationRange* carrier_conductivity_;
+};
+
+}  // namespace humidgas
+
+#endif  // HUMIDGAS_API_GAS_H_

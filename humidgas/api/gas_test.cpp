@@ -1,0 +1,446 @@
+#include "humidgas/api/gas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "humidgas/humidgas.h"
+
+namespace humidgas {
+namespace {
+
+// Every carrier and vapour pair the table allows.
+std::vector<std::pair<const Substance*, const Substance*>> AllPairs() {
+  std::vector<std::pair<const Substance*, const Substance*>> pairs;
+  for (const Substance& c : Substances()) {
+    if (!c.can_carry()) continue;
+    for (const Substance& v : Substances())
+      if (v.can_be_carried() && (v.carriers_own_vapour || c.code != 0)) pairs.push_back({&c, &v});
+  }
+  return pairs;
+}
+
+// The class object a host would build for the pair, made here on its own.
+std::unique_ptr<CGas> LegacyObject(const Substance& carrier, const Substance& vapour) {
+  if (vapour.carriers_own_vapour) return carrier.make();
+  auto mixture = std::make_unique<CMiscela>();
+  mixture->AddComponent(carrier.code, 1.0);
+  mixture->AddComponent(vapour.code, 0.01);
+  return mixture;
+}
+
+// The relative humidity, %, an input stands for, by the calls a host makes.
+double LegacyRelativeHumidity(CGas& gas, const Conditions& c, double vapour_m) {
+  const double t = c.t, p = c.p, v = c.value;
+  switch (c.input) {
+    case Input::kRh:
+      return v;
+    case Input::kX:
+      return gas.ClUmRel(t, v, p);
+    case Input::kDew:
+      return 100 * gas.ClPresSat(v) / gas.ClPresSat(t);
+    case Input::kWetBulb:
+      return gas.ClUmRel(t, gas.ClUmSpec(v, t, p), p);
+    case Input::kH:
+      return gas.ClUm(v, t, p);
+    case Input::kPpmv:
+      return 100 * (v * 1e-6 * (100 * p)) / gas.ClPresSat(t);
+    case Input::kVol:
+      return 100 * (v / 100 * (100 * p)) / gas.ClPresSat(t);
+    case Input::kMgM3:
+      return 100 * (v * 1e-6 * 8314.462618 * (t + 273.15) / vapour_m / 1000) / gas.ClPresSat(t);
+  }
+  return 0;
+}
+
+// Whatever the state gives as a number is the class's own, to the last bit.
+void ExpectLegacyValues(const Gas& gas, const State& s) {
+  const auto legacy = LegacyObject(gas.carrier(), gas.vapour());
+  CGas& g = *legacy;
+  const Conditions& c = s.conditions;
+  const double t = c.t, p = c.p;
+  const double ur =
+      std::fmin(LegacyRelativeHumidity(g, c, gas[VapourQuantity::kMolecularWeight].value), 100);
+  const struct {
+    Quantity q;
+    double legacy;
+  } expected[] = {
+      {Quantity::kSaturationPressure, g.ClPresSat(t)},
+      {Quantity::kVapourPressure, g.ClPresSat(t) * ur / 100},
+      {Quantity::kRelativeHumidity, ur},
+      {Quantity::kAbsoluteHumidity, g.ClUmAss(t, ur, p)},
+      {Quantity::kMoleFraction, 1e6 * (g.ClPresSat(t) * ur / 100) / (100 * p)},
+      {Quantity::kEnthalpy, g.ClEntalpia(t, ur, p)},
+      {Quantity::kDewPoint, g.ClTRug1(t, ur, p)},
+      {Quantity::kWetBulb, g.ClTBulboUmido(t, ur, p)},
+      {Quantity::kDensity, g.Densita(t, ur, p)},
+      {Quantity::kSpecificHeat, g.CaloreSpecifico(t, ur, p)},
+      {Quantity::kViscosity, g.Viscosita(t, ur)},
+      {Quantity::kConductivity, g.Conducivita(t)},
+  };
+  for (const auto& e : expected) {
+    if (!s[e.q].ok()) continue;
+    SCOPED_TRACE(Info(e.q).key);
+    EXPECT_EQ(s[e.q].value, e.legacy);
+  }
+}
+
+struct StatePoint {
+  double t, p, rh;
+};
+// From cold to hot, low to high pressure, dry to saturated (and above).
+constexpr StatePoint kPoints[] = {
+    {-20, 1.01325, 60}, {-5, 1.01325, 90},  {0, 1.0, 50},  {20, 1.01325, 0},
+    {20, 1.01325, 50},  {20, 1.01325, 100}, {35, 2.5, 30}, {50, 1.01325, 10},
+    {60, 0.8, 75},      {80, 1.01325, 20},  {120, 5, 40},  {25, 12, 70},
+};
+
+// The value of quantity `q` as an input of kind `in`.
+Quantity QuantityOf(Input in) {
+  switch (in) {
+    case Input::kRh:
+      return Quantity::kRelativeHumidity;
+    case Input::kX:
+      return Quantity::kAbsoluteHumidity;
+    case Input::kDew:
+      return Quantity::kDewPoint;
+    case Input::kWetBulb:
+      return Quantity::kWetBulb;
+    case Input::kH:
+      return Quantity::kEnthalpy;
+    case Input::kPpmv:
+      return Quantity::kMoleFraction;
+    case Input::kVol:
+      return Quantity::kVolumePercent;
+    case Input::kMgM3:
+      return Quantity::kMassConcentration;
+  }
+  return Quantity::kRelativeHumidity;
+}
+
+TEST(GasStates, EqualTheClassesBitForBitForEveryPairAndInput) {
+  int compared = 0;
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    int per_input[kInputCount] = {};
+    for (const StatePoint& pt : kPoints) {
+      const State base = gas.At(pt.t, Input::kRh, pt.rh, pt.p);
+      for (int i = 0; i < kInputCount; ++i) {
+        const auto in = static_cast<Input>(i);
+        const Value& given = base[QuantityOf(in)];
+        if (!given.ok()) continue;
+        SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name +
+                     " t=" + std::to_string(pt.t) + " p=" + std::to_string(pt.p) +
+                     " rh=" + std::to_string(pt.rh) + " " + Info(in).name);
+        ExpectLegacyValues(gas, gas.At(pt.t, in, given.value, pt.p));
+        ++compared;
+        ++per_input[i];
+      }
+    }
+    for (int i = 0; i < kInputCount; ++i)
+      EXPECT_GT(per_input[i], 0) << carrier->name << "/" << vapour->name << " never took "
+                                 << Info(static_cast<Input>(i)).name;
+  }
+  EXPECT_GT(compared, 1500);  // the table reaches most inputs of most pairs
+}
+
+TEST(GasStates, InputsRoundTripToTheHumidityTheyCameFrom) {
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (const StatePoint& pt : kPoints) {
+      if (pt.rh == 0 || pt.rh >= 100) continue;
+      const State base = gas.At(pt.t, Input::kRh, pt.rh, pt.p);
+      if (!base[Quantity::kAbsoluteHumidity].ok()) continue;
+      const double x = base[Quantity::kAbsoluteHumidity].value;
+      SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" + std::to_string(pt.t) +
+                   " rh=" + std::to_string(pt.rh));
+      for (Input in : {Input::kPpmv, Input::kVol, Input::kMgM3, Input::kH, Input::kX}) {
+        const Value& given = base[QuantityOf(in)];
+        if (!given.ok()) continue;
+        SCOPED_TRACE(Info(in).name);
+        // Below 0 °C a vapour whose latent heat is smaller than its sensible
+        // heat there (decalin's 80 J/kg) lowers the enthalpy below the dry
+        // carrier's, which no humidity from 0 up gives back.
+        if (in == Input::kH && given.value < gas.legacy().ClEntalpia1(pt.t, 0, pt.p)) continue;
+        const State back = gas.At(pt.t, in, given.value, pt.p);
+        ASSERT_TRUE(back[QuantityOf(in)].ok());
+        EXPECT_NEAR(back[QuantityOf(in)].value, given.value, 1e-9 * std::fabs(given.value));
+        EXPECT_NEAR(back[Quantity::kRelativeHumidity].value, pt.rh, 1e-9 * pt.rh);
+      }
+      if (const Value& wb = base[Quantity::kWetBulb]; wb.ok()) {
+        const State back = gas.At(pt.t, Input::kWetBulb, wb.value, pt.p);
+        ASSERT_TRUE(back[Quantity::kAbsoluteHumidity].ok());
+        EXPECT_NEAR(back[Quantity::kAbsoluteHumidity].value, x, 0.001);
+      }
+      if (const Value& dew = base[Quantity::kDewPoint]; dew.ok()) {
+        const State back = gas.At(pt.t, Input::kDew, dew.value, pt.p);
+        ASSERT_TRUE(back[Quantity::kDewPoint].ok());
+        EXPECT_NEAR(back[Quantity::kDewPoint].value, dew.value, 0.01);
+      }
+    }
+  }
+}
+
+TEST(GasStates, ConcentrationsOfAcetoneInNitrogen) {
+  const Gas gas("nitrogen", "acetone");
+  const State s = gas.At(30, Input::kPpmv, 20000);
+  EXPECT_NEAR(s[Quantity::kVolumePercent].value, 2, 1e-12);
+  // 0.02 * 101325 Pa * 58 kg/kmol / (8314.462618 J/(kmol K) * 303.15 K)
+  EXPECT_NEAR(s[Quantity::kMassConcentration].value, 46632.0, 0.5);
+  // 0.02 / 0.98 mol per dry mol * 58 kg/kmol / 22.41397 m³/kmol
+  EXPECT_NEAR(s[Quantity::kMassConcentrationNormalDry].value, 52809.63, 0.01);
+  EXPECT_NEAR(s[Quantity::kLelPercent].value, 80, 1e-9);  // LEL 2.5 vol %
+  EXPECT_TRUE(s.notes.Contains(Note::kLelHalf));
+  EXPECT_FALSE(s.notes.Contains(Note::kLelQuarter));
+  EXPECT_TRUE(s.notes.Contains(Note::kInertCarrier));
+  EXPECT_EQ(gas[VapourQuantity::kLowerExplosiveLimit].value, 2.5);
+  EXPECT_EQ(gas.LegacyDescription(), "CMiscela of codes 2 and 105");
+}
+
+TEST(GasStates, SpecificVolumeAndNormalConcentrationOfHumidAir) {
+  const Gas air;
+  const State dry = air.At(20, Input::kRh, 0, 1.013);
+  EXPECT_NEAR(dry[Quantity::kSpecificVolume].value, 1 / 1.2042588, 1e-7);
+  // At 0 °C and 1.01325 bar the state is the normal state: per normal m³ of
+  // dry carrier is per m³ of moist gas scaled by P / (P - pv).
+  const State s = air.At(0, Input::kRh, 80);
+  const double pv = s[Quantity::kVapourPressure].value;
+  EXPECT_NEAR(s[Quantity::kMassConcentrationNormalDry].value,
+              s[Quantity::kMassConcentration].value * 101.325 / (101.325 - pv), 1e-9);
+  EXPECT_EQ(air.LegacyDescription(), "CGas");
+  EXPECT_EQ(s[Quantity::kLelPercent].status, Status::kNotFlammable);
+}
+
+TEST(GasStates, StatusesWhereTheClassesGiveNoNumber) {
+  const Gas air;
+  const Gas argon("argon");
+  const struct {
+    const char* what;
+    const Gas& gas;
+    Conditions c;
+    Quantity q;
+    Status status;
+  } cases[] = {
+      {"dry gas dew point",
+       air,
+       {20, 1.01325, Input::kRh, 0},
+       Quantity::kDewPoint,
+       Status::kNoDewPoint},
+      {"dry gas wet bulb",
+       air,
+       {20, 1.01325, Input::kRh, 0},
+       Quantity::kWetBulb,
+       Status::kDryGasNoWetBulb},
+      {"boiling",
+       air,
+       {120, 1.01325, Input::kRh, 100},
+       Quantity::kAbsoluteHumidity,
+       Status::kNoPhysicalState},
+      {"enthalpy below dry",
+       air,
+       {20, 1.01325, Input::kH, 0},
+       Quantity::kAbsoluteHumidity,
+       Status::kEnthalpyBelowDryCarrier},
+      {"wet bulb far below",
+       air,
+       {50, 1.01325, Input::kWetBulb, -20},
+       Quantity::kEnthalpy,
+       Status::kWetBulbNeedsNegativeHumidity},
+      {"negative rh",
+       air,
+       {20, 1.01325, Input::kRh, -5},
+       Quantity::kDensity,
+       Status::kNoRelativeHumidity},
+      {"negative ppmv",
+       air,
+       {20, 1.01325, Input::kPpmv, -5},
+       Quantity::kDensity,
+       Status::kNoRelativeHumidity},
+      {"cold wet bulb",
+       air,
+       {-40, 1.01325, Input::kRh, 100},
+       Quantity::kWetBulb,
+       Status::kWetBulbBelowSearch},
+      {"water curve pole",
+       air,
+       {-250, 1.01325, Input::kRh, 50},
+       Quantity::kSaturationPressure,
+       Status::kOutsideRange},
+      {"below the pole: no humidity",
+       air,
+       {-250, 1.01325, Input::kRh, 50},
+       Quantity::kAbsoluteHumidity,
+       Status::kOutsideRange},
+      {"dew below the pole",
+       air,
+       {20, 1.01325, Input::kDew, -250},
+       Quantity::kRelativeHumidity,
+       Status::kOutsideRange},
+      {"argon viscosity hot",
+       argon,
+       {400, 1.01325, Input::kRh, 0},
+       Quantity::kViscosity,
+       Status::kOutsideRange},
+      {"argon viscosity cold",
+       argon,
+       {-120, 1.01325, Input::kRh, 0},
+       Quantity::kViscosity,
+       Status::kOutsideRange},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const State s = c.gas.At(c.c);
+    EXPECT_EQ(s[c.q].status, c.status) << ReasonText(s[c.q].status);
+  }
+  // What stays in range keeps its number.
+  const State hot = argon.At(400, Input::kRh, 0);
+  EXPECT_TRUE(hot[Quantity::kDensity].ok());
+  EXPECT_TRUE(hot.notes.Contains(Note::kOutsideRange));
+}
+
+TEST(GasStates, NotesThatApply) {
+  const struct {
+    const char* carrier;
+    const char* vapour;
+    Conditions c;
+    Note note;
+    bool expected;
+  } cases[] = {
+      {"air", "water", {-10, 1.01325, Input::kRh, 50}, Note::kSupercooledWater, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kSupercooledWater, false},
+      {"air", "water", {20, 1.01325, Input::kRh, 10}, Note::kSupercooledWater, true},
+      {"air", "toluene", {-10, 1.01325, Input::kRh, 50}, Note::kSupercooledWater, false},
+      {"air", "water", {-40, 1.01325, Input::kRh, 50}, Note::kWetBulbBelowSearch, true},
+      {"air", "toluene", {20, 1.01325, Input::kRh, 50}, Note::kSolventPsychrometer, true},
+      {"air", "steam", {20, 1.01325, Input::kRh, 50}, Note::kSolventPsychrometer, false},
+      {"air", "pentane", {20, 1.01325, Input::kRh, 5}, Note::kPentaneUsesDecalinData, true},
+      {"air", "decalin", {20, 1.01325, Input::kRh, 5}, Note::kDecalinLatentHeat, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kDryCarrierTransport, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 0}, Note::kDryCarrierTransport, false},
+      {"air", "water", {20, 10.5, Input::kRh, 50}, Note::kIdealGas, true},
+      {"air", "water", {20, 10, Input::kRh, 50}, Note::kIdealGas, false},
+      {"air", "acetone", {20, 1.01325, Input::kVol, 0.7}, Note::kLelQuarter, true},
+      {"air", "acetone", {20, 1.01325, Input::kVol, 0.6}, Note::kLelQuarter, false},
+      {"air", "acetone", {20, 1.01325, Input::kVol, 1.25}, Note::kLelHalf, true},
+      {"air", "acetone", {20, 1.01325, Input::kVol, 1.25}, Note::kInertCarrier, false},
+      {"argon", "acetone", {20, 1.01325, Input::kVol, 0.1}, Note::kInertCarrier, true},
+      {"nitrogen",
+       "perchloroethylene",
+       {20, 1.01325, Input::kVol, 0.1},
+       Note::kInertCarrier,
+       false},
+      {"air", "water", {20, 1.01325, Input::kRh, 150}, Note::kAnsweredAtSaturation, true},
+      {"air", "water", {20, 1.01325, Input::kX, 30}, Note::kAnsweredAtSaturation, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.carrier) + "/" + c.vapour + " " + NoteKey(c.note));
+    EXPECT_EQ(Gas(c.carrier, c.vapour).At(c.c).notes.Contains(c.note), c.expected);
+  }
+  const State over = Gas().At(20, Input::kRh, 150);
+  EXPECT_EQ(over.requested_relative_humidity.value, 150);
+  EXPECT_EQ(over[Quantity::kRelativeHumidity].value, 100);
+}
+
+TEST(GasStates, HostileInputsGiveStatusesNeverBadNumbers) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const double specials[] = {nan, inf, -inf, 1e308, -1e308, -300, -0.0, 1e-300, 5e-324, 1e6};
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int i = 0; i < kInputCount; ++i)
+      for (double a : specials)
+        for (const Conditions& c : {Conditions{a, 1.01325, static_cast<Input>(i), 50},
+                                    Conditions{20, a, static_cast<Input>(i), 50},
+                                    Conditions{20, 1.01325, static_cast<Input>(i), a}}) {
+          const State s = gas.At(c);
+          for (const Value& v : s.values)
+            ASSERT_TRUE(!v.ok() || std::isfinite(v.value))
+                << carrier->name << "/" << vapour->name << " t=" << c.t << " p=" << c.p << " "
+                << Info(c.input).name << "=" << c.value << " "
+                << Info(Quantity(&v - &s.values[0])).key;
+        }
+  }
+}
+
+TEST(GasErrors, SayWhatIsAccepted) {
+  const struct {
+    const char* carrier;
+    const char* vapour;
+    const char* message_part;
+  } cases[] = {
+      {"helium", "water", "unknown carrier \"helium\"; accepted: air (1), nitrogen (2)"},
+      {"air", "benzene", "unknown vapour \"benzene\"; accepted: water, steam (106)"},
+      {"air\n", "water", "unknown carrier \"air\\n\""},
+      {"water", "air", "unknown carrier \"water\""},
+      {"hydrogen", "acetone",
+       "hydrogen carries water only, not acetone; choose water, or a carrier that can carry "
+       "acetone: air, nitrogen, argon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.carrier);
+    try {
+      Gas gas(c.carrier, c.vapour);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+    }
+  }
+  const Substance& water = *FindSubstance("water", Role::kVapour);
+  EXPECT_THROW(Gas(water, water), std::invalid_argument);
+  const Substance& acetone = *FindSubstance("acetone", Role::kVapour);
+  const Substance& hydrogen = *FindSubstance("hydrogen", Role::kCarrier);
+  EXPECT_TRUE(CanCarry(hydrogen, water));
+  EXPECT_FALSE(CanCarry(hydrogen, acetone));
+  EXPECT_FALSE(CanCarry(water, water));
+  EXPECT_TRUE(CanCarry(*FindSubstance("argon", Role::kCarrier), acetone));
+}
+
+TEST(GasInputs, NamesAreSharedByEveryInterface) {
+  EXPECT_EQ(FindInput("wet_bulb"), Input::kWetBulb);
+  EXPECT_EQ(FindInput("wet-bulb"), Input::kWetBulb);
+  EXPECT_EQ(FindInput("mg_m3"), Input::kMgM3);
+  EXPECT_EQ(FindInput("t"), std::nullopt);
+  EXPECT_EQ(FindInput("RH"), std::nullopt);
+  for (int i = 0; i < kInputCount; ++i)
+    EXPECT_EQ(FindInput(Info(static_cast<Input>(i)).name), static_cast<Input>(i));
+}
+
+TEST(ThreadSafetyGas, OneGasServesManyThreads) {
+  const Gas gases[] = {Gas(), Gas("nitrogen", "acetone"), Gas("argon", "toluene"), Gas("methane")};
+  std::vector<Conditions> grid;
+  for (double t = -40; t <= 100; t += 7)
+    for (double rh : {0.0, 20.0, 55.0, 100.0})
+      for (int i = 0; i < kInputCount; ++i)
+        grid.push_back({t, 1.01325, static_cast<Input>(i), i == 0 ? rh : rh / 10});
+  std::vector<std::vector<State>> serial;
+  for (const Gas& g : gases) {
+    serial.emplace_back();
+    for (const Conditions& c : grid) serial.back().push_back(g.At(c));
+  }
+  constexpr int kThreads = 6;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < 3; ++round)
+        for (std::size_t g = 0; g < std::size(gases); ++g)
+          for (std::size_t i = 0; i < grid.size(); ++i) {
+            const State s = gases[g].At(grid[i]);
+            for (int q = 0; q < kQuantityCount; ++q) {
+              const Value& a = s.values[q];
+              const Value& b = serial[g][i].values[q];
+              if (a.status != b.status || (a.ok() && a.value != b.value)) ++mismatches[k];
+            }
+          }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+}  // namespace
+}  // namespace humidgas

@@ -1,0 +1,92 @@
+#include "humidgas/api/status.h"
+
+namespace humidgas {
+namespace {
+
+struct StatusRow {
+  Status status;
+  const char* key;
+  const char* reason;
+};
+
+// The reasons are the texts the calculator prints beside a missing number.
+constexpr StatusRow kStatuses[kStatusCount] = {
+    {Status::kOk, "ok", ""},
+    {Status::kNotAvailable, "not_available", "not available"},
+    {Status::kNoPhysicalState, "no_physical_state",
+     "no physical state (the vapour's saturation pressure exceeds the total pressure)"},
+    {Status::kNoDewPoint, "no_dew_point", "no dew point (practically no vapour)"},
+    {Status::kOutsideRange, "outside_range",
+     "not available (outside the range of the correlations)"},
+    {Status::kWetBulbBelowSearch, "wet_bulb_below_search",
+     "not available (the wet bulb lies below the search's -30 °C)"},
+    {Status::kDryGasNoWetBulb, "dry_gas_no_wet_bulb",
+     "not available (no wet bulb is computed for a perfectly dry gas)"},
+    {Status::kWetBulbNeedsNegativeHumidity, "wet_bulb_needs_negative_humidity",
+     "no physical state (a wet bulb this far below the dry bulb needs a negative humidity)"},
+    {Status::kEnthalpyBelowDryCarrier, "enthalpy_below_dry_carrier",
+     "no physical state (the enthalpy is below that of the dry carrier at this temperature)"},
+    {Status::kNoRelativeHumidity, "no_relative_humidity",
+     "no physical state (the humidity input gives no relative humidity from 0 up)"},
+    {Status::kNotFlammable, "not_flammable",
+     "not available (the safety source lists the vapour as non-flammable)"},
+    {Status::kNotInSafetySource, "not_in_safety_source",
+     "not available (the safety source does not list the vapour)"},
+};
+
+struct NoteRow {
+  Note note;
+  const char* key;
+  const char* text;
+};
+
+constexpr NoteRow kNotes[kNoteCount] = {
+    {Note::kSupercooledWater, "supercooled_water",
+     "below 0 °C the water curve is over supercooled water, not ice: the frost point lies "
+     "above the dew point shown"},
+    {Note::kWetBulbBelowSearch, "wet_bulb_below_search",
+     "the wet bulb is not available below the search's -30 °C"},
+    {Note::kSolventPsychrometer, "solvent_psychrometer",
+     "the wet bulb of a solvent uses the psychrometer constants of water in air: take it as "
+     "an estimate"},
+    {Note::kPentaneUsesDecalinData, "pentane_uses_decalin_data",
+     "pentane uses decalin's molecular weight and boiling point as in the data, so its "
+     "humidity and enthalpy are far off"},
+    {Note::kDecalinLatentHeat, "decalin_latent_heat",
+     "decalin's latent heat is 80 J/kg as in the data, so its enthalpy is far off"},
+    {Note::kDryCarrierTransport, "dry_carrier_transport",
+     "the viscosity and conductivity are the dry carrier's; the vapour does not change them"},
+    {Note::kIdealGas, "ideal_gas",
+     "the gas is treated as ideal: above 10 bar density and concentrations lose accuracy"},
+    {Note::kOutsideRange, "outside_range",
+     "a quantity lies outside the range of its correlation and is not given"},
+    {Note::kLelQuarter, "lel_quarter",
+     "the vapour is at or above 25 % of its lower explosive limit, a common alarm level: "
+     "ventilate or dilute"},
+    {Note::kLelHalf, "lel_half",
+     "the vapour is at or above 50 % of its lower explosive limit, a common shut-down level: "
+     "stop the source and dilute"},
+    {Note::kInertCarrier, "inert_carrier",
+     "the carrier holds no oxygen, so the mixture cannot burn as it is, but it becomes "
+     "flammable if air is let in"},
+    {Note::kAnsweredAtSaturation, "answered_at_saturation",
+     "the humidity input is above saturation: answered at saturation (100 %)"},
+};
+
+constexpr bool InOrder() {
+  for (int i = 0; i < kStatusCount; ++i)
+    if (static_cast<int>(kStatuses[i].status) != i) return false;
+  for (int i = 0; i < kNoteCount; ++i)
+    if (static_cast<int>(kNotes[i].note) != i) return false;
+  return true;
+}
+static_assert(InOrder(), "the tables follow the order of their enumerations");
+
+}  // namespace
+
+const char* ReasonText(Status status) { return kStatuses[static_cast<int>(status)].reason; }
+const char* StatusKey(Status status) { return kStatuses[static_cast<int>(status)].key; }
+const char* NoteText(Note note) { return kNotes[static_cast<int>(note)].text; }
+const char* NoteKey(Note note) { return kNotes[static_cast<int>(note)].key; }
+
+}  // namespace humidgas

@@ -1,0 +1,115 @@
+#include "humidgas/api/substances.h"
+
+#include <cctype>
+#include <string>
+
+#include "humidgas/humidgas.h"
+
+namespace humidgas {
+namespace {
+
+template <class T>
+std::unique_ptr<CGas> Make() {
+  return std::make_unique<T>();
+}
+
+// The table's LEL kinds.
+constexpr Value LelListed(double vol_percent) { return Value::Of(vol_percent); }
+constexpr Value LelNonFlammable(double) { return Value::None(Status::kNotFlammable); }
+constexpr Value LelNotListed(double) { return Value::None(Status::kNotInSafetySource); }
+constexpr Value LelCarrier(double) { return Value::None(Status::kNotAvailable); }
+
+// The table's data notes.
+constexpr std::optional<Note> kNoteNone = std::nullopt;
+constexpr std::optional<Note> kNotePentaneUsesDecalinData = Note::kPentaneUsesDecalinData;
+constexpr std::optional<Note> kNoteDecalinLatentHeat = Note::kDecalinLatentHeat;
+
+std::string Normalise(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' || c == '-' || c == '_') continue;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+bool IsCode(std::string_view text) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool NameMatches(const Substance& s, const std::string& wanted) {
+  if (Normalise(s.name) == wanted) return true;
+  std::string_view aliases = s.aliases;
+  while (!aliases.empty()) {
+    const auto space = aliases.find(' ');
+    if (Normalise(aliases.substr(0, space)) == wanted) return true;
+    if (space == std::string_view::npos) break;
+    aliases.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+bool Plays(const Substance& s, Role role) {
+  return role == Role::kCarrier  ? s.can_carry()
+         : role == Role::kVapour ? s.can_be_carried()
+                                 : s.role == Role::kBoth;
+}
+
+}  // namespace
+
+const char* LelSource() {
+  return "NIOSH Pocket Guide to Chemical Hazards, DHHS (NIOSH) Publication No. 2005-149 "
+         "(third printing, 2007)";
+}
+
+const std::vector<Substance>& Substances() {
+  static const std::vector<Substance> kAll = {
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
+                           lel, lel_entry, note)                                                 \
+  {name,                                                                                         \
+   aliases,                                                                                      \
+   Role::k##role,                                                                                \
+   own,                                                                                          \
+   code,                                                                                         \
+   id,                                                                                           \
+   #C,                                                                                           \
+   Atmosphere::k##atmosphere,                                                                    \
+   Lel##lel_kind(lel),                                                                           \
+   lel_entry,                                                                                    \
+   kNote##note,                                                                                  \
+   &Make<C>},
+#include "humidgas/data/substances.def"
+#undef HUMIDGAS_SUBSTANCE
+  };
+  return kAll;
+}
+
+const Substance* FindSubstance(std::string_view text, Role role) {
+  if (IsCode(text)) {
+    const int code = std::stoi(std::string(text));
+    for (const Substance& s : Substances())
+      if (Plays(s, role) && s.code != 0 && s.code == code) return &s;
+    return nullptr;
+  }
+  const std::string wanted = Normalise(text);
+  if (wanted.empty()) return nullptr;
+  for (const Substance& s : Substances())
+    if (Plays(s, role) && NameMatches(s, wanted)) return &s;
+  return nullptr;
+}
+
+std::string AcceptedNames(Role role) {
+  std::string out;
+  for (const Substance& s : Substances()) {
+    if (!Plays(s, role)) continue;
+    if (!out.empty()) out += ", ";
+    out += s.name;
+    if (s.code != 0) out += " (" + std::to_string(s.code) + ")";
+  }
+  return out;
+}
+
+}  // namespace humidgas
