@@ -48,6 +48,9 @@
 #include <typeinfo>
 
 #include "humidgas/humidgas.h"
+#include "humidgas/testing/fields.h"
+#include "humidgas/testing/make.h"
+#include "humidgas/testing/mixture_probe.h"
 
 namespace {
 
@@ -86,16 +89,7 @@ class Input {
 // ------------------------------------------------------------ the components
 
 // Protected parts of the mixture the checks need to see.
-class MixtureProbe : public CMiscela {
- public:
-  using CMiscela::CalcolaFrazioniMolari;
-  using CMiscela::ClMoliTotali;
-  int Count() const { return m_NumComponents; }
-  std::size_t Slots() const { return m_Components.size(); }
-  CGas* Slot(std::size_t i) const { return m_Components[i].get(); }
-  CGas* Carrier() const { return m_pGas; }
-  CGas* Vapour() const { return m_pVapore; }
-};
+using humidgas::internal::MixtureProbe;
 
 // The bisection window of a DIPPR-type solvent's ClTempSat, in kelvin.
 struct Window {
@@ -113,10 +107,7 @@ struct Kind {
   const Window* window;                    // DIPPR-type solvents only
 };
 
-template <class C>
-std::unique_ptr<CGas> Make() {
-  return std::make_unique<C>();
-}
+using humidgas::internal::Make;
 template <class C>
 std::unique_ptr<CGas> Clone(CGas& g) {
   return std::make_unique<C>(static_cast<C&>(g));
@@ -243,25 +234,10 @@ void Begin(const char* op, std::initializer_list<double> args = {}) {
     if (!(cond)) Fail(#cond, (got));        \
   } while (0)
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool SameRecord(const liq& a, const liq& b) {
-  return a.ID == b.ID && a.Name == b.Name && SameBits(a.CaloreSpecifico, b.CaloreSpecifico) &&
-         SameBits(a.Densita, b.Densita) && SameBits(a.Viscosita, b.Viscosita) &&
-         SameBits(a.Conducivita, b.Conducivita) && SameBits(a.Extra1, b.Extra1) &&
-         SameBits(a.Extra2, b.Extra2) && SameBits(a.Extra3, b.Extra3) &&
-         SameBits(a.Extra4, b.Extra4) && SameBits(a.Extra5, b.Extra5) &&
-         SameBits(a.Extra6, b.Extra6);
-}
-
-// Every field of CGas, which copying and assignment carry over.
-bool SameBase(const CGas& a, const CGas& b) {
-  return SameBits(a.m_Riservato1, b.m_Riservato1) && SameBits(a.m_Riservato2, b.m_Riservato2) &&
-         SameBits(a.m_Riservato3, b.m_Riservato3) && SameBits(a.m_Riservato4, b.m_Riservato4) &&
-         SameBits(a.m_FrazioneMolare, b.m_FrazioneMolare) && SameBits(a.m_Peso, b.m_Peso) &&
-         SameBits(a.m_Moli, b.m_Moli) && a.m_IDDescr == b.m_IDDescr && a.m_Name == b.m_Name &&
-         SameRecord(a.m_Prop, b.m_Prop);
-}
+// Doubles compared to the bit; records and components field by field.
+using humidgas::internal::SameBits;
+using humidgas::internal::SameFields;
+using humidgas::internal::SameRecord;
 
 // ------------------------------------------------------------------ the run
 
@@ -357,7 +333,7 @@ void CheckMixtureDewPoint(State& s, double td) {
   MixtureProbe* m = s.Mixture();
   if (m == nullptr) return;
   if (const Window* w = DipprWindow(m->Vapour())) {
-    CHECK(td == -100 || InWindow(*w, td), td);
+    CHECK(td == humidgas::kNoDewPoint || InWindow(*w, td), td);
   }
 }
 
@@ -389,7 +365,7 @@ void CheckDry(State& s, double t, double ur, double p) {
     const double vapourTerm = r + cpV * t;
     if (std::isfinite(cpG * t) && std::isfinite(vapourTerm) && vapourTerm != 0 &&
         std::isfinite(100 * p)) {
-      CHECK(td == -100, td);
+      CHECK(td == humidgas::kNoDewPoint, td);
     }
     return;
   }
@@ -400,11 +376,11 @@ void CheckDry(State& s, double t, double ur, double p) {
   // way (cp·t not finite, 1e5·p overflowing, or 595 + 0.46·t = 0 at about
   // -1293.48 °C) fails the pressure test and comes out as NaN; there is no
   // third outcome.
-  CHECK(td == -100 || std::isnan(td), td);
+  CHECK(td == humidgas::kNoDewPoint || std::isnan(td), td);
   const double cp = g.CaloreSpecifico(t, 0, p);
   if (std::isfinite(t) && std::isfinite(cp * t) && std::isfinite(1e5 * p) &&
       595 + 0.46 * t != 0) {
-    CHECK(td == -100, td);
+    CHECK(td == humidgas::kNoDewPoint, td);
   }
 }
 
@@ -414,7 +390,7 @@ enum Needs { kCarrier = 1, kVapour = 2 };
 // A rule asked before its component has been added answers -99.
 void CheckMissing(const State& s, Needs needs, double v) {
   MixtureProbe* m = s.Mixture();
-  if (m != nullptr && m->Count() < int(needs)) CHECK(v == -99, v);
+  if (m != nullptr && m->Count() < int(needs)) CHECK(v == humidgas::kNotAvailable, v);
 }
 
 void CheckIndexAccessor(MixtureProbe& m, bool name, std::int32_t index) {
@@ -444,14 +420,14 @@ void CopyAndAssign(State& s, Input& in) {
   if (kind.clone != nullptr) {
     Begin("Copy");
     std::unique_ptr<CGas> copy = kind.clone(*s.obj);
-    CHECK(ClassOf(*copy) == ClassOf(*s.obj) && SameBase(*copy, *s.obj), 0.0);
+    CHECK(ClassOf(*copy) == ClassOf(*s.obj) && SameFields(*copy, *s.obj), 0.0);
 
     Begin("Assign");
     std::unique_ptr<CGas> fresh = kind.make();
     kind.assign(*fresh, *s.obj);
-    CHECK(ClassOf(*fresh) == ClassOf(*s.obj) && SameBase(*fresh, *s.obj), 0.0);
+    CHECK(ClassOf(*fresh) == ClassOf(*s.obj) && SameFields(*fresh, *s.obj), 0.0);
     kind.assign(*copy, *copy);  // self-assignment changes nothing
-    CHECK(SameBase(*copy, *s.obj), 0.0);
+    CHECK(SameFields(*copy, *s.obj), 0.0);
     s.obj = std::move(copy);  // the original goes through its destructor
   }
   // Assigning the base part never changes the target's class.
@@ -459,7 +435,7 @@ void CopyAndAssign(State& s, Input& in) {
   std::unique_ptr<CGas> target = kKinds[targetKind].make();
   const std::type_info& before = ClassOf(*target);
   *target = *s.obj;
-  CHECK(ClassOf(*target) == before && SameBase(*target, *s.obj), 0.0);
+  CHECK(ClassOf(*target) == before && SameFields(*target, *s.obj), 0.0);
 }
 
 void RunOp(State& s, Op op, Input& in) {

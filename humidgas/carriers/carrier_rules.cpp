@@ -10,8 +10,8 @@ double RatioOf(CGas& gas, std::optional<double> fixed_ratio) {
 double RangeCheckedHumidity(CGas& gas, double t, double ur, double p,
                             std::optional<double> fixed_ratio) {
   if (ur == 0) return 0;
-  if (ur > 100.1) return -99;  // no clamping: 100 to 100.1 % is used as given
-  if (ur < 0) return -99;
+  if (ur > 100.1) return kNotAvailable;  // no clamping: 100 to 100.1 % is used as given
+  if (ur < 0) return kNotAvailable;
   const double pv = gas.ClPresSat(t) * ur / 100;
   const double r = RatioOf(gas, fixed_ratio);
   return 1000 * r * pv / (100 * p - pv);

@@ -17,10 +17,10 @@ using namespace humidgas::internal;  // test support
 const Reference kCarrierReferences[] = {
     HUMIDGAS_REFERENCE(CAzoto().Densita(20, 0, 1.013), "1.1643194"),
     HUMIDGAS_REFERENCE(CAzoto().Densita(20, 50, 1.013), "1.1595089"),
-    HUMIDGAS_REFERENCE(CAzoto().Densita(20, -5, 1.013), "-999"),
+    HUMIDGAS_REFERENCE(CAzoto().Densita(20, -5, 1.013), humidgas::kNoPhysicalState),
     HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 0, 1.013), "0.08395777"),
     HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 50, 1.013), "0.09169677"),
-    HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 150, 1.013), "-999"),
+    HUMIDGAS_REFERENCE(CIdrogeno().Densita(20, 150, 1.013), humidgas::kNoPhysicalState),
     HUMIDGAS_REFERENCE(CMetano().Densita(20, 0, 1.013), "0.66679926"),
     HUMIDGAS_REFERENCE(CArgon().Densita(20, 0, 1.013), "1.6604519"),
     HUMIDGAS_REFERENCE(CArgon().Densita(20, 50, 1.013), "1.6498878"),
@@ -51,7 +51,7 @@ const Reference kCarrierReferences[] = {
     HUMIDGAS_REFERENCE(CArgon().ClRappPesi(), "0.45056"),
 };
 
-TEST(CarrierCorrelations, MatchPublishedValues) {
+TEST(CarrierCorrelations, MatchReferenceValues) {
   ExpectReferences(kCarrierReferences);
 }
 
@@ -59,15 +59,15 @@ TEST(CarrierCorrelations, MatchPublishedValues) {
 // CGas clamps it, and every inherited psychrometric operation follows them.
 const Reference kRangeCheckedHumidity[] = {
     HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 100.1, 1.0), "15.468"),
-    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, -5, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, -5, 1.0), "-99"),
+    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, -5, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(20, -5, 1.0), humidgas::kNotAvailable),
     HUMIDGAS_REFERENCE(CAzoto().ClUmAss(20, 0, 1.0), "0"),
     HUMIDGAS_REFERENCE(CIdrogeno().ClUmAss(35, 0, 2.0), "0"),
-    HUMIDGAS_REFERENCE(CAzoto().ClTBulboUmido(20, 150, 1.0), "-99"),
-    HUMIDGAS_REFERENCE(CAzoto().ClTRug1(20, 150, 1.0), "-100"),
-    HUMIDGAS_REFERENCE(CIdrogeno().ClTRug1(20, -5, 1.0), "-100"),
+    HUMIDGAS_REFERENCE(CAzoto().ClTBulboUmido(20, 150, 1.0), humidgas::kNotAvailable),
+    HUMIDGAS_REFERENCE(CAzoto().ClTRug1(20, 150, 1.0), humidgas::kNoDewPoint),
+    HUMIDGAS_REFERENCE(CIdrogeno().ClTRug1(20, -5, 1.0), humidgas::kNoDewPoint),
     // The specific heat takes the -99 as it comes: x = -0.099 kg/kg.
     HUMIDGAS_REFERENCE(CAzoto().CaloreSpecifico(20, 150, 1.0), "950.4273038"),
 };
@@ -119,9 +119,9 @@ TEST_P(CarrierFamily, KeepsWaterAsItsVapour) {
   CGas air;
   for (double t : {-20.0, 0.0, 20.0, 100.0}) EXPECT_EQ(gas->ClPresSat(t), air.ClPresSat(t));
   for (double ps : {0.0, 1.0, 101.325, std::numeric_limits<double>::quiet_NaN()}) {
-    EXPECT_EQ(gas->ClTempSat(ps), -99);
+    EXPECT_EQ(gas->ClTempSat(ps), humidgas::kNotAvailable);
   }
-  EXPECT_EQ(gas->CaloreLatenteEvap(), -99);
+  EXPECT_EQ(gas->CaloreLatenteEvap(), humidgas::kNotAvailable);
   EXPECT_EQ(gas->TempBoll(), 100);
 }
 
@@ -144,14 +144,14 @@ TEST_P(CarrierFamily, InheritedOperationsUseTheCarriersOwnHooks) {
 }
 
 TEST_P(CarrierFamily, DryPropertiesCallNoHumidityHook) {
-  HookLog log;
+  HookLog log = SubstanceLog();
   const auto gas = GetParam().make_spy(log);
   gas->Densita(20, 0, 1.013);
   gas->CaloreSpecifico(20, 0, 1.013);
-  for (const std::string& call : log.calls) EXPECT_EQ(call, "PesoMolecolare");
-  log.calls.clear();
+  for (const std::string& call : log.Hooks()) EXPECT_EQ(call, "PesoMolecolare");
+  log.Clear();
   EXPECT_EQ(gas->ClUmAss(20, 0, 1.013), 0);
-  EXPECT_EQ(log.calls, std::vector<std::string>{"ClUmAss"});
+  EXPECT_EQ(log.Hooks(), std::vector<std::string>{"ClUmAss"});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CarrierFamily, testing::ValuesIn(kCarriers),
@@ -188,10 +188,10 @@ const struct {
 TEST(CarrierHooks, AreCalledThroughTheObjectInOrder) {
   for (const auto& c : kHookOrders) {
     SCOPED_TRACE(c.what);
-    HookLog log;
+    HookLog log = SubstanceLog();
     const auto gas = c.make_spy(log);
     c.call(*gas);
-    EXPECT_EQ(log.calls, c.hooks);
+    EXPECT_EQ(log.Hooks(), c.hooks);
   }
 }
 
@@ -201,16 +201,19 @@ TEST(CarrierHooks, AreCalledThroughTheObjectInOrder) {
 TEST(CarrierHooks, SharedMethaneArgonBodiesUseEachObjectsOwnWeight) {
   CMetano methane;
   CArgon argon;
-  HookLog as_argon{{}, argon.PesoMolecolare(), {}};
+  HookLog as_argon;
+  as_argon.answer = MolecularWeight(argon.PesoMolecolare());
   const auto heavy_methane = MakeSpy<CMetano>(as_argon);
   EXPECT_EQ(heavy_methane->Densita(20, 50, 1.013), argon.Densita(20, 50, 1.013));
   EXPECT_EQ(heavy_methane->ClRappPesi(), argon.ClRappPesi());
-  HookLog as_methane{{}, methane.PesoMolecolare(), {}};
+  HookLog as_methane;
+  as_methane.answer = MolecularWeight(methane.PesoMolecolare());
   const auto light_argon = MakeSpy<CArgon>(as_methane);
   EXPECT_EQ(light_argon->Densita(20, 0, 1.013), methane.Densita(20, 0, 1.013));
   EXPECT_EQ(light_argon->ClRappPesi(), methane.ClRappPesi());
   // Nitrogen and hydrogen have their constants written in.
-  HookLog odd_weight{{}, 100.0, {}};
+  HookLog odd_weight;
+  odd_weight.answer = MolecularWeight(100.0);
   EXPECT_EQ(MakeSpy<CAzoto>(odd_weight)->Densita(20, 50, 1.013), CAzoto().Densita(20, 50, 1.013));
   EXPECT_EQ(MakeSpy<CIdrogeno>(odd_weight)->Densita(20, 50, 1.013),
             CIdrogeno().Densita(20, 50, 1.013));

@@ -6,8 +6,8 @@ CGas& CGas::operator=(const CGas& other) = default;
 CGas::~CGas() = default;
 
 double CGas::PesoMolecolare() { return 29.8; }
-double CGas::ClTempSat(double) { return -99; }
-double CGas::CaloreLatenteEvap() { return -99; }
+double CGas::ClTempSat(double) { return humidgas::kNotAvailable; }
+double CGas::CaloreLatenteEvap() { return humidgas::kNotAvailable; }
 double CGas::TempBoll() { return 100; }
 
 liq CGas::Proprieta(double t, double ur, double p) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "humidgas/core/liq.h"
+#include "humidgas/core/sentinels.h"
 #include "humidgas/module/export.h"
 
 /// A gas component: by itself humid air (dry air carrying water vapour).
@@ -21,9 +22,22 @@
 /// kg/kmol, density kg/m3, specific heat J/(kg K), viscosity Pa s,
 /// conductivity W/(m K), latent heat J/kg.
 ///
-/// Sentinels, compared for equality by callers: -99 not available (or a
-/// relative humidity out of range), -999 no physical state for the arguments,
-/// -100 no dew point (practically no vapour).
+/// Sentinels (humidgas/core/sentinels.h), compared for equality by callers:
+/// -99 kNotAvailable (or a relative humidity out of range), -999
+/// kNoPhysicalState for the arguments, -100 kNoDewPoint (practically no
+/// vapour).
+///
+/// Errors: no operation throws; a request without an answer returns a
+/// sentinel. The only exception of the library is std::invalid_argument from
+/// CMiscela::GetComponentIDDescr and GetComponentName for an empty slot.
+///
+/// Threads: Proprieta writes the object's m_Prop, so two threads calling it
+/// on one object race; give each thread its own object, or guard the calls.
+/// Every other operation writes nothing, of the object or of the library, and
+/// may be called on one shared object from any number of threads at once (as
+/// long as no thread changes the object meanwhile: assignment, a mixture's
+/// AddComponent, a host writing its public fields). Distinct objects share
+/// no state.
 ///
 /// The order of the virtual operations is the virtual table's and is part of
 /// the binary interface: never reorder them or add new ones.
@@ -72,6 +86,8 @@ class HUMIDGAS_API CGas {
   virtual double ClRappPesi();
   /// Fills m_Prop with Viscosita, Conducivita, CaloreSpecifico and Densita
   /// at (`t` °C, `ur` %, `p` bar), in that order, and returns a copy of it.
+  /// The one operation that writes the object: not for concurrent calls on
+  /// one object.
   virtual liq Proprieta(double t, double ur, double p);
 
   /// Enthalpy, J/kg, of a gas at `t` °C, `ur` %, `p` bar. A -99 humidity is

@@ -10,9 +10,9 @@ TEST(GasDefaults, FreshHumidAirAnswersItsConstants) {
   CGas air;
   EXPECT_EQ(air.PesoMolecolare(), 29.8);
   EXPECT_EQ(air.TempBoll(), 100);
-  EXPECT_EQ(air.CaloreLatenteEvap(), -99);
+  EXPECT_EQ(air.CaloreLatenteEvap(), humidgas::kNotAvailable);
   EXPECT_EQ(air.ClRappPesi(), 0.622);
-  for (double ps : {0.0, 1.0, 101.325, -5.0}) EXPECT_EQ(air.ClTempSat(ps), -99);
+  for (double ps : {0.0, 1.0, 101.325, -5.0}) EXPECT_EQ(air.ClTempSat(ps), humidgas::kNotAvailable);
   EXPECT_EQ(air.m_IDDescr, 52010);
   EXPECT_TRUE(air.m_Name.empty());
   EXPECT_EQ(air.m_FrazioneMolare, 0);
@@ -25,10 +25,10 @@ TEST(GasDefaults, FreshRecordHoldsNotComputedValues) {
   EXPECT_EQ(fresh.ID, 0);
   EXPECT_TRUE(fresh.Name.empty());
   for (double v : {fresh.CaloreSpecifico, fresh.Densita, fresh.Viscosita, fresh.Conducivita})
-    EXPECT_EQ(v, -99);
+    EXPECT_EQ(v, humidgas::kNotAvailable);
   const double extras[] = {fresh.Extra1, fresh.Extra2, fresh.Extra3,
                            fresh.Extra4, fresh.Extra5, fresh.Extra6};
-  const double expected[] = {500, -99, 0.2, 3, 3, 0.5};
+  const double expected[] = {500, humidgas::kNotAvailable, 0.2, 3, 3, 0.5};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(extras[i], expected[i]) << "Extra" << i + 1;
   EXPECT_EQ(CGas().m_Prop.Extra1, 500);
 }
@@ -43,7 +43,7 @@ TEST(GasProprieta, FillsTheRecordAndKeepsItsOtherFields) {
   EXPECT_EQ(rec.Viscosita, air.Viscosita(20, 0));
   EXPECT_EQ(rec.Conducivita, air.Conducivita(20));
   EXPECT_EQ(rec.Extra1, 500);
-  EXPECT_EQ(rec.Extra2, -99);
+  EXPECT_EQ(rec.Extra2, humidgas::kNotAvailable);
   EXPECT_EQ(rec.Extra3, 0.2);
   EXPECT_EQ(rec.Extra6, 0.5);
   EXPECT_EQ(air.m_Prop.Densita, rec.Densita);
@@ -55,9 +55,9 @@ TEST(GasProprieta, FillsTheRecordAndKeepsItsOtherFields) {
 TEST(GasProprieta, StoresTheDensitySentinelUnchanged) {
   CGas air;
   const liq rec = air.Proprieta(20, -5, 1.013);
-  EXPECT_EQ(rec.Densita, -999);
+  EXPECT_EQ(rec.Densita, humidgas::kNoPhysicalState);
   EXPECT_NEAR(rec.CaloreSpecifico, 915.3648, 5e-5);
-  EXPECT_EQ(air.m_Prop.Densita, -999);
+  EXPECT_EQ(air.m_Prop.Densita, humidgas::kNoPhysicalState);
 }
 
 CGas MarkedGas() {

@@ -17,7 +17,7 @@ double MoistDensity(CGas& gas, double rho, double t, double ur, double p,
                     std::optional<double> fixed_ratio) {
   if (ur == 0) return rho;
   const double x = gas.ClUmAss(t, ur, p) / 1000;
-  if (x < 0) return -999;
+  if (x < 0) return kNoPhysicalState;
   const double R = fixed_ratio ? *fixed_ratio : gas.ClRappPesi();
   return rho * R * (1 + x) / (R + x);
 }

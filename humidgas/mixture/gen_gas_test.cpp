@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "humidgas/testing/fields.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -31,20 +33,7 @@ liq UserRecord() {
   return r;
 }
 
-void ExpectSameRecord(const liq& a, const liq& b) {
-  EXPECT_EQ(a.ID, b.ID);
-  EXPECT_EQ(a.Name, b.Name);
-  EXPECT_EQ(a.CaloreSpecifico, b.CaloreSpecifico);
-  EXPECT_EQ(a.Densita, b.Densita);
-  EXPECT_EQ(a.Viscosita, b.Viscosita);
-  EXPECT_EQ(a.Conducivita, b.Conducivita);
-  EXPECT_EQ(a.Extra1, b.Extra1);
-  EXPECT_EQ(a.Extra2, b.Extra2);
-  EXPECT_EQ(a.Extra3, b.Extra3);
-  EXPECT_EQ(a.Extra4, b.Extra4);
-  EXPECT_EQ(a.Extra5, b.Extra5);
-  EXPECT_EQ(a.Extra6, b.Extra6);
-}
+using humidgas::internal::RecordFields;
 
 const struct State {
   double t, ur, p;
@@ -56,10 +45,10 @@ TEST(GenGas, NewGasAnswersMinus99ForPropertiesAndZeroForWhatItCannotKnow) {
   EXPECT_EQ(gas.m_IDDescr, 52080);
   EXPECT_TRUE(gas.m_Name.empty());
   EXPECT_EQ(gas.m_FrazioneMolare, 0);
-  EXPECT_EQ(gas.CaloreSpecifico(20, 50, 1), -99);
-  EXPECT_EQ(gas.Densita(20, 50, 1), -99);
-  EXPECT_EQ(gas.Viscosita(20, 50), -99);
-  EXPECT_EQ(gas.Conducivita(20), -99);
+  EXPECT_EQ(gas.CaloreSpecifico(20, 50, 1), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Densita(20, 50, 1), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Viscosita(20, 50), humidgas::kNotAvailable);
+  EXPECT_EQ(gas.Conducivita(20), humidgas::kNotAvailable);
   EXPECT_EQ(gas.PesoMolecolare(), 0);
   EXPECT_EQ(gas.TempBoll(), 0);
   EXPECT_EQ(gas.CaloreLatenteEvap(), 0);
@@ -67,7 +56,7 @@ TEST(GenGas, NewGasAnswersMinus99ForPropertiesAndZeroForWhatItCannotKnow) {
   EXPECT_EQ(gas.ClTempSat(1), 0);
   EXPECT_EQ(gas.ClRappPesi(), 0.622);
   // The user record starts as a fresh record.
-  ExpectSameRecord(gas.Proprieta(20, 50, 1), liq{});
+  EXPECT_EQ(RecordFields(gas.Proprieta(20, 50, 1)), RecordFields(liq{}));
 }
 
 TEST(GenGas, PropertiesAreTheRecordsConstantsAtEveryState) {
@@ -97,7 +86,7 @@ TEST(GenGas, OverridesAnswerThroughTheBaseInterface) {
 TEST(GenGas, ProprietaReturnsTheRecordAsGivenAndLeavesTheSnapshotAlone) {
   CGenGas gas;
   liq odd = UserRecord();
-  odd.Densita = -99;  // sentinels and NaN are stored unvalidated
+  odd.Densita = humidgas::kNotAvailable;  // sentinels and NaN are stored unvalidated
   odd.Viscosita = kNaN;
   odd.Conducivita = -1e300;
   gas.SetProperty(odd);
@@ -105,12 +94,12 @@ TEST(GenGas, ProprietaReturnsTheRecordAsGivenAndLeavesTheSnapshotAlone) {
   EXPECT_EQ(got.ID, 7);
   EXPECT_EQ(got.Name, odd.Name);
   EXPECT_EQ(got.CaloreSpecifico, 1000);
-  EXPECT_EQ(got.Densita, -99);
+  EXPECT_EQ(got.Densita, humidgas::kNotAvailable);
   EXPECT_TRUE(std::isnan(got.Viscosita));
   EXPECT_EQ(got.Conducivita, -1e300);
   EXPECT_EQ(got.Extra1, 1);
   EXPECT_EQ(got.Extra6, 6);
-  ExpectSameRecord(gas.m_Prop, liq{});
+  EXPECT_EQ(RecordFields(gas.m_Prop), RecordFields(liq{}));
 }
 
 TEST(GenGas, EachSetPropertyReplacesTheWholeRecord) {
@@ -119,8 +108,8 @@ TEST(GenGas, EachSetPropertyReplacesTheWholeRecord) {
   liq second;
   second.CaloreSpecifico = 2000;  // every other field back at the fresh values
   gas.SetProperty(second);
-  ExpectSameRecord(gas.Proprieta(0, 0, 1), second);
-  EXPECT_EQ(gas.Densita(0, 0, 1), -99);
+  EXPECT_EQ(RecordFields(gas.Proprieta(0, 0, 1)), RecordFields(second));
+  EXPECT_EQ(gas.Densita(0, 0, 1), humidgas::kNotAvailable);
 }
 
 TEST(GenGas, CopyAnswersAsTheSourceAndStaysIndependent) {
@@ -139,14 +128,14 @@ TEST(GenGas, CopyAnswersAsTheSourceAndStaysIndependent) {
   source.SetProperty(liq{});
   source.m_Name.clear();
   for (CGenGas* gas : {&copy, &assigned}) {
-    ExpectSameRecord(gas->Proprieta(20, 50, 1), UserRecord());
+    EXPECT_EQ(RecordFields(gas->Proprieta(20, 50, 1)), RecordFields(UserRecord()));
     EXPECT_EQ(gas->CaloreSpecifico(20, 50, 1), 1000);
     EXPECT_EQ(gas->m_IDDescr, 52080);
     EXPECT_EQ(gas->m_Name, L"named by the host, long enough for the heap");
     EXPECT_EQ(gas->m_Peso, 3);
     EXPECT_EQ(gas->m_Prop.Extra2, 42);
   }
-  EXPECT_EQ(source.CaloreSpecifico(20, 50, 1), -99);
+  EXPECT_EQ(source.CaloreSpecifico(20, 50, 1), humidgas::kNotAvailable);
 }
 
 TEST(GenGas, AbsoluteHumidityIsZeroSinceItHasNoVapourPressure) {

@@ -30,8 +30,9 @@ constexpr ComponentCode kComponentCodes[] = {
 #undef HUMIDGAS_SUBSTANCE
 };
 
-// Answer of a property rule whose carrier or vapour has not been added yet.
-constexpr double kNotAvailable = -99;
+// The answer of a property rule whose carrier or vapour has not been added
+// yet.
+using humidgas::kNotAvailable;
 
 // The component in `index`; an index outside the array, or a slot no
 // component has reached yet, is an invalid argument.
@@ -188,7 +189,7 @@ double CMiscela::ClTRug(double t, double h, double p) {
   const double MV = m_pVapore->PesoMolecolare();
   const double MG = m_pGas->PesoMolecolare();
   const double pv = 100 * p * X / (MV / MG + X);  // kPa
-  if (pv < 1e-05) return -100;  // a NaN pressure goes on to the vapour's curve
+  if (pv < 1e-05) return humidgas::kNoDewPoint;  // a NaN pressure goes on to the vapour's curve
   return m_pVapore->ClTempSat(pv);
 }
 

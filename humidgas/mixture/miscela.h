@@ -19,7 +19,16 @@
 /// trichloroethylene, 111 decalin, 112 pentane, 113 heptane, 114 toluene,
 /// 115 isopropanol. Other codes are ignored.
 ///
-/// A property asked for before its component has been added answers -99.
+/// A property rule asked for before its component has been added answers
+/// -99 (humidgas::kNotAvailable): a carrier alone answers only Conducivita,
+/// Viscosita and PesoMolecolare. The operations written once in CGas that
+/// compute on those answers without testing them do not pass the -99 on:
+/// they turn it into plausible numbers, which are what their formulas give
+/// (for an empty mixture or a carrier alone, ClUmRel(20, 10, 1) is 0.0102,
+/// ClUmSpec(15, 20, 1) 49067 and ClTEnt a temperature at the end of its
+/// search, such as 60; ClTEntUm likewise). ClEntalpia, ClEntalpia2, ClTRug1
+/// and ClTBulboUmido answer -99. Check the composition (a carrier and a
+/// vapour added) before using a mixture.
 class HUMIDGAS_API CMiscela : public CGas {
  public:
   CMiscela();

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "humidgas/mixture/miscela.h"
+#include "humidgas/testing/mixture_probe.h"
 
 namespace {
 // Allocations still granted before the next one fails; negative: never fail.
@@ -31,13 +32,7 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-class MixtureProbe : public CMiscela {
- public:
-  using CMiscela::m_Components;
-  using CMiscela::m_NumComponents;
-  using CMiscela::m_pGas;
-  using CMiscela::m_pVapore;
-};
+using humidgas::internal::MixtureProbe;
 
 void FailAfter(long grants) { g_grantsBeforeFailure = grants; }
 

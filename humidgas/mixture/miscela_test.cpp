@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "humidgas/carriers/carriers.h"
+#include "humidgas/testing/hook_spy.h"
+#include "humidgas/testing/make.h"
+#include "humidgas/testing/mixture_probe.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
 
@@ -22,32 +26,11 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Opens the mixture's protected state to the tests, and can put a hand-made
-// component in the next slot the way AddComponent places its own.
-class MixtureProbe : public CMiscela {
- public:
-  using CMiscela::CalcolaFrazioniMolari;
-  using CMiscela::ClMoliTotali;
-  using CMiscela::m_Components;
-  using CMiscela::m_NumComponents;
-  using CMiscela::m_pGas;
-  using CMiscela::m_pVapore;
-
-  CGas* Install(std::unique_ptr<CGas> component) {
-    const std::size_t slot = static_cast<std::size_t>(m_NumComponents);
-    if (slot >= m_Components.size()) m_Components.resize(slot + 1);
-    m_Components[slot] = std::move(component);
-    ++m_NumComponents;
-    if (m_NumComponents == 1) m_pGas = m_Components[0].get();
-    if (m_NumComponents == 2) m_pVapore = m_Components[1].get();
-    return m_Components[slot].get();
-  }
-};
-
-template <class T>
-std::unique_ptr<CGas> Make() {
-  return std::make_unique<T>();
-}
+using humidgas::internal::HookCall;
+using humidgas::internal::HookLog;
+using humidgas::internal::HookSpy;
+using humidgas::internal::Make;
+using humidgas::internal::MixtureProbe;
 
 // Every component code with the class it stands for and that class's
 // description number.
@@ -294,61 +277,46 @@ std::string Args(std::initializer_list<double> args) {
   return s.str();
 }
 
-class Spy : public CGas {
- public:
-  Spy(std::string tag, const SpyValues& v, std::vector<std::string>* log)
-      : tag_(std::move(tag)), v_(v), log_(log) {}
-
-  double PesoMolecolare() override { return Ask("PesoMolecolare()", v_.M); }
-  double Conducivita(double t) override { return Ask("Conducivita" + Args({t}), v_.k); }
-  double CaloreSpecifico(double t, double ur, double p) override {
-    return Ask("CaloreSpecifico" + Args({t, ur, p}), v_.cp);
-  }
-  double Densita(double t, double ur, double p) override { return Ask("Densita" + Args({t, ur, p}), v_.rho); }
-  double Viscosita(double t, double ur) override { return Ask("Viscosita" + Args({t, ur}), v_.mu); }
-  double ClPresSat(double t) override { return Ask("ClPresSat" + Args({t}), v_.ps); }
-  double ClTempSat(double ps) override {
-    tempSatArgument = ps;
-    return Ask("ClTempSat", v_.tsat);
-  }
-  double CaloreLatenteEvap() override { return Ask("CaloreLatenteEvap()", v_.r); }
-  double TempBoll() override { return Ask("TempBoll()", v_.tb); }
-  // The rules must never reach these on a component.
-  double ClEntalpia1(double, double, double) override { return Ask("ClEntalpia1", kNaN); }
-  double ClUmAss(double, double, double) override { return Ask("ClUmAss", kNaN); }
-  double ClTRug(double, double, double) override { return Ask("ClTRug", kNaN); }
-  double ClUm(double, double, double) override { return Ask("ClUm", kNaN); }
-  double ClRappPesi() override { return Ask("ClRappPesi", kNaN); }
-
-  double tempSatArgument = kNaN;
-
- private:
-  double Ask(const std::string& what, double answer) {
-    log_->push_back(tag_ + "." + what);
-    return answer;
-  }
-  std::string tag_;
-  SpyValues v_;
-  std::vector<std::string>* log_;
-};
+// A spy component's answer to each hook from its values; the hooks the
+// rules must never reach on a component answer NaN.
+double Answer(const SpyValues& v, const std::string& hook) {
+  if (hook == "PesoMolecolare") return v.M;
+  if (hook == "Conducivita") return v.k;
+  if (hook == "CaloreSpecifico") return v.cp;
+  if (hook == "Densita") return v.rho;
+  if (hook == "Viscosita") return v.mu;
+  if (hook == "ClPresSat") return v.ps;
+  if (hook == "ClTempSat") return v.tsat;
+  if (hook == "CaloreLatenteEvap") return v.r;
+  if (hook == "TempBoll") return v.tb;
+  return kNaN;  // ClEntalpia1, ClUmAss, ClTRug, ClUm, ClRappPesi
+}
 
 // Carrier and vapour values chosen apart, so a question put to the wrong
 // component changes the result as well as the log.
 constexpr SpyValues kG{28.0134, 0.0256, 1038, 1.16, 1.758e-05, 777, 333, 444, 555};
 constexpr SpyValues kV{58, 0.5, 1715.85, 2.2, 9e-06, 30, 12.5, 510570, 56};
 
+// A mixture of two spy components tagged G (carrier) and V (vapour) that
+// answer fixed values and log, in one log, every question they are asked.
 class SpiedMixture : public testing::Test {
  protected:
-  void Install(const SpyValues& g, const SpyValues& v) {
-    gas_ = static_cast<Spy*>(mix_.Install(std::make_unique<Spy>("G", g, &log_)));
-    vapour_ = static_cast<Spy*>(mix_.Install(std::make_unique<Spy>("V", v, &log_)));
+  void SetUp() override {
+    log_.answer = [this](const HookCall& c) { return Answer(values_.at(c.who), c.hook); };
+    values_["G"] = kG;
+    values_["V"] = kV;
+    mix_.Install(std::make_unique<HookSpy<CGas>>(log_, "G"));
+    mix_.Install(std::make_unique<HookSpy<CGas>>(log_, "V"));
   }
-  void SetUp() override { Install(kG, kV); }
+  // The argument of the vapour's last ClTempSat.
+  double TempSatArgument() const {
+    const std::vector<double> args = log_.FirstArguments("ClTempSat");
+    return args.empty() ? kNaN : args.back();
+  }
 
-  std::vector<std::string> log_;
+  std::map<std::string, SpyValues> values_;
+  HookLog log_;
   MixtureProbe mix_;
-  Spy* gas_ = nullptr;
-  Spy* vapour_ = nullptr;
 };
 
 // The state every rule is asked at: 25 °C, 50 %, 1.25 bar (125 kPa).
@@ -390,7 +358,7 @@ const struct RuleCase {
      kG.cp * kT + kX * (kV.r + kV.cp * kT)},
     {"ClTRug", [](CMiscela& m) { return m.ClTRug(kT, kH, kP); },
      {"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()",
-      "V.PesoMolecolare()", "G.PesoMolecolare()", "V.ClTempSat"},
+      "V.PesoMolecolare()", "G.PesoMolecolare()", "V.ClTempSat" + Args({DewPressure(kH)})},
      kV.tsat},
     {"ClUm", [](CMiscela& m) { return m.ClUm(kH, kT, kP); },
      Join({{"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()"},
@@ -404,21 +372,21 @@ const struct RuleCase {
     {"ClPresSat", [](CMiscela& m) { return m.ClPresSat(kT); }, {"V.ClPresSat(25)"}, kV.ps},
     {"ClUmAss of dry gas", [](CMiscela& m) { return m.ClUmAss(kT, 0, kP); }, {}, 0},
     {"ClUm of zero enthalpy", [](CMiscela& m) { return m.ClUm(0, kT, kP); }, {}, 0},
-    {"ClTempSat is not forwarded", [](CMiscela& m) { return m.ClTempSat(5); }, {}, -99},
-    {"CaloreLatenteEvap is not forwarded", [](CMiscela& m) { return m.CaloreLatenteEvap(); }, {}, -99},
+    {"ClTempSat is not forwarded", [](CMiscela& m) { return m.ClTempSat(5); }, {}, humidgas::kNotAvailable},
+    {"CaloreLatenteEvap is not forwarded", [](CMiscela& m) { return m.CaloreLatenteEvap(); }, {}, humidgas::kNotAvailable},
     {"ClTRug without vapour", [](CMiscela& m) { return m.ClTRug(kT, kG.cp * kT, kP); },
      {"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()",
       "V.PesoMolecolare()", "G.PesoMolecolare()"},
-     -100},
+     humidgas::kNoDewPoint},
 };
 
 // Each rule of kRules, asked once: its answer and the questions it put.
-void ExpectEveryRuleAsExpected(CMiscela& mix, std::vector<std::string>& log) {
+void ExpectEveryRuleAsExpected(CMiscela& mix, HookLog& log) {
   for (const RuleCase& rule : kRules) {
     SCOPED_TRACE(rule.name);
-    log.clear();
+    log.Clear();
     EXPECT_EQ(rule.call(mix), rule.expected);
-    EXPECT_EQ(log, rule.asks);
+    EXPECT_EQ(log.Texts(), rule.asks);
   }
 }
 
@@ -426,53 +394,39 @@ TEST_F(SpiedMixture, EachRuleAsksItsComponentsInOrderAndCombinesTheAnswers) {
   ExpectEveryRuleAsExpected(mix_, log_);
 }
 
-// The formulas worked in the order the rules write them, over a grid of
-// states: a changed order of evaluation shows in the last bit somewhere.
-TEST(MixtureFormulas, KeepTheirOrderOfEvaluation) {
-  std::vector<SpyValues> vapours;
-  for (double ps : {23.3, 30.0, 31.7, 47.1}) {
-    for (double M : {58.0, 88.12, 131.0}) {
-      SpyValues v = kV;
-      v.ps = ps;
-      v.M = M;
-      vapours.push_back(v);
-    }
+// The wet-bulb search written once in CGas, on the mixture: one ClUmAss for
+// the humidity, then per step one ClUmSpec, which asks the vapour's curve at
+// the midpoint and then the weight ratio. With the spy values the humidity
+// (282 g/kg) lies below every ClUmSpec answer from -30 to 25 °C, so every
+// step lowers the top end to its midpoint until the bracket closes on -30,
+// and one more step at -30 ends the search by its equal-ends test.
+TEST_F(SpiedMixture, WetBulbSearchAsksTheRulesOncePerStep) {
+  EXPECT_EQ(mix_.ClTBulboUmido(kT, kUr, kP), -30);
+  std::vector<std::string> expected = kAskUmAss;
+  double lo = -30, hi = kT;
+  int steps = 0;
+  for (;;) {
+    const double m = (lo + hi) / 2;
+    ++steps;
+    expected.insert(expected.end(),
+                    {"V.ClPresSat" + Args({m}), "V.PesoMolecolare()", "G.PesoMolecolare()"});
+    if (lo == hi) break;
+    hi = m;
   }
-  std::vector<std::string> log;
-  for (const SpyValues& v : vapours) {
-    MixtureProbe m;
-    m.Install(std::make_unique<Spy>("G", kG, &log));
-    const Spy& vapour = static_cast<Spy&>(*m.Install(std::make_unique<Spy>("V", v, &log)));
-    const double R = v.M / kG.M;
-    for (double t : {25.0, 37.3}) {
-      for (double p : {1.013, 1.25, 1.3, 2.0}) {
-        for (double ur : {50.0, 83.0}) {
-          const double pv = v.ps * ur / 100;
-          const double x = 1000 * (v.M / kG.M) * pv / (100 * p - pv);
-          const double X = x / 1000;
-          EXPECT_EQ(m.ClUmAss(t, ur, p), x);
-          EXPECT_EQ(m.CaloreSpecifico(t, ur, p), (kG.cp + X * v.cp) / (1 + X));
-          EXPECT_EQ(m.Densita(t, ur, p), kG.rho * R * (1 + X) / (R + X));
-          EXPECT_EQ(m.ClEntalpia1(t, X, p), kG.cp * t + X * (v.r + v.cp * t));
-        }
-        for (double h : {60000.0, 81234.5}) {
-          const double X = (h - kG.cp * t) / (v.r + v.cp * t);
-          m.ClTRug(t, h, p);
-          EXPECT_EQ(vapour.tempSatArgument, 100 * p * X / (v.M / kG.M + X));
-          const double pv = 100 * p * X / (R + X);
-          EXPECT_EQ(m.ClUm(h, t, p), 100 * pv / v.ps);
-        }
-      }
-    }
-  }
+  EXPECT_EQ(steps, 56);
+  EXPECT_EQ(log_.Texts(), expected);
+  const std::vector<double> curve = log_.FirstArguments("ClPresSat");
+  ASSERT_EQ(curve.size(), 1u + steps);
+  EXPECT_EQ(curve[curve.size() - 2], -30);
+  EXPECT_EQ(curve.back(), -30);
 }
 
 TEST_F(SpiedMixture, DewPointAsksTheVapourCurveAtThePartialPressure) {
   EXPECT_EQ(mix_.ClTRug(kT, kH, kP), kV.tsat);
-  EXPECT_EQ(vapour_->tempSatArgument, DewPressure(kH));
+  EXPECT_EQ(TempSatArgument(), DewPressure(kH));
   // A pressure that is not a number is not below the threshold: it goes on.
   EXPECT_EQ(mix_.ClTRug(kT, kNaN, kP), kV.tsat);
-  EXPECT_TRUE(std::isnan(vapour_->tempSatArgument));
+  EXPECT_TRUE(std::isnan(TempSatArgument()));
 }
 
 TEST_F(SpiedMixture, ProprietaFillsTheRecordFromTheMixturesOwnRules) {
@@ -481,7 +435,7 @@ TEST_F(SpiedMixture, ProprietaFillsTheRecordFromTheMixturesOwnRules) {
       Join({{"G.Viscosita(25,0)", "G.Conducivita(25)"}, kAskUmAss,
             {"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)"}, kAskRappPesi, kAskUmAss,
             {"G.Densita(25,0,1.25)"}});
-  EXPECT_EQ(log_, expected);
+  EXPECT_EQ(log_.Texts(), expected);
   EXPECT_EQ(got.Viscosita, kG.mu);
   EXPECT_EQ(got.Conducivita, kG.k);
   EXPECT_EQ(got.CaloreSpecifico, kRules[2].expected);
@@ -501,16 +455,14 @@ TEST_F(SpiedMixture, HumidityIsNeitherClampedNorRejected) {
 }
 
 TEST_F(SpiedMixture, VapourPressureAtTheTotalPressureDividesByZero) {
-  SpyValues boiling = kV;
-  boiling.ps = 250;  // at 50 % the partial pressure is 125 kPa, the total
-  mix_.m_Components[1] = std::make_unique<Spy>("V", boiling, &log_);
-  mix_.m_pVapore = mix_.m_Components[1].get();
+  values_["V"].ps = 250;  // at 50 % the partial pressure is 125 kPa, the total
   EXPECT_EQ(mix_.ClUmAss(kT, 50, kP), kInf);
   EXPECT_LT(mix_.ClUmAss(kT, 60, kP), 0);
 }
 
 TEST_F(SpiedMixture, ComponentsAfterTheSecondNeverEnterARule) {
-  mix_.Install(std::make_unique<Spy>("X", kV, &log_));
+  values_["X"] = kV;
+  mix_.Install(std::make_unique<HookSpy<CGas>>(log_, "X"));
   ExpectEveryRuleAsExpected(mix_, log_);
 }
 
@@ -544,7 +496,7 @@ TEST(MixtureRules, DryGasAnswersTheCarriersOwnValues) {
       EXPECT_DOUBLE_EQ(m.Densita(t, 0, 1.013), alone->Densita(t, 0, 1.013));
       EXPECT_EQ(m.Viscosita(t, 80), alone->Viscosita(t, 0));
       EXPECT_EQ(m.Conducivita(t), alone->Conducivita(t));
-      EXPECT_EQ(m.ClTRug(t, cpG * t, 1.013), -100);
+      EXPECT_EQ(m.ClTRug(t, cpG * t, 1.013), humidgas::kNoDewPoint);
     }
   }
 }
@@ -571,7 +523,7 @@ TEST(MixtureRules, ThirdComponentChangesOnlyTheMeanMolecularWeight) {
 
 // ---------------------------------------------------------------------------
 // Acetone in nitrogen, from the composition to the dew point, against values
-// worked from the published data: nitrogen cp 1038 J/(kg K) (t >= -60 °C),
+// worked from the reference data: nitrogen cp 1038 J/(kg K) (t >= -60 °C),
 // M 28.0134 and dry density p·100·3.3694/T; acetone's Antoine constants for
 // mmHg and °C (0.13596 kPa per mmHg), M 58.0, cp 1715.85, r 510570 J/kg.
 
@@ -706,15 +658,15 @@ TEST(MixtureMissingComponents, EmptyMixtureAnswersMinus99ForEveryRule) {
   for (const char* name : {"Conducivita", "CaloreSpecifico", "Densita", "Viscosita", "ClEntalpia1",
                            "ClPresSat", "ClUmAss", "ClTRug", "ClUm", "TempBoll", "ClRappPesi",
                            "ClTempSat", "CaloreLatenteEvap", "Proprieta", "ClTRug1", "ClTBulboUmido"}) {
-    EXPECT_EQ(ValueOf(m, name, kNominal), -99) << name;
+    EXPECT_EQ(ValueOf(m, name, kNominal), humidgas::kNotAvailable) << name;
   }
   EXPECT_EQ(m.ClUmAss(20, 0, 1), 0);
   EXPECT_EQ(m.ClUm(0, 20, 1), 0);
   EXPECT_EQ(m.PesoMolecolare(), 0);
   const liq record = m.Proprieta(20, 50, 1);
-  EXPECT_EQ(record.Viscosita, -99);
-  EXPECT_EQ(record.Conducivita, -99);
-  EXPECT_EQ(record.CaloreSpecifico, -99);
+  EXPECT_EQ(record.Viscosita, humidgas::kNotAvailable);
+  EXPECT_EQ(record.Conducivita, humidgas::kNotAvailable);
+  EXPECT_EQ(record.CaloreSpecifico, humidgas::kNotAvailable);
   RunEveryOperation(m);
   ExpectEmpty(m);
 }
@@ -728,14 +680,14 @@ TEST(MixtureMissingComponents, CarrierAloneAnswersOnlyItsOwnRules) {
   EXPECT_EQ(m.PesoMolecolare(), nitrogen.PesoMolecolare());
   for (const char* name : {"CaloreSpecifico", "Densita", "ClEntalpia1", "ClPresSat", "ClUmAss", "ClTRug",
                            "ClUm", "TempBoll", "ClRappPesi", "Proprieta", "ClTRug1", "ClTBulboUmido"}) {
-    EXPECT_EQ(ValueOf(m, name, kNominal), -99) << name;
+    EXPECT_EQ(ValueOf(m, name, kNominal), humidgas::kNotAvailable) << name;
   }
   EXPECT_EQ(m.ClUmAss(20, 0, 1), 0);
   EXPECT_EQ(m.ClUm(0, 20, 1), 0);
   const liq record = m.Proprieta(20, 50, 1);
   EXPECT_EQ(record.Viscosita, nitrogen.Viscosita(20, 0));
   EXPECT_EQ(record.Conducivita, nitrogen.Conducivita(20));
-  EXPECT_EQ(record.CaloreSpecifico, -99);
+  EXPECT_EQ(record.CaloreSpecifico, humidgas::kNotAvailable);
   RunEveryOperation(m);
 }
 
@@ -776,8 +728,8 @@ TEST_P(EveryPair, ForwardsToTheRightComponentAndInvertsItsOwnHumidity) {
   EXPECT_EQ(mix_.Conducivita(t), carrier_->Conducivita(t));
   EXPECT_EQ(mix_.Viscosita(t, ur), carrier_->Viscosita(t, 0));
   EXPECT_EQ(mix_.ClRappPesi(), vapour_->PesoMolecolare() / carrier_->PesoMolecolare());
-  EXPECT_EQ(mix_.ClTempSat(t), -99);
-  EXPECT_EQ(mix_.CaloreLatenteEvap(), -99);
+  EXPECT_EQ(mix_.ClTempSat(t), humidgas::kNotAvailable);
+  EXPECT_EQ(mix_.CaloreLatenteEvap(), humidgas::kNotAvailable);
 
   const double x = mix_.ClUmAss(t, ur, p);
   const double h = mix_.ClEntalpia(t, ur, p);

@@ -6,13 +6,17 @@
 #include "humidgas/psychro/internal/bisection.h"
 
 using humidgas::internal::BisectionStalled;
+using humidgas::internal::Bracket;
+using humidgas::kNoDewPoint;
+using humidgas::kNoPhysicalState;
+using humidgas::kNotAvailable;
 
 double CGas::ClTRug(double t, double h, double p) {
   const double cp = CaloreSpecifico(t, 0, p);
   const double xk = (h - cp * t) / (4185 * (595 + 0.46 * t));
   const double r = ClRappPesi();
   const double P = 1000 * 100 * p * xk / (r + xk);  // vapour partial pressure, Pa
-  if (P < 1e-05) return -100;
+  if (P < 1e-05) return kNoDewPoint;
   // Water's inverse curve directly, not the ClTempSat hook: every class but
   // the mixture answers its dew point as water.
   const double td = humidgas::internal::WaterSaturationTemperatureFromPa(P);
@@ -30,7 +34,7 @@ double CGas::ClTRug1(double t, double ur, double p) {
 
 double CGas::ClUmSpec(double tw, double t, double p) {
   const double ps = ClPresSat(tw);
-  if (100 * p < ps) return -999;
+  if (100 * p < ps) return kNoPhysicalState;
   const double r = ClRappPesi();
   const double xs = r * ps / (100 * p - ps);  // saturation humidity at tw, kg/kg
   // Psychrometer constants of water in air, kJ/kg and kJ/(kg K), for every
@@ -41,7 +45,7 @@ double CGas::ClUmSpec(double tw, double t, double p) {
 double CGas::ClTBulboUmido(double t, double ur, double p) {
   if (ur == 0) return 0;
   const double x = ClUmAss(t, ur, p);
-  if (x == -99) return -99;
+  if (x == kNotAvailable) return kNotAvailable;
   double lo = -30;
   double hi = t;
   double m = (lo + hi) / 2;
@@ -49,14 +53,15 @@ double CGas::ClTBulboUmido(double t, double ur, double p) {
   if (std::fabs(W - x) < 0.001) return m;
   for (;;) {
     if (lo == hi) return m;
-    if (BisectionStalled(m, lo, hi)) return m;
-    // -999: the pressure is below the saturation pressure at m, so the wet
-    // bulb lies lower.
-    if (x < W || W == -999) {
+    const Bracket before{lo, hi};
+    // No physical state: the pressure is below the saturation pressure at m,
+    // so the wet bulb lies lower.
+    if (x < W || W == kNoPhysicalState) {
       hi = m;
     } else {
       lo = m;
     }
+    if (BisectionStalled(m, before, lo, hi)) return m;
     m = (lo + hi) / 2;
     W = ClUmSpec(m, t, p);
     if (std::fabs(W - x) < 0.001) return m;

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "humidgas/psychro/spy_gas.h"
+#include "humidgas/carriers/carriers.h"
+#include "humidgas/testing/hook_spy.h"
 
 namespace {
+
+using humidgas::internal::DryCarrierSpecificHeat;
+using humidgas::internal::LoggedSpy;
 
 using Calls = std::vector<std::string>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -27,56 +31,82 @@ TEST(DewPoint, SaturatedGasReturnsItsOwnTemperatureUpTo57C) {
 
 TEST(DewPoint, NoVapourHasNoDewPoint) {
   CGas air;
-  EXPECT_EQ(air.ClTRug1(20, 0, 1.0), -100);
-  EXPECT_EQ(air.ClTRug1(20, -5, 1.0), -100);
+  EXPECT_EQ(air.ClTRug1(20, 0, 1.0), humidgas::kNoDewPoint);
+  EXPECT_EQ(air.ClTRug1(20, -5, 1.0), humidgas::kNoDewPoint);
   const double dry = air.CaloreSpecifico(20, 0, 1.0) * 20;
-  EXPECT_EQ(air.ClTRug(20, dry, 1.0), -100);
-  EXPECT_EQ(air.ClTRug(20, dry - 1000, 1.0), -100);
+  EXPECT_EQ(air.ClTRug(20, dry, 1.0), humidgas::kNoDewPoint);
+  EXPECT_EQ(air.ClTRug(20, dry - 1000, 1.0), humidgas::kNoDewPoint);
 }
 
 TEST(DewPoint, UsesTheWaterCurveNotTheSaturationHooks) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   gas.CGas::ClTRug(20, 40000, 1.0);
-  EXPECT_EQ(gas.calls, (Calls{"CaloreSpecifico(dry)", "ClRappPesi"}));
-  gas.calls.clear();
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"CaloreSpecifico(dry)", "ClRappPesi"}));
+  gas.log.Clear();
   gas.ClTRug1(20, 50, 1.0);
-  EXPECT_EQ(gas.calls, (Calls{"ClUmAss", "ClPresSat", "ClRappPesi", "ClEntalpia1",
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClUmAss", "ClPresSat", "ClRappPesi", "ClEntalpia1",
                               "CaloreSpecifico(dry)", "ClTRug", "CaloreSpecifico(dry)",
                               "ClRappPesi"}));
 }
 
 TEST(DewPoint, CarrierSpecificHeatCancels) {
-  SpyGas gas;
-  gas.fixedDryCp = 1006;
+  LoggedSpy<CGas> gas;
+  gas.log.answer = DryCarrierSpecificHeat(1006);
   CGas air;
   EXPECT_NEAR(gas.ClTRug1(20, 50, 1.0), air.ClTRug1(20, 50, 1.0), 1e-9);
 }
 
 TEST(WetBulbHumidity, PsychrometerEquation) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   EXPECT_NEAR(gas.ClUmSpec(13.7637, 20, 1.0), 7.383, 5e-4);
-  EXPECT_EQ(gas.calls, (Calls{"ClPresSat", "ClRappPesi"}));
-  gas.calls.clear();
-  EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), -999);
-  EXPECT_EQ(gas.calls, (Calls{"ClPresSat"}));
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClPresSat", "ClRappPesi"}));
+  gas.log.Clear();
+  EXPECT_EQ(gas.ClUmSpec(100, 100, 1.0), humidgas::kNoPhysicalState);
+  EXPECT_EQ(gas.log.Hooks(), (Calls{"ClPresSat"}));
 }
 
 TEST(WetBulb, MatchesReferenceValues) {
-  SpyGas gas;
+  LoggedSpy<CGas> gas;
   EXPECT_EQ(gas.ClTBulboUmido(20, 50, 1.0), 13.76373291015625);
   // One ClPresSat for the humidity, then one per ClUmSpec evaluation.
-  EXPECT_EQ(gas.Count("ClPresSat"), 1 + 15);
+  EXPECT_EQ(gas.log.Count("ClPresSat"), 1 + 15);
   CGas air;
   EXPECT_EQ(air.ClTBulboUmido(20, 100, 1.0), 19.999237060546875);
   EXPECT_EQ(air.ClTBulboUmido(0, 50, 1.0), -2.89306640625);
   EXPECT_NEAR(air.ClTBulboUmido(120, 50, 1.0), 99.396, 5e-4);
   EXPECT_EQ(air.ClTBulboUmido(20, 0, 1.0), 0);
-  EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), -99);
+  EXPECT_EQ(air.ClTBulboUmido(20, -5, 1.0), humidgas::kNotAvailable);
 }
 
-TEST(WetBulb, OutsideTheBracketClosesOnItsEnd) {
-  CGas air;
-  EXPECT_NEAR(air.ClTBulboUmido(-45, 50, 1.0), -30, 1e-3);
+// A wet bulb outside -30 °C..t: the bracket shrinks onto two neighbouring
+// doubles, the last update closes it on the end, and one more ClUmSpec at
+// that point ends the search by its equal-ends test. Every one of those
+// steps reaches ClPresSat: one call for the humidity, one per ClUmSpec.
+TEST(WetBulb, OutsideTheBracketClosesOnItsEndAfterEveryStep) {
+  const struct {
+    double t, ur;
+    double wetBulb;
+    int presSat;
+  } cases[] = {
+      {-45, 50, -30, 55},     {-30.5, 50, -30, 50}, {-200, 50, -30, 58},
+      {-45, 100, -30, 55},    {-45, 1, -30, 55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ClTBulboUmido(" << c.t << ", " << c.ur << ", 1.0)");
+    LoggedSpy<CGas> gas;
+    EXPECT_EQ(gas.ClTBulboUmido(c.t, c.ur, 1.0), c.wetBulb);
+    EXPECT_EQ(gas.log.Count("ClPresSat"), c.presSat);
+    EXPECT_EQ(gas.log.Count("ClRappPesi"), c.presSat);
+    const std::vector<double> temps = gas.log.FirstArguments("ClPresSat");
+    ASSERT_GE(temps.size(), 3u);
+    // The closing evaluation repeats the point the bracket closed on.
+    EXPECT_EQ(temps.back(), c.wetBulb);
+    EXPECT_EQ(temps[temps.size() - 2], c.wetBulb);
+  }
+  // A nitrogen carrier between 100 and 100.1 % closes on t from below.
+  LoggedSpy<CAzoto> nitrogen;
+  EXPECT_EQ(nitrogen.ClTBulboUmido(20, 100.05, 1.0), 20);
+  EXPECT_EQ(nitrogen.log.Count("ClPresSat"), 57);
 }
 
 TEST(WetBulb, ReturnsForAnyArguments) {

@@ -7,6 +7,7 @@
 #include "humidgas/psychro/internal/bisection.h"
 
 using humidgas::internal::BisectionStalled;
+using humidgas::internal::Bracket;
 
 // The vapour term is water's: latent heat 595 kcal/kg and specific heat
 // 0.46 kcal/(kg K), at 4185 J/kcal.
@@ -44,12 +45,13 @@ double CGas::ClTEntUm(double h, double ur, double tlo, double thi, double p) {
     const double H = ClEntalpia1(m, ClUmAss(m, ur, p) / 1000, p);
     if (std::fabs(H - h) < 50) return m;
     if (std::fabs(thi - tlo) < 0.001) return m;
-    if (BisectionStalled(m, tlo, thi)) return m;
+    const Bracket before{tlo, thi};
     if (h < H) {
       thi = m;
     } else {
       tlo = m;
     }
+    if (BisectionStalled(m, before, tlo, thi)) return m;
   }
 }
 
@@ -66,20 +68,23 @@ double CGas::ClTEnt(double h, double t1, double t2, double x1, double x2, double
     if (ur < 0) {
       // Negative line humidity: only lo moves, and the bracket-width test is
       // skipped on purpose; the stall test is what ends this path.
-      if (BisectionStalled(m, lo, hi)) return m;
+      const Bracket before{lo, hi};
       lo = m;
+      if (BisectionStalled(m, before, lo, hi)) return m;
       continue;
     }
     if (ur > 100) ur = 100;  // above saturation counts as saturated gas
     const double H = ClEntalpia1(m, ClUmAss(m, ur, p) / 1000, p);
     if (std::fabs(H - h) < 5) return m;
     if (std::fabs(hi - lo) < 1e-05) return m;
-    if (BisectionStalled(m, lo, hi)) return m;
-    // A sentinel enthalpy of -999 counts as lying above the target.
-    if (h < H || H == -999) {
+    const Bracket before{lo, hi};
+    // A sentinel enthalpy of -999 (no physical state) counts as lying above
+    // the target.
+    if (h < H || H == humidgas::kNoPhysicalState) {
       hi = m;
     } else {
       lo = m;
     }
+    if (BisectionStalled(m, before, lo, hi)) return m;
   }
 }

@@ -9,7 +9,7 @@ double CGas::ClUmAss(double t, double ur, double p) {
   if (ur > 100) {
     ur = 100;  // a supersaturated request gets the saturation humidity
   } else if (ur < 0) {
-    return -99;
+    return humidgas::kNotAvailable;
   }
   const double pv = ClPresSat(t) * ur / 100;
   const double r = ClRappPesi();

@@ -11,13 +11,15 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <typeinfo>
 #include <vector>
 
 #include "humidgas/core/gas.h"
+#include "humidgas/testing/fields.h"
+#include "humidgas/testing/hook_spy.h"
+#include "humidgas/testing/make.h"
 
 namespace humidgas::internal {
 
@@ -34,6 +36,7 @@ struct Printed {
     const int decimals = dot ? static_cast<int>(end - dot - 1) : 0;
     tolerance = 0.5 * std::pow(10.0, exponent - decimals);
   }
+  Printed(double exact) : value(exact) {}  // NOLINT: a sentinel, matched exactly
   double value;
   double tolerance = 0;
 };
@@ -59,43 +62,11 @@ void ExpectReferences(const Reference (&references)[N]) {
   }
 }
 
-template <class C>
-std::unique_ptr<CGas> Make() {
-  return std::make_unique<C>();
-}
-
-/// What a HookSpy records, and what it answers in place of its base.
-struct HookLog {
-  std::vector<std::string> calls;
-  std::optional<double> weight;         ///< answers PesoMolecolare when set
-  std::function<double(double)> curve;  ///< answers ClPresSat when set
-};
-
-/// A component of class Base that logs every call of the substance hooks.
-template <class Base>
-class HookSpy : public Base {
- public:
-  explicit HookSpy(HookLog& log) : log_(log) {}
-  double PesoMolecolare() override {
-    log_.calls.push_back("PesoMolecolare");
-    return log_.weight ? *log_.weight : Base::PesoMolecolare();
-  }
-  double ClPresSat(double t) override {
-    log_.calls.push_back("ClPresSat");
-    return log_.curve ? log_.curve(t) : Base::ClPresSat(t);
-  }
-  double ClRappPesi() override {
-    log_.calls.push_back("ClRappPesi");
-    return Base::ClRappPesi();
-  }
-  double ClUmAss(double t, double ur, double p) override {
-    log_.calls.push_back("ClUmAss");
-    return Base::ClUmAss(t, ur, p);
-  }
-
- private:
-  HookLog& log_;
-};
+/// The hooks a carrier or vapour reaches on its own object, which the
+/// substance tests record.
+inline const std::vector<std::string> kSubstanceHooks = {"PesoMolecolare", "ClPresSat",
+                                                         "ClRappPesi", "ClUmAss"};
+inline HookLog SubstanceLog() { return HookLog(kSubstanceHooks); }
 
 template <class C>
 std::unique_ptr<CGas> MakeSpy(HookLog& log) {
@@ -109,18 +80,9 @@ inline void ExpectFreshComponent(const CGas& gas, int id) {
   EXPECT_TRUE(gas.m_Name.empty());
   EXPECT_EQ(gas.m_FrazioneMolare, 0);
   EXPECT_EQ(gas.m_Prop.ID, 0);
-  EXPECT_EQ(gas.m_Prop.Densita, -99);
+  EXPECT_EQ(gas.m_Prop.Densita, humidgas::kNotAvailable);
   EXPECT_EQ(gas.m_Prop.Extra1, 500);
   EXPECT_EQ(gas.m_Prop.Extra6, 0.5);
-}
-
-/// Every field of a component, for comparing two whole.
-inline auto Fields(const CGas& g) {
-  const liq& r = g.m_Prop;
-  return std::make_tuple(g.m_Riservato1, g.m_Riservato2, g.m_Riservato3, g.m_Riservato4,
-                         g.m_FrazioneMolare, g.m_Peso, g.m_Moli, g.m_IDDescr, g.m_Name, r.ID,
-                         r.Name, r.CaloreSpecifico, r.Densita, r.Viscosita, r.Conducivita,
-                         r.Extra1, r.Extra2, r.Extra3, r.Extra4, r.Extra5, r.Extra6);
 }
 
 /// Gives every field of `g` a value of its own that no constructor sets.

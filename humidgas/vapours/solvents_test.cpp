@@ -144,10 +144,10 @@ TEST_P(SolventFamily, InheritedPropertiesMixInTheSolventsOwnCurve) {
   EXPECT_EQ(gas->Conducivita(20), air.Conducivita(20));
   // With vapour present the inherited density reaches this class's ClPresSat.
   EXPECT_NE(gas->Densita(20, 50, 1.013), air.Densita(20, 50, 1.013));
-  HookLog log;
+  HookLog log = SubstanceLog();
   const auto spy = GetParam().make_spy(log);
   spy->Densita(20, 50, 1.013);
-  EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "ClPresSat"), log.calls.end());
+  EXPECT_GT(log.Count("ClPresSat"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SolventFamily, testing::ValuesIn(AllSolvents()),
@@ -165,7 +165,7 @@ TEST_P(AntoineFamily, ReturnsItsConstantsToTheLastDigit) {
   EXPECT_EQ(gas->CaloreLatenteEvap(), GetParam().lv);
 }
 
-TEST_P(AntoineFamily, MatchesPublishedCurve) {
+TEST_P(AntoineFamily, MatchesReferenceCurve) {
   const auto gas = GetParam().solvent.make();
   ExpectPrinted(gas->ClPresSat(gas->TempBoll()), GetParam().pressure_at_boiling);
   ExpectPrinted(gas->ClTempSat(101.325), GetParam().temperature_at_101_325);
@@ -194,7 +194,7 @@ void PrintTo(const DipprSolvent& s, std::ostream* os) { *os << s.solvent.name; }
 
 class DipprFamily : public testing::TestWithParam<DipprSolvent> {};
 
-TEST_P(DipprFamily, MatchesPublishedValues) {
+TEST_P(DipprFamily, MatchesReferenceValues) {
   const auto gas = GetParam().solvent.make();
   ExpectPrinted(gas->CaloreSpecifico(25, 0, 1), GetParam().cp_at_25);
   ExpectPrinted(gas->ClPresSat(25), GetParam().pressure_at_25);
@@ -224,8 +224,8 @@ TEST_P(DipprFamily, SaturationTemperatureEndsForAnyCurve) {
   for (double answer : curves) {
     for (double ps : {0.0, 101.325, kNaN, kInf, -kInf}) {
       SCOPED_TRACE(testing::Message() << "curve " << answer << ", ps " << ps);
-      HookLog log;
-      log.curve = [answer](double) { return answer; };
+      HookLog log = SubstanceLog();
+      log.answer = SaturationCurve([answer](double) { return answer; });
       const auto gas = GetParam().solvent.make_spy(log);
       const double t = gas->ClTempSat(ps);
       EXPECT_LE(log.calls.size(), static_cast<std::size_t>(ends.max_evaluations));
@@ -234,15 +234,15 @@ TEST_P(DipprFamily, SaturationTemperatureEndsForAnyCurve) {
     }
   }
   // A NaN curve moves the lower bound every time: the top.
-  HookLog log;
-  log.curve = [](double) { return kNaN; };
+  HookLog log = SubstanceLog();
+  log.answer = SaturationCurve([](double) { return kNaN; });
   ExpectPrinted(GetParam().solvent.make_spy(log)->ClTempSat(5), ends.top);
   EXPECT_EQ(log.calls.size(), static_cast<std::size_t>(ends.max_evaluations));
 }
 
 TEST_P(DipprFamily, SaturationTemperatureSearchesTheObjectsOwnCurve) {
   HookLog log;
-  log.curve = [](double t) { return t; };  // 1 kPa per °C
+  log.answer = SaturationCurve([](double t) { return t; });  // 1 kPa per °C
   const auto gas = GetParam().solvent.make_spy(log);
   EXPECT_NEAR(gas->ClTempSat(50), 50, 0.1);  // within the final bracket
 }
@@ -250,7 +250,7 @@ TEST_P(DipprFamily, SaturationTemperatureSearchesTheObjectsOwnCurve) {
 TEST_P(DipprFamily, FormsTakeTheObjectsOwnMolecularWeight) {
   const auto plain = GetParam().solvent.make();
   HookLog log;
-  log.weight = 2 * plain->PesoMolecolare();
+  log.answer = MolecularWeight(2 * plain->PesoMolecolare());
   const auto heavy = GetParam().solvent.make_spy(log);
   const double cp_ratio = std::ldexp(1.0, GetParam().cp_weight_power);
   for (const double t : {-100.0, 25.0, 300.0}) {
@@ -278,7 +278,7 @@ const Reference kDipprBounds[] = {
     HUMIDGAS_REFERENCE(CIsoPropanolo().ClPresSat(500) / 1000, "341.761"),
 };
 
-TEST(DipprCorrelations, MatchPublishedValuesAtAndBeyondTheirBounds) {
+TEST(DipprCorrelations, MatchReferenceValuesAtAndBeyondTheirBounds) {
   ExpectReferences(kDipprBounds);
   // Isopropanol's specific heat is a constant of the molecule.
   CIsoPropanolo isopropanol;

@@ -33,7 +33,7 @@ const Reference kSteamReferences[] = {
     HUMIDGAS_REFERENCE(CVapore().ClTempSat(CVapore().ClPresSat(100)), "99.9980134"),
 };
 
-TEST(Steam, MatchesPublishedValues) {
+TEST(Steam, MatchesReferenceValues) {
   ExpectReferences(kSteamReferences);
 }
 
@@ -51,7 +51,7 @@ TEST(Steam, SharesTheWaterCurveOfHumidAir) {
   for (double t : {-40.0, 0.0, 20.0, 100.0, 250.0}) EXPECT_EQ(steam.ClPresSat(t), air.ClPresSat(t));
   // Unlike humid air, steam answers the inverse curve; no pressure above 0 is
   // rejected, and 0 or below gives NaN without an error.
-  EXPECT_EQ(air.ClTempSat(1), -99);
+  EXPECT_EQ(air.ClTempSat(1), humidgas::kNotAvailable);
   EXPECT_TRUE(std::isnan(steam.ClTempSat(0)));
   EXPECT_TRUE(std::isnan(steam.ClTempSat(-1)));
 }

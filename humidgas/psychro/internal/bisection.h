@@ -5,13 +5,22 @@
 
 namespace humidgas::internal {
 
-/// True once a bisection can no longer shrink its bracket: the midpoint is
-/// not a number (a NaN or infinite bound) or has reached one of the ends
-/// (adjacent doubles, or a target the search can never meet). The solvers
-/// then return that midpoint, which is where their own tests would have
-/// stopped had they been able to.
-inline bool BisectionStalled(double mid, double lo, double hi) {
-  return std::isnan(mid) || mid == lo || mid == hi;
+/// The ends of a bisection's bracket, kept from before a step's update so
+/// that the step can tell whether it moved anything.
+struct Bracket {
+  double lo;
+  double hi;
+};
+
+/// True once a bisection can make no further progress, checked after the
+/// bracket update: the midpoint just used is not a number (a NaN or infinite
+/// bound), or the update left both ends as they were (the midpoint already
+/// was the end it replaced: adjacent doubles, or a target the search can
+/// never meet). Every further step would then repeat the same midpoint, so
+/// the solvers return it; until then the steps, and the hook calls they
+/// make, are exactly those of the search's own end tests.
+inline bool BisectionStalled(double mid, Bracket before, double lo, double hi) {
+  return std::isnan(mid) || (lo == before.lo && hi == before.hi);
 }
 
 }  // namespace humidgas::internal
