@@ -43,9 +43,9 @@ Range ParseRange(std::string_view text, Input in, Units u = {});
 /// "T,INPUT=VALUE" with any humidity input by its name ("30,x=12",
 /// "30,wet_bulb=20"); numbers in the library's units.
 struct PointSpec {
-  double t = 0;  ///< °C
-  Input humidity = Input::kRh;
+  double t = 0;      ///< °C
   double value = 0;  ///< in the library's unit of `humidity`
+  Input humidity = Input::kRh;
   std::string text;  ///< as given, for messages
 };
 /// @throws InputError when `text` is no such point.

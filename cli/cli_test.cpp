@@ -285,7 +285,7 @@ TEST(State, IsWhatABareHumidgasPrints) {
 TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   const Outcome run = Humidgas(std::vector<std::string>{});
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 17u) << run.out;
+  ASSERT_GE(lines.size(), 23u) << run.out;
   EXPECT_EQ(lines[0], "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, rh = 50 %");
   const struct {
     const char* label;
@@ -303,6 +303,12 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
       {"specific heat", "J/(kg K)"},
       {"viscosity", "Pa s"},
       {"conductivity", "W/(m K)"},
+      {"vapour volume fraction", "%"},
+      {"vapour mass concentration", "mg/m³"},
+      {"vapour mass concentration, normal dry", "mg/Nm³"},
+      {"specific volume", "m³/kg"},
+      {"share of the lower explosive limit",
+       "not available (the safety source lists the vapour as non-flammable)"},
       {"vapour molecular weight", "kg/kmol"},
       {"vapour boiling point", "°C"},
       {"vapour latent heat", "J/kg"},
@@ -314,13 +320,27 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
     const std::string tail = std::string("  ") + expected[i].unit;
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
-    // The numbers end in one column, so the units start in one column (what
-    // comes before a unit is ASCII: bytes are columns).
-    const std::size_t column = line.size() - tail.size();
+    // The numbers end in one column, so the units start in one column
+    // (counted in code points: "³" is two bytes, one column).
+    const auto columns = [](const std::string& text) {
+      std::size_t n = 0;
+      for (char c : text) n += (c & 0xC0) != 0x80;
+      return n;
+    };
+    const std::size_t column = columns(line.substr(0, line.size() - tail.size()));
     if (i == 0) unit_column = column;
-    EXPECT_EQ(column, unit_column) << line;
+    if (expected[i].unit[0] != 'n') {  // not a reason
+      EXPECT_EQ(column, unit_column) << line;
+    }
   }
-  EXPECT_EQ(lines[2], "  saturation pressure            2.346  kPa");
+  EXPECT_EQ(lines[2], "  saturation pressure                          2.346  kPa");
+  // The vapour's LEL shares the reason of the % of LEL, written out again.
+  EXPECT_EQ(lines[22],
+            "  vapour lower explosive limit           not available (the safety source lists the "
+            "vapour as non-flammable)");
+  // Every humid state carries the dry-carrier transport note.
+  EXPECT_EQ(lines.back(), "note: the viscosity and conductivity are the dry carrier's; the vapour "
+                          "does not change them");
 }
 
 TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
@@ -341,14 +361,27 @@ TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
                         "density_kg_per_m3",
                         "specific_heat_J_per_kg_K",
                         "viscosity_Pa_s",
-                        "conductivity_W_per_m_K"};
-  ASSERT_EQ(j["state"].size(), std::size(keys));
+                        "conductivity_W_per_m_K",
+                        "vapour_volume_percent",
+                        "mass_concentration_mg_per_m3",
+                        "mass_concentration_mg_per_Nm3_dry",
+                        "specific_volume_m3_per_kg"};
+  // And the % of LEL, which water has not.
+  ASSERT_EQ(j["state"].size(), std::size(keys) + 2);
   for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
+  EXPECT_TRUE(j["state"]["lel_percent"].is_null());
+  EXPECT_EQ(j["state"]["lel_percent_reason"],
+            "not available (the safety source lists the vapour as non-flammable)");
+  EXPECT_TRUE(j["vapour"]["lower_explosive_limit_vol_percent"].is_null());
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 50);
   EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 18);
   EXPECT_EQ(j["vapour"]["boiling_point_C"], 100);
   EXPECT_EQ(j["vapour"]["latent_heat_J_per_kg"], 2490075);
-  EXPECT_EQ(j["notes"], json::array());
+  ASSERT_EQ(j["notes"].size(), 1u);
+  EXPECT_EQ(j["notes"][0]["key"], "dry_carrier_transport");
+  EXPECT_EQ(j["notes"][0]["text"],
+            "the viscosity and conductivity are the dry carrier's; the vapour does not change "
+            "them");
   // The program's own arithmetic.
   const json& s = j["state"];
   EXPECT_DOUBLE_EQ(s["vapour_partial_pressure_kPa"].get<double>(),
@@ -455,7 +488,8 @@ INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
 TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
   const Outcome dry = Humidgas("--rh 0");
   EXPECT_EQ(dry.status, 0);
-  EXPECT_NE(dry.out.find("dew point                no dew point (practically no vapour)"),
+  EXPECT_NE(dry.out.find("\n  dew point                              no dew point (practically no "
+                         "vapour)\n"),
             std::string::npos)
       << dry.out;
   EXPECT_EQ(dry.out.find(std::to_string(static_cast<int>(humidgas::kNoDewPoint))), std::string::npos) << dry.out;
@@ -477,8 +511,11 @@ TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
 TEST(State, AboveSaturationIsAnsweredAtSaturationWithANote) {
   const json j = Json("--rh 150");
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 100);
-  ASSERT_EQ(j["notes"].size(), 1u);
-  EXPECT_EQ(j["notes"][0],
+  // The note of saturation after the dry-carrier transport note every humid
+  // state carries.
+  ASSERT_EQ(j["notes"].size(), 2u);
+  EXPECT_EQ(j["notes"][1]["key"], "answered_at_saturation");
+  EXPECT_EQ(j["notes"][1]["text"],
             "a relative humidity of 150 % is above saturation: answered at "
             "saturation (100 %)");
   EXPECT_EQ(j["state"], Json("--rh 100")["state"]);
@@ -538,8 +575,11 @@ TEST(Table, CsvAndTextHaveTheirHeadersThenOneLinePerRow) {
   EXPECT_EQ(csv_lines[0].rfind("gas,vapour,t_C,p_bar,dew_C,", 0), 0u) << csv_lines[0];
   const Outcome text = Humidgas("table --dew -10:20:5 -t 20");
   const std::vector<std::string> text_lines = Lines(text.out);
-  // A heading, the vapour's line, a blank line, names, units, seven rows.
-  ASSERT_EQ(text_lines.size(), 12u) << text.out;
+  // A heading, the vapour's line, a blank line, names, units, seven rows; a
+  // blank line and what every row shares: no LEL for water, the transport
+  // note.
+  ASSERT_EQ(text_lines.size(), 15u) << text.out;
+  EXPECT_EQ(text_lines[13].rfind("every row: lel: not available", 0), 0u) << text.out;
   EXPECT_EQ(text_lines[0],
             "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, dew point from -10 to 20 "
             "°C in steps of 5");

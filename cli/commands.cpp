@@ -314,7 +314,7 @@ class ChartCommand : public Command {
     if (x_->count() > 0) request.x = ParseRange(x_text_, Input::kX, u);
     for (const std::string& point : points_) request.points.push_back(ParsePoint(point, u));
     if (process_ && request.points.size() < 2)
-      throw InputError("--process joins points; give two --point T,RH or T,INPUT=VALUE or more");
+      throw InputError("--process joins points; give two --point T,RH or more");
     request.process = process_;
     std::string svg = RenderSvg(BuildChart(request));
     if (output_.empty() || output_ == "-") return svg;

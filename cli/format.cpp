@@ -246,13 +246,23 @@ std::string VapourLine(const Report& r) {
   return fmt::format("vapour {}: {}", r.gas->vapour().name, fmt::join(parts, ", "));
 }
 
+// Whether quantity `i` is empty for the same reason in every row: then the
+// reason is written once, below the table.
+bool EmptyInEveryRow(const Report& r, int i) {
+  const Value& first = r.rows.front().state.values[i];
+  return !first.ok() && std::all_of(r.rows.begin(), r.rows.end(), [&](const Row& row) {
+    return row.state.values[i].status == first.status;
+  });
+}
+
 // The reasons of a row's empty cells, each once with the columns it applies
 // to, then the row's notes that not every row shares.
-std::string RowReasons(const Row& row, Units u, const std::vector<std::string>& shared) {
+std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>& empty_everywhere,
+                       const std::vector<std::string>& shared) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (int i = 0; i < kQuantityCount; ++i) {
     const Value& v = row.state.values[i];
-    if (v.ok()) continue;
+    if (v.ok() || empty_everywhere[i]) continue;
     auto it = std::find_if(groups.begin(), groups.end(),
                            [&](const auto& g) { return g.first == Reason(v); });
     if (it == groups.end()) it = groups.insert(groups.end(), {Reason(v), {}});
@@ -261,14 +271,26 @@ std::string RowReasons(const Row& row, Units u, const std::vector<std::string>& 
   std::vector<std::string> parts;
   for (const auto& [reason, columns] : groups)
     parts.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
-  for (const NoteLine& n : NotesOf(row, u))
+  for (const NoteLine& n : NotesOf(row, r.units))
     if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
-// The notes every row carries, written once below the table.
+// The reasons and notes every row carries, written once below the table.
 std::vector<std::string> SharedNotes(const Report& r) {
   std::vector<std::string> shared;
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  for (int i = 0; i < kQuantityCount; ++i) {
+    if (!EmptyInEveryRow(r, i)) continue;
+    const std::string reason = Reason(r.rows.front().state.values[i]);
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const auto& g) { return g.first == reason; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {reason, {}});
+    it->second.push_back(humidgas::Info(QuantityAt(i)).column);
+  }
+  std::vector<std::string> reasons;
+  for (const auto& [reason, columns] : groups)
+    reasons.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
   for (const NoteLine& n : NotesOf(r.rows.front(), r.units)) shared.push_back(n.text);
   for (const Row& row : r.rows) {
     std::vector<std::string> texts;
@@ -279,7 +301,8 @@ std::vector<std::string> SharedNotes(const Report& r) {
                                 }),
                  shared.end());
   }
-  return shared;
+  reasons.insert(reasons.end(), shared.begin(), shared.end());
+  return reasons;
 }
 
 std::string TextTable(const Report& r, const SweepInfo& sweep) {
@@ -309,6 +332,8 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   }
   const std::size_t columns = rows[0].size();
   const std::vector<std::string> shared = SharedNotes(r);
+  std::vector<bool> empty_everywhere(kQuantityCount);
+  for (int i = 0; i < kQuantityCount; ++i) empty_everywhere[i] = EmptyInEveryRow(r, i);
   std::vector<std::string> tails(2);
   for (const Row& row : r.rows) {
     std::vector<std::string> cells = {TextNumber(row.t), TextNumber(row.p), TextNumber(row.value)};
@@ -317,11 +342,11 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
       cells.push_back(v.ok() ? TextNumber(v.value) : kNoValue);
     }
     rows.push_back(std::move(cells));
-    tails.push_back(RowReasons(row, u, shared));
+    tails.push_back(RowReasons(r, row, empty_everywhere, shared));
   }
   out += TextColumns(rows, std::vector<Align>(columns, Align::kRight), tails);
   if (!shared.empty()) out += "\n";
-  for (const std::string& note : shared) out += fmt::format("note: {}\n", note);
+  for (const std::string& note : shared) out += fmt::format("every row: {}\n", note);
   return out;
 }
 

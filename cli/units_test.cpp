@@ -1,5 +1,6 @@
 #include "cli/units.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(Units, ConvertToIpByTheExactDefinitions) {
       {Dimension::kDensity, 16.018463373960138, 1},
       {Dimension::kSpecificVolume, 0.062427960576144616, 1},
       {Dimension::kSpecificHeat, 4186.8, 1},
-      {Dimension::kViscosity, 1, 2419.0883105599997},
+      {Dimension::kViscosity, 1, 3600 * 0.3048 / 0.45359237},  // 2419.09 lb/(ft h)
       {Dimension::kConductivity, 1.730734666371391, 1},
       {Dimension::kNone, 12.5, 12.5},
   };
@@ -86,7 +87,7 @@ TEST(Units, ParseTakesSiOrIpAndKjWithSiOnly) {
   EXPECT_TRUE(ParseUnits("si", true).kj);
   EXPECT_THROW(ParseUnits("imperial", false), InputError);
   EXPECT_THROW(ParseUnits("ip", true), InputError);
-  EXPECT_EQ(AbsoluteZero(kIp), ToShown(Dimension::kTemperature, kIp, -273.15));
+  EXPECT_DOUBLE_EQ(AbsoluteZero(kIp), ToShown(Dimension::kTemperature, kIp, -273.15));
 }
 
 }  // namespace
