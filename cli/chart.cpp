@@ -44,10 +44,6 @@ constexpr double kTEntUmTolerance = 50;  // J/kg, ClTEntUm
 // infinity.
 bool Drawable(double x) { return std::isfinite(x) && x >= 0; }
 
-std::string RangeText(Range r, const char* unit) {
-  return fmt::format("{} to {} {}", TextNumber(r.lo), TextNumber(r.hi), unit);
-}
-
 // A range of the library's units as the chart's units show it.
 std::string ShownRangeText(Range r, Input in, Units u) {
   const Range shown = Shown(r, Info(in).dimension, u);
@@ -395,24 +391,37 @@ Chart BuildChart(const ChartRequest& request) {
   const double p = request.p;
   const Units u = request.units;
 
+  // The limits are kept in °C, bar and g/kg; messages give them in the
+  // chart's units.
+  const auto pressure = [&](double bar) {
+    return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
+                       InputUnit(Input::kP, u));
+  };
+  const auto span = [&](double kelvin) {
+    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
+  };
   if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} bar is outside the chart's limits; give a pressure from "
-                                 "{} to {} bar",
-                                 TextNumber(p), TextNumber(kChartPressureBand.lo),
-                                 TextNumber(kChartPressureBand.hi)));
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
+                                 "{} to {}",
+                                 pressure(p), TextNumber(ToShown(Dimension::kPressureBar, u,
+                                                                 kChartPressureBand.lo)),
+                                 pressure(kChartPressureBand.hi)));
   if (request.t) {
     const Range& t = *request.t;
     if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
           t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
       throw InputError(fmt::format(
-          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} K wide",
-          RangeText(t, "°C"), RangeText(kChartTemperatureBounds, "°C"),
-          TextNumber(kChartNarrowestTemperatureSpan), TextNumber(kChartWidestTemperatureSpan)));
+          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
+          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          span(kChartWidestTemperatureSpan)));
   }
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
-    throw InputError(fmt::format("--x: {} is outside the chart's limits; give low:high from 0 to "
-                                 "{} g/kg",
-                                 RangeText(*request.x, "g/kg"), TextNumber(kChartHighestHumidity)));
+    throw InputError(fmt::format(
+        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
+        ShownRangeText(*request.x, Input::kX, u),
+        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
+        InputUnit(Input::kX, u)));
 
   Chart chart;
   chart.gas = request.gas;
@@ -439,10 +448,10 @@ Chart BuildChart(const ChartRequest& request) {
   }
   if (!any_saturation)
     throw InputError(fmt::format(
-        "-t: nowhere over {} does a gas at {} bar hold {} at saturation (its saturation pressure "
+        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
         "is above the total pressure, or beyond what the library computes); give a -t range where "
         "it does, or a higher -p",
-        RangeText(chart.t, "°C"), TextNumber(p), request.vapour->name));
+        ShownRangeText(chart.t, Input::kT, u), pressure(p), request.vapour->name));
 
   if (request.points.size() > kMaxPoints)
     throw InputError(fmt::format("--point given {} times; give at most {} points",
@@ -474,15 +483,16 @@ Chart BuildChart(const ChartRequest& request) {
     chart.x = *request.x;
     if (!(chart.x.lo < x_reach))
       throw InputError(fmt::format(
-          "--x: {} lies above every state of the gas over {} (saturation reaches {} g/kg at most "
+          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
           "there); give a range whose low end is below that",
-          RangeText(chart.x, "g/kg"), RangeText(chart.t, "°C"), TextNumber(x_reach)));
+          ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
   } else {
     if (!(x_fit > 0))
       throw InputError(fmt::format(
           "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
-          "saturation pressure is above half the total pressure); give --x low:high in g/kg",
-          request.vapour->name, RangeText(chart.t, "°C")));
+          "saturation pressure is above half the total pressure); give --x low:high in {}",
+          request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
     // Up to a round value in the chart's units.
     const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
     const double step = NiceStep(shown_fit, kMostHumidityTicks);

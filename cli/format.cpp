@@ -551,19 +551,25 @@ std::vector<NoteLine> NotesOf(const Row& row, Units u) {
 }
 
 std::string RangesText() {
-  std::vector<std::vector<std::string>> rows = {{"", "class", "correlation", "from °C", "to °C"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"", "substances", "class", "correlation", "from °C", "to °C"}};
   std::vector<std::string> tails = {""};
   const auto bound = [](double v) { return std::isfinite(v) ? TextNumber(v) : std::string(kNoValue); };
   for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
-    rows.push_back({"", r.class_name, humidgas::CorrelationName(r.correlation), bound(r.t_min_C),
-                    bound(r.t_max_C)});
+    std::vector<std::string> names;
+    for (const humidgas::Substance& s : humidgas::Substances())
+      if (std::string_view(s.class_name) == r.class_name) names.push_back(s.name);
+    rows.push_back({"", fmt::format("{}", fmt::join(names, ", ")), r.class_name,
+                    humidgas::CorrelationName(r.correlation), bound(r.t_min_C), bound(r.t_max_C)});
     tails.push_back(r.basis);
   }
   return "Ranges of the correlations (outside, or where a value comes out negative or not finite, "
          "a quantity reads \"" +
          std::string(humidgas::ReasonText(humidgas::Status::kOutsideRange)) +
          "\"; inputs are never refused for their range):\n" +
-         TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight, Align::kRight},
+         TextColumns(rows,
+                     {Align::kLeft, Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight,
+                      Align::kRight},
                      tails);
 }
 
