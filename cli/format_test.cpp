@@ -95,8 +95,8 @@ TEST(FormatState, IpStateIsTheSiStateConverted) {
               7 * a["state"]["absolute_humidity_g_per_kg"].get<double>(), 1e-6);
   EXPECT_NEAR(b["state"]["enthalpy_Btu_per_lb"].get<double>(),
               a["state"]["enthalpy_J_per_kg"].get<double>() / 2326, 1e-6);
-  EXPECT_EQ(b["state"]["relative_humidity_percent"].get<double>(),
-            b["state"]["relative_humidity_percent"].get<double>());
+  EXPECT_NEAR(b["state"]["relative_humidity_percent"].get<double>(),
+              a["state"]["relative_humidity_percent"].get<double>(), 0.05);
   EXPECT_EQ(b["vapour"]["boiling_point_F"], 212);
   EXPECT_FALSE(b["state"].contains("dew_point_C"));
 }
