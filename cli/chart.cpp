@@ -382,10 +382,7 @@ Range DefaultTemperatureRange(CGas& component, double p) {
 }
 
 Chart BuildChart(const ChartRequest& request) {
-  if (!humidgas::CanCarry(*request.gas, *request.vapour))
-    throw InputError(fmt::format("{} carries water only, not {}; use --vapour water, or a carrier "
-                                 "that can carry {}",
-                                 request.gas->name, request.vapour->name, request.vapour->name));
+  CheckPair(*request.gas, *request.vapour);
   const humidgas::Gas model(*request.gas, *request.vapour);
   CGas& gas = model.legacy();
   const double p = request.p;

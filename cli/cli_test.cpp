@@ -436,17 +436,17 @@ TEST(State, AcetoneInNitrogenIsAMixtureOfTheirCodes) {
   EXPECT_EQ(Json("--gas NITROGEN --vapour Acetone"), j);
 }
 
+// Every carrier of the substance table, as list gives it.
 TEST(State, WaterInACarrierIsTheCarriersOwnClass) {
-  const struct {
-    const char* gas;
-    const char* component;
-  } cases[] = {{"air", "CGas"},
-               {"nitrogen", "CAzoto"},
-               {"argon", "CArgon"},
-               {"hydrogen", "CIdrogeno"},
-               {"methane", "CMetano"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Json(std::string("--gas ") + c.gas)["component"], c.component) << c.gas;
+  std::size_t carriers = 0;
+  const json list = Json("list");
+  for (const json& s : list["substances"]) {
+    if (s["role"] != "carrier") continue;
+    ++carriers;
+    const std::string name = s["name"];
+    EXPECT_EQ(Json("--gas " + name)["component"], s["class"]) << name;
+  }
+  EXPECT_EQ(carriers, 5u);
   EXPECT_EQ(Json("--gas air --vapour steam")["component"], "CMiscela of codes 1 and 106");
 }
 

@@ -305,7 +305,6 @@ class ChartCommand : public Command {
     ChartRequest request;
     request.units = ParseUnits(units_, false);
     const Units u = request.units;
-    CheckPair(ResolveSubstance(gas_, Role::kCarrier), ResolveSubstance(vapour_, Role::kVapour));
     request.gas = &ResolveSubstance(gas_, Role::kCarrier);
     request.vapour = &ResolveSubstance(vapour_, Role::kVapour);
     if (t_->count() > 0) request.t = ParseRange(t_text_, Input::kT, u);
@@ -389,16 +388,6 @@ const Substance& ResolveSubstance(const std::string& text, Role role) {
                           carrier ? "carrier" : "vapour");
   throw InputError(fmt::format("{}: {}; give one of {} (names in any case, or the code)",
                                carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
-}
-
-void CheckPair(const Substance& carrier, const Substance& vapour) {
-  if (humidgas::CanCarry(carrier, vapour)) return;
-  std::vector<std::string> able;
-  for (const Substance& s : humidgas::Substances())
-    if (humidgas::CanCarry(s, vapour)) able.push_back(s.name);
-  throw InputError(fmt::format(
-      "{} carries water only, not {}; use --vapour water, or a carrier that can carry {}: {}",
-      carrier.name, vapour.name, vapour.name, fmt::join(able, ", ")));
 }
 
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {

@@ -68,10 +68,6 @@ void AddUnitsOption(CLI::App& app, std::string& units);
 /// @throws InputError naming what is accepted.
 const Substance& ResolveSubstance(const std::string& text, Role role);
 
-/// Refuses a carrier that cannot carry the vapour, naming those that can.
-/// @throws InputError
-void CheckPair(const Substance& carrier, const Substance& vapour);
-
 /// The gas of the carrier and vapour named.
 /// @throws InputError for an unknown name or a pair that cannot be.
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);

@@ -168,6 +168,16 @@ std::string Echo(std::string_view text) {
   return out;
 }
 
+void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour) {
+  if (humidgas::CanCarry(carrier, vapour)) return;
+  std::vector<std::string> able;
+  for (const humidgas::Substance& s : humidgas::Substances())
+    if (humidgas::CanCarry(s, vapour)) able.push_back(s.name);
+  throw InputError(fmt::format(
+      "{} carries water only, not {}; use --vapour water, or a carrier that can carry {}: {}",
+      carrier.name, vapour.name, vapour.name, fmt::join(able, ", ")));
+}
+
 bool IsSweep(std::string_view text) { return text.find(':') != std::string_view::npos; }
 
 Sweep ParseSweep(std::string_view text, Input in, Units u) {

@@ -57,6 +57,11 @@ std::string Accepted(Input in, Units u = {});
 std::string InputKey(Input in, Units u = {});
 std::string InputUnit(Input in, Units u = {});
 
+/// Refuses a carrier that cannot carry the vapour (humidgas::CanCarry),
+/// naming the carriers that can.
+/// @throws InputError
+void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour);
+
 /// A number read from text, or what is wrong with the text.
 struct Parsed {
   double value = 0;
