@@ -265,13 +265,14 @@ class ChartCommand : public Command {
   void Define(CLI::App& app) override {
     AddSubstanceOptions(app, gas_, vapour_);
     t_ = app.add_option("-t,--temperature", t_text_,
-                        "dry-bulb range low:high, °C (default -10:50; see below)")
+                        "dry-bulb range low:high, °C (°F with --units ip; default -10:50 °C, see below)")
              ->type_name("RANGE");
-    p_ = app.add_option("-p,--pressure", p_text_, "total pressure, bar, above 0 (default 1.01325)")
+    p_ = app.add_option("-p,--pressure", p_text_,
+                        "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)")
              ->type_name("NUMBER");
     x_ = app.add_option("--x", x_text_,
-                        "absolute-humidity range low:high, g per kg of dry carrier (default "
-                        "fitted: see below)")
+                        "absolute-humidity range low:high, g per kg of dry carrier (grains per "
+                        "lb with --units ip; default fitted: see below)")
              ->type_name("RANGE");
     app.add_option("--point", points_,
                    "a state point T,RH (dry bulb, relative humidity 0 to 100 %) or T,INPUT=VALUE "

@@ -25,7 +25,6 @@ std::size_t DisplayWidth(std::string_view text) {
 
 using humidgas::Quantity;
 using humidgas::QuantityInfo;
-using humidgas::State;
 using humidgas::Value;
 using humidgas::VapourQuantity;
 
