@@ -9,7 +9,8 @@
 
 #include "cli/commands.h"
 #include "cli/inputs.h"
-#include "cli/substances.h"
+#include "cli/format.h"
+#include "humidgas/api/substances.h"
 #include "humidgas/module/version.h"
 
 namespace humidgas::cli {
@@ -134,8 +135,9 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
   app.footer(
       fmt::format("Without a command, humidgas runs state. Run humidgas <command> --help "
                   "for a command's options.\nCarriers (--gas), by name in any case or by "
-                  "mixture code: {}.\nVapours (--vapour): {}.",
-                  AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour)));
+                  "mixture code: {}.\nVapours (--vapour): {}.\nUnits: --units si (default) "
+                  "or ip, for state, table and chart.\n\n{}",
+                  AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesText()));
   std::vector<CLI::App*> subcommands;
   for (const auto& c : commands) {
     CLI::App* sub = app.add_subcommand(c->name(), c->summary());

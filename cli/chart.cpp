@@ -44,8 +44,10 @@ constexpr double kTEntUmTolerance = 50;  // J/kg, ClTEntUm
 // infinity.
 bool Drawable(double x) { return std::isfinite(x) && x >= 0; }
 
-std::string RangeText(Range r, const char* unit) {
-  return fmt::format("{} to {} {}", TextNumber(r.lo), TextNumber(r.hi), unit);
+// A range of the library's units as the chart's units show it.
+std::string ShownRangeText(Range r, Input in, Units u) {
+  const Range shown = Shown(r, Info(in).dimension, u);
+  return fmt::format("{} to {} {}", TextNumber(shown.lo), TextNumber(shown.hi), InputUnit(in, u));
 }
 
 struct Segment {
@@ -218,13 +220,15 @@ double ColdestWetBulb(const Context& c) {
 
 std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
   std::vector<Polyline> grid;
-  for (double t : Ticks(c.t, chart.t_step)) {
+  for (const Tick& tick : chart.t_ticks) {
+    const double t = tick.at;
     if (t <= c.t.lo || t >= c.t.hi) continue;
     const double x = c.gas.ClUmAss(t, 100, c.p);
     const double top = Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
     if (top > c.x.lo) grid.push_back({{t, c.x.lo}, {t, top}});
   }
-  for (double x : Ticks(c.x, chart.x_step)) {
+  for (const Tick& tick : chart.x_ticks) {
+    const double x = tick.at;
     if (x <= c.x.lo || x >= c.x.hi) continue;
     // The dew point of that humidity, where the line meets saturation.
     const double td = c.gas.ClTRug(c.t.hi, c.gas.ClEntalpia1(c.t.hi, x / 1000, c.p), c.p);
@@ -235,8 +239,14 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
   return grid;
 }
 
-std::string PointText(const PointSpec& p) {
-  return fmt::format("{},{}", TextNumber(p.t), TextNumber(p.rh));
+std::string PointText(const PointSpec& p) { return Echo(p.text); }
+
+// "rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3".
+std::string PointInputs() {
+  std::vector<std::string> names;
+  for (int i = 0; i < humidgas::kInputCount; ++i)
+    names.push_back(humidgas::Info(static_cast<humidgas::Input>(i)).name);
+  return fmt::format("{}", fmt::join(names, ", "));
 }
 
 }  // namespace
@@ -251,50 +261,64 @@ std::string ChartLimitsText() {
       TextNumber(kChartHighestHumidity));
 }
 
-Range ParseRange(std::string_view text, Input in) {
+Range ParseRange(std::string_view text, Input in, Units u) {
   const InputInfo& info = Info(in);
-  const char* example = in == Input::kT ? "-10:50" : "0:30";
+  const char* example = in == Input::kT ? (u.ip() ? "14:122" : "-10:50") : "0:30";
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
     throw InputError(fmt::format("{}: \"{}\" is not a range; give low:high, for example {} {}",
-                                 info.option, text, info.option, example));
-  const Range r{ParseNumber(text.substr(0, colon), in), ParseNumber(text.substr(colon + 1), in)};
+                                 info.option, Echo(text), info.option, example));
+  const Range r{ParseNumber(text.substr(0, colon), in, u),
+                ParseNumber(text.substr(colon + 1), in, u)};
   if (r.lo > r.hi)
     throw InputError(fmt::format("{}: {} is reversed; give the low end first, for example {} {}",
-                                 info.option, text, info.option, example));
+                                 info.option, Echo(text), info.option, example));
   if (r.lo == r.hi)
     throw InputError(
         fmt::format("{}: {} is an empty range; give low:high with low below high, "
                     "for example {} {}",
-                    info.option, text, info.option, example));
+                    info.option, Echo(text), info.option, example));
   if (!(r.span() >= kNarrowestSpan &&
         r.span() >= kNarrowestRelativeSpan * std::max(std::fabs(r.lo), std::fabs(r.hi))))
     throw InputError(
         fmt::format("{}: {} is too narrow to draw; give ends at least {} apart, for "
                     "example {} {}",
-                    info.option, text, kNarrowestSpan, info.option, example));
-  return r;
+                    info.option, Echo(text), kNarrowestSpan, info.option, example));
+  return {FromShown(info.dimension, u, r.lo), FromShown(info.dimension, u, r.hi)};
 }
 
-PointSpec ParsePoint(std::string_view text) {
+PointSpec ParsePoint(std::string_view text, Units u) {
   const auto refuse = [&](const std::string& problem) {
     throw InputError(fmt::format(
-        "--point: \"{}\" {}; give T,RH: a dry-bulb temperature in °C and a relative humidity "
-        "from 0 to 100 %, for example --point 25,50",
-        text, problem));
+        "--point: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity "
+        "from 0 to 100 %) or T,INPUT=VALUE with a humidity input ({}), for example --point "
+        "25,50 or --point 30,x=12",
+        Echo(text), problem, InputUnit(Input::kT, u), PointInputs()));
   };
   const auto comma = text.find(',');
   if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
     refuse("is not a point");
   const auto parse = [&](std::string_view part, Input in, const char* what) {
-    const Parsed parsed = TryParseNumber(part, in);
+    const Parsed parsed = TryParseNumber(part, in, u);
     if (!parsed.ok()) refuse(fmt::format("has no valid {} ({})", what, parsed.problem));
     return parsed.value;
   };
   PointSpec p;
-  p.t = parse(text.substr(0, comma), Input::kT, "dry-bulb temperature");
-  p.rh = parse(text.substr(comma + 1), Input::kRh, "relative humidity");
-  if (p.rh > 100) refuse("is above saturation");
+  p.text = std::string(text);
+  p.t = FromShown(Dimension::kTemperature, u, parse(text.substr(0, comma), Input::kT,
+                                                      "dry-bulb temperature"));
+  std::string_view humidity = text.substr(comma + 1);
+  const auto equals = humidity.find('=');
+  if (equals != std::string_view::npos) {
+    const std::optional<humidgas::Input> named = humidgas::FindInput(humidity.substr(0, equals));
+    if (!named)
+      refuse(fmt::format("names no humidity input (\"{}\")", Echo(humidity.substr(0, equals))));
+    p.humidity = FromApi(*named);
+    humidity.remove_prefix(equals + 1);
+  }
+  const double shown = parse(humidity, p.humidity, humidgas::Info(ToApi(p.humidity)).label);
+  if (p.humidity == Input::kRh && shown > 100) refuse("is above saturation");
+  p.value = FromShown(Info(p.humidity).dimension, u, shown);
   return p;
 }
 
@@ -316,6 +340,17 @@ std::vector<double> Ticks(Range range, double step) {
     if (v > range.hi + 1e-9 * step) break;
     out.push_back(v == 0 ? 0 : v);  // no -0
   }
+  return out;
+}
+
+Range Shown(Range range, Dimension d, Units u) {
+  const double a = ToShown(d, u, range.lo), b = ToShown(d, u, range.hi);
+  return {std::min(a, b), std::max(a, b)};
+}
+
+std::vector<Tick> ShownTicks(Range range, Dimension d, Units u, double step) {
+  std::vector<Tick> out;
+  for (double shown : Ticks(Shown(range, d, u), step)) out.push_back({FromShown(d, u, shown), shown});
   return out;
 }
 
@@ -347,34 +382,50 @@ Range DefaultTemperatureRange(CGas& component, double p) {
 }
 
 Chart BuildChart(const ChartRequest& request) {
-  const std::unique_ptr<CGas> component = MakeComponent(*request.gas, *request.vapour);
-  CGas& gas = *component;
+  CheckPair(*request.gas, *request.vapour);
+  const humidgas::Gas model(*request.gas, *request.vapour);
+  CGas& gas = model.legacy();
   const double p = request.p;
+  const Units u = request.units;
 
+  // The limits are kept in °C, bar and g/kg; messages give them in the
+  // chart's units.
+  const auto pressure = [&](double bar) {
+    return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
+                       InputUnit(Input::kP, u));
+  };
+  const auto span = [&](double kelvin) {
+    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
+  };
   if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} bar is outside the chart's limits; give a pressure from "
-                                 "{} to {} bar",
-                                 TextNumber(p), TextNumber(kChartPressureBand.lo),
-                                 TextNumber(kChartPressureBand.hi)));
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
+                                 "{} to {}",
+                                 pressure(p), TextNumber(ToShown(Dimension::kPressureBar, u,
+                                                                 kChartPressureBand.lo)),
+                                 pressure(kChartPressureBand.hi)));
   if (request.t) {
     const Range& t = *request.t;
     if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
           t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
       throw InputError(fmt::format(
-          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} K wide",
-          RangeText(t, "°C"), RangeText(kChartTemperatureBounds, "°C"),
-          TextNumber(kChartNarrowestTemperatureSpan), TextNumber(kChartWidestTemperatureSpan)));
+          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
+          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          span(kChartWidestTemperatureSpan)));
   }
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
-    throw InputError(fmt::format("--x: {} is outside the chart's limits; give low:high from 0 to "
-                                 "{} g/kg",
-                                 RangeText(*request.x, "g/kg"), TextNumber(kChartHighestHumidity)));
+    throw InputError(fmt::format(
+        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
+        ShownRangeText(*request.x, Input::kX, u),
+        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
+        InputUnit(Input::kX, u)));
 
   Chart chart;
   chart.gas = request.gas;
   chart.vapour = request.vapour;
-  chart.component = ComponentDescription(*request.gas, *request.vapour);
+  chart.component = model.LegacyDescription();
   chart.p = p;
+  chart.units = u;
   chart.process = request.process;
   chart.t = request.t ? *request.t : DefaultTemperatureRange(gas, p);
 
@@ -394,33 +445,33 @@ Chart BuildChart(const ChartRequest& request) {
   }
   if (!any_saturation)
     throw InputError(fmt::format(
-        "-t: nowhere over {} does a gas at {} bar hold {} at saturation (its saturation pressure "
+        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
         "is above the total pressure, or beyond what the library computes); give a -t range where "
         "it does, or a higher -p",
-        RangeText(chart.t, "°C"), TextNumber(p), request.vapour->name));
+        ShownRangeText(chart.t, Input::kT, u), pressure(p), request.vapour->name));
 
-  Calculator calc(*request.gas, *request.vapour);
   if (request.points.size() > kMaxPoints)
     throw InputError(fmt::format("--point given {} times; give at most {} points",
                                  request.points.size(), kMaxPoints));
   for (const PointSpec& asked : request.points) {
-    Conditions cond;
-    cond.t = asked.t;
-    cond.p = p;
-    cond.humidity = Input::kRh;
-    cond.humidity_value = asked.rh;
-    const State s = calc.Compute(cond);
-    const Reading& x = s[Quantity::kAbsoluteHumidity];
-    if (!x.has_value())
+    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
+    const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
+    if (!x.ok())
       throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
-                                   PointText(asked), x.reason, request.vapour->name));
+                                   PointText(asked), humidgas::ReasonText(x.status),
+                                   request.vapour->name));
+    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation))
+      throw InputError(fmt::format(
+          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
+          "gas can hold",
+          PointText(asked), s.requested_relative_humidity.value));
     ChartState state;
     state.name = std::string(1, static_cast<char>('A' + chart.points.size()));
     state.t = asked.t;
-    state.rh = asked.rh;
+    state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
     state.x = x.value;
-    state.dew_point = s[Quantity::kDewPoint];
-    state.wet_bulb = s[Quantity::kWetBulb];
+    state.dew_point = s[humidgas::Quantity::kDewPoint];
+    state.wet_bulb = s[humidgas::Quantity::kWetBulb];
     chart.points.push_back(state);
     x_fit = std::max(x_fit, x.value);
   }
@@ -429,50 +480,63 @@ Chart BuildChart(const ChartRequest& request) {
     chart.x = *request.x;
     if (!(chart.x.lo < x_reach))
       throw InputError(fmt::format(
-          "--x: {} lies above every state of the gas over {} (saturation reaches {} g/kg at most "
+          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
           "there); give a range whose low end is below that",
-          RangeText(chart.x, "g/kg"), RangeText(chart.t, "°C"), TextNumber(x_reach)));
+          ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
   } else {
     if (!(x_fit > 0))
       throw InputError(fmt::format(
           "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
-          "saturation pressure is above half the total pressure); give --x low:high in g/kg",
-          request.vapour->name, RangeText(chart.t, "°C")));
-    const double step = NiceStep(x_fit, kMostHumidityTicks);
-    chart.x = {0, std::ceil(x_fit / step - 1e-9) * step};
+          "saturation pressure is above half the total pressure); give --x low:high in {}",
+          request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
+    // Up to a round value in the chart's units.
+    const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
+    const double step = NiceStep(shown_fit, kMostHumidityTicks);
+    chart.x = {0, FromShown(Dimension::kAbsoluteHumidity, u,
+                            std::ceil(shown_fit / step - 1e-9) * step)};
   }
   c.x = chart.x;
   for (const ChartState& s : chart.points) {
     if (!chart.t.contains(s.t))
-      throw InputError(
-          fmt::format("--point {}: {} °C lies outside the chart's -t range {}; widen -t",
-                      PointText({s.t, s.rh}), TextNumber(s.t), RangeText(chart.t, "°C")));
+      throw InputError(fmt::format(
+          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
+          ShownRangeText(chart.t, Input::kT, u)));
     if (!chart.x.contains(s.x))
       throw InputError(fmt::format(
-          "--point {}: its absolute humidity {} g/kg lies outside the chart's --x range {}; "
+          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
           "widen --x",
-          PointText({s.t, s.rh}), TextNumber(s.x), RangeText(chart.x, "g/kg")));
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
+          ShownRangeText(chart.x, Input::kX, u)));
   }
 
-  chart.t_step = NiceStep(chart.t.span(), kMostTemperatureTicks);
-  chart.x_step = NiceStep(chart.x.span(), kMostHumidityTicks);
+  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
+                          kMostTemperatureTicks);
+  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
+                          kMostHumidityTicks);
+  chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
+  chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
 
   for (int rh = 10; rh <= 100; rh += 10) {
     Curve curve = RelativeHumidityCurve(c, rh);
     if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
   }
+  // The lines of each family at round values in the chart's units.
   const Range h = EnthalpySpan(c);
   if (h.hi > h.lo) {
-    chart.h_step = NiceStep(h.span(), kMostEnthalpyLines);
-    for (double value : Ticks(h, chart.h_step)) {
-      Curve curve = EnthalpyCurve(c, value);
+    chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, u).span(), kMostEnthalpyLines);
+    for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, u, chart.h_step)) {
+      Curve curve = EnthalpyCurve(c, value.at);
       if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
     }
   }
   const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
-  chart.tw_step = NiceStep(wet_bulbs.span(), kMostWetBulbLines);
-  for (double tw : Ticks(wet_bulbs, chart.tw_step)) {
-    Curve curve = WetBulbCurve(c, tw);
+  chart.tw_step = NiceStep(Shown(wet_bulbs, Dimension::kTemperature, u).span(), kMostWetBulbLines);
+  for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, u, chart.tw_step)) {
+    Curve curve = WetBulbCurve(c, tw.at);
     if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
   }
   chart.grid = Grid(chart, c);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/inputs.h"
-#include "cli/state.h"
-#include "cli/substances.h"
+#include "cli/units.h"
+#include "humidgas/api/gas.h"
 
 namespace humidgas::cli {
 
@@ -32,19 +32,24 @@ inline constexpr double kChartHighestHumidity = 1e6;         // g/kg
 /// The limits above in words, for messages and the help.
 std::string ChartLimitsText();
 
-/// "low:high" for `in` (Input::kT or Input::kX): two numbers that `in`
-/// accepts, low below high.
+/// "low:high" for `in` (Input::kT or Input::kX) given in `u`: two numbers
+/// that `in` accepts, low below high. The range is returned in the library's
+/// units (°C, g/kg).
 /// @throws InputError for anything else: one number, an empty end, a reversed
 /// or empty range, a range too narrow to draw.
-Range ParseRange(std::string_view text, Input in);
+Range ParseRange(std::string_view text, Input in, Units u = {});
 
-/// A state point given as "T,RH": dry bulb in °C, relative humidity 0 to 100 %.
+/// A state point given as "T,RH" (dry bulb, relative humidity 0 to 100 %) or
+/// "T,INPUT=VALUE" with any humidity input by its name ("30,x=12",
+/// "30,wet_bulb=20"); numbers in the library's units.
 struct PointSpec {
-  double t = 0;
-  double rh = 0;
+  double t = 0;      ///< °C
+  double value = 0;  ///< in the library's unit of `humidity`
+  Input humidity = Input::kRh;
+  std::string text;  ///< as given, for messages
 };
-/// @throws InputError when `text` is not two such numbers.
-PointSpec ParsePoint(std::string_view text);
+/// @throws InputError when `text` is no such point.
+PointSpec ParsePoint(std::string_view text, Units u = {});
 
 /// At most this many state points, named A to Z.
 constexpr std::size_t kMaxPoints = 26;
@@ -52,6 +57,7 @@ constexpr std::size_t kMaxPoints = 26;
 struct ChartRequest {
   const Substance* gas = nullptr;
   const Substance* vapour = nullptr;
+  Units units;             ///< of the axes and labels; every range here is in °C and g/kg
   double p = 1.01325;      ///< bar
   std::optional<Range> t;  ///< °C; DefaultTemperatureRange when not given
   std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
@@ -81,7 +87,14 @@ struct Curve {
 struct ChartState {
   std::string name;  ///< "A", "B", ...
   double t = 0, rh = 0, x = 0;
-  Reading dew_point, wet_bulb;  ///< °C
+  humidgas::Value dew_point, wet_bulb;  ///< °C
+};
+
+/// A tick of an axis or a line of a family: where it lies in the library's
+/// units, and the round value it shows in the chart's units.
+struct Tick {
+  double at = 0;
+  double shown = 0;
 };
 
 /// Everything a chart shows, in data space; every number comes from the
@@ -91,10 +104,14 @@ struct Chart {
   const Substance* vapour = nullptr;
   std::string component;  ///< the class that answers
   double p = 0;           ///< bar
+  Units units;            ///< of the axes and labels
   Range t, x;
-  double t_step = 0, x_step = 0;  ///< tick spacing, °C and g/kg
-  double h_step = 0;              ///< spacing of the enthalpy lines, J/kg
-  double tw_step = 0;             ///< spacing of the wet-bulb lines, °C
+  /// Tick spacing of the axes, and spacing of the enthalpy and wet-bulb
+  /// lines, in the chart's units (°C or °F, g/kg or gr/lb, J/kg or Btu/lb).
+  double t_step = 0, x_step = 0;
+  double h_step = 0;
+  double tw_step = 0;
+  std::vector<Tick> t_ticks, x_ticks;
   /// Relative humidity from 10 to 100 % (saturation last), then enthalpy
   /// lines, then wet-bulb lines; a line with no part inside the ranges is left out.
   std::vector<Curve> curves;
@@ -121,6 +138,12 @@ double NiceStep(double span, int most);
 
 /// The multiples of `step` within `range`, at most 1000 of them.
 std::vector<double> Ticks(Range range, double step);
+
+/// The ticks of `range` (in the library's units of `d`) at the multiples of
+/// `step` in the units `u`.
+std::vector<Tick> ShownTicks(Range range, Dimension d, Units u, double step);
+/// The range of `d` in `u`, with its ends in order.
+Range Shown(Range range, Dimension d, Units u);
 
 /// The parts of `line` inside the rectangle `t` by `x`; where the line
 /// crosses an edge, the crossing point is interpolated onto it.

@@ -101,16 +101,34 @@ SvgAttributes StrokeAttributes(const Style& s) {
   return a;
 }
 
+// The enthalpy lines are labelled in kJ/kg in SI; their step is in J/kg.
+bool EnthalpyInKj(const Chart& chart) { return !chart.units.ip(); }
+
+std::string EnthalpyText(const Chart& chart, double shown, double shown_step) {
+  if (EnthalpyInKj(chart))
+    return fmt::format("{} kJ/kg", LabelNumber(shown / 1000, DecimalsOf(shown_step / 1000)));
+  return fmt::format("{} {}", LabelNumber(shown, DecimalsOf(shown_step)),
+                     UnitText(Dimension::kEnthalpy, chart.units, "J/kg"));
+}
+
+std::string TemperatureUnit(const Chart& chart) {
+  return UnitText(Dimension::kTemperature, chart.units, "°C");
+}
+
 std::string CurveLabel(const Curve& c, const Chart& chart) {
   switch (c.kind) {
     case CurveKind::kRelativeHumidity:
       return fmt::format("{} %", LabelNumber(c.value, 0));
     case CurveKind::kEnthalpy:
-      return fmt::format("{} kJ/kg", LabelNumber(c.value / 1000, DecimalsOf(chart.h_step / 1000)));
+      return EnthalpyText(chart, ToShown(Dimension::kEnthalpy, chart.units, c.value),
+                          chart.h_step);
     case CurveKind::kWetBulb:
       break;
   }
-  return fmt::format("wb {} °C", LabelNumber(c.value, DecimalsOf(chart.tw_step)));
+  return fmt::format("wb {} {}",
+                     LabelNumber(ToShown(Dimension::kTemperature, chart.units, c.value),
+                                 DecimalsOf(chart.tw_step)),
+                     TemperatureUnit(chart));
 }
 
 // The longest piece of a curve, where its label goes.
@@ -125,9 +143,12 @@ const Points* Longest(const DrawnCurve& d) {
 }
 
 // "dew point 13.9 °C, wet bulb 18.0 °C".
-std::string PointDetails(const ChartState& s) {
-  const auto temperature = [](const Reading& r) {
-    return r.has_value() ? fmt::format("{} °C", LabelNumber(r.value, 1)) : std::string("none");
+std::string PointDetails(const Chart& chart, const ChartState& s) {
+  const auto temperature = [&](const humidgas::Value& r) {
+    return r.ok() ? fmt::format("{} {}",
+                                LabelNumber(ToShown(Dimension::kTemperature, chart.units, r.value), 1),
+                                TemperatureUnit(chart))
+                  : std::string("none");
   };
   return fmt::format("dew point {}, wet bulb {}", temperature(s.dew_point),
                      temperature(s.wet_bulb));
@@ -239,8 +260,11 @@ void DrawPoints(const Chart& chart, Scene& scene) {
 void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartState& s = chart.points[i];
-    const std::string first = fmt::format("{}  {} °C, {} %", s.name, LabelNumber(s.t, 1), LabelNumber(s.rh, 1));
-    const std::string second = PointDetails(s);
+    const std::string first =
+        fmt::format("{}  {} {}, {} %", s.name,
+                    LabelNumber(ToShown(Dimension::kTemperature, chart.units, s.t), 1),
+                    TemperatureUnit(chart), LabelNumber(s.rh, 1));
+    const std::string second = PointDetails(chart, s);
     const double hw = std::max(TextWidth(first, kPointFont), TextWidth(second, kPointFont)) / 2 + 5;
     const double hh = kPointFont * 1.25 + 3;
     const SvgPoint m = scene.marks[i];
@@ -347,9 +371,10 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
               {"text-anchor", "middle"},
               {"font-size", kSubtitleFont},
               {"fill", kMutedColour}},
-             fmt::format("absolute humidity and enthalpy per kg of dry {}; answered by {} "
+             fmt::format("absolute humidity and enthalpy per {} of dry {}; answered by {} "
                          "(humidgas {})",
-                         chart.gas->name, chart.component, HUMIDGAS_VERSION_STRING));
+                         chart.units.ip() ? "lb" : "kg", chart.gas->name, chart.component,
+                         HUMIDGAS_VERSION_STRING));
 }
 
 void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
@@ -393,29 +418,33 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
                    {"data-x-range", DataNumber(f.x.lo) + " " + DataNumber(f.x.hi)}});
   w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
   w.Open("g", {{"stroke", kFrameColour}, {"stroke-width", 1}});
-  for (double t : Ticks(chart.t, chart.t_step))
-    w.Empty("line", {{"x1", f.X(t)}, {"y1", f.bottom}, {"x2", f.X(t)}, {"y2", f.bottom + 5}});
-  for (double x : Ticks(chart.x, chart.x_step))
-    w.Empty("line", {{"x1", f.right}, {"y1", f.Y(x)}, {"x2", f.right + 5}, {"y2", f.Y(x)}});
+  for (const Tick& t : chart.t_ticks)
+    w.Empty("line",
+            {{"x1", f.X(t.at)}, {"y1", f.bottom}, {"x2", f.X(t.at)}, {"y2", f.bottom + 5}});
+  for (const Tick& x : chart.x_ticks)
+    w.Empty("line",
+            {{"x1", f.right}, {"y1", f.Y(x.at)}, {"x2", f.right + 5}, {"y2", f.Y(x.at)}});
   w.Close();
-  for (double t : Ticks(chart.t, chart.t_step))
-    w.WithText("text", {{"x", f.X(t)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
-               LabelNumber(t, DecimalsOf(chart.t_step)));
-  for (double x : Ticks(chart.x, chart.x_step))
-    w.WithText("text", {{"x", f.right + 9}, {"y", f.Y(x) + kTickFont * 0.35}},
-               LabelNumber(x, DecimalsOf(chart.x_step)));
+  for (const Tick& t : chart.t_ticks)
+    w.WithText("text", {{"x", f.X(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
+               LabelNumber(t.shown, DecimalsOf(chart.t_step)));
+  for (const Tick& x : chart.x_ticks)
+    w.WithText("text", {{"x", f.right + 9}, {"y", f.Y(x.at) + kTickFont * 0.35}},
+               LabelNumber(x.shown, DecimalsOf(chart.x_step)));
   w.WithText("text",
              {{"x", (f.left + f.right) / 2},
               {"y", f.bottom + 44},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             "dry-bulb temperature, °C");
+             "dry-bulb temperature, " + TemperatureUnit(chart));
   w.WithText("text",
              {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(kWidth - 22),
                                         SvgNumber((f.top + f.bottom) / 2))},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             fmt::format("absolute humidity, g/kg of dry {}", chart.gas->name));
+             fmt::format("absolute humidity, {} of dry {}",
+                         UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
+                         chart.gas->name));
   w.Close();
 }
 
@@ -503,10 +532,11 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   };
   if (chart.h_step > 0)
     legend.push_back(
-        {kEnthalpyStyle, fmt::format("enthalpy, every {} kJ/kg",
-                                     LabelNumber(chart.h_step / 1000, DecimalsOf(chart.h_step / 1000)))});
-  legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} °C",
-                                               LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)))});
+        {kEnthalpyStyle,
+         fmt::format("enthalpy, every {}", EnthalpyText(chart, chart.h_step, chart.h_step))});
+  legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} {}",
+                                               LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)),
+                                               TemperatureUnit(chart))});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
@@ -544,8 +574,10 @@ std::string RenderSvg(const Chart& chart) {
   PlacePointLabels(chart, layout, scene);
   PlaceCurveLabels(chart, layout, scene);
 
-  const std::string title = fmt::format("Psychrometric chart: {} in {} at {} bar",
-                                        chart.vapour->name, chart.gas->name, TextNumber(chart.p));
+  const std::string title = fmt::format(
+      "Psychrometric chart: {} in {} at {} {}", chart.vapour->name, chart.gas->name,
+      TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
+      UnitText(Dimension::kPressureBar, chart.units, "bar"));
   SvgWriter w(kWidth, kHeight, {{"font-family", kFont}});
   w.WithText("title", {}, title);
   w.WithText("desc", {},

@@ -104,6 +104,9 @@ struct Mapping {
   }
 };
 
+// A point by its relative humidity, as T,RH gives it.
+PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, ""}; }
+
 struct SvgCase {
   const char* name;
   const char* gas;
@@ -121,7 +124,8 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
     r.process = r.points.size() > 1;
     svg_ = RenderSvg(BuildChart(r));
     elements_ = Elements(svg_);
-    gas_ = MakeComponent(*r.gas, *r.vapour);
+    model_ = std::make_unique<humidgas::Gas>(*r.gas, *r.vapour);
+    gas_ = &model_->legacy();
     for (const Element& e : elements_)
       if (e["class"] == "plot-area") {
         const std::vector<double> t = Numbers(e["data-t-range"]), x = Numbers(e["data-x-range"]);
@@ -149,7 +153,8 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
   static constexpr double kP = 1.01325;
   std::string svg_;
   std::vector<Element> elements_;
-  std::unique_ptr<CGas> gas_;
+  std::unique_ptr<humidgas::Gas> model_;
+  CGas* gas_ = nullptr;
   Mapping map_{};
   bool found_frame_ = false;
 };
@@ -246,8 +251,8 @@ TEST_P(SvgOf, TextWritesMinusSignsNotHyphens) {
 
 const SvgCase kSvgs[] = {
     {"HumidAir", "air", "water", {}},
-    {"HumidAirWithAProcess", "air", "water", {{30, 40}, {18, 90}, {12, 50}}},
-    {"AcetoneInNitrogen", "nitrogen", "acetone", {{10, 30}}},
+    {"HumidAirWithAProcess", "air", "water", {Rh(30, 40), Rh(18, 90), Rh(12, 50)}},
+    {"AcetoneInNitrogen", "nitrogen", "acetone", {Rh(10, 30)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, SvgOf, testing::ValuesIn(kSvgs),

@@ -84,7 +84,8 @@ TEST(ParseRange, RefusesWhatIsNoDrawableRange) {
 TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
   const PointSpec p = ParsePoint("-5.5,100");
   EXPECT_EQ(p.t, -5.5);
-  EXPECT_EQ(p.rh, 100);
+  EXPECT_EQ(p.value, 100);
+  EXPECT_EQ(p.humidity, Input::kRh);
   for (const char* text : {"20", "20,50,3", "x,50", "20,", ",50", "20,150", "20,-1", "20;50"})
     EXPECT_THROW(ParsePoint(text), InputError) << text;
   try {
@@ -92,9 +93,32 @@ TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
   } catch (const InputError& e) {
     EXPECT_STREQ(e.what(),
                  "--point: \"20,abc\" has no valid relative humidity (\"abc\" is not a number); "
-                 "give T,RH: a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
-                 "%, for example --point 25,50");
+                 "give T,RH (a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
+                 "%) or T,INPUT=VALUE with a humidity input (rh, x, dew, wet_bulb, h, ppmv, vol, "
+                 "mg_m3), for example --point 25,50 or --point 30,x=12");
   }
+}
+
+TEST(ParsePoint, TakesAnyHumidityInputByName) {
+  const struct {
+    const char* text;
+    Input input;
+    double value;
+  } cases[] = {{"30,rh=40", Input::kRh, 40},        {"30,x=12", Input::kX, 12},
+               {"30,dew=10", Input::kDew, 10},      {"30,wet_bulb=20", Input::kWetBulb, 20},
+               {"30,wet-bulb=20", Input::kWetBulb, 20}, {"30,ppmv=5000", Input::kPpmv, 5000}};
+  for (const auto& c : cases) {
+    const PointSpec p = ParsePoint(c.text);
+    EXPECT_EQ(p.t, 30) << c.text;
+    EXPECT_EQ(p.humidity, c.input) << c.text;
+    EXPECT_EQ(p.value, c.value) << c.text;
+  }
+  for (const char* text : {"30,y=5", "30,x=", "30,=5", "30,x=-1", "30,rh=150", "30,dew=-300"})
+    EXPECT_THROW(ParsePoint(text), InputError) << text;
+  // In IP units the numbers are converted: 86 °F, 7 grains per lb.
+  const PointSpec ip = ParsePoint("86,x=7", {UnitSystem::kIp, false});
+  EXPECT_DOUBLE_EQ(ip.t, 30);
+  EXPECT_DOUBLE_EQ(ip.value, 1);
 }
 
 // ---- axes ----
@@ -177,7 +201,8 @@ TEST_P(DefaultTemperatureRangeOf, EndsWhereTheSaturationPressureStaysAQuarterOfT
   const Substance& vapour = GetParam();
   const Substance& gas = Gas(vapour.carriers_own_vapour ? "air" : "nitrogen");
   for (double p : {0.2, 1.01325, 10.0}) {
-    std::unique_ptr<CGas> component = MakeComponent(gas, vapour);
+    const humidgas::Gas model(gas, vapour);
+    CGas* component = &model.legacy();
     const Range r = DefaultTemperatureRange(*component, p);
     EXPECT_EQ(r.span(), 60) << vapour.name;
     EXPECT_EQ(std::fmod(r.hi, 5), 0) << vapour.name;
@@ -192,7 +217,7 @@ TEST_P(DefaultTemperatureRangeOf, EndsWhereTheSaturationPressureStaysAQuarterOfT
 std::vector<Substance> Vapours() {
   std::vector<Substance> out;
   for (const Substance& s : Substances())
-    if (s.role == Role::kVapour) out.push_back(s);
+    if (s.can_be_carried()) out.push_back(s);
   return out;
 }
 
@@ -220,10 +245,12 @@ class ChartOf : public testing::TestWithParam<ChartCase> {
     if (*GetParam().t) r.t = ParseRange(GetParam().t, Input::kT);
     if (*GetParam().x) r.x = ParseRange(GetParam().x, Input::kX);
     chart_ = BuildChart(r);
-    gas_ = MakeComponent(*r.gas, *r.vapour);
+    model_ = std::make_unique<humidgas::Gas>(*r.gas, *r.vapour);
+    gas_ = &model_->legacy();
   }
   Chart chart_;
-  std::unique_ptr<CGas> gas_;
+  std::unique_ptr<humidgas::Gas> model_;
+  CGas* gas_ = nullptr;
 };
 
 TEST_P(ChartOf, HasEveryRelativeHumidityAndLinesOfEachKind) {
@@ -318,7 +345,8 @@ TEST(Curves, StopWhereTheVapourWouldFillTheGas) {
   r.t = Range{0, 100};
   r.x = Range{0, 100000};
   const Chart chart = BuildChart(r);
-  std::unique_ptr<CGas> gas = MakeComponent(*r.gas, *r.vapour);
+  const humidgas::Gas model(*r.gas, *r.vapour);
+  CGas* gas = &model.legacy();
   for (const Curve* c : CurvesOf(chart, CurveKind::kRelativeHumidity))
     for (const Polyline& piece : c->pieces)
       for (const DataPoint& d : piece) EXPECT_LT(gas->ClPresSat(d.t) * c->value / 100, 101.325);
@@ -382,9 +410,12 @@ TEST(Charts, WithNoStateAnywhereAreRefused) {
 
 // ---- state points ----
 
+// A point by its relative humidity, as T,RH gives it.
+PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, ""}; }
+
 TEST(StatePoints, CarryTheLibrarysDewPointAndWetBulb) {
   ChartRequest r = Request("air", "water");
-  r.points = {{30, 40}, {18, 90}};
+  r.points = {Rh(30, 40), Rh(18, 90)};
   const Chart chart = BuildChart(r);
   ASSERT_EQ(chart.points.size(), 2u);
   CGas air;
@@ -395,18 +426,18 @@ TEST(StatePoints, CarryTheLibrarysDewPointAndWetBulb) {
   EXPECT_EQ(chart.points[0].dew_point.value, air.ClTRug1(30, 40, p));
   EXPECT_EQ(chart.points[0].wet_bulb.value, air.ClTBulboUmido(30, 40, p));
   // A dry point has a dew point of no number.
-  r.points = {{20, 0}};
-  EXPECT_FALSE(BuildChart(r).points[0].dew_point.has_value());
+  r.points = {Rh(20, 0)};
+  EXPECT_FALSE(BuildChart(r).points[0].dew_point.ok());
 }
 
 TEST(StatePoints, OutsideTheChartAreRefused) {
   ChartRequest r = Request("air", "water");
-  r.points = {{60, 50}};
+  r.points = {Rh(60, 50)};
   EXPECT_THROW(BuildChart(r), InputError);
-  r.points = {{45, 90}};
+  r.points = {Rh(45, 90)};
   r.x = Range{0, 30};
   EXPECT_THROW(BuildChart(r), InputError);
-  r.points.assign(kMaxPoints + 1, {20, 50});
+  r.points.assign(kMaxPoints + 1, Rh(20, 50));
   r.x.reset();
   EXPECT_THROW(BuildChart(r), InputError);
 }
@@ -415,7 +446,7 @@ TEST(StatePoints, WidenTheFittedHumidityAxis) {
   ChartRequest r = Request("air", "water");
   r.t = Range{0, 90};  // the fit stops where saturation reaches half the total pressure
   const double fitted = BuildChart(r).x.hi;
-  r.points = {{90, 90}};
+  r.points = {Rh(90, 90)};
   const Chart chart = BuildChart(r);
   EXPECT_GT(chart.x.hi, fitted);
   EXPECT_GE(chart.x.hi, chart.points[0].x);

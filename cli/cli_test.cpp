@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -266,6 +268,34 @@ const Refusal kRefusals[] = {
     {"chart --x 0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
     {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over -10 "
                             "to 50 °C (saturation reaches 86.7758 g/kg at most there)"},
+    // The concentration inputs: from 0 up, one humidity input at most.
+    {"--ppmv -1", "--ppmv: -1 is below 0; give a vapour mole fraction in ppmv from 0 up"},
+    {"--vol abc", "--vol: \"abc\" is not a number; give a vapour volume fraction in vol % from 0 up"},
+    {"--mg-m3 -5", "--mg-m3: -5 is below 0; give a vapour mass concentration in mg per m³"},
+    {"--ppmv 5 --vol 1", "--ppmv and --vol both given; give at most one humidity input: --rh, "
+                         "--x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3"},
+    {"table --mg-m3 0:10:0", "--mg-m3: the step of 0:10:0 is 0"},
+    // Units: si or ip; kJ in SI only; the bounds in the units given.
+    {"--units imperial", "--units: unknown units \"imperial\"; give si or ip"},
+    {"--units ip --kj", "--kj: kJ per kg are SI units"},
+    {"--units ip -t -500", "-t: -500 is not above -459.67; give a dry-bulb temperature in °F above "
+                           "-459.67"},
+    {"--units ip -p 0", "-p: 0 is not above 0; give a total pressure in psia above 0"},
+    {"table --units ip -t 0:10", "-t: \"0:10\" is not a sweep"},
+    {"chart --units SI --units ip", "--units given more than once"},
+    {"chart --kj", "unknown option \"--kj\" for chart"},
+    {"chart --units ip -t 0:1e308", "-t: 0 to 1e+308 °F is outside the chart's limits; give "
+                                    "low:high within -238 to 662 °F, from 1.8 to 540 °F wide"},
+    {"chart --units ip -p 1e300", "give a pressure from 0.145038 to 1450.38 psia"},
+    {"chart --units ip --point 200,50", "--point 200,50: 200 °F lies outside the chart's -t range "
+                                        "14 to 122 °F; widen -t"},
+    // Chart points by any humidity input.
+    {"chart --point 30,y=5", "--point: \"30,y=5\" names no humidity input (\"y\")"},
+    {"chart --point 30,x=", "--point: \"30,x=\" has no valid absolute humidity"},
+    {"chart --point 30,x=-1", "has no valid absolute humidity (-1 is below 0)"},
+    {"chart --point 30,x=500", "--point 30,x=500: is above saturation (a relative humidity of"},
+    {"chart --point 30,wet_bulb=-20", "--point 30,wet_bulb=-20: no physical state (a wet bulb this "
+                                      "far below the dry bulb needs a negative humidity)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Refuses, testing::ValuesIn(kRefusals));
@@ -285,7 +315,7 @@ TEST(State, IsWhatABareHumidgasPrints) {
 TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   const Outcome run = Humidgas(std::vector<std::string>{});
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 17u) << run.out;
+  ASSERT_GE(lines.size(), 23u) << run.out;
   EXPECT_EQ(lines[0], "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, rh = 50 %");
   const struct {
     const char* label;
@@ -303,6 +333,12 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
       {"specific heat", "J/(kg K)"},
       {"viscosity", "Pa s"},
       {"conductivity", "W/(m K)"},
+      {"vapour volume fraction", "%"},
+      {"vapour mass concentration", "mg/m³"},
+      {"vapour mass concentration, normal dry", "mg/Nm³"},
+      {"specific volume", "m³/kg"},
+      {"share of the lower explosive limit",
+       "not available (the safety source lists the vapour as non-flammable)"},
       {"vapour molecular weight", "kg/kmol"},
       {"vapour boiling point", "°C"},
       {"vapour latent heat", "J/kg"},
@@ -314,13 +350,27 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
     const std::string tail = std::string("  ") + expected[i].unit;
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
-    // The numbers end in one column, so the units start in one column (what
-    // comes before a unit is ASCII: bytes are columns).
-    const std::size_t column = line.size() - tail.size();
+    // The numbers end in one column, so the units start in one column
+    // (counted in code points: "³" is two bytes, one column).
+    const auto columns = [](const std::string& text) {
+      std::size_t n = 0;
+      for (char c : text) n += (c & 0xC0) != 0x80;
+      return n;
+    };
+    const std::size_t column = columns(line.substr(0, line.size() - tail.size()));
     if (i == 0) unit_column = column;
-    EXPECT_EQ(column, unit_column) << line;
+    if (expected[i].unit[0] != 'n') {  // not a reason
+      EXPECT_EQ(column, unit_column) << line;
+    }
   }
-  EXPECT_EQ(lines[2], "  saturation pressure            2.346  kPa");
+  EXPECT_EQ(lines[2], "  saturation pressure                          2.346  kPa");
+  // The vapour's LEL shares the reason of the % of LEL, written out again.
+  EXPECT_EQ(lines[22],
+            "  vapour lower explosive limit           not available (the safety source lists the "
+            "vapour as non-flammable)");
+  // Every humid state carries the dry-carrier transport note.
+  EXPECT_EQ(lines.back(), "note: the viscosity and conductivity are the dry carrier's; the vapour "
+                          "does not change them");
 }
 
 TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
@@ -341,14 +391,27 @@ TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
                         "density_kg_per_m3",
                         "specific_heat_J_per_kg_K",
                         "viscosity_Pa_s",
-                        "conductivity_W_per_m_K"};
-  ASSERT_EQ(j["state"].size(), std::size(keys));
+                        "conductivity_W_per_m_K",
+                        "vapour_volume_percent",
+                        "mass_concentration_mg_per_m3",
+                        "mass_concentration_mg_per_Nm3_dry",
+                        "specific_volume_m3_per_kg"};
+  // And the % of LEL, which water has not.
+  ASSERT_EQ(j["state"].size(), std::size(keys) + 2);
   for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
+  EXPECT_TRUE(j["state"]["lel_percent"].is_null());
+  EXPECT_EQ(j["state"]["lel_percent_reason"],
+            "not available (the safety source lists the vapour as non-flammable)");
+  EXPECT_TRUE(j["vapour"]["lower_explosive_limit_vol_percent"].is_null());
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 50);
   EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 18);
   EXPECT_EQ(j["vapour"]["boiling_point_C"], 100);
   EXPECT_EQ(j["vapour"]["latent_heat_J_per_kg"], 2490075);
-  EXPECT_EQ(j["notes"], json::array());
+  ASSERT_EQ(j["notes"].size(), 1u);
+  EXPECT_EQ(j["notes"][0]["key"], "dry_carrier_transport");
+  EXPECT_EQ(j["notes"][0]["text"],
+            "the viscosity and conductivity are the dry carrier's; the vapour does not change "
+            "them");
   // The program's own arithmetic.
   const json& s = j["state"];
   EXPECT_DOUBLE_EQ(s["vapour_partial_pressure_kPa"].get<double>(),
@@ -373,17 +436,17 @@ TEST(State, AcetoneInNitrogenIsAMixtureOfTheirCodes) {
   EXPECT_EQ(Json("--gas NITROGEN --vapour Acetone"), j);
 }
 
+// Every carrier of the substance table, as list gives it.
 TEST(State, WaterInACarrierIsTheCarriersOwnClass) {
-  const struct {
-    const char* gas;
-    const char* component;
-  } cases[] = {{"air", "CGas"},
-               {"nitrogen", "CAzoto"},
-               {"argon", "CArgon"},
-               {"hydrogen", "CIdrogeno"},
-               {"methane", "CMetano"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Json(std::string("--gas ") + c.gas)["component"], c.component) << c.gas;
+  std::size_t carriers = 0;
+  const json list = Json("list");
+  for (const json& s : list["substances"]) {
+    if (s["role"] != "carrier") continue;
+    ++carriers;
+    const std::string name = s["name"];
+    EXPECT_EQ(Json("--gas " + name)["component"], s["class"]) << name;
+  }
+  EXPECT_EQ(carriers, 5u);
   EXPECT_EQ(Json("--gas air --vapour steam")["component"], "CMiscela of codes 1 and 106");
 }
 
@@ -414,6 +477,83 @@ TEST(State, EveryHumidityInputRoundTripsToTheRelativeHumidity) {
 TEST(State, NegativeValuesReachTheirChecks) {
   EXPECT_EQ(Json("-t -10")["inputs"]["t_C"], -10);
   EXPECT_EQ(Json("-t -1e1 --dew -25")["inputs"]["dew_C"], -25);
+}
+
+// A solvent in an inert carrier by its concentration: the mole fraction, the
+// mass concentration and the share of the lower explosive limit, with the
+// note that the carrier holds no oxygen.
+TEST(State, AcetoneInNitrogenByItsConcentrationShowsItsShareOfTheLel) {
+  const json j = Json("state --gas nitrogen --vapour acetone -t 30 --ppmv 20000");
+  EXPECT_EQ(j["inputs"], json::parse(R"({"t_C": 30, "p_bar": 1.01325, "ppmv": 20000})"));
+  const json& s = j["state"];
+  EXPECT_NEAR(s["vapour_mole_fraction_ppmv"].get<double>(), 20000, 1e-9);
+  EXPECT_NEAR(s["vapour_volume_percent"].get<double>(), 2, 1e-12);
+  // Ideal gas: 0.02 x 101325 Pa x 58 kg/kmol / (8314.462618 J/(kmol K) x 303.15 K).
+  EXPECT_NEAR(s["mass_concentration_mg_per_m3"].get<double>(),
+              1e6 * 0.02 * 101325 * 58 / (8314.462618 * 303.15), 1e-6);
+  EXPECT_TRUE(s["mass_concentration_mg_per_Nm3_dry"].is_number());
+  EXPECT_TRUE(s["specific_volume_m3_per_kg"].is_number());
+  // 2 vol % of acetone's 2.5 vol % LEL.
+  EXPECT_NEAR(s["lel_percent"].get<double>(), 80, 1e-9);
+  EXPECT_EQ(j["vapour"]["lower_explosive_limit_vol_percent"], 2.5);
+  std::vector<std::string> keys;
+  for (const json& n : j["notes"]) {
+    keys.push_back(n["key"]);
+    EXPECT_TRUE(n["text"].is_string());
+  }
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "inert_carrier"), keys.end()) << j["notes"];
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "lel_half"), keys.end()) << j["notes"];
+  // Each concentration input gives the same state back.
+  for (const char* args : {"--vol 2", "--mg-m3 46631.87133405059"}) {
+    const json back = Json(std::string("--gas nitrogen --vapour acetone -t 30 ") + args);
+    EXPECT_NEAR(back["state"]["vapour_mole_fraction_ppmv"].get<double>(), 20000, 1e-6) << args;
+  }
+  const Outcome text = Humidgas("--gas nitrogen --vapour acetone -t 30 --ppmv 20000");
+  EXPECT_NE(text.out.find("  share of the lower explosive limit             80  % LEL\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("note: the carrier holds no oxygen"), std::string::npos) << text.out;
+}
+
+// IP units: the same state as SI, converted, with keys that name their units.
+TEST(State, InIpUnitsIsTheSiStateConverted) {
+  const json si = Json("-t 30 --dew 15");
+  const json ip = Json("--units ip -t 86 --dew 59");
+  EXPECT_EQ(ip["units"], "ip");
+  EXPECT_EQ(ip["inputs"], json::parse(R"({"t_F": 86, "p_psia": 14.69594877551345, "dew_F": 59})"));
+  const struct {
+    const char* si_key;
+    const char* ip_key;
+    double factor, offset;
+  } keys[] = {
+      {"saturation_pressure_kPa", "saturation_pressure_psia", 1000 / 6894.757293168361, 0},
+      {"absolute_humidity_g_per_kg", "absolute_humidity_gr_per_lb", 7, 0},
+      {"enthalpy_J_per_kg", "enthalpy_Btu_per_lb", 1 / 2326.0, 0},
+      {"dew_point_C", "dew_point_F", 1.8, 32},
+      {"wet_bulb_temperature_C", "wet_bulb_temperature_F", 1.8, 32},
+      {"density_kg_per_m3", "density_lb_per_ft3", 0.3048 * 0.3048 * 0.3048 / 0.45359237, 0},
+      {"specific_heat_J_per_kg_K", "specific_heat_Btu_per_lb_F", 1 / 4186.8, 0},
+      {"viscosity_Pa_s", "viscosity_lb_per_ft_h", 3600 * 0.3048 / 0.45359237, 0},
+      {"conductivity_W_per_m_K", "conductivity_Btu_per_h_ft_F",
+       3600 * 0.3048 / (1055.05585262 * 1.8), 0},
+      {"specific_volume_m3_per_kg", "specific_volume_ft3_per_lb",
+       0.45359237 / (0.3048 * 0.3048 * 0.3048), 0},
+      {"relative_humidity_percent", "relative_humidity_percent", 1, 0},
+      {"mass_concentration_mg_per_m3", "mass_concentration_mg_per_m3", 1, 0},
+  };
+  for (const auto& k : keys) {
+    ASSERT_TRUE(ip["state"][k.ip_key].is_number()) << k.ip_key;
+    const double expected = si["state"][k.si_key].get<double>() * k.factor + k.offset;
+    // 86 °F and 59 °F are 30 °C and 15 °C to within rounding.
+    EXPECT_NEAR(ip["state"][k.ip_key].get<double>(), expected, 1e-9 * std::fabs(expected) + 1e-9)
+        << k.ip_key;
+  }
+  EXPECT_FALSE(ip["state"].contains("dew_point_C"));
+  EXPECT_EQ(ip["vapour"]["boiling_point_F"], 212);
+  const Outcome text = Humidgas("--units ip -t 86 --dew 59");
+  for (const char* unit : {"  psia\n", "  gr/lb\n", "  Btu/lb\n", "  °F\n", "  lb/ft³\n",
+                           "  ft³/lb\n", "  Btu/(lb·°F)\n", "  lb/(ft·h)\n", "  Btu/(h·ft·°F)\n"})
+    EXPECT_NE(text.out.find(unit), std::string::npos) << unit << "\n" << text.out;
 }
 
 // ---- answers ----
@@ -448,6 +588,53 @@ const Answer kAnswers[] = {
     // The chart's own limits are drawable.
     {"chart -t 50:350 -p 100", "<svg", "NaN"},
     {"chart -t -150:-90 -p 0.01", "<svg", "NaN"},
+    // Outside the correlations a number is not given but its reason is,
+    // whatever the class computes there.
+    {"-t -40 --rh 100",
+     "  wet-bulb temperature                   not available (the wet bulb lies below the search's "
+     "-30 °C)\n",
+     "-30  °C"},
+    // Above -30 °C, a wet bulb the search would stop at -30 °C.
+    {"-t -29.5 --rh 2", "not available (the wet bulb lies below the search's -30 °C)", "-30  °C"},
+    {"--dew -250", "vapour partial pressure                not available (outside the range of "
+                   "the correlations)",
+     "relative humidity                              100  %"},
+    {"-t -250", "saturation pressure                    not available (outside the range of the "
+                "correlations)",
+     "e+85"},
+    {"--gas argon -t 400 --rh 0", "viscosity                              not available (outside "
+                                  "the range of the correlations)",
+     "Pa s"},
+    {"--gas argon -t -120", "viscosity                              not available (outside", "Pa s"},
+    {"--gas nitrogen -t 1300", "viscosity                              not available (outside",
+     "Pa s"},
+    {"--gas methane -t 1300", "viscosity                              not available (outside",
+     "Pa s"},
+    {"--gas hydrogen -t 1600", "conductivity                           not available (outside",
+     "W/(m K)"},
+    {"-t 1e5 --rh 0", "specific heat                          not available (outside", "J/(kg K)"},
+    {"-t 1e5 --rh 0", "note: a quantity lies outside the range of its correlation and is not given",
+     "nan"},
+    // Enthalpies in kJ on request; the input too.
+    {"--kj", "38.5489  kJ/kg\n", "  J/kg\n"},
+    {"--kj --h 38.5489 --format json", "\"enthalpy_kJ_per_kg\": 38.5489", "\"enthalpy_J_per_kg\""},
+    {"--kj --format csv", ",enthalpy_kJ_per_kg,", "_J_per_kg,"},
+    // The new inputs and outputs in each format.
+    {"--ppmv 10000", "vapour mole fraction = 10000 ppmv", "not a number"},
+    {"--vol 1 --format csv", "gas,vapour,t_C,p_bar,vol_percent,", ",ppmv,"},
+    {"--mg-m3 8000 --format json", "\"mg_m3\": 8000", "nan"},
+    {"table --ppmv 0:20000:10000 --vapour acetone --gas nitrogen", "vapour mole fraction given",
+     "nan"},
+    // IP units in every command.
+    {"--units ip", "water in air, answered by CGas: t = 68 °F, p = 14.69594877551345 psia, rh = 50 %",
+     "°C"},
+    {"--units IP --format csv", "gas,vapour,t_F,p_psia,rh_percent,saturation_pressure_psia,", "_C,"},
+    {"table --units ip -t 32:212:18", "t from 32 to 212 °F in steps of 18", " kPa "},
+    {"chart --units ip --point 86,rh=40 --point 70,x=70", "dry-bulb temperature, °F", "°C"},
+    {"chart --units ip", "absolute humidity, gr/lb of dry air", "kJ/kg"},
+    // Chart points by any humidity input.
+    {"chart --point 30,rh=40 --point 30,x=12 --point 30,dew=10 --point 30,wet_bulb=20",
+     "class=\"state-point\" data-t=\"30\"", "NaN"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
@@ -455,7 +642,8 @@ INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
 TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
   const Outcome dry = Humidgas("--rh 0");
   EXPECT_EQ(dry.status, 0);
-  EXPECT_NE(dry.out.find("dew point                no dew point (practically no vapour)"),
+  EXPECT_NE(dry.out.find("\n  dew point                              no dew point (practically no "
+                         "vapour)\n"),
             std::string::npos)
       << dry.out;
   EXPECT_EQ(dry.out.find(std::to_string(static_cast<int>(humidgas::kNoDewPoint))), std::string::npos) << dry.out;
@@ -477,8 +665,11 @@ TEST(State, SentinelsReadAsTheirReasonsNeverAsNumbers) {
 TEST(State, AboveSaturationIsAnsweredAtSaturationWithANote) {
   const json j = Json("--rh 150");
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 100);
-  ASSERT_EQ(j["notes"].size(), 1u);
-  EXPECT_EQ(j["notes"][0],
+  // The note of saturation after the dry-carrier transport note every humid
+  // state carries.
+  ASSERT_EQ(j["notes"].size(), 2u);
+  EXPECT_EQ(j["notes"][1]["key"], "answered_at_saturation");
+  EXPECT_EQ(j["notes"][1]["text"],
             "a relative humidity of 150 % is above saturation: answered at "
             "saturation (100 %)");
   EXPECT_EQ(j["state"], Json("--rh 100")["state"]);
@@ -538,8 +729,11 @@ TEST(Table, CsvAndTextHaveTheirHeadersThenOneLinePerRow) {
   EXPECT_EQ(csv_lines[0].rfind("gas,vapour,t_C,p_bar,dew_C,", 0), 0u) << csv_lines[0];
   const Outcome text = Humidgas("table --dew -10:20:5 -t 20");
   const std::vector<std::string> text_lines = Lines(text.out);
-  // A heading, the vapour's line, a blank line, names, units, seven rows.
-  ASSERT_EQ(text_lines.size(), 12u) << text.out;
+  // A heading, the vapour's line, a blank line, names, units, seven rows; a
+  // blank line and what every row shares: no LEL for water, the transport
+  // note.
+  ASSERT_EQ(text_lines.size(), 15u) << text.out;
+  EXPECT_EQ(text_lines[13].rfind("every row: lel: not available", 0), 0u) << text.out;
   EXPECT_EQ(text_lines[0],
             "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, dew point from -10 to 20 "
             "°C in steps of 5");
@@ -725,6 +919,21 @@ TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
     EXPECT_NE(chart.out.find(fragment), std::string::npos) << fragment;
   // Asking twice is still asking.
   EXPECT_EQ(Humidgas("state -h -h").status, 0);
+  // The ranges of the correlations, one line a range.
+  for (const std::string args : {"--help", "state --help", "table --help"}) {
+    const Outcome run = Humidgas(args);
+    for (const char* fragment :
+         {"Ranges of the correlations",
+          "water, steam       CVapore           saturation pressure  -228.737        —  the pole of "
+          "the water curve",
+          "CArgon            viscosity             -99.692  345.256  where the fit stays positive",
+          "toluene            CToluene          specific heat"})
+      EXPECT_NE(run.out.find(fragment), std::string::npos) << args << ": " << fragment;
+  }
+  for (const char* fragment : {"--ppmv", "--vol", "--mg-m3", "--units", "--kj"})
+    EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;
+  EXPECT_NE(chart.out.find("--units"), std::string::npos);
+  EXPECT_NE(chart.out.find("T,INPUT=VALUE"), std::string::npos);
 }
 
 }  // namespace

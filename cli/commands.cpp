@@ -14,7 +14,6 @@
 
 #include "cli/chart.h"
 #include "cli/chart_svg.h"
-#include "cli/state.h"
 
 namespace humidgas::cli {
 namespace {
@@ -24,36 +23,61 @@ struct OptionHelp {
   const char* help;
 };
 
-// In the order of Input.
+// In the order of Input; the humidity options are named by the library.
 const OptionHelp kInputHelp[kInputCount] = {
-    {"-t,--temperature", "dry-bulb temperature, °C (default 20)"},
-    {"-p,--pressure", "total pressure, bar, above 0 (default 1.01325)"},
-    {"--rh", "relative humidity, % (the default humidity input, 50)"},
-    {"--x", "absolute humidity, g per kg of dry carrier"},
-    {"--dew", "dew point, °C"},
-    {"--wet-bulb", "wet-bulb temperature, °C"},
-    {"--h", "enthalpy, J per kg of dry carrier"},
+    {"-t,--temperature", "dry-bulb temperature, °C (°F with --units ip; default 20 °C)"},
+    {"-p,--pressure", "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)"},
+    {nullptr, "relative humidity, % (the default humidity input, 50)"},
+    {nullptr, "absolute humidity, g per kg of dry carrier (grains per lb with --units ip)"},
+    {nullptr, "dew point, °C (°F with --units ip)"},
+    {nullptr, "wet-bulb temperature, °C (°F with --units ip)"},
+    {nullptr,
+     "enthalpy, J per kg of dry carrier (kJ with --kj, Btu per lb with --units ip; zero for the "
+     "dry carrier and liquid water at 0 °C)"},
+    {nullptr, "vapour mole fraction, ppmv"},
+    {nullptr, "vapour volume fraction, %"},
+    {nullptr, "vapour mass concentration, mg per m³ of moist gas at the state"},
 };
 
-// The defaults, with `humidity` as the humidity input (its value is given).
-Conditions DefaultConditions(Input humidity) {
-  Conditions c;
-  c.humidity = humidity;
-  return c;
+// "--rh, --x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3".
+std::string HumidityOptions() {
+  std::vector<std::string> names;
+  for (int i = 0; i < kInputCount; ++i)
+    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
+  const std::string last = names.back();
+  names.pop_back();
+  return fmt::format("{} or {}", fmt::join(names, ", "), last);
 }
 
-void Set(Conditions& c, Input in, double value) {
+// The inputs of one state in the units they are given in; the defaults
+// (20 °C, 1.01325 bar, 50 %) converted to those units.
+struct GivenInputs {
+  double t, p, value;
+  Input humidity;
+};
+
+GivenInputs Defaults(Input humidity, Units u) {
+  const humidgas::Conditions c;
+  return {ToShown(Dimension::kTemperature, u, c.t), ToShown(Dimension::kPressureBar, u, c.p),
+          c.value, humidity};
+}
+
+void Set(GivenInputs& g, Input in, double value) {
   switch (in) {
     case Input::kT:
-      c.t = value;
+      g.t = value;
       break;
     case Input::kP:
-      c.p = value;
+      g.p = value;
       break;
     default:
-      c.humidity_value = value;
+      g.value = value;
       break;
   }
+}
+
+Row Compute(const humidgas::Gas& gas, Units u, const GivenInputs& g) {
+  return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
 }
 
 // The inputs that apply: t, p and the chosen humidity input.
@@ -68,10 +92,10 @@ class StateCommand : public Command {
   void Define(CLI::App& app) override { AddStateOptions(app, options_, false); }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    Calculator calc(ResolveSubstance(options_.gas, Role::kCarrier),
-                    ResolveSubstance(options_.vapour, Role::kVapour));
+    const Units units = ParseUnits(options_.units, options_.kj);
+    const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     const Input humidity = ChosenHumidity(options_);
-    Conditions c = DefaultConditions(humidity);
+    GivenInputs given = Defaults(humidity, units);
     for (Input in : Applicable(humidity)) {
       if (!options_.given(in)) continue;
       const std::string& text = options_.text(in);
@@ -79,11 +103,11 @@ class StateCommand : public Command {
         throw InputError(
             fmt::format("{}: \"{}\" is a sweep, which only table takes; give one "
                         "number, {}",
-                        Info(in).option, text, Info(in).accepted));
-      Set(c, in, ParseNumber(text, in));
+                        Info(in).option, Echo(text), Accepted(in, units)));
+      Set(given, in, ParseNumber(text, in, units));
     }
-    Report report = MakeReport(calc);
-    report.states.push_back(calc.Compute(c));
+    Report report{&gas, units, {}};
+    report.rows.push_back(Compute(gas, units, given));
     return FormatState(report, format);
   }
 
@@ -105,16 +129,16 @@ class TableCommand : public Command {
   }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    Calculator calc(ResolveSubstance(options_.gas, Role::kCarrier),
-                    ResolveSubstance(options_.vapour, Role::kVapour));
+    const Units units = ParseUnits(options_.units, options_.kj);
+    const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     const Input humidity = ChosenHumidity(options_);
-    Conditions base = DefaultConditions(humidity);
+    GivenInputs base = Defaults(humidity, units);
     std::optional<std::pair<Input, Sweep>> sweep;
     for (Input in : Applicable(humidity)) {
       if (!options_.given(in)) continue;
       const std::string& text = options_.text(in);
       if (!IsSweep(text)) {
-        Set(base, in, ParseNumber(text, in));
+        Set(base, in, ParseNumber(text, in, units));
         continue;
       }
       if (sweep)
@@ -122,19 +146,20 @@ class TableCommand : public Command {
             fmt::format("{} and {} are both sweeps; a table sweeps one input, the "
                         "others take one number",
                         Info(sweep->first).option, Info(in).option));
-      sweep.emplace(in, ParseSweep(text, in));
+      sweep.emplace(in, ParseSweep(text, in, units));
     }
     if (!sweep)
-      throw InputError(
+      throw InputError(fmt::format(
           "table needs one input given as start:stop:step, for example -t 0:100:10 "
-          "(inputs: -t, -p, --rh, --x, --dew, --wet-bulb, --h)");
+          "(inputs: -t, -p, {})",
+          HumidityOptions()));
     const auto& [swept, range] = *sweep;
-    Report report = MakeReport(calc);
-    report.states.reserve(range.points.size());
+    Report report{&gas, units, {}};
+    report.rows.reserve(range.points.size());
     for (double point : range.points) {
-      Conditions c = base;
-      Set(c, swept, point);
-      report.states.push_back(calc.Compute(c));
+      GivenInputs g = base;
+      Set(g, swept, point);
+      report.rows.push_back(Compute(gas, units, g));
     }
     return FormatTable(report, {swept, range.start, range.stop, range.step}, format);
   }
@@ -240,22 +265,26 @@ class ChartCommand : public Command {
   void Define(CLI::App& app) override {
     AddSubstanceOptions(app, gas_, vapour_);
     t_ = app.add_option("-t,--temperature", t_text_,
-                        "dry-bulb range low:high, °C (default -10:50; see below)")
+                        "dry-bulb range low:high, °C (°F with --units ip; default -10:50 °C, see below)")
              ->type_name("RANGE");
-    p_ = app.add_option("-p,--pressure", p_text_, "total pressure, bar, above 0 (default 1.01325)")
+    p_ = app.add_option("-p,--pressure", p_text_,
+                        "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)")
              ->type_name("NUMBER");
     x_ = app.add_option("--x", x_text_,
-                        "absolute-humidity range low:high, g per kg of dry carrier (default "
-                        "fitted: see below)")
+                        "absolute-humidity range low:high, g per kg of dry carrier (grains per "
+                        "lb with --units ip; default fitted: see below)")
              ->type_name("RANGE");
     app.add_option("--point", points_,
-                   "a state point T,RH (dry bulb °C, relative humidity 0 to 100 %), marked and "
-                   "labelled with its dew point and wet bulb; repeatable, named A, B, ...")
-        ->type_name("T,RH")
+                   "a state point T,RH (dry bulb, relative humidity 0 to 100 %) or T,INPUT=VALUE "
+                   "with any humidity input (30,x=12  30,dew=10  30,wet_bulb=20  30,ppmv=5000), "
+                   "marked and labelled with its dew point and wet bulb; repeatable, named A, "
+                   "B, ...")
+        ->type_name("T,RH|T,INPUT=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", process_,
                  "join the points, in the order given, by straight process lines with arrows");
+    AddUnitsOption(app, units_);
     output_option_ =
         app.add_option("-o,--output", output_, "write the SVG to FILE (default: standard output)")
             ->type_name("FILE");
@@ -275,12 +304,15 @@ class ChartCommand : public Command {
     if (output_option_->count() > 0 && output_.empty())
       throw InputError("-o: an empty file name; give a file to write, or - for standard output");
     ChartRequest request;
+    request.units = ParseUnits(units_, false);
+    const Units u = request.units;
     request.gas = &ResolveSubstance(gas_, Role::kCarrier);
     request.vapour = &ResolveSubstance(vapour_, Role::kVapour);
-    if (t_->count() > 0) request.t = ParseRange(t_text_, Input::kT);
-    if (p_->count() > 0) request.p = ParseNumber(p_text_, Input::kP);
-    if (x_->count() > 0) request.x = ParseRange(x_text_, Input::kX);
-    for (const std::string& point : points_) request.points.push_back(ParsePoint(point));
+    if (t_->count() > 0) request.t = ParseRange(t_text_, Input::kT, u);
+    if (p_->count() > 0)
+      request.p = FromShown(Dimension::kPressureBar, u, ParseNumber(p_text_, Input::kP, u));
+    if (x_->count() > 0) request.x = ParseRange(x_text_, Input::kX, u);
+    for (const std::string& point : points_) request.points.push_back(ParsePoint(point, u));
     if (process_ && request.points.size() < 2)
       throw InputError("--process joins points; give two --point T,RH or more");
     request.process = process_;
@@ -291,7 +323,7 @@ class ChartCommand : public Command {
   }
 
  private:
-  std::string gas_ = "air", vapour_ = "water";
+  std::string gas_ = "air", vapour_ = "water", units_ = "si";
   std::string t_text_, p_text_, x_text_, output_;
   CLI::Option *t_ = nullptr, *p_ = nullptr, *x_ = nullptr, *output_option_ = nullptr;
   std::vector<std::string> points_;
@@ -313,6 +345,13 @@ void AddFormatOption(CLI::App& app, std::string& format) {
   app.add_option("--format", format, "output: text (default), json or csv")->type_name("FORMAT");
 }
 
+void AddUnitsOption(CLI::App& app, std::string& units) {
+  app.add_option("--units", units,
+                 "units of the inputs and outputs: si (default: °C, bar, g/kg, J/kg, ...) or ip "
+                 "(°F, psia, grains per lb, Btu/lb, ...); concentrations are the same in both")
+      ->type_name("SYSTEM");
+}
+
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
   app.add_option("--gas", gas,
                  "carrier gas, by name or code (default air): " + AcceptedNames(Role::kCarrier))
@@ -327,24 +366,36 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
   for (int i = 0; i < kInputCount; ++i) {
     std::string help = kInputHelp[i].help;
     if (sweepable) help += "; a number or start:stop:step";
-    options.options[i] = app.add_option(kInputHelp[i].names, options.values[i], help)
+    const char* names = kInputHelp[i].names ? kInputHelp[i].names : Info(static_cast<Input>(i)).option;
+    options.options[i] = app.add_option(names, options.values[i], help)
                              ->type_name(sweepable ? "NUMBER|SWEEP" : "NUMBER");
   }
   AddFormatOption(app, options.format);
-  app.footer(
-      "At most one humidity input (--rh, --x, --dew, --wet-bulb, --h) is accepted. Names are "
-      "case-insensitive; a mixture code names the same substance.");
+  AddUnitsOption(app, options.units);
+  app.add_flag("--kj", options.kj, "enthalpies per kg in kJ, --h included (SI only)");
+  app.footer(fmt::format(
+      "At most one humidity input ({}) is accepted. Names are case-insensitive; a mixture code "
+      "names the same substance.\n\n{}",
+      HumidityOptions(), RangesText()));
 }
 
 const Substance& ResolveSubstance(const std::string& text, Role role) {
   if (const Substance* s = FindSubstance(text, role)) return *s;
   const bool carrier = role == Role::kCarrier;
-  std::string problem = fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", text);
+  std::string problem =
+      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
   if (FindSubstance(text, carrier ? Role::kVapour : Role::kCarrier))
-    problem = fmt::format("\"{}\" is a {}, not a {}", text, carrier ? "vapour" : "carrier",
+    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
                           carrier ? "carrier" : "vapour");
   throw InputError(fmt::format("{}: {}; give one of {} (names in any case, or the code)",
                                carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
+}
+
+humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {
+  const Substance& c = ResolveSubstance(carrier, Role::kCarrier);
+  const Substance& v = ResolveSubstance(vapour, Role::kVapour);
+  CheckPair(c, v);
+  return humidgas::Gas(c, v);
 }
 
 Input ChosenHumidity(const StateOptions& options) {
@@ -354,9 +405,8 @@ Input ChosenHumidity(const StateOptions& options) {
     if (!IsHumidity(in) || !options.given(in)) continue;
     if (chosen)
       throw InputError(
-          fmt::format("{} and {} both given; give at most one humidity input: --rh, "
-                      "--x, --dew, --wet-bulb or --h",
-                      Info(*chosen).option, Info(in).option));
+          fmt::format("{} and {} both given; give at most one humidity input: {}",
+                      Info(*chosen).option, Info(in).option, HumidityOptions()));
     chosen = in;
   }
   return chosen.value_or(Input::kRh);

@@ -11,7 +11,7 @@
 
 #include "cli/format.h"
 #include "cli/inputs.h"
-#include "cli/substances.h"
+#include "humidgas/api/gas.h"
 
 namespace humidgas::cli {
 
@@ -39,12 +39,14 @@ class OutputError : public std::runtime_error {
 /// Every command, the default (state) first.
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
-/// The options a state-like command shares: --gas, --vapour, the seven
-/// numeric inputs (kept as text, parsed by the command) and --format.
+/// The options a state-like command shares: --gas, --vapour, the numeric
+/// inputs (kept as text, parsed by the command), --format, --units and --kj.
 struct StateOptions {
   std::string gas = "air";
   std::string vapour = "water";
   std::string format = "text";
+  std::string units = "si";
+  bool kj = false;
   std::array<std::string, kInputCount> values;
   std::array<CLI::Option*, kInputCount> options{};
 
@@ -59,10 +61,16 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable);
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
 /// Declares --format on `app`.
 void AddFormatOption(CLI::App& app, std::string& format);
+/// Declares --units on `app`.
+void AddUnitsOption(CLI::App& app, std::string& units);
 
 /// The carrier or vapour named by `text`.
 /// @throws InputError naming what is accepted.
 const Substance& ResolveSubstance(const std::string& text, Role role);
+
+/// The gas of the carrier and vapour named.
+/// @throws InputError for an unknown name or a pair that cannot be.
+humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
 
 /// The humidity input given, or --rh when none is.
 /// @throws InputError when more than one is.

@@ -23,72 +23,111 @@ std::size_t DisplayWidth(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+using humidgas::Quantity;
+using humidgas::QuantityInfo;
+using humidgas::Value;
+using humidgas::VapourQuantity;
+
 Quantity QuantityAt(int i) { return static_cast<Quantity>(i); }
 VapourQuantity VapourQuantityAt(int i) { return static_cast<VapourQuantity>(i); }
+constexpr int kQuantityCount = humidgas::kQuantityCount;
+constexpr int kVapourQuantityCount = humidgas::kVapourQuantityCount;
+
+// A quantity as one output shows it: label, unit and key in the report's
+// units, and its values converted.
+struct Shown {
+  std::string label, unit, key, column;
+  Dimension dimension;
+};
+
+Shown ShownOf(const QuantityInfo& info, Dimension d, Units u) {
+  return {info.label, UnitText(d, u, info.unit), UnitKey(info.key, d, u), info.column, d};
+}
+Shown ShownOf(Quantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
+Shown ShownOf(VapourQuantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
+
+Value Converted(const Value& v, Dimension d, Units u) {
+  return v.ok() ? Value::Of(ToShown(d, u, v.value)) : v;
+}
+
+const char* Reason(const Value& v) { return humidgas::ReasonText(v.status); }
+
+// A vapour quantity's key inside the "vapour" object: without the prefix.
+std::string WithoutVapourPrefix(const std::string& key) {
+  return key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
+}
+
+// The input as given: in the units given, printed as read.
+std::string GivenNumber(double v) { return fmt::format("{}", v); }
 
 // "rh = 50 %", "dew point = 10 °C".
-std::string Given(Input in, double value) {
-  const InputInfo& info = Info(in);
-  return fmt::format("{} = {} {}", info.symbol, value, info.unit);
+std::string Given(Input in, double value, Units u) {
+  return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value), InputUnit(in, u));
 }
 
 std::string Heading(const Report& r) {
-  return fmt::format("{} in {}, answered by {}", r.vapour->name, r.gas->name, r.component);
+  return fmt::format("{} in {}, answered by {}", r.gas->vapour().name, r.gas->carrier().name,
+                     r.gas->LegacyDescription());
 }
 
 // ---- JSON ----
 
-void PutReading(Json& obj, const char* key, const Reading& reading) {
-  if (reading.has_value()) {
-    obj[key] = reading.value;
+void PutValue(Json& obj, const std::string& key, const Value& v) {
+  if (v.ok()) {
+    obj[key] = v.value;
   } else {
     obj[key] = nullptr;
-    obj[std::string(key) + "_reason"] = reading.reason;
+    obj[key + "_reason"] = Reason(v);
   }
 }
 
-Json GasJson(const Substance& s) {
+Json SubstanceJson(const humidgas::Substance& s) {
   Json j;
   j["name"] = s.name;
   if (s.code != 0) j["code"] = s.code;
-  if (*s.class_name) j["class"] = s.class_name;
+  if (!s.carriers_own_vapour) j["class"] = s.class_name;
   return j;
 }
 
 Json VapourJson(const Report& r) {
-  Json j = GasJson(*r.vapour);
+  Json j = SubstanceJson(r.gas->vapour());
   for (int i = 0; i < kVapourQuantityCount; ++i) {
-    // The keys inside "vapour" drop the prefix: "molecular_weight_kg_per_kmol".
-    const std::string key = std::string(Info(VapourQuantityAt(i)).key).substr(7);
-    PutReading(j, key.c_str(), r.vapour_data[i]);
+    const Shown shown = ShownOf(VapourQuantityAt(i), r.units);
+    PutValue(j, WithoutVapourPrefix(shown.key),
+             Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, r.units));
   }
   return j;
 }
 
-Json InputsJson(const Conditions& c) {
+Json InputsJson(const Row& row, Units u) {
   Json j;
-  j[Info(Input::kT).key] = c.t;
-  j[Info(Input::kP).key] = c.p;
-  j[Info(c.humidity).key] = c.humidity_value;
+  j[InputKey(Input::kT, u)] = row.t;
+  j[InputKey(Input::kP, u)] = row.p;
+  j[InputKey(row.humidity, u)] = row.value;
   return j;
 }
 
-Json StateJson(const State& s) {
+Json StateJson(const Row& row, Units u) {
   Json j;
-  j["inputs"] = InputsJson(s.conditions);
+  j["inputs"] = InputsJson(row, u);
   Json values = Json::object();
-  for (int i = 0; i < kQuantityCount; ++i)
-    PutReading(values, Info(QuantityAt(i)).key, s.readings[i]);
+  for (int i = 0; i < kQuantityCount; ++i) {
+    const Shown shown = ShownOf(QuantityAt(i), u);
+    PutValue(values, shown.key, Converted(row.state.values[i], shown.dimension, u));
+  }
   j["state"] = std::move(values);
-  j["notes"] = s.notes;
+  Json notes = Json::array();
+  for (const NoteLine& n : NotesOf(row, u)) notes.push_back({{"key", n.key}, {"text", n.text}});
+  j["notes"] = std::move(notes);
   return j;
 }
 
 Json ReportJson(const Report& r) {
   Json j;
-  j["gas"] = GasJson(*r.gas);
+  j["gas"] = SubstanceJson(r.gas->carrier());
   j["vapour"] = VapourJson(r);
-  j["component"] = r.component;
+  j["component"] = r.gas->LegacyDescription();
+  j["units"] = r.units.ip() ? "ip" : "si";
   return j;
 }
 
@@ -104,40 +143,48 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
-std::string CsvNumber(const Reading& reading) {
-  return reading.has_value() ? fmt::format("{}", reading.value) : "";
-}
+std::string CsvNumber(const Value& v) { return v.ok() ? fmt::format("{}", v.value) : ""; }
 
 // Reasons of the empty cells and the state's notes, for the last column.
-std::string CsvNotes(const Report& r, const State& s) {
+std::string CsvNotes(const Report& r, const Row& row) {
   std::vector<std::string> parts;
   for (int i = 0; i < kQuantityCount; ++i)
-    if (!s.readings[i].has_value())
-      parts.push_back(fmt::format("{}: {}", Info(QuantityAt(i)).key, s.readings[i].reason));
-  for (int i = 0; i < kVapourQuantityCount; ++i)
-    if (!r.vapour_data[i].has_value())
+    if (!row.state.values[i].ok())
       parts.push_back(
-          fmt::format("{}: {}", Info(VapourQuantityAt(i)).key, r.vapour_data[i].reason));
-  parts.insert(parts.end(), s.notes.begin(), s.notes.end());
+          fmt::format("{}: {}", ShownOf(QuantityAt(i), r.units).key, Reason(row.state.values[i])));
+  for (int i = 0; i < kVapourQuantityCount; ++i) {
+    const Value& v = (*r.gas)[VapourQuantityAt(i)];
+    if (!v.ok())
+      parts.push_back(fmt::format("{}: {}", ShownOf(VapourQuantityAt(i), r.units).key, Reason(v)));
+  }
+  for (const NoteLine& n : NotesOf(row, r.units)) parts.push_back(n.text);
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
 std::string CsvStates(const Report& r) {
-  const Input humidity = r.states.empty() ? Input::kRh : r.states.front().conditions.humidity;
-  std::vector<std::string> header = {"gas", "vapour", Info(Input::kT).key, Info(Input::kP).key,
-                                     Info(humidity).key};
-  for (int i = 0; i < kQuantityCount; ++i) header.push_back(Info(QuantityAt(i)).key);
-  for (int i = 0; i < kVapourQuantityCount; ++i) header.push_back(Info(VapourQuantityAt(i)).key);
+  const Units u = r.units;
+  const Input humidity = r.rows.empty() ? Input::kRh : r.rows.front().humidity;
+  std::vector<std::string> header = {"gas", "vapour", InputKey(Input::kT, u),
+                                     InputKey(Input::kP, u), InputKey(humidity, u)};
+  for (int i = 0; i < kQuantityCount; ++i) header.push_back(ShownOf(QuantityAt(i), u).key);
+  for (int i = 0; i < kVapourQuantityCount; ++i)
+    header.push_back(ShownOf(VapourQuantityAt(i), u).key);
   header.push_back("notes");
+  std::vector<std::string> vapour;
+  for (int i = 0; i < kVapourQuantityCount; ++i)
+    vapour.push_back(CsvNumber(
+        Converted((*r.gas)[VapourQuantityAt(i)], DimensionOf(VapourQuantityAt(i)), u)));
   std::string out = fmt::format("{}\n", fmt::join(header, ","));
-  for (const State& s : r.states) {
-    std::vector<std::string> row = {
-        CsvField(r.gas->name), CsvField(r.vapour->name), fmt::format("{}", s.conditions.t),
-        fmt::format("{}", s.conditions.p), fmt::format("{}", s.conditions.humidity_value)};
-    for (const Reading& reading : s.readings) row.push_back(CsvNumber(reading));
-    for (const Reading& reading : r.vapour_data) row.push_back(CsvNumber(reading));
-    row.push_back(CsvField(CsvNotes(r, s)));
-    out += fmt::format("{}\n", fmt::join(row, ","));
+  for (const Row& row : r.rows) {
+    std::vector<std::string> cells = {CsvField(r.gas->carrier().name),
+                                      CsvField(r.gas->vapour().name), GivenNumber(row.t),
+                                      GivenNumber(row.p), GivenNumber(row.value)};
+    for (int i = 0; i < kQuantityCount; ++i)
+      cells.push_back(
+          CsvNumber(Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u)));
+    cells.insert(cells.end(), vapour.begin(), vapour.end());
+    cells.push_back(CsvField(CsvNotes(r, row)));
+    out += fmt::format("{}\n", fmt::join(cells, ","));
   }
   return out;
 }
@@ -145,128 +192,199 @@ std::string CsvStates(const Report& r) {
 // ---- text ----
 
 std::string TextState(const Report& r) {
-  const State& s = r.states.front();
-  const Conditions& c = s.conditions;
-  std::string out = fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, c.t),
-                                Given(Input::kP, c.p), Given(c.humidity, c.humidity_value));
-  std::vector<std::pair<const QuantityInfo*, const Reading*>> lines;
-  for (int i = 0; i < kQuantityCount; ++i) lines.emplace_back(&Info(QuantityAt(i)), &s.readings[i]);
-  for (int i = 0; i < kVapourQuantityCount; ++i)
-    lines.emplace_back(&Info(VapourQuantityAt(i)), &r.vapour_data[i]);
+  const Row& row = r.rows.front();
+  const Units u = r.units;
+  std::string out =
+      fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
+                  Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
+  std::vector<std::pair<Shown, Value>> lines;
+  for (int i = 0; i < kQuantityCount; ++i) {
+    Shown shown = ShownOf(QuantityAt(i), u);
+    const Value v = Converted(row.state.values[i], shown.dimension, u);
+    lines.emplace_back(std::move(shown), v);
+  }
+  for (int i = 0; i < kVapourQuantityCount; ++i) {
+    Shown shown = ShownOf(VapourQuantityAt(i), u);
+    const Value v = Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, u);
+    lines.emplace_back(std::move(shown), v);
+  }
   // An empty first column indents; a reason takes the place of number and unit.
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> reasons;
   // A reason shared by several quantities is written out once.
-  const std::string* previous_reason = nullptr;
-  for (const auto& [info, reading] : lines) {
-    if (reading->has_value()) {
-      rows.push_back({"", info->label, TextNumber(reading->value), info->unit});
+  const char* previous_reason = nullptr;
+  for (const auto& [shown, v] : lines) {
+    if (v.ok()) {
+      rows.push_back({"", shown.label, TextNumber(v.value), shown.unit});
       reasons.emplace_back();
       previous_reason = nullptr;
       continue;
     }
-    const bool repeated = previous_reason && *previous_reason == reading->reason;
-    rows.push_back({"", info->label});
-    reasons.push_back(repeated ? std::string(kNoValue) + " as above" : reading->reason);
-    previous_reason = &reading->reason;
+    const bool repeated = previous_reason && std::string_view(previous_reason) == Reason(v);
+    rows.push_back({"", shown.label});
+    reasons.push_back(repeated ? std::string(kNoValue) + " as above" : Reason(v));
+    previous_reason = Reason(v);
   }
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft}, reasons);
-  if (!s.notes.empty()) out += "\n";
-  for (const std::string& note : s.notes) out += fmt::format("note: {}\n", note);
+  const std::vector<NoteLine> notes = NotesOf(row, u);
+  if (!notes.empty()) out += "\n";
+  for (const NoteLine& note : notes) out += fmt::format("note: {}\n", note.text);
   return out;
 }
 
 std::string VapourLine(const Report& r) {
   std::vector<std::string> parts;
   for (int i = 0; i < kVapourQuantityCount; ++i) {
-    const QuantityInfo& info = Info(VapourQuantityAt(i));
-    const Reading& reading = r.vapour_data[i];
-    const std::string label = std::string(info.label).substr(7);  // drop "vapour "
-    parts.push_back(reading.has_value()
-                        ? fmt::format("{} {} {}", label, TextNumber(reading.value), info.unit)
-                        : fmt::format("{} {}", label, reading.reason));
+    const Shown shown = ShownOf(VapourQuantityAt(i), r.units);
+    const Value v = Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, r.units);
+    const std::string label =
+        shown.label.rfind("vapour ", 0) == 0 ? shown.label.substr(7) : shown.label;
+    parts.push_back(v.ok() ? fmt::format("{} {} {}", label, TextNumber(v.value), shown.unit)
+                           : fmt::format("{} {}", label, Reason(v)));
   }
-  return fmt::format("vapour {}: {}", r.vapour->name, fmt::join(parts, ", "));
+  return fmt::format("vapour {}: {}", r.gas->vapour().name, fmt::join(parts, ", "));
 }
 
-// The reasons of a row's empty cells, each once with the columns it applies to.
-std::string RowReasons(const State& s) {
+// Whether quantity `i` is empty for the same reason in every row: then the
+// reason is written once, below the table.
+bool EmptyInEveryRow(const Report& r, int i) {
+  const Value& first = r.rows.front().state.values[i];
+  return !first.ok() && std::all_of(r.rows.begin(), r.rows.end(), [&](const Row& row) {
+    return row.state.values[i].status == first.status;
+  });
+}
+
+// The reasons of a row's empty cells, each once with the columns it applies
+// to, then the row's notes that not every row shares.
+std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>& empty_everywhere,
+                       const std::vector<std::string>& shared) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (int i = 0; i < kQuantityCount; ++i) {
-    const Reading& reading = s.readings[i];
-    if (reading.has_value()) continue;
+    const Value& v = row.state.values[i];
+    if (v.ok() || empty_everywhere[i]) continue;
     auto it = std::find_if(groups.begin(), groups.end(),
-                           [&](const auto& g) { return g.first == reading.reason; });
-    if (it == groups.end()) it = groups.insert(groups.end(), {reading.reason, {}});
-    it->second.push_back(Info(QuantityAt(i)).column);
+                           [&](const auto& g) { return g.first == Reason(v); });
+    if (it == groups.end()) it = groups.insert(groups.end(), {Reason(v), {}});
+    it->second.push_back(humidgas::Info(QuantityAt(i)).column);
   }
   std::vector<std::string> parts;
   for (const auto& [reason, columns] : groups)
     parts.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
-  parts.insert(parts.end(), s.notes.begin(), s.notes.end());
+  for (const NoteLine& n : NotesOf(row, r.units))
+    if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
+// The reasons and notes every row carries, written once below the table.
+std::vector<std::string> SharedNotes(const Report& r) {
+  std::vector<std::string> shared;
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  for (int i = 0; i < kQuantityCount; ++i) {
+    if (!EmptyInEveryRow(r, i)) continue;
+    const std::string reason = Reason(r.rows.front().state.values[i]);
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const auto& g) { return g.first == reason; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {reason, {}});
+    it->second.push_back(humidgas::Info(QuantityAt(i)).column);
+  }
+  std::vector<std::string> reasons;
+  for (const auto& [reason, columns] : groups)
+    reasons.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
+  for (const NoteLine& n : NotesOf(r.rows.front(), r.units)) shared.push_back(n.text);
+  for (const Row& row : r.rows) {
+    std::vector<std::string> texts;
+    for (const NoteLine& n : NotesOf(row, r.units)) texts.push_back(n.text);
+    shared.erase(std::remove_if(shared.begin(), shared.end(),
+                                [&](const std::string& t) {
+                                  return std::find(texts.begin(), texts.end(), t) == texts.end();
+                                }),
+                 shared.end());
+  }
+  reasons.insert(reasons.end(), shared.begin(), shared.end());
+  return reasons;
+}
+
 std::string TextTable(const Report& r, const SweepInfo& sweep) {
-  const Input humidity = r.states.front().conditions.humidity;
-  const Conditions& first = r.states.front().conditions;
+  const Units u = r.units;
+  const Row& first = r.rows.front();
+  const Input humidity = first.humidity;
   std::vector<std::string> fixed;
   for (Input in : {Input::kT, Input::kP, humidity}) {
     if (in == sweep.input) continue;
-    const double value = in == Input::kT   ? first.t
-                         : in == Input::kP ? first.p
-                                           : first.humidity_value;
-    fixed.push_back(Given(in, value));
+    const double value = in == Input::kT ? first.t : in == Input::kP ? first.p : first.value;
+    fixed.push_back(Given(in, value, u));
   }
   const InputInfo& swept = Info(sweep.input);
   std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n\n", Heading(r),
                                 fmt::join(fixed, ", "), swept.symbol, sweep.start, sweep.stop,
-                                swept.unit, sweep.step, VapourLine(r));
+                                InputUnit(sweep.input, u), sweep.step, VapourLine(r));
 
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.
   std::vector<std::vector<std::string>> rows = {
       {"t", "p", std::string(Info(humidity).symbol) + " given"},
-      {Info(Input::kT).unit, Info(Input::kP).unit, Info(humidity).unit}};
+      {InputUnit(Input::kT, u), InputUnit(Input::kP, u), InputUnit(humidity, u)}};
   for (int i = 0; i < kQuantityCount; ++i) {
-    rows[0].push_back(Info(QuantityAt(i)).column);
-    rows[1].push_back(Info(QuantityAt(i)).unit);
+    const Shown shown = ShownOf(QuantityAt(i), u);
+    rows[0].push_back(shown.column);
+    rows[1].push_back(shown.unit);
   }
   const std::size_t columns = rows[0].size();
+  const std::vector<std::string> shared = SharedNotes(r);
+  std::vector<bool> empty_everywhere(kQuantityCount);
+  for (int i = 0; i < kQuantityCount; ++i) empty_everywhere[i] = EmptyInEveryRow(r, i);
   std::vector<std::string> tails(2);
-  for (const State& s : r.states) {
-    std::vector<std::string> row = {TextNumber(s.conditions.t), TextNumber(s.conditions.p),
-                                    TextNumber(s.conditions.humidity_value)};
-    for (const Reading& reading : s.readings)
-      row.push_back(reading.has_value() ? TextNumber(reading.value) : kNoValue);
-    rows.push_back(std::move(row));
-    tails.push_back(RowReasons(s));
+  for (const Row& row : r.rows) {
+    std::vector<std::string> cells = {TextNumber(row.t), TextNumber(row.p), TextNumber(row.value)};
+    for (int i = 0; i < kQuantityCount; ++i) {
+      const Value v = Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u);
+      cells.push_back(v.ok() ? TextNumber(v.value) : kNoValue);
+    }
+    rows.push_back(std::move(cells));
+    tails.push_back(RowReasons(r, row, empty_everywhere, shared));
   }
-  return out + TextColumns(rows, std::vector<Align>(columns, Align::kRight), tails);
+  out += TextColumns(rows, std::vector<Align>(columns, Align::kRight), tails);
+  if (!shared.empty()) out += "\n";
+  for (const std::string& note : shared) out += fmt::format("every row: {}\n", note);
+  return out;
 }
 
 // ---- list ----
 
+using humidgas::Role;
+using humidgas::Substance;
+
 struct ListRow {
   const Substance* substance;
-  Reading molecular_weight;
-  Reading boiling_point;  ///< carriers: none
-  int description = 0;    ///< 0 when the substance has none of its own
+  Value molecular_weight;
+  Value boiling_point;  ///< carriers: none
 };
 
 std::vector<ListRow> ListRows() {
   std::vector<ListRow> rows;
-  for (const Substance& s : Substances()) {
+  for (const Substance& s : humidgas::Substances()) {
     const std::unique_ptr<CGas> gas = s.make();
-    ListRow row{&s, {gas->PesoMolecolare(), ""}, {0, "a carrier, not a vapour"}, 0};
-    if (s.role == Role::kVapour) row.boiling_point = {gas->TempBoll(), ""};
-    if (!s.carriers_own_vapour) row.description = gas->m_IDDescr;
+    ListRow row{&s, Value::Of(gas->PesoMolecolare()), Value::None(humidgas::Status::kNotAvailable)};
+    if (s.can_be_carried()) row.boiling_point = Value::Of(gas->TempBoll());
     rows.push_back(row);
   }
   return rows;
 }
 
-const char* RoleName(Role role) { return role == Role::kCarrier ? "carrier" : "vapour"; }
+const char* RoleName(Role role) {
+  switch (role) {
+    case Role::kCarrier:
+      return "carrier";
+    case Role::kVapour:
+      return "vapour";
+    case Role::kBoth:
+      break;
+  }
+  return "carrier and vapour";
+}
+
+const char* kCarriersOwn = "(the carrier's)";
+const char* kCarrierNoBoilingPoint = "a carrier, not a vapour";
 
 std::string TextList() {
   const std::vector<std::string> header = {"role",  "name",        "aliases",     "code",
@@ -274,13 +392,12 @@ std::string TextList() {
   std::vector<std::vector<std::string>> cells;
   for (const ListRow& row : ListRows()) {
     const Substance& s = *row.substance;
-    cells.push_back(
-        {RoleName(s.role), s.name, *s.aliases ? s.aliases : kNoValue,
-         s.code ? std::to_string(s.code) : kNoValue,
-         *s.class_name ? s.class_name : "(the carrier's)",
-         row.description ? std::to_string(row.description) : kNoValue,
-         TextNumber(row.molecular_weight.value),
-         row.boiling_point.has_value() ? TextNumber(row.boiling_point.value) : kNoValue});
+    cells.push_back({RoleName(s.role), s.name, *s.aliases ? s.aliases : kNoValue,
+                     s.code ? std::to_string(s.code) : kNoValue,
+                     s.carriers_own_vapour ? kCarriersOwn : s.class_name,
+                     s.description_number ? std::to_string(s.description_number) : kNoValue,
+                     TextNumber(row.molecular_weight.value),
+                     row.boiling_point.ok() ? TextNumber(row.boiling_point.value) : kNoValue});
   }
   // Names left, numbers right.
   std::vector<Align> align(header.size(), Align::kLeft);
@@ -306,28 +423,36 @@ std::string JsonList() {
     }
     j["aliases"] = std::move(aliases);
     if (s.code) j["code"] = s.code;
-    if (*s.class_name) j["class"] = s.class_name;
-    if (row.description) j["description_number"] = row.description;
-    PutReading(j, "molecular_weight_kg_per_kmol", row.molecular_weight);
-    PutReading(j, "boiling_point_C", row.boiling_point);
+    if (!s.carriers_own_vapour) j["class"] = s.class_name;
+    if (s.description_number) j["description_number"] = s.description_number;
+    PutValue(j, "molecular_weight_kg_per_kmol", row.molecular_weight);
+    if (row.boiling_point.ok()) {
+      j["boiling_point_C"] = row.boiling_point.value;
+    } else {
+      j["boiling_point_C"] = nullptr;
+      j["boiling_point_C_reason"] = kCarrierNoBoilingPoint;
+    }
+    PutValue(j, "lower_explosive_limit_vol_percent", s.lower_explosive_limit_vol_percent);
     list.push_back(std::move(j));
   }
   Json out;
   out["substances"] = std::move(list);
+  out["lower_explosive_limit_source"] = humidgas::LelSource();
   return out.dump(2) + "\n";
 }
 
 std::string CsvList() {
   std::string out =
       "role,name,aliases,code,class,description_number,molecular_weight_kg_per_kmol,"
-      "boiling_point_C\n";
+      "boiling_point_C,lower_explosive_limit_vol_percent\n";
   for (const ListRow& row : ListRows()) {
     const Substance& s = *row.substance;
-    out +=
-        fmt::format("{},{},{},{},{},{},{},{}\n", RoleName(s.role), CsvField(s.name),
-                    CsvField(s.aliases), s.code ? std::to_string(s.code) : "",
-                    CsvField(s.class_name), row.description ? std::to_string(row.description) : "",
-                    CsvNumber(row.molecular_weight), CsvNumber(row.boiling_point));
+    out += fmt::format("{},{},{},{},{},{},{},{},{}\n", RoleName(s.role), CsvField(s.name),
+                       CsvField(s.aliases), s.code ? std::to_string(s.code) : "",
+                       s.carriers_own_vapour ? "" : CsvField(s.class_name),
+                       s.description_number ? std::to_string(s.description_number) : "",
+                       CsvNumber(row.molecular_weight), CsvNumber(row.boiling_point),
+                       CsvNumber(s.lower_explosive_limit_vol_percent));
   }
   return out;
 }
@@ -343,13 +468,108 @@ Format ParseFormat(std::string_view text) {
   throw InputError(fmt::format("--format: unknown format \"{}\"; give text, json or csv", text));
 }
 
-Report MakeReport(const Calculator& calc) {
-  Report r;
-  r.gas = &calc.gas();
-  r.vapour = &calc.vapour();
-  r.component = calc.component();
-  r.vapour_data = calc.vapour_data();
-  return r;
+Dimension DimensionOf(Quantity q) {
+  switch (q) {
+    case Quantity::kSaturationPressure:
+    case Quantity::kVapourPressure:
+      return Dimension::kPressureKPa;
+    case Quantity::kAbsoluteHumidity:
+      return Dimension::kAbsoluteHumidity;
+    case Quantity::kEnthalpy:
+      return Dimension::kEnthalpy;
+    case Quantity::kDewPoint:
+    case Quantity::kWetBulb:
+      return Dimension::kTemperature;
+    case Quantity::kDensity:
+      return Dimension::kDensity;
+    case Quantity::kSpecificHeat:
+      return Dimension::kSpecificHeat;
+    case Quantity::kViscosity:
+      return Dimension::kViscosity;
+    case Quantity::kConductivity:
+      return Dimension::kConductivity;
+    case Quantity::kSpecificVolume:
+      return Dimension::kSpecificVolume;
+    case Quantity::kRelativeHumidity:
+    case Quantity::kMoleFraction:
+    case Quantity::kVolumePercent:
+    case Quantity::kMassConcentration:
+    case Quantity::kMassConcentrationNormalDry:
+    case Quantity::kLelPercent:
+      break;
+  }
+  return Dimension::kNone;
+}
+
+Dimension DimensionOf(VapourQuantity q) {
+  switch (q) {
+    case VapourQuantity::kBoilingPoint:
+      return Dimension::kTemperature;
+    case VapourQuantity::kLatentHeat:
+      return Dimension::kEnthalpy;
+    case VapourQuantity::kMolecularWeight:
+    case VapourQuantity::kLowerExplosiveLimit:
+      break;
+  }
+  return Dimension::kNone;
+}
+
+Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
+               double value) {
+  humidgas::Conditions c;
+  c.t = FromShown(Dimension::kTemperature, u, t);
+  c.p = FromShown(Dimension::kPressureBar, u, p);
+  c.input = ToApi(humidity);
+  c.value = FromShown(Info(humidity).dimension, u, value);
+  return {gas.At(c), t, p, value, humidity};
+}
+
+std::vector<NoteLine> NotesOf(const Row& row, Units u) {
+  std::vector<NoteLine> out;
+  for (int i = 0; i < humidgas::kNoteCount; ++i) {
+    const auto note = static_cast<humidgas::Note>(i);
+    if (!row.state.notes.Contains(note)) continue;
+    std::string text = humidgas::NoteText(note);
+    const Value& asked = row.state.requested_relative_humidity;
+    if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok()) {
+      // Today's sentence, with the numbers as given.
+      if (row.humidity == Input::kRh)
+        text = fmt::format(
+            "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
+            GivenNumber(row.value));
+      else
+        text = fmt::format(
+            "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
+            "saturation (100 %)",
+            Info(row.humidity).symbol, GivenNumber(row.value), InputUnit(row.humidity, u),
+            asked.value);
+    }
+    out.push_back({humidgas::NoteKey(note), std::move(text)});
+  }
+  return out;
+}
+
+std::string RangesText() {
+  std::vector<std::vector<std::string>> rows = {
+      {"", "substances", "class", "correlation", "from °C", "to °C"}};
+  std::vector<std::string> tails = {""};
+  const auto bound = [](double v) { return std::isfinite(v) ? TextNumber(v) : std::string(kNoValue); };
+  for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
+    std::vector<std::string> names;
+    for (const humidgas::Substance& s : humidgas::Substances())
+      if (std::string_view(s.class_name) == r.class_name) names.push_back(s.name);
+    rows.push_back({"", fmt::format("{}", fmt::join(names, ", ")), r.class_name,
+                    humidgas::CorrelationName(r.correlation), bound(r.t_min_C), bound(r.t_max_C)});
+    tails.push_back(r.basis);
+  }
+  return "Ranges of the correlations (outside, or where a value comes out negative or not finite, "
+         "a quantity reads \"" +
+         std::string(humidgas::ReasonText(humidgas::Status::kOutsideRange)) +
+         "\"; inputs are never refused for their range):\n" +
+         TextColumns(rows,
+                     {Align::kLeft, Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight,
+                      Align::kRight},
+                     tails);
 }
 
 std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
@@ -396,7 +616,7 @@ std::string FormatState(const Report& report, Format format) {
   switch (format) {
     case Format::kJson: {
       Json j = ReportJson(report);
-      Json state = StateJson(report.states.front());
+      Json state = StateJson(report.rows.front(), report.units);
       for (auto& [key, value] : state.items()) j[key] = value;
       return j.dump(2) + "\n";
     }
@@ -413,13 +633,13 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
     case Format::kJson: {
       Json j = ReportJson(report);
       Json range;
-      range["input"] = Info(sweep.input).key;
+      range["input"] = InputKey(sweep.input, report.units);
       range["start"] = sweep.start;
       range["stop"] = sweep.stop;
       range["step"] = sweep.step;
       j["sweep"] = std::move(range);
       Json rows = Json::array();
-      for (const State& s : report.states) rows.push_back(StateJson(s));
+      for (const Row& row : report.rows) rows.push_back(StateJson(row, report.units));
       j["rows"] = std::move(rows);
       return j.dump(2) + "\n";
     }

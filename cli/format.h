@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/inputs.h"
-#include "cli/state.h"
-#include "cli/substances.h"
+#include "cli/units.h"
+#include "humidgas/api/gas.h"
 
 namespace humidgas::cli {
 
@@ -18,17 +18,38 @@ enum class Format { kText, kJson, kCsv };
 /// @throws InputError for anything else.
 Format ParseFormat(std::string_view text);
 
-/// Everything a state or table output shows.
-struct Report {
-  const Substance* gas = nullptr;
-  const Substance* vapour = nullptr;
-  std::string component;  ///< the class that answers
-  std::array<Reading, kVapourQuantityCount> vapour_data;
-  std::vector<State> states;
+/// One state and its inputs as given.
+struct Row {
+  humidgas::State state;
+  double t = 0, p = 0, value = 0;  ///< t, p and the humidity input in the report's units
+  Input humidity = Input::kRh;
 };
 
-/// A report for `calc`, with no states yet.
-Report MakeReport(const Calculator& calc);
+/// Everything a state or table output shows.
+struct Report {
+  const humidgas::Gas* gas = nullptr;
+  Units units;
+  std::vector<Row> rows;
+};
+
+/// The state of `gas` at t, p and the humidity input `value`, all given in
+/// `u` (converted to the library's units here).
+Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
+               double value);
+
+/// What a quantity measures, for its conversion.
+Dimension DimensionOf(humidgas::Quantity q);
+Dimension DimensionOf(humidgas::VapourQuantity q);
+
+/// A note of a row: its key and its sentence (the saturation note with the
+/// row's numbers).
+struct NoteLine {
+  std::string key, text;
+};
+std::vector<NoteLine> NotesOf(const Row& row, Units u);
+
+/// The range table of the correlations, as --help prints it.
+std::string RangesText();
 
 /// The swept input of a table and its range as given.
 struct SweepInfo {
@@ -36,7 +57,7 @@ struct SweepInfo {
   double start = 0, stop = 0, step = 0;
 };
 
-/// One state (the report's first): aligned lines, a JSON object or a CSV
+/// One state (the report's first row): aligned lines, a JSON object or a CSV
 /// header and row.
 std::string FormatState(const Report& report, Format format);
 /// One row per state.

@@ -40,25 +40,33 @@ TEST(ParseFormat, AcceptsTheThreeFormatsInAnyCase) {
   EXPECT_THROW(ParseFormat(""), InputError);
 }
 
-// A report whose state lacks some numbers, as the library's sentinels leave it.
+const humidgas::Gas& HumidAir() {
+  static const humidgas::Gas gas("air", "water");
+  return gas;
+}
+
+// A report whose states lack some numbers (a dry gas has no dew point), each
+// with a note that holds a comma.
 Report ReportWithGaps() {
-  Calculator calc(*FindSubstance("air", Role::kCarrier), *FindSubstance("water", Role::kVapour));
-  Report r = MakeReport(calc);
+  Report r{&HumidAir(), {}, {}};
   for (double t : {20.0, 30.0}) {
-    State s = calc.Compute({t, 1.01325, Input::kRh, 0});
-    s.notes.push_back("a note, with a comma and a \"quote\"");
-    r.states.push_back(s);
+    Row row = ComputeRow(HumidAir(), {}, t, 1.01325, Input::kRh, 0);
+    row.state.notes.Add(humidgas::Note::kLelHalf);
+    r.rows.push_back(row);
   }
   return r;
 }
+
+const char* kNoDewPointText = "no dew point (practically no vapour)";
 
 TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
   const json j = json::parse(FormatState(ReportWithGaps(), Format::kJson));
   EXPECT_EQ(j["inputs"]["t_C"], 20.0);
   EXPECT_EQ(j["inputs"]["rh_percent"], 0.0);
   const json& state = j["state"];
-  for (int i = 0; i < kQuantityCount; ++i) {
-    const char* key = Info(static_cast<Quantity>(i)).key;
+  ASSERT_EQ(state.size(), humidgas::kQuantityCount + 3u);  // three gaps with their reasons
+  for (int i = 0; i < humidgas::kQuantityCount; ++i) {
+    const char* key = humidgas::Info(static_cast<humidgas::Quantity>(i)).key;
     ASSERT_TRUE(state.contains(key)) << key;
     if (state[key].is_null())
       EXPECT_TRUE(state[std::string(key) + "_reason"].is_string()) << key;
@@ -67,7 +75,53 @@ TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
   }
   EXPECT_EQ(state["dew_point_C_reason"], kNoDewPointText);
   EXPECT_TRUE(j["vapour"]["latent_heat_J_per_kg"].is_number());
-  EXPECT_EQ(j["notes"].size(), 1u);
+  EXPECT_TRUE(j["vapour"]["lower_explosive_limit_vol_percent"].is_null());
+  ASSERT_EQ(j["notes"].size(), 1u);
+  EXPECT_EQ(j["notes"][0]["key"], "lel_half");
+  EXPECT_EQ(j["notes"][0]["text"], humidgas::NoteText(humidgas::Note::kLelHalf));
+}
+
+// The inputs are converted on the way in and every number on the way out;
+// the inputs are shown as given.
+TEST(FormatState, IpStateIsTheSiStateConverted) {
+  const Units ip{UnitSystem::kIp, false};
+  Report si{&HumidAir(), {}, {ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kDew, 10)}};
+  Report in_ip{&HumidAir(), ip, {ComputeRow(HumidAir(), ip, 68, 14.6959487755, Input::kDew, 50)}};
+  const json a = json::parse(FormatState(si, Format::kJson));
+  const json b = json::parse(FormatState(in_ip, Format::kJson));
+  EXPECT_EQ(b["inputs"], json::parse(R"({"t_F": 68, "p_psia": 14.6959487755, "dew_F": 50})"));
+  EXPECT_NEAR(b["state"]["dew_point_F"].get<double>(), 50, 0.02);
+  EXPECT_NEAR(b["state"]["absolute_humidity_gr_per_lb"].get<double>(),
+              7 * a["state"]["absolute_humidity_g_per_kg"].get<double>(), 1e-6);
+  EXPECT_NEAR(b["state"]["enthalpy_Btu_per_lb"].get<double>(),
+              a["state"]["enthalpy_J_per_kg"].get<double>() / 2326, 1e-6);
+  EXPECT_NEAR(b["state"]["relative_humidity_percent"].get<double>(),
+              a["state"]["relative_humidity_percent"].get<double>(), 0.05);
+  EXPECT_EQ(b["vapour"]["boiling_point_F"], 212);
+  EXPECT_FALSE(b["state"].contains("dew_point_C"));
+}
+
+// Above saturation the note keeps the numbers the input was given with.
+TEST(FormatState, AboveSaturationNoteNamesTheInput) {
+  const struct {
+    Input input;
+    double value;
+    Units units;
+    const char* text;
+  } cases[] = {
+      {Input::kRh, 150, {}, "a relative humidity of 150 % is above saturation: answered at "
+                            "saturation (100 %)"},
+      {Input::kX, 50, {}, "x 50 g/kg means a relative humidity of 321.358 %"},
+      {Input::kDew, 86, {UnitSystem::kIp, false}, "dew point 86 °F means a relative humidity of"},
+  };
+  for (const auto& c : cases) {
+    const double t = c.units.ip() ? 68 : 20, p = c.units.ip() ? 14.7 : 1.01325;
+    const Row row = ComputeRow(HumidAir(), c.units, t, p, c.input, c.value);
+    const std::vector<NoteLine> notes = NotesOf(row, c.units);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().key, "answered_at_saturation");
+    EXPECT_NE(notes.back().text.find(c.text), std::string::npos) << notes.back().text;
+  }
 }
 
 // Splits one CSV line into its fields, undoing the quoting.
@@ -111,16 +165,23 @@ TEST(FormatTable, CsvHasOneHeaderRowAndAFieldPerColumnInEveryRow) {
     // The empty dew point cell is explained in the notes, beside the note.
     EXPECT_NE(row.back().find("dew_point_C: no dew point (practically no vapour)"),
               std::string::npos);
-    EXPECT_NE(row.back().find("a note, with a comma and a \"quote\""), std::string::npos);
+    EXPECT_NE(row.back().find(humidgas::NoteText(humidgas::Note::kLelHalf)), std::string::npos);
   }
 }
 
 TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
-  const Report r = ReportWithGaps();
+  // A dry row (no dew point, no wet bulb) and a humid one.
+  Report r{&HumidAir(), {}, {}};
+  for (double rh : {0.0, 50.0}) r.rows.push_back(ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kRh, rh));
   const std::vector<std::string> lines =
-      Lines(FormatTable(r, {Input::kT, 20, 30, 10}, Format::kText));
-  ASSERT_EQ(lines.size(), 7u);  // heading, vapour, blank, two heading rows, two rows
-  // The columns end where the heading row ends; the row's notes come after.
+      Lines(FormatTable(r, {Input::kRh, 0, 50, 50}, Format::kText));
+  // Heading, vapour, blank, two heading rows, two rows, blank, then what both
+  // rows share, written once: water has no LEL.
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[8], "every row: lel: not available (the safety source lists the vapour as "
+                      "non-flammable)");
+  // The columns end where the heading row ends; the row's own reasons and
+  // notes come after.
   auto width = [](const std::string& s) {
     std::size_t w = 0;
     for (char c : s) w += (c & 0xC0) != 0x80;
@@ -128,11 +189,13 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   };
   const std::size_t columns = width(lines[3]);
   EXPECT_EQ(width(lines[4]), columns);
-  for (std::size_t k = 5; k < 7; ++k) {
-    const auto notes = lines[k].find("  t_dew: no dew point (practically no vapour)");
-    ASSERT_NE(notes, std::string::npos) << lines[k];
-    EXPECT_EQ(width(lines[k].substr(0, notes)), columns) << lines[k];
-  }
+  const auto dry = lines[5].find("  t_dew: no dew point (practically no vapour); t_wb: ");
+  ASSERT_NE(dry, std::string::npos) << lines[5];
+  EXPECT_EQ(width(lines[5].substr(0, dry)), columns) << lines[5];
+  const auto humid = lines[6].find(std::string("  ") +
+                                   humidgas::NoteText(humidgas::Note::kDryCarrierTransport));
+  ASSERT_NE(humid, std::string::npos) << lines[6];
+  EXPECT_EQ(width(lines[6].substr(0, humid)), columns) << lines[6];
 }
 
 TEST(TextColumns, AlignsByTerminalColumnsAndTrimsTheLineEnds) {
@@ -147,7 +210,7 @@ TEST(TextColumns, AlignsByTerminalColumnsAndTrimsTheLineEnds) {
 
 TEST(FormatList, NamesEverySubstanceOnce) {
   const json j = json::parse(FormatList(Format::kJson));
-  ASSERT_EQ(j["substances"].size(), Substances().size());
+  ASSERT_EQ(j["substances"].size(), humidgas::Substances().size());
   for (const json& s : j["substances"]) {
     EXPECT_TRUE(s["molecular_weight_kg_per_kmol"].is_number()) << s;
     if (s["role"] == "vapour") {
@@ -163,7 +226,10 @@ TEST(FormatList, NamesEverySubstanceOnce) {
   EXPECT_FALSE(j["substances"][5].contains("code"));  // water
 
   const std::vector<std::string> csv = Lines(FormatList(Format::kCsv));
-  EXPECT_EQ(csv.size(), Substances().size() + 1);
+  EXPECT_EQ(csv.size(), humidgas::Substances().size() + 1);
+  // Water is the carrier's own vapour: no class of its own.
+  EXPECT_FALSE(j["substances"][5].contains("class"));
+  EXPECT_EQ(j["substances"][12]["lower_explosive_limit_vol_percent"], 2.5);
 }
 
 }  // namespace

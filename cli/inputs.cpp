@@ -5,33 +5,66 @@
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
 namespace humidgas::cli {
 namespace {
 
-constexpr double kAbsoluteZero = -273.15;  // °C
-constexpr double kNoLimit = -std::numeric_limits<double>::infinity();
-
+// The option names of the humidity inputs are the library's (Info(Input)).
 const InputInfo kInputs[kInputCount] = {
-    {Input::kT, "-t", "t_C", "t", "°C", "a dry-bulb temperature in °C above -273.15", kAbsoluteZero,
-     false},
-    {Input::kP, "-p", "p_bar", "p", "bar", "a total pressure in bar above 0", 0, false},
-    {Input::kRh, "--rh", "rh_percent", "rh", "%", "a relative humidity in % from 0 up", 0, true},
-    {Input::kX, "--x", "x_g_per_kg", "x", "g/kg",
-     "an absolute humidity in g per kg of dry carrier from 0 up", 0, true},
-    {Input::kDew, "--dew", "dew_C", "dew point", "°C", "a dew point in °C above -273.15",
-     kAbsoluteZero, false},
-    {Input::kWetBulb, "--wet-bulb", "wet_bulb_C", "wet bulb", "°C",
-     "a wet-bulb temperature in °C above -273.15", kAbsoluteZero, false},
-    {Input::kH, "--h", "h_J_per_kg", "h", "J/kg", "an enthalpy in J per kg of dry carrier",
-     kNoLimit, true},
+    {Input::kT, "-t", "t_C", "t", "°C", Dimension::kTemperature, "a dry-bulb temperature", "°C",
+     Bound::kAboveAbsoluteZero},
+    {Input::kP, "-p", "p_bar", "p", "bar", Dimension::kPressureBar, "a total pressure", "bar",
+     Bound::kAboveZero},
+    {Input::kRh, nullptr, "rh_percent", "rh", "%", Dimension::kNone, "a relative humidity", "%",
+     Bound::kFromZero},
+    {Input::kX, nullptr, "x_g_per_kg", "x", "g/kg", Dimension::kAbsoluteHumidity,
+     "an absolute humidity", "g per kg of dry carrier", Bound::kFromZero},
+    {Input::kDew, nullptr, "dew_C", "dew point", "°C", Dimension::kTemperature, "a dew point", "°C",
+     Bound::kAboveAbsoluteZero},
+    {Input::kWetBulb, nullptr, "wet_bulb_C", "wet bulb", "°C", Dimension::kTemperature,
+     "a wet-bulb temperature", "°C", Bound::kAboveAbsoluteZero},
+    {Input::kH, nullptr, "h_J_per_kg", "h", "J/kg", Dimension::kEnthalpy, "an enthalpy",
+     "J per kg of dry carrier", Bound::kAny},
+    {Input::kPpmv, nullptr, "ppmv", "vapour mole fraction", "ppmv", Dimension::kNone,
+     "a vapour mole fraction", "ppmv", Bound::kFromZero},
+    {Input::kVol, nullptr, "vol_percent", "vapour volume fraction", "%", Dimension::kNone,
+     "a vapour volume fraction", "vol %", Bound::kFromZero},
+    {Input::kMgM3, nullptr, "mg_m3", "vapour mass concentration", "mg/m³", Dimension::kNone,
+     "a vapour mass concentration", "mg per m³ of moist gas at the state", Bound::kFromZero},
 };
 
-[[noreturn]] void Refuse(Input in, const std::string& problem) {
-  const InputInfo& info = Info(in);
-  throw InputError(fmt::format("{}: {}; give {}", info.option, problem, info.accepted));
+const InputInfo* Table() {
+  static const auto* table = [] {
+    static InputInfo copy[kInputCount];
+    for (int i = 0; i < kInputCount; ++i) {
+      copy[i] = kInputs[i];
+      if (IsHumidity(copy[i].input)) copy[i].option = humidgas::Info(ToApi(copy[i].input)).option;
+    }
+    return copy;
+  }();
+  return table;
+}
+
+[[noreturn]] void Refuse(Input in, Units u, const std::string& problem) {
+  throw InputError(fmt::format("{}: {}; give {}", Info(in).option, problem, Accepted(in, u)));
+}
+
+// The lowest value `in` accepts in `u`; whether it is accepted itself.
+std::pair<double, bool> Lowest(Input in, Units u) {
+  switch (Info(in).bound) {
+    case Bound::kAny:
+      return {-std::numeric_limits<double>::infinity(), true};
+    case Bound::kAboveZero:
+      return {0, false};
+    case Bound::kFromZero:
+      return {0, true};
+    case Bound::kAboveAbsoluteZero:
+      break;
+  }
+  return {AbsoluteZero(u), false};
 }
 
 // The sweep's points are start + i * step; printing them would show the
@@ -73,31 +106,47 @@ Parsed ReadFinite(std::string_view text) {
   return {value == 0 ? 0.0 : value, ""};  // no -0
 }
 
-double ParseFinite(std::string_view text, Input in) {
+double ParseFinite(std::string_view text, Input in, Units u) {
   const Parsed parsed = ReadFinite(text);
-  if (!parsed.ok()) Refuse(in, parsed.problem);
+  if (!parsed.ok()) Refuse(in, u, parsed.problem);
   return parsed.value;
 }
 
 }  // namespace
 
-const InputInfo& Info(Input in) { return kInputs[static_cast<int>(in)]; }
-const InputInfo* AllInputs() { return kInputs; }
+const InputInfo& Info(Input in) { return Table()[static_cast<int>(in)]; }
 
-Parsed TryParseNumber(std::string_view text, Input in) {
+std::string Accepted(Input in, Units u) {
+  const InputInfo& info = Info(in);
+  std::string out =
+      fmt::format("{} in {}", info.what, UnitWords(info.dimension, u, info.si_words));
+  const auto [lowest, inclusive] = Lowest(in, u);
+  if (info.bound == Bound::kAny) return out;
+  return fmt::format("{} {} {}", out, inclusive ? "from" : "above",
+                     inclusive ? fmt::format("{} up", lowest) : fmt::format("{}", lowest));
+}
+
+std::string InputKey(Input in, Units u) {
+  return UnitKey(Info(in).key, Info(in).dimension, u);
+}
+
+std::string InputUnit(Input in, Units u) {
+  return UnitText(Info(in).dimension, u, Info(in).unit);
+}
+
+Parsed TryParseNumber(std::string_view text, Input in, Units u) {
   Parsed parsed = ReadFinite(text);
   if (!parsed.ok()) return parsed;
-  const InputInfo& info = Info(in);
   const double value = parsed.value;
-  if (info.lowest_inclusive ? value < info.lowest : value <= info.lowest)
-    return {0, fmt::format("{} is {} {}", Echo(text), info.lowest_inclusive ? "below" : "not above",
-                           info.lowest)};
+  const auto [lowest, inclusive] = Lowest(in, u);
+  if (inclusive ? value < lowest : value <= lowest)
+    return {0, fmt::format("{} is {} {}", Echo(text), inclusive ? "below" : "not above", lowest)};
   return parsed;
 }
 
-double ParseNumber(std::string_view text, Input in) {
-  const Parsed parsed = TryParseNumber(text, in);
-  if (!parsed.ok()) Refuse(in, parsed.problem);
+double ParseNumber(std::string_view text, Input in, Units u) {
+  const Parsed parsed = TryParseNumber(text, in, u);
+  if (!parsed.ok()) Refuse(in, u, parsed.problem);
   return parsed.value;
 }
 
@@ -119,9 +168,19 @@ std::string Echo(std::string_view text) {
   return out;
 }
 
+void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour) {
+  if (humidgas::CanCarry(carrier, vapour)) return;
+  std::vector<std::string> able;
+  for (const humidgas::Substance& s : humidgas::Substances())
+    if (humidgas::CanCarry(s, vapour)) able.push_back(s.name);
+  throw InputError(fmt::format(
+      "{} carries water only, not {}; use --vapour water, or a carrier that can carry {}: {}",
+      carrier.name, vapour.name, vapour.name, fmt::join(able, ", ")));
+}
+
 bool IsSweep(std::string_view text) { return text.find(':') != std::string_view::npos; }
 
-Sweep ParseSweep(std::string_view text, Input in) {
+Sweep ParseSweep(std::string_view text, Input in, Units u) {
   const InputInfo& info = Info(in);
   const auto first = text.find(':');
   const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
@@ -130,10 +189,10 @@ Sweep ParseSweep(std::string_view text, Input in) {
         fmt::format("{}: \"{}\" is not a sweep; give start:stop:step, for example {} {}",
                     info.option, Echo(text), info.option, in == Input::kP ? "0.5:2:0.25" : "0:100:10"));
   Sweep sweep;
-  sweep.start = ParseNumber(text.substr(0, first), in);
-  sweep.stop = ParseNumber(text.substr(first + 1, second - first - 1), in);
+  sweep.start = ParseNumber(text.substr(0, first), in, u);
+  sweep.stop = ParseNumber(text.substr(first + 1, second - first - 1), in, u);
   // The step is a difference, so it may be negative whatever the input's range.
-  sweep.step = ParseFinite(text.substr(second + 1), in);
+  sweep.step = ParseFinite(text.substr(second + 1), in, u);
 
   if (sweep.step == 0)
     throw InputError(

@@ -102,9 +102,37 @@ TEST(ParseNumber, KeepsEachInputInsideItsRange) {
     EXPECT_EQ(message.empty(), c.accepted)
         << Info(c.input).option << " " << c.text << ": " << message;
     if (!c.accepted) {
-      EXPECT_NE(message.find(Info(c.input).accepted), std::string::npos) << message;
+      EXPECT_NE(message.find(Accepted(c.input)), std::string::npos) << message;
     }
   }
+}
+
+// In IP units the bounds and the words follow: absolute zero is -459.67 °F.
+TEST(ParseNumber, ChecksTheBoundsInTheUnitsGiven) {
+  const Units ip{UnitSystem::kIp, false};
+  EXPECT_EQ(ParseNumber("-400", Input::kT, ip), -400);
+  EXPECT_NE(Refusal([&] { ParseNumber("-460", Input::kT, ip); })
+                .find("-t: -460 is not above -459.67; give a dry-bulb temperature in °F above "
+                      "-459.67"),
+            std::string::npos);
+  EXPECT_NE(Refusal([&] { ParseNumber("-1", Input::kX, ip); })
+                .find("an absolute humidity in grains per lb of dry carrier from 0 up"),
+            std::string::npos);
+  EXPECT_EQ(Accepted(Input::kP), "a total pressure in bar above 0");
+  EXPECT_EQ(Accepted(Input::kP, ip), "a total pressure in psia above 0");
+  EXPECT_EQ(Accepted(Input::kH), "an enthalpy in J per kg of dry carrier");
+}
+
+// The humidity inputs are named as the library names them.
+TEST(InputInfo, HumidityOptionsAreTheLibrarysNames) {
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    if (IsHumidity(in)) {
+      EXPECT_STREQ(Info(in).option, humidgas::Info(ToApi(in)).option);
+    }
+    EXPECT_EQ(Info(in).input, in);
+  }
+  EXPECT_STREQ(Info(Input::kMgM3).option, "--mg-m3");
 }
 
 TEST(ParseSweep, ListsThePointsFromStartTowardStop) {

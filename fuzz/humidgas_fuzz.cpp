@@ -21,7 +21,8 @@
 //   - copies and assignments carry every CGas field and keep the class.
 //
 // Input layout (a byte past the end reads as 0, so a short input still runs):
-//   byte 0       the component: an index into kKinds (modulo its size)
+//   byte 0       the component: an index into kKinds (modulo its size): the
+//                substance table's classes in its order, CGenGas, CMiscela
 //   CGenGas      one byte, whose low bit says whether a record follows; the
 //                record is an int32 ID, a name (length byte modulo 8, then an
 //                int32 per character) and the ten doubles in field order
@@ -30,11 +31,13 @@
 //   operation's arguments
 // A double argument is a raw 64-bit pattern (little-endian), so NaN,
 // infinities, subnormals and huge values are all reachable; an index is a raw
-// int32. An addition is a code byte (below 0xC0: one of the nineteen known
-// codes; otherwise a raw int32 follows, known or not) and an amount (double).
+// int32. An addition is a code byte (below 0xC0: one of the substance table's
+// codes, in its order; otherwise a raw int32 follows, known or not) and an
+// amount (double).
 //
 // fuzz/make_corpus.py writes the seed corpus in this layout.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +107,6 @@ struct Kind {
   std::unique_ptr<CGas> (*make)();
   std::unique_ptr<CGas> (*clone)(CGas&);   // the class's copy constructor
   void (*assign)(CGas& to, CGas& from);    // the class's copy assignment
-  const Window* window;                    // DIPPR-type solvents only
 };
 
 using humidgas::internal::Make;
@@ -117,35 +119,26 @@ void Assign(CGas& to, CGas& from) {
   static_cast<C&>(to) = static_cast<C&>(from);
 }
 template <class C>
-constexpr Kind K(const char* name, const Window* window = nullptr) {
-  return {name, Make<C>, Clone<C>, Assign<C>, window};
+constexpr Kind K(const char* name) {
+  return {name, Make<C>, Clone<C>, Assign<C>};
 }
 
+// Every class of the substance table once, in its order (water is answered
+// by the carriers' own classes, its CVapore is steam's), then CGenGas and a
+// mixture.
+#define HUMIDGAS_FUZZ_KIND_false(C) K<C>(#C),
+#define HUMIDGAS_FUZZ_KIND_true(C)
 const Kind kKinds[] = {
-    K<CGas>("CGas"),
-    K<CAzoto>("CAzoto"),
-    K<CIdrogeno>("CIdrogeno"),
-    K<CMetano>("CMetano"),
-    K<CArgon>("CArgon"),
-    K<CVapore>("CVapore"),
-    K<CEtilAcetato>("CEtilAcetato"),
-    K<CAcetone>("CAcetone"),
-    K<CMetilAcetato>("CMetilAcetato"),
-    K<CMetanolo>("CMetanolo"),
-    K<CEtanolo>("CEtanolo"),
-    K<CDMF>("CDMF"),
-    K<CPercloroEtilene>("CPercloroEtilene"),
-    K<CDicloroMetano>("CDicloroMetano"),
-    K<CDimetilBenzene>("CDimetilBenzene"),
-    K<CTricloroetilene>("CTricloroetilene"),
-    K<CDecalin>("CDecalin", &kW2),
-    K<CPentano>("CPentano", &kW1),
-    K<CEptano>("CEptano", &kW2),
-    K<CToluene>("CToluene", &kW2),
-    K<CIsoPropanolo>("CIsoPropanolo", &kW1),
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
+                           lel, lel_entry, note)                                                 \
+  HUMIDGAS_FUZZ_KIND_##own(C)
+#include "humidgas/data/substances.def"
+#undef HUMIDGAS_SUBSTANCE
     K<CGenGas>("CGenGas"),
-    {"CMiscela", Make<MixtureProbe>, nullptr, nullptr, nullptr},
+    {"CMiscela", Make<MixtureProbe>, nullptr, nullptr},
 };
+#undef HUMIDGAS_FUZZ_KIND_false
+#undef HUMIDGAS_FUZZ_KIND_true
 constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 constexpr std::size_t kGenGas = kKindCount - 2;
 constexpr std::size_t kMixture = kKindCount - 1;
@@ -154,10 +147,29 @@ struct Code {
   int code;
   std::int32_t id;
 };
-constexpr Code kCodes[] = {{1, 52010},   {2, 52050},   {8, 52250},   {100, 52070}, {101, 52120},
-                           {102, 52090}, {103, 52100}, {104, 52110}, {105, 52080}, {106, 52130},
-                           {107, 52140}, {108, 52150}, {109, 52160}, {110, 52170}, {111, 52200},
-                           {112, 52210}, {113, 52220}, {114, 52230}, {115, 52240}};
+
+// The table's component codes with the description number each creates; a
+// substance without a code (0) is left out.
+constexpr Code kRows[] = {
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
+                           lel, lel_entry, note)                                                 \
+  {code, id},
+#include "humidgas/data/substances.def"
+#undef HUMIDGAS_SUBSTANCE
+};
+constexpr std::size_t CodeCount() {
+  std::size_t n = 0;
+  for (const Code& c : kRows) n += c.code != 0 ? 1 : 0;
+  return n;
+}
+constexpr std::array<Code, CodeCount()> Codes() {
+  std::array<Code, CodeCount()> out{};
+  std::size_t i = 0;
+  for (const Code& c : kRows)
+    if (c.code != 0) out[i++] = c;
+  return out;
+}
+constexpr std::array<Code, CodeCount()> kCodes = Codes();
 
 const Code* FindCode(int code) {
   for (const Code& c : kCodes) {
@@ -303,7 +315,7 @@ void CheckComposition(MixtureProbe& m) {
 
 void AddComponent(MixtureProbe& m, Input& in) {
   const std::uint8_t sel = in.Byte();
-  const int code = sel < 0xC0 ? kCodes[sel % (sizeof kCodes / sizeof kCodes[0])].code : in.Int();
+  const int code = sel < 0xC0 ? kCodes[sel % kCodes.size()].code : in.Int();
   const double amount = in.Double();
   Begin("AddComponent", {double(code), amount});
   const int before = m.Count();
@@ -440,7 +452,6 @@ void CopyAndAssign(State& s, Input& in) {
 
 void RunOp(State& s, Op op, Input& in) {
   CGas& g = *s.obj;
-  const Kind& kind = kKinds[s.kind];
   const bool gen = s.GenGas();
   const liq& rec = s.record;
   switch (op) {
@@ -508,7 +519,7 @@ void RunOp(State& s, Op op, Input& in) {
       const double ps = in.Double();
       Begin("ClTempSat", {ps});
       const double v = g.ClTempSat(ps);
-      if (kind.window != nullptr) CHECK(InWindow(*kind.window, v), v);
+      if (const Window* window = DipprWindow(s.obj.get())) CHECK(InWindow(*window, v), v);
       if (gen) CHECK(v == 0, v);
       break;
     }

@@ -3,8 +3,9 @@
 
 Each seed is a short, physically sensible session in the target's input
 layout (see the top of humidgas_fuzz.cpp); libFuzzer mutates from there
-towards the odd corners. The component and operation numbers are read from
-humidgas_fuzz.cpp itself, so the seeds follow its tables.
+towards the odd corners. The component numbers and codes are read from the
+substance table the target expands, the operation numbers from
+humidgas_fuzz.cpp itself, so the seeds follow both.
 
 Run: python3 fuzz/make_corpus.py
 """
@@ -15,8 +16,14 @@ import struct
 
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = (HERE / "humidgas_fuzz.cpp").read_text()
+TABLE = (HERE.parent / "humidgas" / "data" / "substances.def").read_text()
 
-KINDS = re.findall(r'^\s*(?:K<\w+>\(|\{)"(\w+)"', SOURCE, re.M)
+# HUMIDGAS_SUBSTANCE(class, exports, role, own, code, description number, ...)
+ROWS = re.findall(r"^HUMIDGAS_SUBSTANCE\((\w+), \w+, \w+, (true|false), (\d+), (\d+),",
+                  TABLE, re.M)
+# Each class of the table once (water's own rows are the carriers'), then the
+# two the target adds.
+KINDS = [cls for cls, own, _, _ in ROWS if own == "false"] + ["CGenGas", "CMiscela"]
 OPS_MACRO = re.search(r"#define HUMIDGAS_FUZZ_OPS\(X\)(.*?)\n\n", SOURCE, re.S).group(1)
 OPS = re.findall(r"X\((\w+)\)", OPS_MACRO)
 KIND = {name: i for i, name in enumerate(KINDS)}
@@ -50,7 +57,7 @@ def record(cp, rho, mu, k, name="gas", ident=7):
     return out
 
 
-CODES = [1, 2, 8, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115]
+CODES = [int(code) for _, _, code, _ in ROWS if code != "0"]
 
 
 def addition(code, amount):

@@ -1,0 +1,138 @@
+#include "cli/units.h"
+
+#include <cctype>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "cli/inputs.h"
+
+namespace humidgas::cli {
+namespace {
+
+// Exact by definition: the international pound and foot (1959), the
+// International Table Btu, standard gravity (CGPM 1901) behind the pound-force,
+// the inch, and 7000 grains to the pound.
+constexpr double kPound = 0.45359237;          // kg
+constexpr double kFoot = 0.3048;               // m
+constexpr double kInch = 0.0254;               // m
+constexpr double kBtu = 1055.05585262;         // J (International Table)
+constexpr double kStandardGravity = 9.80665;   // m/s²
+constexpr double kGrainsPerPound = 7000;
+constexpr double kPsi = kPound * kStandardGravity / (kInch * kInch);  // Pa, 6894.757293168...
+constexpr double kFahrenheitPerKelvin = 1.8;
+constexpr double kFahrenheitAtZeroCelsius = 32;
+constexpr double kHour = 3600;  // s
+
+// The factor that turns the SI value of `d` into its IP value (temperatures
+// apart, which also have an offset).
+double IpPerSi(Dimension d) {
+  switch (d) {
+    case Dimension::kNone:
+    case Dimension::kTemperature:
+      return 1;
+    case Dimension::kPressureBar:
+      return 1e5 / kPsi;
+    case Dimension::kPressureKPa:
+      return 1e3 / kPsi;
+    case Dimension::kAbsoluteHumidity:
+      // g/kg is 1e-3 lb/lb; a lb of vapour is 7000 grains.
+      return 1e-3 * kGrainsPerPound;
+    case Dimension::kEnthalpy:
+      return kPound / kBtu;  // J/kg to Btu/lb: 1 Btu/lb = 2326 J/kg
+    case Dimension::kDensity:
+      return kFoot * kFoot * kFoot / kPound;
+    case Dimension::kSpecificVolume:
+      return kPound / (kFoot * kFoot * kFoot);
+    case Dimension::kSpecificHeat:
+      return kPound / (kBtu * kFahrenheitPerKelvin);  // 1 Btu/(lb °F) = 4186.8 J/(kg K)
+    case Dimension::kViscosity:
+      return kFoot * kHour / kPound;  // kg/(m s) to lb/(ft h)
+    case Dimension::kConductivity:
+      return kFoot * kHour / (kBtu * kFahrenheitPerKelvin);  // W/(m K) to Btu/(h ft °F)
+  }
+  return 1;
+}
+
+struct Names {
+  const char* si_key;  // the ending of an SI key
+  const char* ip_key;
+  const char* ip_unit;
+  const char* ip_words;
+};
+
+const Names& NamesOf(Dimension d) {
+  static const Names kNames[] = {
+      {"", "", "", ""},  // kNone
+      {"C", "F", "°F", "°F"},
+      {"bar", "psia", "psia", "psia"},
+      {"kPa", "psia", "psia", "psia"},
+      {"g_per_kg", "gr_per_lb", "gr/lb", "grains per lb of dry carrier"},
+      {"J_per_kg", "Btu_per_lb", "Btu/lb", "Btu per lb of dry carrier"},
+      {"kg_per_m3", "lb_per_ft3", "lb/ft³", "lb per ft³"},
+      {"m3_per_kg", "ft3_per_lb", "ft³/lb", "ft³ per lb of dry carrier"},
+      {"J_per_kg_K", "Btu_per_lb_F", "Btu/(lb·°F)", "Btu per lb and °F"},
+      {"Pa_s", "lb_per_ft_h", "lb/(ft·h)", "lb per ft and hour"},
+      {"W_per_m_K", "Btu_per_h_ft_F", "Btu/(h·ft·°F)", "Btu per hour, ft and °F"},
+  };
+  return kNames[static_cast<int>(d)];
+}
+
+bool InKj(Dimension d, Units u) { return d == Dimension::kEnthalpy && !u.ip() && u.kj; }
+
+}  // namespace
+
+Units ParseUnits(std::string_view text, bool kj) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Units u;
+  if (lower == "ip")
+    u.system = UnitSystem::kIp;
+  else if (lower != "si")
+    throw InputError(fmt::format("--units: unknown units \"{}\"; give si or ip", Echo(text)));
+  if (kj && u.ip())
+    throw InputError("--kj: kJ per kg are SI units; give --kj with --units si, or leave it out");
+  u.kj = kj;
+  return u;
+}
+
+double ToShown(Dimension d, Units u, double si) {
+  if (InKj(d, u)) return si / 1000;
+  if (!u.ip()) return si;
+  if (d == Dimension::kTemperature) return si * kFahrenheitPerKelvin + kFahrenheitAtZeroCelsius;
+  return si * IpPerSi(d);
+}
+
+double FromShown(Dimension d, Units u, double shown) {
+  if (InKj(d, u)) return shown * 1000;
+  if (!u.ip()) return shown;
+  if (d == Dimension::kTemperature)
+    return (shown - kFahrenheitAtZeroCelsius) / kFahrenheitPerKelvin;
+  return shown / IpPerSi(d);
+}
+
+std::string UnitText(Dimension d, Units u, const char* si_unit) {
+  if (InKj(d, u)) return "kJ/kg";
+  if (!u.ip() || d == Dimension::kNone) return si_unit;
+  return NamesOf(d).ip_unit;
+}
+
+std::string UnitWords(Dimension d, Units u, const char* si_words) {
+  if (InKj(d, u)) return "kJ per kg of dry carrier";
+  if (!u.ip() || d == Dimension::kNone) return si_words;
+  return NamesOf(d).ip_words;
+}
+
+std::string UnitKey(const char* si_key, Dimension d, Units u) {
+  std::string key = si_key;
+  if (d == Dimension::kNone || (!u.ip() && !InKj(d, u))) return key;
+  const std::string ending = NamesOf(d).si_key;
+  if (key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(),
+                                                ending) == 0)
+    key.erase(key.size() - ending.size());
+  return key + (InKj(d, u) ? "kJ_per_kg" : NamesOf(d).ip_key);
+}
+
+double AbsoluteZero(Units u) { return u.ip() ? -459.67 : -273.15; }
+
+}  // namespace humidgas::cli
