@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "humidgas/core/gas.h"
+#include "humidgas/testing/allocation_hooks.h"
 
 namespace humidgas::bench {
 
@@ -45,9 +46,7 @@ inline constexpr std::size_t kStates = 1024;
 /// same vapour curve.
 std::vector<State> MakeStates(CGas& vapour);
 
-/// Allocations made so far by this thread through the global operator new
-/// (counted by the replacement in alloc_count.cpp).
-std::uint64_t AllocationsSoFar();
+using humidgas::internal::AllocationsSoFar;
 
 /// CPU time used so far by this thread, ns.
 double ThreadCpuNs();

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "humidgas/testing/allocation_hooks.h"
+
 namespace humidgas {
 
-// Allocations made so far by the whole program (alloc_count_test.cpp).
-std::uint64_t AllocationsSoFar();
+using internal::AllocationsSoFar;
 
 namespace {
 

@@ -1,40 +1,20 @@
 // An addition that runs out of memory leaves the mixture as it was and frees
 // whatever it had made; the sanitizer build's leak checker watches the
-// freeing. The global allocation functions of this test program count down
-// to one failing allocation.
+// freeing. The global allocation functions of this test program
+// (allocation_hooks.cpp) make one allocation fail.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "humidgas/mixture/miscela.h"
+#include "humidgas/testing/allocation_hooks.h"
 #include "humidgas/testing/mixture_probe.h"
-
-namespace {
-// Allocations still granted before the next one fails; negative: never fail.
-long g_grantsBeforeFailure = -1;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_grantsBeforeFailure == 0) {
-    g_grantsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (g_grantsBeforeFailure > 0) --g_grantsBeforeFailure;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
 using humidgas::internal::MixtureProbe;
 
-void FailAfter(long grants) { g_grantsBeforeFailure = grants; }
+void FailAfter(long grants) { humidgas::internal::FailAllocationAfter(grants); }
 
 TEST(MixtureOutOfMemory, FailedCreationLeavesAnEmptyMixtureEmpty) {
   MixtureProbe m;

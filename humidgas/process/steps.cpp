@@ -130,6 +130,20 @@ double HighestStateAt(CGas& g, double rh, double t_max, double p) {
   return lo;
 }
 
+// The outlet of an adiabatic saturation at `outlet`, holding the inlet's
+// enthalpy `h` and `x` g/kg of vapour.
+StepResult Adiabatic(const Stream& in, const Conditions& outlet, double h, double x) {
+  StepResult r =
+      Begin(Step::kSaturate, {in}, Outlet("saturate", in.gas(), outlet, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = h;
+  r.outlet_enthalpy_J_per_kg = h;
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = x;
+  r.evaporated_g_per_kg = x - in.x();
+  Close(r, DryMass(in));
+  return r;
+}
+
 StepResult HeatOrCool(Step step, const Stream& in, double t) {
   const char* name = StepName(step);
   CheckTemperature(name, t);
@@ -298,15 +312,7 @@ StepResult SaturateToTemperature(const Stream& in, double t) {
                                 "the inlet's " + Num(in.t()) + " °C down to the adiabatic "
                                 "saturation temperature, about " + Num(t_sat) + " °C");
   }
-  StepResult r = Begin(Step::kSaturate, {in},
-                       Outlet("saturate", in.gas(), Conditions{t, p, Input::kX, x}, DryMass(in)));
-  r.inlet_enthalpy_J_per_kg = h;
-  r.outlet_enthalpy_J_per_kg = h;
-  r.vapour_in_g_per_kg = in.x();
-  r.vapour_out_g_per_kg = x;
-  r.evaporated_g_per_kg = x - in.x();
-  Close(r, DryMass(in));
-  return r;
+  return Adiabatic(in, Conditions{t, p, Input::kX, x}, h, x);
 }
 
 StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
@@ -334,15 +340,7 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
                                 " % at the inlet's enthalpy; saturate accepts a relative "
                                 "humidity whose adiabatic temperature lies in that range");
   }
-  StepResult r = Begin(Step::kSaturate, {in},
-                       Outlet("saturate", in.gas(), Conditions{t, p, Input::kRh, rh}, DryMass(in)));
-  r.inlet_enthalpy_J_per_kg = h;
-  r.outlet_enthalpy_J_per_kg = h;
-  r.vapour_in_g_per_kg = in.x();
-  r.vapour_out_g_per_kg = x;
-  r.evaporated_g_per_kg = x - in.x();
-  Close(r, DryMass(in));
-  return r;
+  return Adiabatic(in, Conditions{t, p, Input::kRh, rh}, h, x);
 }
 
 StepResult Compress(const Stream& in, double p) {
