@@ -15,5 +15,6 @@
 #include "humidgas/api/substances.h"
 #include "humidgas/api/ranges.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/batch/batch.h"
 
 #endif  // HUMIDGAS_HUMIDGAS_H_

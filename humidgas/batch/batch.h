@@ -1,0 +1,91 @@
+#ifndef HUMIDGAS_BATCH_BATCH_H_
+#define HUMIDGAS_BATCH_BATCH_H_
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "humidgas/api/gas.h"
+#include "humidgas/api/status.h"
+#include "humidgas/module/export.h"
+
+namespace humidgas {
+
+/// One input column of a batch: a value per row (a pointer and a length), or
+/// one value for every row.
+class Column {
+ public:
+  /// No values: a batch of any rows refuses it.
+  constexpr Column() = default;
+  /// `value` for every row.
+  constexpr Column(double value) : value_(value), uniform_(true) {}  // NOLINT: implicit on purpose
+  /// `size` values at `data`, the value of row i at data[i].
+  constexpr Column(const double* data, std::size_t size) : data_(data), size_(size) {}
+  Column(const std::vector<double>& values)  // NOLINT: implicit on purpose
+      : data_(values.data()), size_(values.size()) {}
+
+  constexpr bool uniform() const { return uniform_; }
+  /// Values held (0 for a uniform column, which serves any number of rows).
+  constexpr std::size_t size() const { return size_; }
+  constexpr const double* data() const { return data_; }
+  constexpr double operator[](std::size_t row) const { return uniform_ ? value_ : data_[row]; }
+
+ private:
+  const double* data_ = nullptr;
+  std::size_t size_ = 0;
+  double value_ = 0;
+  bool uniform_ = false;
+};
+
+/// The inputs of a batch: the columns of Conditions.
+struct BatchInput {
+  Column t;                      ///< dry bulb, °C
+  Column p = kStandardPressure;  ///< total pressure, bar
+  Input input = Input::kRh;      ///< the humidity input of every row
+  Column value;                  ///< the humidity input, in the unit of `input`
+};
+
+/// Where a batch writes: `rows` entries at each pointer that is not null
+/// (leave null what is not wanted). Row i of every column is the state at
+/// row i of the inputs.
+struct BatchOutput {
+  std::size_t rows = 0;
+  /// The value of each quantity, in the unit Info(Quantity) names; a quiet
+  /// NaN where the quantity has none (its status says why).
+  std::array<double*, kQuantityCount> values{};
+  std::array<Status*, kQuantityCount> statuses{};
+  /// State::requested_relative_humidity, %, as a value and a status.
+  double* requested_relative_humidity = nullptr;
+  Status* requested_relative_humidity_status = nullptr;
+  NoteSet* notes = nullptr;
+
+  /// Points the columns of `q` at `values` and `statuses` (either may be null).
+  void Set(Quantity q, double* values_of_q, Status* statuses_of_q) {
+    values[static_cast<int>(q)] = values_of_q;
+    statuses[static_cast<int>(q)] = statuses_of_q;
+  }
+};
+
+/// Threads a batch uses when none are given: the hardware's (1 when the
+/// standard library cannot tell).
+HUMIDGAS_API int DefaultBatchThreads();
+
+/// Fills `out` with the state of `gas` at every row of `in`: row i holds
+/// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}) gives, to
+/// the last bit, whatever the number of threads.
+///
+/// The rows are split over `threads` threads (0: DefaultBatchThreads()), the
+/// calling thread one of them; fewer are started for a small batch, and if
+/// the system refuses a thread the others do its share. The call allocates
+/// only the threads it starts, nothing per row; with one thread, nothing.
+///
+/// @throws std::invalid_argument, before computing anything, for a column
+///         that is neither uniform nor `out.rows` long (the message names the
+///         column and both lengths), a column of values at a null pointer,
+///         or a negative `threads`.
+HUMIDGAS_API void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out,
+                               int threads = 0);
+
+}  // namespace humidgas
+
+#endif  // HUMIDGAS_BATCH_BATCH_H_
