@@ -16,5 +16,6 @@
 #include "humidgas/api/ranges.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/process/steps.h"
 
 #endif  // HUMIDGAS_HUMIDGAS_H_

@@ -1,0 +1,370 @@
+#include "humidgas/process/steps.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "humidgas/process/liquids.h"
+
+namespace humidgas {
+namespace {
+
+// Absolute zero, °C: no temperature at or below it is a state.
+constexpr double kAbsoluteZeroC = -273.15;
+// The lower end of the library's temperature searches (CGas::ClTEnt's).
+constexpr double kSearchFloorC = -60;
+// J/kg: ClTEntUm's tolerance, also the yardstick of a mixing-line temperature.
+constexpr double kSolverTolerance = 50;
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+void CheckTemperature(const char* step, double t) {
+  if (!std::isfinite(t) || t <= kAbsoluteZeroC) {
+    throw std::invalid_argument(std::string(step) + ": the outlet temperature must be a finite "
+                                "number above -273.15 °C, got " + Num(t));
+  }
+}
+
+// g/kg, kg of vapour per kg of dry carrier in the enthalpy formula.
+double Enthalpy(CGas& g, double t, double x, double p) { return g.ClEntalpia1(t, x / 1000, p); }
+
+// The saturation humidity at (t, p), g/kg; none where the vapour's saturation
+// pressure reaches the total pressure (above its boiling point nothing
+// condenses, whatever the amount).
+std::optional<double> SaturationHumidity(CGas& g, double t, double p) {
+  const double ps = g.ClPresSat(t);
+  if (!(ps < 100 * p)) return std::nullopt;
+  return g.ClUmAss(t, 100, p);
+}
+
+// The outlet stream at `c`, carrying the inlet's dry mass flow if any.
+Stream Outlet(const char* step, const Gas& gas, const Conditions& c,
+              const std::optional<double>& dry_mass_kg_per_h) {
+  const State state = gas.At(c);
+  const Value& x = state[Quantity::kAbsoluteHumidity];
+  if (!x.ok()) {
+    throw std::invalid_argument(std::string(step) + ": the gas has no state at the outlet, " +
+                                Num(c.t) + " °C and " + Num(c.p) + " bar (" +
+                                ReasonText(x.status) +
+                                "); accepted: an outlet at which the gas has a state");
+  }
+  if (!dry_mass_kg_per_h) return Stream(gas, state);
+  return Stream(gas, state, Flow{*dry_mass_kg_per_h, FlowUnit::kDryMassKgPerH});
+}
+
+std::optional<double> DryMass(const Stream& s) {
+  if (!s.has_flow()) return std::nullopt;
+  return s.flows()->dry_mass_kg_per_h;
+}
+
+StepResult Begin(Step step, std::vector<Stream> inlets, Stream outlet) {
+  StepResult r{step, std::move(inlets), std::move(outlet)};
+  return r;
+}
+
+// Duties and hourly amounts from the per-kg balance already in `r`.
+void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
+  CGas& g = r.outlet.gas().legacy();
+  const double t = r.outlet.t();
+  const double p = r.outlet.p();
+  r.liquid_specific_heat_J_per_kg_K = LiquidHeatOf(r.outlet.gas().vapour()).specific_heat_J_per_kg_K;
+  // The enthalpy formula is linear in the humidity: its slope is the vapour term.
+  r.vapour_term_J_per_kg = g.ClEntalpia1(t, 1, p) - g.ClEntalpia1(t, 0, p);
+  const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;  // kg/kg
+  r.duty_J_per_kg = r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
+                    liquid * r.liquid_specific_heat_J_per_kg_K * t;
+  r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
+  r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
+  if (!dry_mass_kg_per_h) return;
+  const double m = *dry_mass_kg_per_h;
+  r.dry_mass_kg_per_h = m;
+  r.vapour_in_kg_per_h = m * r.vapour_in_g_per_kg / 1000;
+  r.vapour_out_kg_per_h = m * r.vapour_out_g_per_kg / 1000;
+  r.condensate_kg_per_h = m * r.condensate_g_per_kg / 1000;
+  r.evaporated_kg_per_h = m * r.evaporated_g_per_kg / 1000;
+  r.duty_kW = m * r.duty_J_per_kg / 3.6e6;
+  r.latent_duty_kW = m * r.latent_duty_J_per_kg / 3.6e6;
+  r.sensible_duty_kW = m * r.sensible_duty_J_per_kg / 3.6e6;
+}
+
+// The conditions of an outlet holding `x` g/kg at (t, p): saturated when the
+// vapour exceeds saturation, so the state's humidity is the saturation value
+// itself. Returns the vapour kept in the gas.
+double Condense(CGas& g, double t, double p, double x, Conditions& c, bool& above_boiling) {
+  const std::optional<double> sat = SaturationHumidity(g, t, p);
+  above_boiling = !sat;
+  if (sat && x > *sat) {
+    c = Conditions{t, p, Input::kRh, 100};
+    return *sat;
+  }
+  c = Conditions{t, p, Input::kX, x};
+  return x;
+}
+
+void SetRecovery(StepResult& r) {
+  if (r.vapour_in_g_per_kg > 0) r.recovery_percent = 100 * r.condensate_g_per_kg / r.vapour_in_g_per_kg;
+}
+
+// The upper end of a search at `rh` % below `t_max`: t_max itself, or lower
+// where the gas at rh would hold its vapour at the total pressure (no state
+// there, and the classes' humidity formulas turn infinite or negative).
+double HighestStateAt(CGas& g, double rh, double t_max, double p) {
+  if (g.ClPresSat(t_max) * rh / 100 < 100 * p) return t_max;
+  double lo = kSearchFloorC;
+  double hi = t_max;
+  for (int i = 0; i < 200 && hi - lo > 1e-9; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (g.ClPresSat(mid) * rh / 100 < 100 * p) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+StepResult HeatOrCool(Step step, const Stream& in, double t) {
+  const char* name = StepName(step);
+  CheckTemperature(name, t);
+  if (step == Step::kHeat && t < in.t()) {
+    throw std::invalid_argument("heat: the target " + Num(t) + " °C is below the inlet's " +
+                                Num(in.t()) + " °C; heat accepts a target from the inlet "
+                                "temperature up; use cool to lower it");
+  }
+  if (step == Step::kCool && t > in.t()) {
+    throw std::invalid_argument("cool: the target " + Num(t) + " °C is above the inlet's " +
+                                Num(in.t()) + " °C; cool accepts a target from the inlet "
+                                "temperature down; use heat to raise it");
+  }
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  Conditions c;
+  bool above_boiling = false;
+  const double x_out = Condense(g, t, p, in.x(), c, above_boiling);
+  StepResult r = Begin(step, {in}, Outlet(name, in.gas(), c, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = Enthalpy(g, in.t(), in.x(), p);
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, x_out, p);
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = x_out;
+  r.condensate_g_per_kg = in.x() - x_out;
+  if (step == Step::kCool) {
+    SetRecovery(r);
+    if (above_boiling) r.notes.push_back(ProcessNote::kAboveBoilingPoint);
+  }
+  Close(r, DryMass(in));
+  return r;
+}
+
+}  // namespace
+
+const char* StepName(Step step) {
+  switch (step) {
+    case Step::kHeat: return "heat";
+    case Step::kCool: return "cool";
+    case Step::kMix: return "mix";
+    case Step::kSaturate: return "saturate";
+    case Step::kCompress: return "compress";
+  }
+  return "";
+}
+
+const char* ProcessNoteText(ProcessNote note) {
+  switch (note) {
+    case ProcessNote::kFogForms:
+      return "the mixture is supersaturated: the outlet is saturated at the mixing line's "
+             "temperature and the excess vapour forms fog (counted as condensate)";
+    case ProcessNote::kAboveBoilingPoint:
+      return "the outlet lies above the vapour's boiling point at this pressure, where no "
+             "vapour can condense";
+    case ProcessNote::kMixingLineApproximate:
+      return "the mixing line's temperature is approximate for this much vapour: the outlet "
+             "state's enthalpy differs from the mixed enthalpy by more than 50 J/kg";
+  }
+  return "";
+}
+
+const char* ProcessNoteKey(ProcessNote note) {
+  switch (note) {
+    case ProcessNote::kFogForms: return "fog_forms";
+    case ProcessNote::kAboveBoilingPoint: return "above_boiling_point";
+    case ProcessNote::kMixingLineApproximate: return "mixing_line_approximate";
+  }
+  return "";
+}
+
+StepResult Heat(const Stream& inlet, double t) { return HeatOrCool(Step::kHeat, inlet, t); }
+
+StepResult Cool(const Stream& inlet, double t) { return HeatOrCool(Step::kCool, inlet, t); }
+
+StepResult Mix(const std::vector<Stream>& inlets) {
+  if (inlets.size() < 2) {
+    throw std::invalid_argument("mix: accepts two or more streams, got " +
+                                std::to_string(inlets.size()));
+  }
+  const Stream& first = inlets.front();
+  for (std::size_t i = 0; i < inlets.size(); ++i) {
+    const Stream& s = inlets[i];
+    const std::string which = "mix: stream " + std::to_string(i + 1);
+    if (std::strcmp(s.gas().carrier().name, first.gas().carrier().name) != 0 ||
+        std::strcmp(s.gas().vapour().name, first.gas().vapour().name) != 0) {
+      throw std::invalid_argument(which + " is " + s.gas().vapour().name + " in " +
+                                  s.gas().carrier().name + ", stream 1 " +
+                                  first.gas().vapour().name + " in " + first.gas().carrier().name +
+                                  "; mix accepts streams of one gas");
+    }
+    if (s.p() != first.p()) {
+      throw std::invalid_argument(which + " is at " + Num(s.p()) + " bar, stream 1 at " +
+                                  Num(first.p()) + " bar; mix accepts streams at one pressure");
+    }
+    if (!s.has_flow()) {
+      throw std::invalid_argument(which + " has no flow; mix accepts streams each with a flow "
+                                  "above 0 (kg/h, m³/h or Nm³/h)");
+    }
+    if (!(s.flows()->dry_mass_kg_per_h > 0)) {
+      throw std::invalid_argument(which + " has a flow of " + Num(s.flows()->dry_mass_kg_per_h) +
+                                  " kg/h; mix accepts streams each with a flow above 0");
+    }
+  }
+  const Gas& gas = first.gas();
+  CGas& g = gas.legacy();
+  const double p = first.p();
+
+  // Running sums of the dry carrier, its vapour and its enthalpy; the running
+  // mixture is one end of the next pair's mixing line.
+  double m = first.flows()->dry_mass_kg_per_h;
+  double mx = m * first.x();
+  double mh = m * Enthalpy(g, first.t(), first.x(), p);
+  double t = first.t();
+  for (std::size_t i = 1; i < inlets.size(); ++i) {
+    const Stream& s = inlets[i];
+    const double x1 = mx / m;
+    const double mi = s.flows()->dry_mass_kg_per_h;
+    m += mi;
+    mx += mi * s.x();
+    mh += mi * Enthalpy(g, s.t(), s.x(), p);
+    // The mixing line needs two temperatures; two gases at one mix at it.
+    if (s.t() != t) t = g.ClTEnt(mh / m, t, s.t(), x1, s.x(), p);
+  }
+  const double x = mx / m;
+  const double h = mh / m;
+
+  Conditions c;
+  bool above_boiling = false;
+  const double x_out = Condense(g, t, p, x, c, above_boiling);
+  StepResult r = Begin(Step::kMix, inlets, Outlet("mix", gas, c, m));
+  r.inlet_enthalpy_J_per_kg = h;
+  r.outlet_enthalpy_J_per_kg = h;
+  r.vapour_in_g_per_kg = x;
+  r.vapour_out_g_per_kg = x_out;
+  r.condensate_g_per_kg = x - x_out;
+  if (r.condensate_g_per_kg > 0) r.notes.push_back(ProcessNote::kFogForms);
+  // The state solvers' tolerance (ClTEntUm's) is the yardstick.
+  if (!(std::fabs(Enthalpy(g, t, x_out, p) - h) <= kSolverTolerance))
+    r.notes.push_back(ProcessNote::kMixingLineApproximate);
+  Close(r, m);
+  return r;
+}
+
+StepResult SaturateToTemperature(const Stream& in, double t) {
+  CheckTemperature("saturate", t);
+  if (t > in.t()) {
+    throw std::invalid_argument("saturate: the target " + Num(t) + " °C is above the inlet's " +
+                                Num(in.t()) + " °C; the gas cools as it takes up vapour, so "
+                                "saturate accepts a target from the inlet temperature down to "
+                                "the adiabatic saturation temperature");
+  }
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const double h = Enthalpy(g, in.t(), in.x(), p);
+  double x = in.x();
+  if (t != in.t()) {
+    // Invert the enthalpy formula, linear in the humidity, at t.
+    const double h0 = g.ClEntalpia1(t, 0, p);
+    x = 1000 * (h - h0) / (g.ClEntalpia1(t, 1, p) - h0);
+  }
+  const std::optional<double> sat = SaturationHumidity(g, t, p);
+  if (!std::isfinite(x) || (sat && x > *sat)) {
+    const double t_sat =
+        g.ClTEntUm(h, 100, kSearchFloorC, HighestStateAt(g, 100, in.t(), p), p);
+    throw std::invalid_argument("saturate: at " + Num(t) + " °C the inlet's enthalpy would need "
+                                "more vapour than saturation; saturate accepts a target from "
+                                "the inlet's " + Num(in.t()) + " °C down to the adiabatic "
+                                "saturation temperature, about " + Num(t_sat) + " °C");
+  }
+  StepResult r = Begin(Step::kSaturate, {in},
+                       Outlet("saturate", in.gas(), Conditions{t, p, Input::kX, x}, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = h;
+  r.outlet_enthalpy_J_per_kg = h;
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = x;
+  r.evaporated_g_per_kg = x - in.x();
+  Close(r, DryMass(in));
+  return r;
+}
+
+StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const double rh_in = g.ClUmRel(in.t(), in.x(), p);
+  // An rh as printed may lie a rounding below the inlet's own.
+  if (!std::isfinite(rh) || rh > 100 || rh < rh_in - 1e-6) {
+    throw std::invalid_argument("saturate: the target relative humidity " + Num(rh) +
+                                " % is out of range; saturate accepts from the inlet's " +
+                                Num(rh_in) + " % up to 100 %");
+  }
+  const double h = Enthalpy(g, in.t(), in.x(), p);
+  const double lo = kSearchFloorC;
+  const double hi = HighestStateAt(g, rh, in.t(), p);
+  const double t = g.ClTEntUm(h, rh, lo, hi, p);
+  const double x = g.ClUmAss(t, rh, p);
+  // A root outside the bounds comes back as the nearer bound, off the
+  // enthalpy by more than the solver's 50 J/kg.
+  const bool at_bound = t - lo < 2e-3 || hi - t < 2e-3;
+  if (!std::isfinite(x) || x < 0 ||
+      (at_bound && !(std::fabs(Enthalpy(g, t, x, p) - h) < kSolverTolerance))) {
+    throw std::invalid_argument("saturate: no temperature between " + Num(kSearchFloorC) +
+                                " °C and the inlet's " + Num(in.t()) + " °C gives " + Num(rh) +
+                                " % at the inlet's enthalpy; saturate accepts a relative "
+                                "humidity whose adiabatic temperature lies in that range");
+  }
+  StepResult r = Begin(Step::kSaturate, {in},
+                       Outlet("saturate", in.gas(), Conditions{t, p, Input::kRh, rh}, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = h;
+  r.outlet_enthalpy_J_per_kg = h;
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = x;
+  r.evaporated_g_per_kg = x - in.x();
+  Close(r, DryMass(in));
+  return r;
+}
+
+StepResult Compress(const Stream& in, double p) {
+  if (!std::isfinite(p) || !(p > 0)) {
+    throw std::invalid_argument("compress: the outlet pressure must be a finite number above "
+                                "0 bar, got " + Num(p));
+  }
+  CGas& g = in.gas().legacy();
+  const double t = in.t();
+  Conditions c;
+  bool above_boiling = false;
+  const double x_out = Condense(g, t, p, in.x(), c, above_boiling);
+  StepResult r = Begin(Step::kCompress, {in}, Outlet("compress", in.gas(), c, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = Enthalpy(g, t, in.x(), in.p());
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, x_out, p);
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = x_out;
+  r.condensate_g_per_kg = in.x() - x_out;
+  SetRecovery(r);
+  if (above_boiling) r.notes.push_back(ProcessNote::kAboveBoilingPoint);
+  Close(r, DryMass(in));
+  return r;
+}
+
+}  // namespace humidgas
