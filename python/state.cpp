@@ -10,6 +10,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "humidgas/api/gas.h"
 #include "humidgas/api/status.h"
@@ -35,18 +36,40 @@ Column ColumnOf(const Array& a, std::size_t rows, const char* name) {
   return Column(a.data(), static_cast<std::size_t>(a.size()));
 }
 
-// A NumPy array over `values`, which the array owns from then on.
+// `rows` values left uninitialised: the batch writes every one, on its
+// threads, so the pages are first touched there and not here.
 template <class T>
-py::array Owning(std::unique_ptr<std::vector<T>> values, const py::dtype& dtype) {
-  std::vector<T>* raw = values.release();
-  py::capsule owner(raw, [](void* p) { delete static_cast<std::vector<T>*>(p); });
-  const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(raw->size())};
-  return py::array(dtype, shape, std::vector<py::ssize_t>{sizeof(T)}, raw->data(), owner);
+std::unique_ptr<T[]> Uninitialised(std::size_t rows) {
+  return std::unique_ptr<T[]>(new T[rows]);
+}
+
+// The strides of a C-ordered array of `shape` with items of `size` bytes.
+std::vector<py::ssize_t> Strides(const std::vector<py::ssize_t>& shape, py::ssize_t size) {
+  std::vector<py::ssize_t> strides(shape.size());
+  for (std::size_t i = shape.size(); i-- > 0;) {
+    strides[i] = size;
+    size *= shape[i];
+  }
+  return strides;
+}
+
+// A NumPy array of `shape` over the values at `values`, which it owns from then on.
+template <class T>
+py::array Owning(std::unique_ptr<T[]> values, const std::vector<py::ssize_t>& shape,
+                 const py::dtype& dtype) {
+  T* raw = values.release();
+  py::capsule owner(raw, [](void* p) { delete[] static_cast<T*>(p); });
+  return py::array(dtype, shape, Strides(shape, sizeof(T)), raw, owner);
 }
 
 py::dict StateColumns(const std::string& carrier, const std::string& vapour, const Array& t,
                       const Array& p, const std::string& input, const Array& value,
-                      std::size_t rows, int threads) {
+                      const std::vector<py::ssize_t>& shape, int threads) {
+  std::size_t rows = 1;
+  for (py::ssize_t n : shape) {
+    if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
+    rows *= static_cast<std::size_t>(n);
+  }
   const Gas& gas = GasOf(carrier, vapour);
   const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
                       ColumnOf(value, rows, input.c_str())};
@@ -54,14 +77,14 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
   BatchOutput out;
   out.rows = rows;
   std::vector<py::array_t<double>> values;
-  std::vector<std::unique_ptr<std::vector<Status>>> statuses;
+  std::vector<std::unique_ptr<Status[]>> statuses;
   for (int q = 0; q < kQuantityCount; ++q) {
-    values.emplace_back(static_cast<py::ssize_t>(rows));
-    statuses.push_back(std::make_unique<std::vector<Status>>(rows, Status::kOk));
-    out.Set(static_cast<Quantity>(q), values.back().mutable_data(), statuses.back()->data());
+    values.emplace_back(shape);
+    statuses.push_back(Uninitialised<Status>(rows));
+    out.Set(static_cast<Quantity>(q), values.back().mutable_data(), statuses.back().get());
   }
-  auto notes = std::make_unique<std::vector<NoteSet>>(rows);
-  out.notes = notes->data();
+  std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
+  out.notes = notes.get();
   {
     py::gil_scoped_release free;
     ComputeBatch(gas, in, out, threads);
@@ -72,9 +95,9 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
   for (int q = 0; q < kQuantityCount; ++q) {
     const std::string key = Info(static_cast<Quantity>(q)).key;
     result[key.c_str()] = values[q];
-    result[(key + "_status").c_str()] = Owning(std::move(statuses[q]), int8);
+    result[(key + "_status").c_str()] = Owning(std::move(statuses[q]), shape, int8);
   }
-  result["notes"] = Owning(std::move(notes), py::dtype::of<std::uint32_t>());
+  result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
   return result;
 }
 
@@ -131,10 +154,11 @@ py::dict StateDict(const State& s) {
 
 void BindState(py::module_& m) {
   m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("vapour"), py::arg("t"),
-        py::arg("p"), py::arg("input"), py::arg("value"), py::arg("rows"), py::arg("threads"),
-        "The state of every row: t (°C), p (bar) and value (in the unit of `input`) are 1-D "
-        "float64 arrays of `rows` values or of one value for every row. Returns a dict of 1-D "
-        "arrays: per quantity its values (NaN where none) and an int8 '<key>_status', and "
+        py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),
+        "The state of every element: t (°C), p (bar) and value (in the unit of `input`) are "
+        "1-D float64 arrays of one value per element of `shape` (C order) or of one value for "
+        "all. Returns a dict of C-ordered arrays of `shape`: per quantity its values (NaN where "
+        "none) and an int8 '<key>_status', and "
         "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
         "without the GIL.");
 

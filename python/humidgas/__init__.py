@@ -82,13 +82,11 @@ def _columns(gas: str, vapour: str, t: Any, p: Any, name: str, value: Any,
             f"the inputs do not broadcast to one shape ({shapes}); give scalars or arrays "
             "whose shapes broadcast by NumPy's rules (equal, or 1 in every dimension "
             "where they differ)") from None
-    rows = int(np.prod(shape, dtype=np.int64))
     flat = [a.reshape(1) if a.size == 1 else
             np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
     if threads < 0:
         raise ValueError(f"threads={threads}; give 1 or more, or 0 for every core")
-    columns = _humidgas.state_columns(gas, vapour, flat[0], flat[1], name, flat[2], rows, threads)
-    return {key: column.reshape(shape) for key, column in columns.items()}
+    return _humidgas.state_columns(gas, vapour, flat[0], flat[1], name, flat[2], shape, threads)
 
 
 def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
