@@ -1,5 +1,7 @@
 """humidgas.frame over pandas, and over Dask on a local cluster."""
 
+import os
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -64,7 +66,9 @@ def test_dask_on_two_local_worker_processes_equals_one_process():
                                   host="127.0.0.1", dashboard_address=None,
                                   worker_dashboard_address=None, silence_logs=40) as cluster:
         with distributed.Client(cluster, timeout=60) as client:
-            assert len(client.wait_for_workers(2, timeout=60) or cluster.workers) == 2
+            client.wait_for_workers(2, timeout=60)
+            pids = set(client.run(os.getpid).values())
+            assert len(pids) == 2 and os.getpid() not in pids
             result = ddf.map_partitions(humidgas.frame, "air", "acetone", t="t_in",
                                         rh="rh_in", p="p_in")
             got = client.compute(result).result(timeout=120)
