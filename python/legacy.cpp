@@ -112,13 +112,11 @@ _no_subclass = classmethod(_no_subclass)
   c.attr("__init_subclass__") = scope["_no_subclass"];
 }
 
-// A class of the substance table; CGas is bound above, and a class listed
-// twice (steam's, for water too) once.
+// A class of the substance table (CGas is bound above).
 template <class T>
 void BindClass(py::module_& m, const char* name, const char* doc) {
-  if constexpr (!std::is_same_v<T, CGas>) {
-    if (!py::hasattr(m, name)) py::class_<T, CGas>(m, name, py::is_final(), doc).def(py::init<>());
-  }
+  if constexpr (!std::is_same_v<T, CGas>)
+    py::class_<T, CGas>(m, name, py::is_final(), doc).def(py::init<>());
 }
 
 }  // namespace
@@ -126,9 +124,10 @@ void BindClass(py::module_& m, const char* name, const char* doc) {
 void BindLegacy(py::module_& m) {
   BindLiq(m);
   BindGas(m);
+  // Water's row names steam's class, which steam's own row binds.
 #define HUMIDGAS_SUBSTANCE(cls, exports, role, own, code, descr, name, aliases, atmosphere, \
                            lel_kind, lel, lel_entry, note)                                  \
-  BindClass<cls>(m, #cls, "The class of " name ".");
+  if (!(own)) BindClass<cls>(m, #cls, "The class of " name " (description number " #descr ").");
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE
 
