@@ -36,8 +36,8 @@ Column ColumnOf(const Array& a, std::size_t rows, const char* name) {
   return Column(a.data(), static_cast<std::size_t>(a.size()));
 }
 
-// `rows` values left uninitialised: the batch writes every one, on its
-// threads, so the pages are first touched there and not here.
+// `rows` values, initialised only as far as their type asks: the batch writes
+// every one, on its threads, so most pages are first touched there.
 template <class T>
 std::unique_ptr<T[]> Uninitialised(std::size_t rows) {
   return std::unique_ptr<T[]>(new T[rows]);
