@@ -62,6 +62,13 @@ py::array Owning(std::unique_ptr<T[]> values, const std::vector<py::ssize_t>& sh
   return py::array(dtype, shape, Strides(shape, sizeof(T)), raw, owner);
 }
 
+// Threads for threads=0, asked for once: the standard library reads them from
+// the system on every call, which costs more than a state.
+int EveryCore() {
+  static const int threads = DefaultBatchThreads();
+  return threads;
+}
+
 py::dict StateColumns(const std::string& carrier, const std::string& vapour, const Array& t,
                       const Array& p, const std::string& input, const Array& value,
                       const std::vector<py::ssize_t>& shape, int threads) {
@@ -87,7 +94,7 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
   out.notes = notes.get();
   {
     py::gil_scoped_release free;
-    ComputeBatch(gas, in, out, threads);
+    ComputeBatch(gas, in, out, threads == 0 ? EveryCore() : threads);
   }
 
   py::dict result;
@@ -191,7 +198,7 @@ void BindState(py::module_& m) {
   m.attr("LABELS") = labels;
   m.attr("INPUTS") = inputs;
   m.attr("STANDARD_PRESSURE") = kStandardPressure;
-  m.def("default_threads", &DefaultBatchThreads, "Threads a call uses for threads=0: every core.");
+  m.def("default_threads", &EveryCore, "Threads a call uses for threads=0: every core.");
   m.def("accepted_names", [](const std::string& role) {
     if (role == "carrier") return AcceptedNames(Role::kCarrier);
     if (role == "vapour") return AcceptedNames(Role::kVapour);
