@@ -141,3 +141,27 @@ def test_names_aliases_and_codes_are_one_gas():
     assert float(a["enthalpy_J_per_kg"]) == float(b["enthalpy_J_per_kg"])
     assert "nitrogen (2)" in humidgas.accepted_names("carrier")
     assert humidgas.UNITS["dew_point_C"] == "°C" and humidgas.INPUTS["wet_bulb"] == "°C"
+
+
+def test_the_gil_is_released_while_states_are_computed():
+    # While one thread computes a long array, another keeps running: its
+    # longest wait for the interpreter stays far below the call's duration.
+    import threading
+    import time
+    t = np.linspace(-20, 150, 1_000_000)
+    took = []
+
+    def work():
+        start = time.perf_counter()
+        humidgas.state(t=t, rh=50, threads=1)
+        took.append(time.perf_counter() - start)
+
+    worker = threading.Thread(target=work)
+    worker.start()
+    longest, last = 0.0, time.perf_counter()
+    while worker.is_alive():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    assert took[0] > 0.1, "the call is too short to tell"
+    assert longest < took[0] / 3, (longest, took[0])
