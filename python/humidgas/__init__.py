@@ -1,0 +1,227 @@
+"""Properties of gases carrying a condensable vapour: humid air, nitrogen,
+argon, hydrogen and methane with water, steam and fifteen solvents.
+
+Units everywhere: temperatures °C, pressures bar (total) or kPa (of the
+vapour), absolute humidity g of vapour per kg of dry carrier, enthalpy J per
+kg of dry carrier; every result key names its unit
+("dew_point_C", "enthalpy_J_per_kg").
+
+    >>> import humidgas
+    >>> s = humidgas.state(t=20, rh=50)
+    >>> float(s["dew_point_C"])                        # doctest: +SKIP
+    9.26...
+
+The functions take scalars or NumPy arrays of any shape, broadcast by NumPy's
+rules, and return a dict of NumPy arrays keyed as the calculator's JSON state
+keys, NaN where a quantity has no number, with an int8 array
+"<key>_status" per quantity: the code of why (REASONS gives its text).
+"""
+
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
+
+import numpy as np
+
+from humidgas import _humidgas
+from humidgas._humidgas import (
+    INPUTS,
+    KEYS,
+    LABELS,
+    NOTE_KEYS,
+    NOTES,
+    REASONS,
+    STANDARD_PRESSURE,
+    STATUS_KEYS,
+    UNITS,
+    Stream,
+    __version__,
+    accepted_names,
+    default_threads,
+)
+
+if TYPE_CHECKING:  # pandas is imported only by frame()
+    import pandas
+
+__all__ = [
+    "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
+    "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "compress", "cool",
+    "default_threads", "frame", "heat", "mix", "note_texts", "saturate", "state", "stream",
+]
+
+ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
+
+_INPUT_LIST = ", ".join(INPUTS)
+
+
+def _humidity(given: Mapping[str, Any]) -> tuple:
+    """The one humidity input given among the keywords, as (name, value)."""
+    chosen = [(name, value) for name, value in given.items() if value is not None]
+    if len(chosen) != 1:
+        names = ", ".join(name for name, _ in chosen) or "none"
+        raise ValueError(
+            f"give exactly one humidity input, one of {_INPUT_LIST} (given: {names})")
+    return chosen[0]
+
+
+def _float_array(name: str, value: Any) -> np.ndarray:
+    try:
+        return np.asarray(value, dtype=np.float64)
+    except (TypeError, ValueError) as e:
+        raise ValueError(f"{name}: give a number or an array of numbers ({e})") from None
+
+
+def _columns(gas: str, vapour: str, t: Any, p: Any, name: str, value: Any,
+             threads: int) -> Dict[str, np.ndarray]:
+    arrays = [_float_array("t", t), _float_array("p", p), _float_array(name, value)]
+    try:
+        shape = np.broadcast_shapes(*(a.shape for a in arrays))
+    except ValueError:
+        shapes = ", ".join(f"{n} {a.shape}" for n, a in zip(("t", "p", name), arrays))
+        raise ValueError(
+            f"the inputs do not broadcast to one shape ({shapes}); give scalars or arrays "
+            "whose shapes broadcast by NumPy's rules (equal, or 1 in every dimension "
+            "where they differ)") from None
+    flat = [a.reshape(1) if a.size == 1 else
+            np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
+    if threads < 0:
+        raise ValueError(f"threads={threads}; give 1 or more, or 0 for every core")
+    return _humidgas.state_columns(gas, vapour, flat[0], flat[1], name, flat[2], shape, threads)
+
+
+def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
+          p: ArrayLike = STANDARD_PRESSURE, rh: Optional[ArrayLike] = None,
+          x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
+          wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
+          ppmv: Optional[ArrayLike] = None, vol: Optional[ArrayLike] = None,
+          mg_m3: Optional[ArrayLike] = None, threads: int = 0) -> Dict[str, np.ndarray]:
+    """The states of `vapour` in `gas` at every point of the inputs.
+
+    gas, vapour: names, aliases or component codes ("nitrogen", "n2", "2";
+        "acetone", "105"); accepted_names("carrier") and ("vapour") list them.
+    t: dry bulb, °C.  p: total pressure, bar (default 1.01325).
+    Exactly one humidity input:
+        rh: relative humidity, %;  x: absolute humidity, g/kg of dry carrier;
+        dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
+        h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
+        vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas.
+    threads: threads of the computation (0: every core); the GIL is released.
+
+    Scalars or arrays of any shape, broadcast by NumPy's rules. Returns a dict
+    of arrays of the broadcast shape: per quantity of KEYS its values (float64,
+    in the unit its key names, NaN where there is no number) and
+    "<key>_status" (int8: 0 for a number, else a code of REASONS), and "notes"
+    (uint32: bit n set where NOTES[n] applies). Every number equals the
+    library's one-state call to the last bit.
+
+    Raises ValueError for an unknown gas or vapour, a pair that cannot go
+    together, not exactly one humidity input, or shapes that do not broadcast;
+    the message says what is accepted.
+    """
+    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
+                                 vol=vol, mg_m3=mg_m3))
+    return _columns(gas, vapour, t, p, name, value, threads)
+
+
+def note_texts(bits: int) -> List[str]:
+    """The sentences of the notes set in one element of a state's "notes"."""
+    return [text for n, text in NOTES.items() if int(bits) >> n & 1]
+
+
+def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,
+          t: Union[str, float], p: Union[str, float] = STANDARD_PRESSURE,
+          rh: Union[str, float, None] = None, x: Union[str, float, None] = None,
+          dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
+          h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
+          vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
+          statuses: bool = True, threads: int = 0) -> "pandas.DataFrame":
+    """A copy of the DataFrame `df` with the state of every row added.
+
+    Each input (t °C, p bar, and exactly one humidity input in the units of
+    state()) is a column name of `df` or one number for every row. Adds a
+    float64 column per key of KEYS (NaN where there is no number) and, with
+    statuses, an int8 "<key>_status" column each, and a uint32 "notes" column.
+    An empty frame gives the empty columns with their types, as Dask's
+    metadata needs: ddf.map_partitions(humidgas.frame, t="t", rh="rh").
+    """
+    import pandas  # only here: the rest of the module does not need it
+
+    if not isinstance(df, pandas.DataFrame):
+        raise ValueError(f"frame: give a pandas DataFrame, not {type(df).__name__}")
+
+    def column(label: str, given: Union[str, float]) -> Any:
+        if isinstance(given, str):
+            if given not in df.columns:
+                raise ValueError(f"{label}: no column {given!r}; the columns are "
+                                 f"{', '.join(map(str, df.columns))}")
+            return df[given].to_numpy(dtype=np.float64, na_value=np.nan)
+        return given
+
+    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
+                                 vol=vol, mg_m3=mg_m3))
+    columns = _columns(gas, vapour, column("t", t), column("p", p), name,
+                       column(name, value), threads)
+    rows = len(df)
+    out = df.copy()
+    for key, array in columns.items():
+        if key.endswith("_status") and not statuses:
+            continue
+        # One number for every row comes back as a single value: repeat it.
+        out[key] = np.broadcast_to(array, (rows,)).copy() if array.size != rows else array.reshape(rows)
+    return out
+
+
+def stream(gas: str = "air", vapour: str = "water", *, t: float,
+           p: float = STANDARD_PRESSURE, rh: Optional[float] = None, x: Optional[float] = None,
+           dew: Optional[float] = None, wet_bulb: Optional[float] = None,
+           h: Optional[float] = None, ppmv: Optional[float] = None,
+           vol: Optional[float] = None, mg_m3: Optional[float] = None,
+           flow: Optional[float] = None, flow_unit: str = "kg/h") -> Stream:
+    """The inlet of a process step: the state at t °C, p bar and one humidity
+    input (units as in state()), with an optional flow in flow_unit: "kg/h"
+    (dry carrier), "m3/h" (moist gas at the state) or "Nm3/h" (dry carrier at
+    0 °C and 1.01325 bar). Without a flow a step gives amounts per kg of dry
+    carrier only.
+    """
+    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
+                                 vol=vol, mg_m3=mg_m3))
+    return Stream(gas, vapour, float(t), float(p), name, float(value), flow, flow_unit)
+
+
+def heat(inlet: Stream, t: float) -> Dict[str, Any]:
+    """Heating `inlet` to t °C (at least its own). Returns the step as its
+    JSON holds it: inlets, outlet, enthalpies J/kg, vapour and condensate g/kg,
+    duties J/kg (and kg/h, kW with a flow), notes."""
+    return _humidgas.heat(inlet, t)
+
+
+def cool(inlet: Stream, t: float) -> Dict[str, Any]:
+    """Cooling `inlet` to t °C (at most its own); below the dew point the
+    outlet is saturated and the rest condenses (recovery_percent). Returns the
+    step as heat() does."""
+    return _humidgas.cool(inlet, t)
+
+
+def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
+    """Adiabatic mixing of two or more streams of one gas and pressure, each
+    with a flow. Returns the step as heat() does."""
+    return _humidgas.mix(list(inlets))
+
+
+def saturate(inlet: Stream, *, t: Optional[float] = None,
+             rh: Optional[float] = None) -> Dict[str, Any]:
+    """Adiabatic saturation of `inlet` at its enthalpy, down to t °C or up to
+    rh % (give one). Returns the step as heat() does, with the vapour taken up
+    (evaporated_g_per_kg)."""
+    if (t is None) == (rh is None):
+        raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), not both")
+    if t is not None:
+        return _humidgas.saturate_to_temperature(inlet, t)
+    assert rh is not None
+    return _humidgas.saturate_to_relative_humidity(inlet, rh)
+
+
+def compress(inlet: Stream, p: float) -> Dict[str, Any]:
+    """Compression (or expansion) of `inlet` to p bar at its temperature; the
+    vapour above saturation condenses. Returns the step as heat() does."""
+    return _humidgas.compress(inlet, p)

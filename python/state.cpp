@@ -1,0 +1,209 @@
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "humidgas/api/gas.h"
+#include "humidgas/api/status.h"
+#include "humidgas/api/substances.h"
+#include "humidgas/batch/batch.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace humidgas::python {
+namespace {
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+static_assert(sizeof(Status) == 1, "statuses are handed to NumPy as int8");
+static_assert(sizeof(NoteSet) == sizeof(std::uint32_t), "notes are handed to NumPy as uint32");
+
+// One value for every row, or one per row.
+Column ColumnOf(const Array& a, std::size_t rows, const char* name) {
+  if (a.ndim() > 1)
+    throw std::invalid_argument(std::string(name) + ": give a scalar or a 1-D array");
+  if (a.size() == 1 && rows != 1) return Column(*a.data());
+  return Column(a.data(), static_cast<std::size_t>(a.size()));
+}
+
+// `rows` values, initialised only as far as their type asks: the batch writes
+// every one, on its threads, so most pages are first touched there.
+template <class T>
+std::unique_ptr<T[]> Uninitialised(std::size_t rows) {
+  return std::unique_ptr<T[]>(new T[rows]);
+}
+
+// The strides of a C-ordered array of `shape` with items of `size` bytes.
+std::vector<py::ssize_t> Strides(const std::vector<py::ssize_t>& shape, py::ssize_t size) {
+  std::vector<py::ssize_t> strides(shape.size());
+  for (std::size_t i = shape.size(); i-- > 0;) {
+    strides[i] = size;
+    size *= shape[i];
+  }
+  return strides;
+}
+
+// A NumPy array of `shape` over the values at `values`, which it owns from then on.
+template <class T>
+py::array Owning(std::unique_ptr<T[]> values, const std::vector<py::ssize_t>& shape,
+                 const py::dtype& dtype) {
+  T* raw = values.release();
+  py::capsule owner(raw, [](void* p) { delete[] static_cast<T*>(p); });
+  return py::array(dtype, shape, Strides(shape, sizeof(T)), raw, owner);
+}
+
+// Threads for threads=0, asked for once: the standard library reads them from
+// the system on every call, which costs more than a state.
+int EveryCore() {
+  static const int threads = DefaultBatchThreads();
+  return threads;
+}
+
+py::dict StateColumns(const std::string& carrier, const std::string& vapour, const Array& t,
+                      const Array& p, const std::string& input, const Array& value,
+                      const std::vector<py::ssize_t>& shape, int threads) {
+  std::size_t rows = 1;
+  for (py::ssize_t n : shape) {
+    if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
+    rows *= static_cast<std::size_t>(n);
+  }
+  const Gas& gas = GasOf(carrier, vapour);
+  const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
+                      ColumnOf(value, rows, input.c_str())};
+
+  BatchOutput out;
+  out.rows = rows;
+  std::vector<py::array_t<double>> values;
+  std::vector<std::unique_ptr<Status[]>> statuses;
+  for (int q = 0; q < kQuantityCount; ++q) {
+    values.emplace_back(shape);
+    statuses.push_back(Uninitialised<Status>(rows));
+    out.Set(static_cast<Quantity>(q), values.back().mutable_data(), statuses.back().get());
+  }
+  std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
+  out.notes = notes.get();
+  {
+    py::gil_scoped_release free;
+    ComputeBatch(gas, in, out, threads == 0 ? EveryCore() : threads);
+  }
+
+  py::dict result;
+  const py::dtype int8 = py::dtype::of<std::int8_t>();
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const std::string key = Info(static_cast<Quantity>(q)).key;
+    result[key.c_str()] = values[q];
+    result[(key + "_status").c_str()] = Owning(std::move(statuses[q]), shape, int8);
+  }
+  result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
+  return result;
+}
+
+py::object Number(const Value& v) {
+  if (v.ok()) return py::float_(v.value);
+  return py::none();
+}
+
+}  // namespace
+
+const Gas& GasOf(const std::string& carrier, const std::string& vapour) {
+  const Substance* c = FindSubstance(carrier, Role::kCarrier);
+  const Substance* v = FindSubstance(vapour, Role::kVapour);
+  if (c == nullptr || v == nullptr) {
+    const Gas named(carrier, vapour);  // throws, naming what is accepted
+    throw std::invalid_argument("unknown carrier or vapour: \"" + carrier + "\", \"" + vapour + "\"");
+  }
+  static std::mutex mutex;
+  static std::map<std::pair<const Substance*, const Substance*>, std::unique_ptr<Gas>> gases;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto it = gases.find({c, v});
+  if (it == gases.end()) it = gases.emplace(std::make_pair(c, v), std::make_unique<Gas>(*c, *v)).first;
+  return *it->second;
+}
+
+Input InputOf(const std::string& name) {
+  if (const std::optional<Input> input = FindInput(name)) return *input;
+  std::string accepted;
+  for (int i = 0; i < kInputCount; ++i)
+    accepted += std::string(i ? ", " : "") + Info(static_cast<Input>(i)).name;
+  throw std::invalid_argument("unknown humidity input \"" + name + "\"; give one of " + accepted);
+}
+
+py::dict StateDict(const State& s) {
+  py::dict inputs;
+  inputs["t"] = s.conditions.t;
+  inputs["p"] = s.conditions.p;
+  inputs[Info(s.conditions.input).name] = s.conditions.value;
+  py::dict values;
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const std::string key = Info(static_cast<Quantity>(q)).key;
+    values[key.c_str()] = Number(s.values[q]);
+    if (!s.values[q].ok()) values[(key + "_reason").c_str()] = ReasonText(s.values[q].status);
+  }
+  py::list notes;
+  for (int n = 0; n < kNoteCount; ++n)
+    if (s.notes.Contains(static_cast<Note>(n))) notes.append(NoteText(static_cast<Note>(n)));
+  py::dict d;
+  d["inputs"] = inputs;
+  d["state"] = values;
+  d["notes"] = notes;
+  return d;
+}
+
+void BindState(py::module_& m) {
+  m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("vapour"), py::arg("t"),
+        py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),
+        "The state of every element: t (°C), p (bar) and value (in the unit of `input`) are "
+        "1-D float64 arrays of one value per element of `shape` (C order) or of one value for "
+        "all. Returns a dict of C-ordered arrays of `shape`: per quantity its values (NaN where "
+        "none) and an int8 '<key>_status', and "
+        "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
+        "without the GIL.");
+
+  py::dict reasons, status_keys, notes, note_keys, units, labels, inputs;
+  for (int s = 0; s < kStatusCount; ++s) {
+    reasons[py::int_(s)] = ReasonText(static_cast<Status>(s));
+    status_keys[py::int_(s)] = StatusKey(static_cast<Status>(s));
+  }
+  for (int n = 0; n < kNoteCount; ++n) {
+    notes[py::int_(n)] = NoteText(static_cast<Note>(n));
+    note_keys[py::int_(n)] = NoteKey(static_cast<Note>(n));
+  }
+  py::list keys;
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const QuantityInfo& info = Info(static_cast<Quantity>(q));
+    keys.append(info.key);
+    units[info.key] = info.unit;
+    labels[info.key] = info.label;
+  }
+  for (int i = 0; i < kInputCount; ++i) {
+    const InputInfo& info = Info(static_cast<Input>(i));
+    inputs[info.name] = info.unit;
+  }
+  m.attr("REASONS") = reasons;
+  m.attr("STATUS_KEYS") = status_keys;
+  m.attr("NOTES") = notes;
+  m.attr("NOTE_KEYS") = note_keys;
+  m.attr("KEYS") = py::tuple(keys);
+  m.attr("UNITS") = units;
+  m.attr("LABELS") = labels;
+  m.attr("INPUTS") = inputs;
+  m.attr("STANDARD_PRESSURE") = kStandardPressure;
+  m.def("default_threads", &EveryCore, "Threads a call uses for threads=0: every core.");
+  m.def("accepted_names", [](const std::string& role) {
+    if (role == "carrier") return AcceptedNames(Role::kCarrier);
+    if (role == "vapour") return AcceptedNames(Role::kVapour);
+    throw std::invalid_argument("role \"" + role + "\"; give carrier or vapour");
+  }, py::arg("role"), "The names a carrier (role='carrier') or a vapour (role='vapour') takes.");
+}
+
+}  // namespace humidgas::python

@@ -1,0 +1,75 @@
+"""humidgas.frame over pandas, and over Dask on a local cluster."""
+
+import os
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import humidgas
+
+
+def plant_data(rows=200, seed=3):
+    rng = np.random.default_rng(seed)
+    return pd.DataFrame({
+        "tag": [f"T{i}" for i in range(rows)],
+        "t_in": rng.uniform(-10, 90, rows),
+        "rh_in": rng.uniform(5, 100, rows),
+        "p_in": rng.uniform(0.9, 2.0, rows),
+    }, index=pd.RangeIndex(100, 100 + rows))
+
+
+def test_frame_adds_the_state_of_every_row():
+    df = plant_data()
+    out = humidgas.frame(df, "nitrogen", "water", t="t_in", rh="rh_in", p="p_in")
+    assert list(out.index) == list(df.index) and "tag" in out and "dew_point_C" not in df
+    s = humidgas.state("nitrogen", "water", t=df["t_in"].to_numpy(), rh=df["rh_in"].to_numpy(),
+                       p=df["p_in"].to_numpy())
+    for key in humidgas.KEYS:
+        np.testing.assert_array_equal(out[key].to_numpy(), s[key], err_msg=key)
+        assert out[key].dtype == np.float64 and out[key + "_status"].dtype == np.int8
+    assert out["notes"].dtype == np.uint32
+
+
+def test_frame_takes_numbers_and_missing_values():
+    df = pd.DataFrame({"t": [20.0, None, 30.0]})
+    out = humidgas.frame(df, t="t", rh=50, statuses=False)
+    assert "dew_point_C_status" not in out
+    assert np.isnan(out["dew_point_C"].iloc[1]) and not np.isnan(out["dew_point_C"].iloc[2])
+    one = humidgas.frame(pd.DataFrame({"a": [1, 2]}), t=20, rh=50)
+    assert one["enthalpy_J_per_kg"].iloc[0] == one["enthalpy_J_per_kg"].iloc[1]
+
+
+def test_an_empty_frame_gives_the_typed_empty_columns():
+    empty = plant_data().iloc[:0]
+    out = humidgas.frame(empty, t="t_in", rh="rh_in")
+    assert len(out) == 0
+    assert out["enthalpy_J_per_kg"].dtype == np.float64
+    assert out["enthalpy_J_per_kg_status"].dtype == np.int8
+
+
+def test_frame_refuses_an_unknown_column_naming_the_columns():
+    with pytest.raises(ValueError, match="no column 'rh'; the columns are tag, t_in"):
+        humidgas.frame(plant_data(), t="t_in", rh="rh")
+    with pytest.raises(ValueError, match="DataFrame"):
+        humidgas.frame({"t": [1]}, t="t", rh=50)
+
+
+def test_dask_on_two_local_worker_processes_equals_one_process():
+    dd = pytest.importorskip("dask.dataframe")
+    distributed = pytest.importorskip("distributed")
+    df = plant_data(rows=4000)
+    expected = humidgas.frame(df, "air", "acetone", t="t_in", rh="rh_in", p="p_in")
+    ddf = dd.from_pandas(df, npartitions=8)
+    # Two worker processes on loopback, no dashboard; every wait is bounded.
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  host="127.0.0.1", dashboard_address=None,
+                                  worker_dashboard_address=None, silence_logs=40) as cluster:
+        with distributed.Client(cluster, timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            pids = set(client.run(os.getpid).values())
+            assert len(pids) == 2 and os.getpid() not in pids
+            result = ddf.map_partitions(humidgas.frame, "air", "acetone", t="t_in",
+                                        rh="rh_in", p="p_in")
+            got = client.compute(result).result(timeout=120)
+    pd.testing.assert_frame_equal(got, expected)

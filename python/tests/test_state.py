@@ -1,0 +1,167 @@
+"""humidgas.state: the library's numbers to the last bit, over arrays."""
+
+import json
+import math
+import subprocess
+
+import numpy as np
+import pytest
+
+import humidgas
+from conftest import STATE_IDS, STATES
+
+
+def one(carrier, vapour, t, p, name, value, **kwargs):
+    return humidgas.state(carrier, vapour, t=t, p=p, **{name: value}, **kwargs)
+
+
+def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference):
+    for row, expected in zip(STATES, reference):
+        s = one(*row)
+        for key, (value, status) in zip(humidgas.KEYS, expected["values"]):
+            assert s[key].shape == () and s[key + "_status"].dtype == np.int8
+            assert int(s[key + "_status"]) == status, (row, key)
+            if value is None:
+                assert math.isnan(s[key]), (row, key)
+            else:
+                assert float(s[key]).hex() == value.hex(), (row, key)
+        assert int(s["notes"]) == expected["notes"], row
+
+
+def test_the_table_as_arrays_equals_it_row_by_row(reference):
+    # Rows of one gas and input in one call, on many threads and on one.
+    groups = {}
+    for i, (c, v, t, p, name, x) in enumerate(STATES):
+        groups.setdefault((c, v, name), []).append(i)
+    for (c, v, name), rows in groups.items():
+        t = np.array([STATES[i][2] for i in rows])
+        p = np.array([STATES[i][3] for i in rows])
+        x = np.array([STATES[i][5] for i in rows])
+        for threads in (0, 1):
+            s = humidgas.state(c, v, t=t, p=p, threads=threads, **{name: x})
+            for k, i in enumerate(rows):
+                for key, (value, status) in zip(humidgas.KEYS, reference[i]["values"]):
+                    assert s[key + "_status"][k] == status
+                    got = s[key][k]
+                    assert (value is None and np.isnan(got)) or got == value, (STATES[i], key)
+
+
+def test_a_long_array_on_every_core_equals_one_thread():
+    rng = np.random.default_rng(7)
+    t = rng.uniform(-20, 150, 20000)
+    rh = rng.uniform(0, 110, 20000)
+    many = humidgas.state("nitrogen", "acetone", t=t, rh=rh, p=1.2)
+    single = humidgas.state("nitrogen", "acetone", t=t, rh=rh, p=1.2, threads=1)
+    for key, column in many.items():
+        np.testing.assert_array_equal(column, single[key], err_msg=key)
+
+
+@pytest.mark.parametrize("row", STATES, ids=STATE_IDS)
+def test_no_number_exactly_where_the_calculator_prints_a_reason(row, calculator):
+    c, v, t, p, name, x = row
+    if not all(math.isfinite(a) for a in (t, p, x)):
+        pytest.skip("the calculator refuses a non-finite input")
+    command = [calculator, "state", "--gas", c, "--vapour", v, "-t", repr(t), "-p", repr(p),
+               "--" + name.replace("_", "-"), repr(x), "--format", "json"]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=30)
+    if run.returncode != 0:
+        pytest.skip(f"this calculator does not take the state: {run.stderr.strip()}")
+    printed = json.loads(run.stdout)["state"]
+    missing = [key for key in humidgas.KEYS if key not in printed]
+    if missing:
+        pytest.skip("the calculator's JSON predates the engineering API (no "
+                    f"{', '.join(missing)}); the library's own states are compared instead")
+    s = one(*row)
+    for key in humidgas.KEYS:
+        status = int(s[key + "_status"])
+        if printed[key] is None:
+            assert status != 0 and printed[key + "_reason"] == humidgas.REASONS[status], key
+            assert math.isnan(s[key])
+        else:
+            assert status == 0 and float(s[key]) == printed[key], key
+
+
+def test_inputs_broadcast_by_numpy_rules():
+    t = np.array([0.0, 20.0, 40.0])[:, None]
+    rh = np.array([10.0, 50.0, 90.0, 100.0])
+    s = humidgas.state(t=t, rh=rh, p=[[1.0]])
+    assert s["dew_point_C"].shape == (3, 4) and s["dew_point_C_status"].shape == (3, 4)
+    for i in range(3):
+        for j in range(4):
+            e = humidgas.state(t=float(t[i, 0]), rh=float(rh[j]), p=1.0)
+            for key in humidgas.KEYS:
+                np.testing.assert_array_equal(s[key][i, j], e[key])
+    assert humidgas.state(t=np.empty((0, 3)), rh=50)["enthalpy_J_per_kg"].shape == (0, 3)
+    assert humidgas.state(t=[[20.0]], rh=50)["enthalpy_J_per_kg"].shape == (1, 1)
+    # Not contiguous, another dtype: values are taken as float64.
+    s = humidgas.state(t=np.arange(10)[::3], rh=np.int32(40))
+    assert s["enthalpy_J_per_kg"].shape == (4,)
+    np.testing.assert_array_equal(s["enthalpy_J_per_kg"][1],
+                                  humidgas.state(t=3.0, rh=40.0)["enthalpy_J_per_kg"])
+
+
+def test_nan_and_status_where_there_is_no_number():
+    s = humidgas.state(t=[20, 20, -40], rh=[50, 0, 10], p=1.0)
+    dew = "dew_point_C"
+    assert list(s[dew + "_status"]) == [0, 3, 0]
+    assert not np.isnan(s[dew][0]) and np.isnan(s[dew][1])
+    assert humidgas.REASONS[3] == "no dew point (practically no vapour)"
+    assert s["wet_bulb_temperature_C_status"][2] == 5 and np.isnan(s["wet_bulb_temperature_C"][2])
+    # Above saturation the state is answered at 100 %, with its note.
+    s = humidgas.state(t=20, rh=150)
+    assert float(s["relative_humidity_percent"]) == 100.0
+    assert any("above saturation" in text or "100 %" in text
+               for text in humidgas.note_texts(int(s["notes"])))
+    for key in humidgas.KEYS:
+        status = s[key + "_status"]
+        assert (status == 0) == ~np.isnan(s[key])
+    assert set(humidgas.REASONS) == set(range(len(humidgas.REASONS))) and humidgas.REASONS[0] == ""
+
+
+@pytest.mark.parametrize("call, accepted", [
+    (lambda: humidgas.state("xenon", t=20, rh=50), "air (1), nitrogen (2)"),
+    (lambda: humidgas.state("air", "neon", t=20, rh=50), "acetone (105)"),
+    (lambda: humidgas.state("hydrogen", "acetone", t=20, rh=50), "water"),
+    (lambda: humidgas.state(t=[1.0, 2.0], rh=[1.0, 2.0, 3.0]), "broadcast"),
+    (lambda: humidgas.state(t=np.zeros((2, 3)), rh=np.zeros(2)), "t (2, 3)"),
+    (lambda: humidgas.state(t=20), "give exactly one humidity input, one of rh, x, dew"),
+    (lambda: humidgas.state(t=20, rh=50, x=3), "given: rh, x"),
+    (lambda: humidgas.state(t="warm", rh=50), "t: give a number"),
+    (lambda: humidgas.state(t=20, rh=50, threads=-1), "0 for every core"),
+])
+def test_bad_inputs_raise_value_error_saying_what_is_accepted(call, accepted):
+    with pytest.raises(ValueError, match=None) as e:
+        call()
+    assert accepted in str(e.value)
+
+
+def test_names_aliases_and_codes_are_one_gas():
+    a = humidgas.state("nitrogen", "acetone", t=25, rh=40)
+    b = humidgas.state("N2", "105", t=25, rh=40)
+    assert float(a["enthalpy_J_per_kg"]) == float(b["enthalpy_J_per_kg"])
+    assert "nitrogen (2)" in humidgas.accepted_names("carrier")
+    assert humidgas.UNITS["dew_point_C"] == "°C" and humidgas.INPUTS["wet_bulb"] == "°C"
+
+
+def test_the_gil_is_released_while_states_are_computed():
+    # While one thread computes a long array, another keeps running: its
+    # longest wait for the interpreter stays far below the call's duration.
+    import threading
+    import time
+    t = np.linspace(-20, 150, 1_000_000)
+    took = []
+
+    def work():
+        start = time.perf_counter()
+        humidgas.state(t=t, rh=50, threads=1)
+        took.append(time.perf_counter() - start)
+
+    worker = threading.Thread(target=work)
+    worker.start()
+    longest, last = 0.0, time.perf_counter()
+    while worker.is_alive():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    assert took[0] > 0.1, "the call is too short to tell"
+    assert longest < took[0] / 3, (longest, took[0])
