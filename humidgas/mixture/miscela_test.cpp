@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -265,18 +264,6 @@ struct SpyValues {
   double M, k, cp, rho, mu, ps, tsat, r, tb;
 };
 
-std::string Args(std::initializer_list<double> args) {
-  std::ostringstream s;
-  s << '(';
-  const char* sep = "";
-  for (double a : args) {
-    s << sep << a;
-    sep = ",";
-  }
-  s << ')';
-  return s.str();
-}
-
 // A spy component's answer to each hook from its values; the hooks the
 // rules must never reach on a component answer NaN.
 double Answer(const SpyValues& v, const std::string& hook) {
@@ -358,7 +345,7 @@ const struct RuleCase {
      kG.cp * kT + kX * (kV.r + kV.cp * kT)},
     {"ClTRug", [](CMiscela& m) { return m.ClTRug(kT, kH, kP); },
      {"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()",
-      "V.PesoMolecolare()", "G.PesoMolecolare()", "V.ClTempSat" + Args({DewPressure(kH)})},
+      "V.PesoMolecolare()", "G.PesoMolecolare()", HookCall{"V", "ClTempSat", {DewPressure(kH)}}.Text()},
      kV.tsat},
     {"ClUm", [](CMiscela& m) { return m.ClUm(kH, kT, kP); },
      Join({{"G.CaloreSpecifico(25,0,1.25)", "V.CaloreSpecifico(25,0,1.25)", "V.CaloreLatenteEvap()"},
@@ -409,7 +396,7 @@ TEST_F(SpiedMixture, WetBulbSearchAsksTheRulesOncePerStep) {
     const double m = (lo + hi) / 2;
     ++steps;
     expected.insert(expected.end(),
-                    {"V.ClPresSat" + Args({m}), "V.PesoMolecolare()", "G.PesoMolecolare()"});
+                    {HookCall{"V", "ClPresSat", {m}}.Text(), "V.PesoMolecolare()", "G.PesoMolecolare()"});
     if (lo == hi) break;
     hi = m;
   }
