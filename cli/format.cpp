@@ -107,7 +107,7 @@ Json InputsJson(const Row& row, Units u) {
   return j;
 }
 
-Json StateJson(const Row& row, Units u) {
+Json RowJson(const Row& row, Units u) {
   Json j;
   j["inputs"] = InputsJson(row, u);
   Json values = Json::object();
@@ -612,14 +612,17 @@ std::string TextNumber(double v) {
   return FixedWithoutTrailingZeros(v, decimals);
 }
 
+nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
+  Json j = ReportJson(Report{&gas, u, {}});
+  Json state = RowJson(row, u);
+  for (auto& [key, value] : state.items()) j[key] = std::move(value);
+  return j;
+}
+
 std::string FormatState(const Report& report, Format format) {
   switch (format) {
-    case Format::kJson: {
-      Json j = ReportJson(report);
-      Json state = StateJson(report.rows.front(), report.units);
-      for (auto& [key, value] : state.items()) j[key] = value;
-      return j.dump(2) + "\n";
-    }
+    case Format::kJson:
+      return StateJson(*report.gas, report.rows.front(), report.units).dump(2) + "\n";
     case Format::kCsv:
       return CsvStates(report);
     case Format::kText:
@@ -639,7 +642,7 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
       range["step"] = sweep.step;
       j["sweep"] = std::move(range);
       Json rows = Json::array();
-      for (const Row& row : report.rows) rows.push_back(StateJson(row, report.units));
+      for (const Row& row : report.rows) rows.push_back(RowJson(row, report.units));
       j["rows"] = std::move(rows);
       return j.dump(2) + "\n";
     }
