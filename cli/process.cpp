@@ -119,6 +119,46 @@ Stream MakeStream(const humidgas::Gas& gas, const StreamInput& in, Units u,
   }
 }
 
+// The step itself, the library's refusals as InputError.
+StepResult RunStep(const humidgas::Gas& gas, const ProcessRequest& r) {
+  const Units u = r.units;
+  if (r.inlets.empty()) throw InputError(fmt::format("{}: no inlet stream", StepName(r.step)));
+  try {
+    switch (r.step) {
+      case Step::kMix: {
+        std::vector<Stream> streams;
+        for (std::size_t i = 0; i < r.inlets.size(); ++i)
+          streams.push_back(MakeStream(gas, r.inlets[i], u, fmt::format("mix: stream {}", i + 1)));
+        return humidgas::Mix(streams);
+      }
+      case Step::kHeat:
+      case Step::kCool:
+      case Step::kSaturate:
+      case Step::kCompress:
+        break;
+    }
+    const Stream inlet =
+        MakeStream(gas, r.inlets.front(), u, fmt::format("{}: inlet", StepName(r.step)));
+    switch (r.step) {
+      case Step::kHeat:
+        return humidgas::Heat(inlet, FromShown(Dimension::kTemperature, u, r.target));
+      case Step::kCool:
+        return humidgas::Cool(inlet, FromShown(Dimension::kTemperature, u, r.target));
+      case Step::kSaturate:
+        if (r.to_rh) return humidgas::SaturateToRelativeHumidity(inlet, r.target);
+        return humidgas::SaturateToTemperature(inlet,
+                                               FromShown(Dimension::kTemperature, u, r.target));
+      case Step::kCompress:
+        return humidgas::Compress(inlet, FromShown(Dimension::kPressureBar, u, r.target));
+      case Step::kMix:
+        break;
+    }
+  } catch (const std::invalid_argument& e) {
+    Refuse("", e);
+  }
+  throw InputError("unknown process step");
+}
+
 // ---- the commands ----
 
 // The inputs of a state-like command, defaults as state's.
@@ -371,42 +411,14 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
 }
 
 humidgas::StepResult RunProcess(const humidgas::Gas& gas, const ProcessRequest& r) {
-  const Units u = r.units;
-  if (r.inlets.empty()) throw InputError(fmt::format("{}: no inlet stream", StepName(r.step)));
-  try {
-    switch (r.step) {
-      case Step::kMix: {
-        std::vector<Stream> streams;
-        for (std::size_t i = 0; i < r.inlets.size(); ++i)
-          streams.push_back(MakeStream(gas, r.inlets[i], u, fmt::format("mix: stream {}", i + 1)));
-        return humidgas::Mix(streams);
-      }
-      case Step::kHeat:
-      case Step::kCool:
-      case Step::kSaturate:
-      case Step::kCompress:
-        break;
-    }
-    const Stream inlet =
-        MakeStream(gas, r.inlets.front(), u, fmt::format("{}: inlet", StepName(r.step)));
-    switch (r.step) {
-      case Step::kHeat:
-        return humidgas::Heat(inlet, FromShown(Dimension::kTemperature, u, r.target));
-      case Step::kCool:
-        return humidgas::Cool(inlet, FromShown(Dimension::kTemperature, u, r.target));
-      case Step::kSaturate:
-        if (r.to_rh) return humidgas::SaturateToRelativeHumidity(inlet, r.target);
-        return humidgas::SaturateToTemperature(inlet,
-                                               FromShown(Dimension::kTemperature, u, r.target));
-      case Step::kCompress:
-        return humidgas::Compress(inlet, FromShown(Dimension::kPressureBar, u, r.target));
-      case Step::kMix:
-        break;
-    }
-  } catch (const std::invalid_argument& e) {
-    Refuse("", e);
-  }
-  throw InputError("unknown process step");
+  StepResult result = RunStep(gas, r);
+  // Far outside the correlations an enthalpy can overflow; no balance then.
+  if (!std::isfinite(result.duty_J_per_kg) || !std::isfinite(result.outlet_enthalpy_J_per_kg))
+    throw InputError(fmt::format(
+        "{}: the outlet at {} °C and {} bar has no finite enthalpy, so no balance; give an "
+        "outlet within the range of the correlations",
+        humidgas::StepName(r.step), TextNumber(result.outlet.t()), TextNumber(result.outlet.p())));
+  return result;
 }
 
 Row RowOf(const humidgas::State& state, Units u) {
