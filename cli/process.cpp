@@ -411,14 +411,7 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
 }
 
 humidgas::StepResult RunProcess(const humidgas::Gas& gas, const ProcessRequest& r) {
-  StepResult result = RunStep(gas, r);
-  // Far outside the correlations an enthalpy can overflow; no balance then.
-  if (!std::isfinite(result.duty_J_per_kg) || !std::isfinite(result.outlet_enthalpy_J_per_kg))
-    throw InputError(fmt::format(
-        "{}: the outlet at {} °C and {} bar has no finite enthalpy, so no balance; give an "
-        "outlet within the range of the correlations",
-        humidgas::StepName(r.step), TextNumber(result.outlet.t()), TextNumber(result.outlet.p())));
-  return result;
+  return RunStep(gas, r);
 }
 
 Row RowOf(const humidgas::State& state, Units u) {

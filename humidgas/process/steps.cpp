@@ -82,6 +82,14 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
                     liquid * r.liquid_specific_heat_J_per_kg_K * t;
   r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
   r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
+  // Far outside the correlations (an outlet at 1e300 °C) the enthalpies
+  // overflow: no balance to report.
+  if (!std::isfinite(r.outlet_enthalpy_J_per_kg) || !std::isfinite(r.duty_J_per_kg) ||
+      !std::isfinite(r.latent_duty_J_per_kg)) {
+    throw std::invalid_argument(std::string(StepName(r.step)) + ": the outlet at " + Num(t) +
+                                " °C and " + Num(p) + " bar has no finite enthalpy, so no "
+                                "balance; give an outlet within the range of the correlations");
+  }
   if (!dry_mass_kg_per_h) return;
   const double m = *dry_mass_kg_per_h;
   r.dry_mass_kg_per_h = m;

@@ -273,6 +273,8 @@ TEST(HeatAndCool, ATargetWithoutAStateIsRefused) {
     EXPECT_THROW(Cool(In(air, 20, Input::kRh, 50), t), std::invalid_argument) << t;
   }
   EXPECT_THROW(Heat(In(air, 20, Input::kRh, 50), inf), std::invalid_argument);
+  // Finite, but the enthalpy overflows.
+  EXPECT_THROW(Heat(In(air, 20, Input::kRh, 50), 1e300), std::invalid_argument);
   // An outlet past the end of toluene's curve has no humidity, so no state.
   // Below the water curve's pole, and below the end of toluene's curve.
   EXPECT_THROW(Cool(In(air, 20, Input::kRh, 50), -250), std::invalid_argument);
