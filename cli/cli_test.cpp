@@ -266,7 +266,7 @@ const Refusal kRefusals[] = {
     {"chart -p 1e300", "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
                        "to 100 bar"},
     {"chart --x 0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
-    {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over -10 "
+    {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over 0 "
                             "to 50 °C (saturation reaches 86.7758 g/kg at most there)"},
     // The concentration inputs: from 0 up, one humidity input at most.
     {"--ppmv -1", "--ppmv: -1 is below 0; give a vapour mole fraction in ppmv from 0 up"},
