@@ -317,18 +317,27 @@ Polyline LelPolygon(const Context& c, Range band) {
   return out;
 }
 
-// The absolute humidity of the mole fraction `ppmv` (independent of the
-// temperature on a dry-carrier basis), through the library.
+// The absolute humidity of the mole fraction `ppmv` and back, through the
+// library. On a dry-carrier basis neither depends on the temperature, but a
+// state must be unsaturated to carry it: the first of the chart's warm end
+// and hotter temperatures, 50 K apart, where it is.
+double Converted(const humidgas::Gas& model, double t, humidgas::Input in, double value, double p,
+                 humidgas::Quantity out) {
+  for (double at = t; at <= kChartTemperatureBounds.hi; at += 50) {
+    const humidgas::State s = model.At(at, in, value, p);
+    const humidgas::Value& v = s[out];
+    if (v.ok() && !s.notes.Contains(humidgas::Note::kAnsweredAtSaturation)) return v.value;
+  }
+  return NAN;
+}
+
 double HumidityOfFraction(const humidgas::Gas& model, double t, double ppmv, double p) {
-  const humidgas::State s = model.At(t, humidgas::Input::kPpmv, ppmv, p);
-  const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
-  return x.ok() ? x.value : NAN;
+  return Converted(model, t, humidgas::Input::kPpmv, ppmv, p,
+                   humidgas::Quantity::kAbsoluteHumidity);
 }
 
 double FractionOfHumidity(const humidgas::Gas& model, double t, double x, double p) {
-  const humidgas::State s = model.At(t, humidgas::Input::kX, x, p);
-  const humidgas::Value& y = s[humidgas::Quantity::kMoleFraction];
-  return y.ok() ? y.value : NAN;
+  return Converted(model, t, humidgas::Input::kX, x, p, humidgas::Quantity::kMoleFraction);
 }
 
 std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
@@ -558,7 +567,7 @@ Chart BuildChart(const ChartRequest& request) {
 
   Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
   bool any_saturation = false;
-  double x_fit = 0, x_reach = 0;
+  double x_fit = 0, x_reach = 0, x_points = 0;
   for (double t : c.temperatures) {
     const double x = gas.ClUmAss(t, 100, p);
     c.saturation.push_back(x);
@@ -602,11 +611,12 @@ Chart BuildChart(const ChartRequest& request) {
     state.wet_bulb = s[humidgas::Quantity::kWetBulb];
     chart.points.push_back(state);
     x_fit = std::max(x_fit, x.value);
+    x_points = std::max(x_points, x.value);
   }
 
   if (request.x) {
     chart.x = *request.x;
-  } else if (air_field && x_fit <= kAirFieldHumidity.hi) {
+  } else if (air_field && x_points <= kAirFieldHumidity.hi) {
     chart.x = kAirFieldHumidity;
   }
   if (request.x) {
@@ -616,7 +626,7 @@ Chart BuildChart(const ChartRequest& request) {
           "there); give a range whose low end is below that",
           ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
           TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
-  } else if (!(air_field && x_fit <= kAirFieldHumidity.hi)) {
+  } else if (!(air_field && x_points <= kAirFieldHumidity.hi)) {
     if (!(x_fit > 0))
       throw InputError(fmt::format(
           "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
@@ -687,7 +697,7 @@ Chart BuildChart(const ChartRequest& request) {
   if (!request.vapour->carriers_own_vapour) {
     const humidgas::Value& lel = request.vapour->lower_explosive_limit_vol_percent;
     if (lel.ok()) {
-      const double t0 = chart.t.lo;
+      const double t0 = chart.t.hi;
       const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, p),
                        HumidityOfFraction(model, t0, lel.value * 1e4, p)};
       if (std::isfinite(band.lo) && std::isfinite(band.hi)) {
@@ -695,15 +705,15 @@ Chart BuildChart(const ChartRequest& request) {
         chart.lel_polygon = LelPolygon(c, band);
       }
     }
-    const double top = FractionOfHumidity(model, chart.t.lo, chart.x.hi, p);
-    const double bottom = FractionOfHumidity(model, chart.t.lo, chart.x.lo, p);
+    const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
+    const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
     if (std::isfinite(top) && std::isfinite(bottom) && top > bottom) {
       chart.fraction_axis = true;
       chart.fraction_in_percent = top >= kPpmvAxisTop;
       const double scale = chart.fraction_in_percent ? 1e-4 : 1;
       chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
       for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
-        const double x = HumidityOfFraction(model, chart.t.lo, shown / scale, p);
+        const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
         if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
       }
     }

@@ -665,7 +665,7 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   if (chart.v_step > 0)
     legend.push_back({kVolumeStyle, "specific volume, every " + VolumeText(chart, chart.v_step)});
   if (chart.lel_polygon.size() >= 3)
-    legend.push_back({{kLelFill, 6, "", kLelText}, BandText(chart)});
+    legend.push_back({{kLelFill, 6, "", kLelText}, "25 to 100 % of the LEL"});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
