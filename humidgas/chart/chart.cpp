@@ -276,6 +276,27 @@ Curve VolumeCurve(const humidgas::Gas& model, const Context& c, double v) {
     }
     line.push_back({t, (lo + hi) / 2});
   }
+  // Its ends between samples: where it meets saturation (or the top of the
+  // chart) and where it meets the dry gas, searched along those edges, on
+  // which the volume rises with the temperature.
+  const auto edge = [&](auto humidity) -> std::optional<double> {
+    double lo = c.t.lo, hi = c.t.hi;
+    const auto at = [&](double t) { return SpecificVolume(model, t, humidity(t), c.p); };
+    if (!(at(lo) <= v && at(hi) >= v)) return std::nullopt;
+    for (int k = 0; k < kVolumeSearchSteps; ++k) {
+      const double mid = (lo + hi) / 2;
+      (at(mid) < v ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+  };
+  const auto top = [&](double t) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    return Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
+  };
+  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t))
+    line.insert(line.begin(), {*t, top(*t)});
+  if (const auto t = edge([](double) { return 0.0; }); t && (line.empty() || *t > line.back().t))
+    line.push_back({*t, 0});
   return {CurveKind::kSpecificVolume, v, ClipPolyline(line, c.t, c.x)};
 }
 

@@ -213,7 +213,11 @@ TEST_P(SvgOf, SpecificVolumeLinePointsMapBackToTheLibraryWithinAPixel) {
     for (const Point& pt : DrawnPointsOf(*e)) {
       const double t = map_.T(pt), x = map_.X(pt);
       const double at = volume(t, x);
-      const double pixel = std::fabs(volume(t, x + map_.GramsPerPixel()) - at);
+      // A pixel up may lie above saturation, where the library answers the
+      // saturated state: measured a pixel down too.
+      const double pixel =
+          std::max(std::fabs(volume(t, x + map_.GramsPerPixel()) - at),
+                   std::fabs(volume(t, std::max(0.0, x - map_.GramsPerPixel())) - at));
       EXPECT_LE(std::fabs(at - v), pixel) << v << " m³/kg at " << t << " °C, " << x << " g/kg";
       ++checked;
     }
