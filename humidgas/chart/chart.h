@@ -68,7 +68,9 @@ struct ChartRequest {
   const Substance* vapour = nullptr;
   Units units;             ///< of the axes and labels; every range here is in °C and g/kg
   double p = 1.01325;      ///< bar
-  std::optional<Range> t;  ///< °C; DefaultTemperatureRange when not given
+  /// °C; when not given, 0 to 50 °C for humid air from 0.9 to 1.1 bar with
+  /// every point inside (and --x then 0 to 30 g/kg), else DefaultTemperatureRange.
+  std::optional<Range> t;
   std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
   std::vector<PointSpec> points;
   bool process = false;  ///< join the points by process lines

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/chart/chart_render.h"
+#include "humidgas/chart/raster.h"
 
-namespace humidgas::chart {
+namespace humidgas::chart::internal {
 namespace {
 
 struct GObjectUnref {
@@ -30,7 +30,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 }
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw InputError(fmt::format("-o: the chart could not be rendered ({})", what));
+  throw units::InputError(fmt::format("-o: the chart could not be rendered ({})", what));
 }
 
 }  // namespace
@@ -75,4 +75,4 @@ std::string RasterOf(const std::string& svg, OutputFormat format) {
   return out;
 }
 
-}  // namespace humidgas::chart
+}  // namespace humidgas::chart::internal

@@ -8,21 +8,16 @@
 
 #include "humidgas/chart/chart_svg.h"
 #include "humidgas/chart/process_file.h"
+#include "humidgas/chart/raster.h"
 #include "humidgas/units/inputs.h"
 #include "humidgas/units/units.h"
 
 namespace humidgas::chart {
 
-#ifndef HUMIDGAS_HAVE_CHART_PNG
-std::string RasterOf(const std::string&, OutputFormat) {
-  throw InputError(
-      "-o: PNG and PDF output was not built into this humidgas (it needs librsvg and cairo); "
-      "give a file ending in .svg");
-}
-bool RastersAvailable() { return false; }
-#else
-std::string RasterOf(const std::string& svg, OutputFormat format);  // chart_png.cpp
+#ifdef HUMIDGAS_HAVE_CHART_PNG
 bool RastersAvailable() { return true; }
+#else
+bool RastersAvailable() { return false; }
 #endif
 
 ChartRequest ParseChartOptions(const ChartOptions& o) {
@@ -98,7 +93,13 @@ OutputFormat FormatOfPath(std::string_view path) {
 
 std::string ConvertSvg(const std::string& svg, OutputFormat format) {
   if (format == OutputFormat::kSvg) return svg;
-  return RasterOf(svg, format);
+#ifdef HUMIDGAS_HAVE_CHART_PNG
+  return internal::RasterOf(svg, format);
+#else
+  throw InputError(
+      "-o: PNG and PDF output was not built into this humidgas (it needs librsvg and cairo); "
+      "give a file ending in .svg");
+#endif
 }
 
 std::string RenderChart(const ChartOptions& options, OutputFormat format) {
