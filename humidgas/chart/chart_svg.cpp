@@ -525,10 +525,15 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   for (const Tick& x : *up.ticks)
     w.Empty("line",
             {{"x1", f.right}, {"y1", up_at(x.at)}, {"x2", f.right + 5}, {"y2", up_at(x.at)}});
-  if (chart.fraction_axis && !f.mollier)
-    for (const Tick& y : chart.fraction_ticks)
-      w.Empty("line",
-              {{"x1", f.left - 5}, {"y1", up_at(y.at)}, {"x2", f.left}, {"y2", up_at(y.at)}});
+  if (chart.fraction_axis)
+    for (const Tick& y : chart.fraction_ticks) {
+      if (f.mollier)
+        w.Empty("line", {{"x1", across_at(y.at)}, {"y1", f.top - 5}, {"x2", across_at(y.at)},
+                         {"y2", f.top}});
+      else
+        w.Empty("line",
+                {{"x1", f.left - 5}, {"y1", up_at(y.at)}, {"x2", f.left}, {"y2", up_at(y.at)}});
+    }
   w.Close();
   for (const Tick& t : *across.ticks)
     w.WithText("text", {{"x", across_at(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
@@ -548,6 +553,18 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
              up.title);
+  const std::string fraction_title = fmt::format(
+      "{} in the gas, {}", chart.vapour->name, chart.fraction_in_percent ? "vol %" : "ppmv");
+  if (chart.fraction_axis && f.mollier) {
+    // Along the top edge, its title beyond the plot's right end.
+    for (const Tick& y : chart.fraction_ticks)
+      w.WithText("text",
+                 {{"x", across_at(y.at)}, {"y", f.top - 8}, {"text-anchor", "middle"},
+                  {"font-size", kTickFont - 1}},
+                 LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
+    w.WithText("text", {{"x", f.right + 9}, {"y", f.top - 8}, {"font-size", kTickFont - 1}},
+               chart.fraction_in_percent ? "vol %" : "ppmv");
+  }
   if (chart.fraction_axis && !f.mollier) {
     for (const Tick& y : chart.fraction_ticks)
       w.WithText("text",
@@ -559,8 +576,7 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
                                           SvgNumber((f.top + f.bottom) / 2))},
                 {"text-anchor", "middle"},
                 {"font-size", kAxisFont}},
-               fmt::format("{} in the gas, {}", chart.vapour->name,
-                           chart.fraction_in_percent ? "vol %" : "ppmv"));
+               fraction_title);
   }
   w.Close();
 }
