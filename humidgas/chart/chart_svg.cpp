@@ -179,7 +179,7 @@ struct LegendItem {
 };
 
 void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y) {
-  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 20;
+  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 18;
   std::vector<std::vector<const LegendItem*>> rows(1);
   std::vector<double> widths(1, 0);
   for (const LegendItem& item : items) {
@@ -686,11 +686,11 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
                       !chart.process});
-  Legend(w, legend, f.bottom + 76);
+  Legend(w, legend, f.bottom + 72);
   if (!WaterLike(*chart.vapour))
     w.WithText("text",
                {{"x", kWidth / 2},
-                {"y", kHeight - 12},
+                {"y", kHeight - 8},
                 {"text-anchor", "middle"},
                 {"font-size", kNoteFont},
                 {"fill", kMutedColour}},
