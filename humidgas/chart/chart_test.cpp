@@ -468,5 +468,41 @@ TEST(StatePoints, WidenTheFittedHumidityAxis) {
   EXPECT_GE(chart.x.hi, chart.points[0].x);
 }
 
+// ---- a flammable vapour ----
+
+// The band's edges are the humidities of 25 % and 100 % of the limit, as the
+// library converts the mole fraction; the second axis reads in ppmv below a
+// top of 10 000 ppmv and in vol % from there, its ticks where the library
+// puts those fractions.
+TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
+  const humidgas::Gas model(Gas("nitrogen"), Vapour("acetone"));
+  const auto humidity = [&](double ppmv) {
+    return model.At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
+        .value;
+  };
+  const double lel = Vapour("acetone").lower_explosive_limit_vol_percent.value;
+  const Chart wide = BuildChart(Request("nitrogen", "acetone"));
+  ASSERT_TRUE(wide.lel_band.has_value());
+  EXPECT_NEAR(wide.lel_band->lo, humidity(0.25 * lel * 1e4), 1e-9);
+  EXPECT_NEAR(wide.lel_band->hi, humidity(lel * 1e4), 1e-9);
+  EXPECT_GE(wide.lel_polygon.size(), 4u);
+  EXPECT_TRUE(wide.fraction_axis);
+  EXPECT_TRUE(wide.fraction_in_percent);
+
+  ChartRequest narrow_request = Request("nitrogen", "acetone");
+  narrow_request.x = Range{0, 10};  // about 4 800 ppmv at the top
+  const Chart narrow = BuildChart(narrow_request);
+  EXPECT_TRUE(narrow.fraction_axis);
+  EXPECT_FALSE(narrow.fraction_in_percent);
+  ASSERT_GE(narrow.fraction_ticks.size(), 3u);
+  for (const Tick& tick : narrow.fraction_ticks) EXPECT_NEAR(tick.at, humidity(tick.shown), 1e-9);
+  // The band lies above this chart's top: nothing to shade.
+  EXPECT_TRUE(narrow.lel_polygon.empty());
+
+  const Chart air = BuildChart(Request("air", "water"));
+  EXPECT_FALSE(air.lel_band.has_value());
+  EXPECT_FALSE(air.fraction_axis);
+}
+
 }  // namespace
 }  // namespace humidgas::chart
