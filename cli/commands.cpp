@@ -307,14 +307,15 @@ class ChartCommand : public Command {
             ->type_name("FILE");
     app.footer(
         "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "
-        "0 to 50 °C and 0 to 30 g/kg (wider where a point lies beyond it); --range full, and "
+        "0 to 50 °C and 0 to 30 g/kg (a point beyond it gives the full extent); --range full, and "
         "every other gas, gives -10:50 °C (water at 0.5 bar and above) or, where the vapour's "
         "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
         "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, and a "
         "humidity axis from 0 to a round value above the saturation curve (up to where the "
         "saturation pressure reaches half the total pressure) and above every point. A "
-        "flammable vapour gets a second axis of its mole fraction and the band from 25 to 100 % "
-        "of its lower explosive limit shaded. -o - is standard output.\nLimits: " +
+        "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
+        "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
+        "shaded. -o - is standard output.\nLimits: " +
         humidgas::chart::ChartLimitsText() +
         ".\nExample: humidgas "
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
