@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "accuracy/references.h"
-#include "cli/svg_writer.h"
+#include "humidgas/chart/svg_writer.h"
 #include "humidgas/humidgas.h"
 
 namespace humidgas::accuracy {
 namespace {
 
-using cli::SvgPoint;
-using cli::SvgWriter;
+using chart::SvgPoint;
+using chart::SvgWriter;
 
 constexpr double kBar = 1.01325;  // the library's total pressure, bar
 
@@ -322,7 +322,7 @@ std::string Chart(const Frame& f, const std::vector<Series>& series) {
   svg.WithText("text", {{"x", kLeft + pw / 2}, {"y", kH - 12}, {"text-anchor", "middle"}},
                f.x_label);
   svg.WithText("text", {{"x", 16}, {"y", kTop + ph / 2}, {"text-anchor", "middle"},
-                        {"transform", "rotate(-90 16 " + cli::SvgNumber(kTop + ph / 2) + ")"}},
+                        {"transform", "rotate(-90 16 " + chart::SvgNumber(kTop + ph / 2) + ")"}},
                f.y_label);
   svg.Open("g", {{"clip-path", "url(#plot-area)"}});
   for (const auto& s : series) {
@@ -333,7 +333,7 @@ std::string Chart(const Frame& f, const std::vector<Series>& series) {
         svg.Empty("circle", {{"cx", p.x}, {"cy", p.y}, {"r", 2.5}, {"fill", "none"},
                              {"stroke", s.colour}});
     } else {
-      cli::SvgAttributes a = {{"points", cli::SvgPoints(pts)}, {"fill", "none"},
+      chart::SvgAttributes a = {{"points", chart::SvgPoints(pts)}, {"fill", "none"},
                               {"stroke", s.colour}, {"stroke-width", 1.5}};
       if (s.dashed) a.emplace_back("stroke-dasharray", "5 3");
       svg.Empty("polyline", a);
@@ -348,7 +348,7 @@ std::string Chart(const Frame& f, const std::vector<Series>& series) {
       svg.Empty("circle", {{"cx", lx + 10}, {"cy", ly}, {"r", 2.5}, {"fill", "none"},
                            {"stroke", s.colour}});
     } else {
-      cli::SvgAttributes a = {{"x1", lx}, {"x2", lx + 20}, {"y1", ly}, {"y2", ly},
+      chart::SvgAttributes a = {{"x1", lx}, {"x2", lx + 20}, {"y1", ly}, {"y2", ly},
                               {"stroke", s.colour}, {"stroke-width", 1.5}};
       if (s.dashed) a.emplace_back("stroke-dasharray", "5 3");
       svg.Empty("line", a);

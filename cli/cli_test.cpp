@@ -233,6 +233,9 @@ const Refusal kRefusals[] = {
     {"chart --point 80,50", "--point 80,50: 80 °C lies outside the chart's -t range -10 to 50 °C"},
     {"chart --point 45,90 --x 0:30", "lies outside the chart's --x range 0 to 30 g/kg"},
     {"chart --process --point 20,50", "--process joins points; give two --point T,RH or more"},
+    {"chart --range wide", "--range: \"wide\" is not a range; give fitted"},
+    {"chart --process-file /nonexistent/process.json",
+     "--process-file: cannot read \"/nonexistent/process.json\""},
     {"chart --vapour acetone --gas nitrogen -t 60:80",
      "nowhere over 60 to 80 °C does a gas at 1.01325 bar hold acetone at saturation"},
     {"chart --gas hydrogen --vapour acetone", "hydrogen carries water only, not acetone"},
@@ -283,7 +286,7 @@ const Refusal kRefusals[] = {
     {"chart -p 1e300", "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
                        "to 100 bar"},
     {"chart --x 0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
-    {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over -10 "
+    {"chart --x 1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over 0 "
                             "to 50 °C (saturation reaches 86.7758 g/kg at most there)"},
     // The concentration inputs: from 0 up, one humidity input at most.
     {"--ppmv -1", "--ppmv: -1 is below 0; give a vapour mole fraction in ppmv from 0 up"},
@@ -892,8 +895,8 @@ TEST_P(Chart, HasTheExpectedCurvesAndLabels) {
   EXPECT_GE(count(any + "[@class='relative-humidity']"), 9);
   EXPECT_GE(count(any + "[@class='enthalpy']"), 5);
   EXPECT_GE(count(any + "[@class='wet-bulb']"), 5);
-  EXPECT_EQ(count(svg + "/*[local-name()='title'][starts-with(., 'Psychrometric chart: " +
-                  GetParam().title + "')]"),
+  EXPECT_EQ(count(svg + "/*[local-name()='title'][contains(., 'chart: " + std::string(GetParam().title) +
+                  "')]"),
             1);
   const std::string label = "//*[local-name()='text'][@class='curve-label']";
   EXPECT_EQ(count(label + "[. = '100 %']"), 1);
@@ -924,12 +927,32 @@ const ChartFile kChartFiles[] = {
      "acetone in nitrogen at 1.01325 bar"},
     {"WithAProcess", "chart -t 0:40 --x 0:30 --point 30,40 --point 18,90 --process -p 1",
      "water in air at 1 bar"},
+    {"Mollier", "chart --mollier --point 20,60 --point 45,x=8.76 --process",
+     "water in air at 1.01325 bar"},
+    {"FullRange", "chart --range full", "water in air at 1.01325 bar"},
+    {"FromAProcessFile", "chart --process-file " HUMIDGAS_CHART_FIXTURES "/mixer.json",
+     "water in air at 1.01325 bar"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Chart, testing::ValuesIn(kChartFiles),
                          [](const testing::TestParamInfo<ChartFile>& info) {
                            return std::string(info.param.name);
                          });
+
+// PNG and PDF by the file's ending, when the build has them.
+TEST(ChartOutput, IsPngOrPdfByTheEnding) {
+  for (const char* ending : {".png", ".pdf"}) {
+    const std::string path = testing::TempDir() + "humidgas_chart_output" + ending;
+    const Outcome run = Humidgas({"chart", "-o", path});
+    if (run.status == 2) {
+      EXPECT_NE(run.err.find("PNG and PDF output was not built"), std::string::npos) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(path).substr(0, 4), std::string(ending) == ".png" ? "\x89PNG" : "%PDF");
+    std::remove(path.c_str());
+  }
+}
 
 TEST(ChartOutput, ThatCannotBeWrittenIsAFailureNamingTheFile) {
   const Outcome run = Humidgas("chart -o /nonexistent/dir/air.svg");

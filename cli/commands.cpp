@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "cli/chart.h"
-#include "cli/chart_svg.h"
+#include "humidgas/chart/chart.h"
+#include "humidgas/chart/chart_render.h"
 #include "cli/process.h"
 
 namespace humidgas::cli {
@@ -260,22 +263,27 @@ class ChartCommand : public Command {
  public:
   const char* name() const override { return "chart"; }
   const char* summary() const override {
-    return "a psychrometric chart as SVG: saturation, relative humidity, enthalpy and wet-bulb "
-           "lines, with state points";
+    return "a psychrometric chart as SVG, PNG or PDF: saturation, relative humidity, enthalpy, "
+           "wet-bulb and specific-volume lines, with state points and processes";
   }
   void Define(CLI::App& app) override {
-    AddSubstanceOptions(app, gas_, vapour_);
-    t_ = app.add_option("-t,--temperature", t_text_,
-                        "dry-bulb range low:high, °C (°F with --units ip; default -10:50 °C, see below)")
-             ->type_name("RANGE");
-    p_ = app.add_option("-p,--pressure", p_text_,
-                        "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)")
-             ->type_name("NUMBER");
-    x_ = app.add_option("--x", x_text_,
-                        "absolute-humidity range low:high, g per kg of dry carrier (grains per "
-                        "lb with --units ip; default fitted: see below)")
-             ->type_name("RANGE");
-    app.add_option("--point", points_,
+    AddSubstanceOptions(app, o_.gas, o_.vapour);
+    app.add_option("-t,--temperature", o_.temperature,
+                   "dry-bulb range low:high, °C (°F with --units ip; default: see below)")
+        ->type_name("RANGE");
+    app.add_option("-p,--pressure", o_.pressure,
+                   "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)")
+        ->type_name("NUMBER");
+    app.add_option("--x", o_.x,
+                   "absolute-humidity range low:high, g per kg of dry carrier (grains per "
+                   "lb with --units ip; default fitted: see below)")
+        ->type_name("RANGE");
+    app.add_option("--range", o_.range,
+                   "fitted (default: for humid air from 0.9 to 1.1 bar the handbook's 0 to 50 °C "
+                   "and 0 to 30 g/kg) or full (as for other gases, up to the saturation curve's "
+                   "readable top)")
+        ->type_name("fitted|full");
+    app.add_option("--point", o_.points,
                    "a state point T,RH (dry bulb, relative humidity 0 to 100 %) or T,INPUT=VALUE "
                    "with any humidity input (30,x=12  30,dew=10  30,wet_bulb=20  30,ppmv=5000), "
                    "marked and labelled with its dew point and wet bulb; repeatable, named A, "
@@ -283,52 +291,73 @@ class ChartCommand : public Command {
         ->type_name("T,RH|T,INPUT=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--process", process_,
+    app.add_flag("--process", o_.process,
                  "join the points, in the order given, by straight process lines with arrows");
-    AddUnitsOption(app, units_);
+    app.add_option("--process-file", process_file_,
+                   "draw the process a process command printed as JSON (its inlets, outlet and "
+                   "the lines between them); - reads standard input")
+        ->type_name("FILE|-");
+    app.add_flag("--mollier", o_.mollier,
+                 "the h-x (Mollier) form: absolute humidity across, temperature up, the "
+                 "enthalpy lines slanted");
+    AddUnitsOption(app, o_.units);
     output_option_ =
-        app.add_option("-o,--output", output_, "write the SVG to FILE (default: standard output)")
+        app.add_option("-o,--output", output_,
+                       "write the chart to FILE: PNG or PDF when it ends in .png or .pdf, else "
+                       "SVG (default: SVG on standard output)")
             ->type_name("FILE");
     app.footer(
-        "Without -t the range is -10:50 °C (water at 0.5 bar and above); where the vapour's "
+        "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "
+        "0 to 50 °C and 0 to 30 g/kg (a point beyond it gives the full extent); --range full, and "
+        "every other gas, gives -10:50 °C (water at 0.5 bar and above) or, where the vapour's "
         "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
-        "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, so that "
-        "the saturation humidity stays readable. Without --x the humidity axis runs from 0 to a "
-        "round value above the saturation curve (up to where the saturation pressure reaches half "
-        "the total pressure) and above every point. -o - is standard output.\nLimits: " +
-        ChartLimitsText() +
+        "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, and a "
+        "humidity axis from 0 to a round value above the saturation curve (up to where the "
+        "saturation pressure reaches half the total pressure) and above every point. A "
+        "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
+        "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
+        "shaded. -o - is standard output.\nLimits: " +
+        humidgas::chart::ChartLimitsText() +
         ".\nExample: humidgas "
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
-        "acetone.svg");
+        "acetone.png");
   }
   std::string Run() override {
+    using humidgas::chart::OutputFormat;
     if (output_option_->count() > 0 && output_.empty())
       throw InputError("-o: an empty file name; give a file to write, or - for standard output");
-    ChartRequest request;
-    request.units = ParseUnits(units_, false);
-    const Units u = request.units;
-    request.gas = &ResolveSubstance(gas_, Role::kCarrier);
-    request.vapour = &ResolveSubstance(vapour_, Role::kVapour);
-    if (t_->count() > 0) request.t = ParseRange(t_text_, Input::kT, u);
-    if (p_->count() > 0)
-      request.p = FromShown(Dimension::kPressureBar, u, ParseNumber(p_text_, Input::kP, u));
-    if (x_->count() > 0) request.x = ParseRange(x_text_, Input::kX, u);
-    for (const std::string& point : points_) request.points.push_back(ParsePoint(point, u));
-    if (process_ && request.points.size() < 2)
-      throw InputError("--process joins points; give two --point T,RH or more");
-    request.process = process_;
-    std::string svg = RenderSvg(BuildChart(request));
-    if (output_.empty() || output_ == "-") return svg;
-    WriteFile(output_, svg);
+    humidgas::chart::ChartOptions options = o_;
+    if (!process_file_.empty()) options.process_json = ReadProcessFile(process_file_);
+    const bool to_stdout = output_.empty() || output_ == "-";
+    const OutputFormat format =
+        to_stdout ? OutputFormat::kSvg : humidgas::chart::FormatOfPath(output_);
+    std::string bytes = humidgas::chart::RenderChart(options, format);
+    if (to_stdout) return bytes;
+    WriteFile(output_, bytes);
     return "";
   }
 
  private:
-  std::string gas_ = "air", vapour_ = "water", units_ = "si";
-  std::string t_text_, p_text_, x_text_, output_;
-  CLI::Option *t_ = nullptr, *p_ = nullptr, *x_ = nullptr, *output_option_ = nullptr;
-  std::vector<std::string> points_;
-  bool process_ = false;
+  static std::string ReadProcessFile(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+      text << std::cin.rdbuf();
+    } else {
+      std::ifstream in(path, std::ios::binary);
+      if (!in)
+        throw InputError(fmt::format("--process-file: cannot read \"{}\"; give a JSON file a "
+                                     "process command wrote, or - for standard input",
+                                     Echo(path)));
+      text << in.rdbuf();
+    }
+    if (text.str().empty())
+      throw InputError("--process-file: the input is empty; give the JSON a process command prints");
+    return text.str();
+  }
+
+  humidgas::chart::ChartOptions o_;
+  std::string output_, process_file_;
+  CLI::Option* output_option_ = nullptr;
 };
 
 }  // namespace
@@ -379,18 +408,6 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
       "At most one humidity input ({}) is accepted. Names are case-insensitive; a mixture code "
       "names the same substance.\n\n{}",
       HumidityOptions(), RangesText()));
-}
-
-const Substance& ResolveSubstance(const std::string& text, Role role) {
-  if (const Substance* s = FindSubstance(text, role)) return *s;
-  const bool carrier = role == Role::kCarrier;
-  std::string problem =
-      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
-  if (FindSubstance(text, carrier ? Role::kVapour : Role::kCarrier))
-    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
-                          carrier ? "carrier" : "vapour");
-  throw InputError(fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                               carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
 }
 
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {

@@ -64,10 +64,6 @@ void AddFormatOption(CLI::App& app, std::string& format);
 /// Declares --units on `app`.
 void AddUnitsOption(CLI::App& app, std::string& units);
 
-/// The carrier or vapour named by `text`.
-/// @throws InputError naming what is accepted.
-const Substance& ResolveSubstance(const std::string& text, Role role);
-
 /// The gas of the carrier and vapour named.
 /// @throws InputError for an unknown name or a pair that cannot be.
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);

@@ -603,24 +603,6 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
   return out;
 }
 
-std::string FixedWithoutTrailingZeros(double v, int decimals) {
-  // fmt formats without the locale unless asked to.
-  std::string text = fmt::format("{:.{}f}", v, decimals);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
-}
-
-std::string TextNumber(double v) {
-  if (v == 0) return "0";
-  const double magnitude = std::fabs(v);
-  if (magnitude < 1e-4 || magnitude >= 1e9) return fmt::format("{:.6g}", v);
-  const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
-  return FixedWithoutTrailingZeros(v, decimals);
-}
-
 nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
   Json j = ReportJson(Report{&gas, u, {}});
   Json state = RowJson(row, u);

@@ -82,13 +82,6 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
                         const std::vector<Align>& align,
                         const std::vector<std::string>& tails = {});
 
-/// A number as the text output shows it: six significant digits, no
-/// trailing zeros, an exponent only for very small or very large values.
-std::string TextNumber(double v);
-/// `v` with `decimals` fixed decimals, locale-independent, without the
-/// trailing zeros of its fraction ("2.50" -> "2.5", "3.00" -> "3").
-std::string FixedWithoutTrailingZeros(double v, int decimals);
-
 }  // namespace humidgas::cli
 
 #endif  // HUMIDGAS_CLI_FORMAT_H_

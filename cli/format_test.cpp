@@ -12,26 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {0, "0"},
-      {-0.0, "0"},
-      {50, "50"},
-      {1.01325, "1.01325"},
-      {38548.8538397103, "38548.9"},
-      {2490075, "2490075"},
-      {0.025734196818864, "0.0257342"},
-      {-9.049553, "-9.04955"},
-      {99.9999996, "100"},
-      {1.8106480254949997e-05, "1.81065e-05"},
-      {1234567890, "1.23457e+09"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TextNumber(c.value), c.text) << c.value;
-}
-
 TEST(ParseFormat, AcceptsTheThreeFormatsInAnyCase) {
   EXPECT_EQ(ParseFormat("text"), Format::kText);
   EXPECT_EQ(ParseFormat("JSON"), Format::kJson);

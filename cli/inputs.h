@@ -1,104 +1,35 @@
 #ifndef HUMIDGAS_CLI_INPUTS_H_
 #define HUMIDGAS_CLI_INPUTS_H_
 
-#include <cstddef>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
-
+// The calculator reads its inputs with the parsing it shares with the chart
+// library; these names keep the calculator's code in its own namespace.
 #include "cli/units.h"
-#include "humidgas/api/gas.h"
+#include "humidgas/units/inputs.h"
 
 namespace humidgas::cli {
 
-/// A request the calculator refuses. The message is one line that names the
-/// problem and what is accepted; the program prints it and exits with 2.
-class InputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/// The numeric inputs of a state: t, p, then the library's humidity inputs
-/// in their order; a state takes at most one of those.
-enum class Input { kT, kP, kRh, kX, kDew, kWetBulb, kH, kPpmv, kVol, kMgM3 };
-constexpr int kInputCount = 10;
-constexpr bool IsHumidity(Input in) { return in >= Input::kRh; }
-/// The library's humidity input of `in`, which IsHumidity.
-constexpr humidgas::Input ToApi(Input in) {
-  return static_cast<humidgas::Input>(static_cast<int>(in) - static_cast<int>(Input::kRh));
-}
-constexpr Input FromApi(humidgas::Input in) {
-  return static_cast<Input>(static_cast<int>(in) + static_cast<int>(Input::kRh));
-}
-static_assert(kInputCount - 2 == humidgas::kInputCount, "t, p and every humidity input");
-
-/// What values an input accepts, in the units it is given in.
-enum class Bound { kAny, kAboveZero, kFromZero, kAboveAbsoluteZero };
-
-struct InputInfo {
-  Input input;
-  const char* option;  ///< as typed: "-t", "--wet-bulb" (the library's name for humidity)
-  const char* key;     ///< JSON and CSV key in SI, unit included: "t_C"
-  const char* symbol;  ///< as the text output writes it: "t", "wet bulb"
-  const char* unit;    ///< in SI: "°C"
-  Dimension dimension;
-  const char* what;      ///< "a dry-bulb temperature"
-  const char* si_words;  ///< the SI unit in words: "g per kg of dry carrier"
-  Bound bound;
-};
-
-const InputInfo& Info(Input in);
-
-/// What values `in` accepts in `u`, for messages: "a dry-bulb temperature in
-/// °C above -273.15".
-std::string Accepted(Input in, Units u = {});
-/// The key and unit of `in` in `u`: "t_F", "°F".
-std::string InputKey(Input in, Units u = {});
-std::string InputUnit(Input in, Units u = {});
-
-/// Refuses a carrier that cannot carry the vapour (humidgas::CanCarry),
-/// naming the carriers that can.
-/// @throws InputError
-void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour);
-
-/// A number read from text, or what is wrong with the text.
-struct Parsed {
-  double value = 0;
-  /// Empty for a number; else the problem alone, without the option or
-  /// what is accepted: "\"abc\" is not a number", "-5 is below 0".
-  std::string problem;
-  bool ok() const { return problem.empty(); }
-};
-
-/// Reads `text` as one finite decimal number valid for `in` given in `u`: an
-/// optional sign (one), digits, no NaN or infinity, no overflow or
-/// underflow. A zero is +0. The value stays in the units it was given in.
-Parsed TryParseNumber(std::string_view text, Input in, Units u = {});
-
-/// TryParseNumber, refusing a problem.
-/// @throws InputError naming the option, the problem and what is accepted.
-double ParseNumber(std::string_view text, Input in, Units u = {});
-
-/// `text` with its control characters escaped (\n, \t, \r, \xNN), so that a
-/// message repeating it stays one line.
-std::string Echo(std::string_view text);
-
-/// The points of a sweep "start:stop:step": start, start + step, ... up to
-/// stop (included when a whole number of steps reaches it).
-constexpr std::size_t kMaxSweepPoints = 100000;
-struct Sweep {
-  double start = 0, stop = 0, step = 0;
-  std::vector<double> points;
-};
-
-/// True when `text` is written as a sweep (it holds a ':').
-bool IsSweep(std::string_view text);
-
-/// @throws InputError for a malformed sweep, a step of 0, a step that points
-/// away from stop, a step too small to move the value, an end outside what `in` accepts, or more than
-/// kMaxSweepPoints points.
-Sweep ParseSweep(std::string_view text, Input in, Units u = {});
+using units::Accepted;
+using units::Bound;
+using units::CheckPair;
+using units::Echo;
+using units::FromApi;
+using units::Info;
+using units::Input;
+using units::InputError;
+using units::InputInfo;
+using units::InputKey;
+using units::InputUnit;
+using units::IsHumidity;
+using units::IsSweep;
+using units::kInputCount;
+using units::kMaxSweepPoints;
+using units::Parsed;
+using units::ParseNumber;
+using units::ParseSweep;
+using units::ResolveSubstance;
+using units::Sweep;
+using units::ToApi;
+using units::TryParseNumber;
 
 }  // namespace humidgas::cli
 

@@ -1,4 +1,4 @@
-#include "cli/chart.h"
+#include "humidgas/chart/chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,24 @@
 
 #include <fmt/format.h>
 
-#include "cli/clip.h"
-#include "cli/format.h"
+#include "humidgas/chart/clip.h"
+#include "humidgas/units/units.h"
 #include "humidgas/core/sentinels.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
+
+using units::CheckPair;
+using units::Echo;
+using units::FromApi;
+using units::Info;
+using units::InputInfo;
+using units::InputUnit;
+using units::ParseNumber;
+using units::Parsed;
+using units::TextNumber;
+using units::ToApi;
+using units::TryParseNumber;
+
 namespace {
 
 // Samples across the temperature range: about one per pixel column of the
@@ -29,6 +42,23 @@ constexpr int kMostTemperatureTicks = 14;
 constexpr int kMostHumidityTicks = 10;
 constexpr int kMostEnthalpyLines = 16;
 constexpr int kMostWetBulbLines = 14;
+constexpr int kMostVolumeLines = 10;
+// Temperatures along a specific-volume line (all but straight), and the
+// iterations of the search for its humidity: a 2^-40 part of the span.
+constexpr int kVolumeSamples = 48;
+constexpr int kVolumeSearchSteps = 40;
+
+// The handbook's field for humid air near atmospheric pressure.
+constexpr Range kAirFieldTemperature{0, 50};  // °C
+constexpr Range kAirFieldHumidity{0, 30};     // g/kg
+constexpr Range kAirFieldPressure{0.9, 1.1};  // bar
+
+// The band of a flammable vapour that is shaded: from a quarter of its lower
+// explosive limit, the usual alarm level, up to the limit.
+constexpr double kLelBandLow = 0.25;
+// The secondary axis switches from ppmv to vol % at this top.
+constexpr double kPpmvAxisTop = 10000;
+constexpr int kMostFractionTicks = 10;
 
 // The narrowest range a chart is drawn over, in °C or g/kg, and relative to
 // its ends, so that every step across it is a distinct number.
@@ -216,6 +246,119 @@ double ColdestWetBulb(const Context& c) {
     (std::isfinite(x) && x > c.x.lo && x != kNoPhysicalState ? hi : lo) = mid;
   }
   return hi;
+}
+
+
+// The specific volume (m³ per kg of dry carrier) of the state t, x through
+// the library; NaN where it has none.
+double SpecificVolume(const humidgas::Gas& model, double t, double x, double p) {
+  const humidgas::State s = model.At(t, humidgas::Input::kX, x, p);
+  const humidgas::Value& v = s[humidgas::Quantity::kSpecificVolume];
+  return v.ok() ? v.value : NAN;
+}
+
+// The line of specific volume `v`: at each temperature the humidity, between
+// the dry gas and saturation, whose volume is v (it rises with the humidity).
+Curve VolumeCurve(const humidgas::Gas& model, const Context& c, double v) {
+  Polyline line;
+  const std::vector<double> ts = Samples(c.t, kVolumeSamples);
+  for (double t : ts) {
+    const std::size_t i = static_cast<std::size_t>(
+        std::lround((t - c.t.lo) / c.t.span() * kSamples));
+    const double x_sat = c.saturation[std::min(i, c.saturation.size() - 1)];
+    if (!Drawable(x_sat)) continue;
+    double lo = 0, hi = std::min(x_sat, c.x.hi);
+    const double v_lo = SpecificVolume(model, t, lo, c.p), v_hi = SpecificVolume(model, t, hi, c.p);
+    if (!(v >= v_lo && v <= v_hi)) continue;
+    for (int k = 0; k < kVolumeSearchSteps; ++k) {
+      const double mid = (lo + hi) / 2;
+      (SpecificVolume(model, t, mid, c.p) < v ? lo : hi) = mid;
+    }
+    line.push_back({t, (lo + hi) / 2});
+  }
+  // Its ends between samples: where it meets saturation (or the top of the
+  // chart) and where it meets the dry gas, searched along those edges, on
+  // which the volume rises with the temperature.
+  const auto edge = [&](auto humidity) -> std::optional<double> {
+    double lo = c.t.lo, hi = c.t.hi;
+    const auto at = [&](double t) { return SpecificVolume(model, t, humidity(t), c.p); };
+    if (!(at(lo) <= v && at(hi) >= v)) return std::nullopt;
+    for (int k = 0; k < kVolumeSearchSteps; ++k) {
+      const double mid = (lo + hi) / 2;
+      (at(mid) < v ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+  };
+  const auto top = [&](double t) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    return Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
+  };
+  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t))
+    line.insert(line.begin(), {*t, top(*t)});
+  if (const auto t = edge([](double) { return 0.0; }); t && (line.empty() || *t > line.back().t))
+    line.push_back({*t, 0});
+  return {CurveKind::kSpecificVolume, v, ClipPolyline(line, c.t, c.x)};
+}
+
+// The saturation temperature of the humidity `x` on the sampled curve,
+// interpolated between samples; none when the curve does not reach it.
+std::optional<double> SaturatedAt(const Context& c, double x) {
+  for (std::size_t i = 1; i < c.temperatures.size(); ++i) {
+    const double a = c.saturation[i - 1], b = c.saturation[i];
+    if (!Drawable(a) || !Drawable(b)) continue;
+    if (a <= x && b >= x) {
+      const double f = b > a ? (x - a) / (b - a) : 0;
+      return c.temperatures[i - 1] + f * (c.temperatures[i] - c.temperatures[i - 1]);
+    }
+  }
+  if (Drawable(c.saturation.front()) && c.saturation.front() >= x) return c.t.lo;
+  return std::nullopt;
+}
+
+// The band's outline below saturation: along its low edge to the warm side,
+// up it, back along its high edge and down the saturation curve.
+Polyline LelPolygon(const Context& c, Range band) {
+  const double lo = std::max(band.lo, c.x.lo), hi = std::min(band.hi, c.x.hi);
+  if (!(hi > lo)) return {};
+  const std::optional<double> t_lo = SaturatedAt(c, lo);
+  if (!t_lo || *t_lo >= c.t.hi) return {};
+  const double t_hi = SaturatedAt(c, hi).value_or(c.t.hi);
+  Polyline out = {{*t_lo, lo}, {c.t.hi, lo}};
+  if (t_hi < c.t.hi) {
+    out.push_back({c.t.hi, hi});
+    out.push_back({t_hi, hi});
+  } else {
+    // Saturation stays below the band's top: the band ends on the curve.
+    out.push_back({c.t.hi, std::min(hi, c.saturation.back())});
+  }
+  for (std::size_t i = c.temperatures.size(); i-- > 0;) {
+    const double t = c.temperatures[i], x = c.saturation[i];
+    if (t > *t_lo && t < t_hi && Drawable(x) && x > lo && x < hi) out.push_back({t, x});
+  }
+  return out;
+}
+
+// The absolute humidity of the mole fraction `ppmv` and back, through the
+// library. On a dry-carrier basis neither depends on the temperature, but a
+// state must be unsaturated to carry it: the first of the chart's warm end
+// and hotter temperatures, 50 K apart, where it is.
+double Converted(const humidgas::Gas& model, double t, humidgas::Input in, double value, double p,
+                 humidgas::Quantity out) {
+  for (double at = t; at <= kChartTemperatureBounds.hi; at += 50) {
+    const humidgas::State s = model.At(at, in, value, p);
+    const humidgas::Value& v = s[out];
+    if (v.ok() && !s.notes.Contains(humidgas::Note::kAnsweredAtSaturation)) return v.value;
+  }
+  return NAN;
+}
+
+double HumidityOfFraction(const humidgas::Gas& model, double t, double ppmv, double p) {
+  return Converted(model, t, humidgas::Input::kPpmv, ppmv, p,
+                   humidgas::Quantity::kAbsoluteHumidity);
+}
+
+double FractionOfHumidity(const humidgas::Gas& model, double t, double x, double p) {
+  return Converted(model, t, humidgas::Input::kX, x, p, humidgas::Quantity::kMoleFraction);
 }
 
 std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
@@ -427,11 +570,25 @@ Chart BuildChart(const ChartRequest& request) {
   chart.p = p;
   chart.units = u;
   chart.process = request.process;
-  chart.t = request.t ? *request.t : DefaultTemperatureRange(gas, p);
+  for (const auto& [from, to] : request.links)
+    if (from >= request.points.size() || to >= request.points.size() || from == to)
+      throw InputError("a process line joins points that are not given");
+  chart.links = request.links;
+  if (chart.process && chart.links.empty())
+    for (std::size_t i = 1; i < request.points.size(); ++i) chart.links.push_back({i - 1, i});
+  chart.mollier = request.mollier;
+  // A point beyond the field keeps the wider extent, as --range full.
+  const bool air_field =
+      !request.full_range && request.gas->atmosphere == Atmosphere::kAir &&
+      request.vapour->carriers_own_vapour && p >= kAirFieldPressure.lo &&
+      p <= kAirFieldPressure.hi &&
+      std::all_of(request.points.begin(), request.points.end(),
+                  [](const PointSpec& s) { return kAirFieldTemperature.contains(s.t); });
+  chart.t = request.t ? *request.t : air_field ? kAirFieldTemperature : DefaultTemperatureRange(gas, p);
 
   Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
   bool any_saturation = false;
-  double x_fit = 0, x_reach = 0;
+  double x_fit = 0, x_reach = 0, x_points = 0;
   for (double t : c.temperatures) {
     const double x = gas.ClUmAss(t, 100, p);
     c.saturation.push_back(x);
@@ -466,7 +623,8 @@ Chart BuildChart(const ChartRequest& request) {
           "gas can hold",
           PointText(asked), s.requested_relative_humidity.value));
     ChartState state;
-    state.name = std::string(1, static_cast<char>('A' + chart.points.size()));
+    state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
+                                    : asked.name;
     state.t = asked.t;
     state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
     state.x = x.value;
@@ -474,17 +632,22 @@ Chart BuildChart(const ChartRequest& request) {
     state.wet_bulb = s[humidgas::Quantity::kWetBulb];
     chart.points.push_back(state);
     x_fit = std::max(x_fit, x.value);
+    x_points = std::max(x_points, x.value);
   }
 
   if (request.x) {
     chart.x = *request.x;
+  } else if (air_field && x_points <= kAirFieldHumidity.hi) {
+    chart.x = kAirFieldHumidity;
+  }
+  if (request.x) {
     if (!(chart.x.lo < x_reach))
       throw InputError(fmt::format(
           "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
           "there); give a range whose low end is below that",
           ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
           TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
-  } else {
+  } else if (!(air_field && x_points <= kAirFieldHumidity.hi)) {
     if (!(x_fit > 0))
       throw InputError(fmt::format(
           "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
@@ -539,8 +702,45 @@ Chart BuildChart(const ChartRequest& request) {
     Curve curve = WetBulbCurve(c, tw.at);
     if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
   }
+  // Specific volume at round values, over the unsaturated part.
+  {
+    const double t_warm = c.t_saturated_max;
+    const double x_warm = std::min(c.x.hi, gas.ClUmAss(t_warm, 100, p));
+    const Range v{SpecificVolume(model, c.t.lo, c.x.lo, p), SpecificVolume(model, t_warm, x_warm, p)};
+    if (std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo) {
+      chart.v_step = NiceStep(Shown(v, Dimension::kSpecificVolume, u).span(), kMostVolumeLines);
+      for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, u, chart.v_step)) {
+        Curve curve = VolumeCurve(model, c, value.at);
+        if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+      }
+    }
+  }
+  if (!request.vapour->carriers_own_vapour) {
+    const humidgas::Value& lel = request.vapour->lower_explosive_limit_vol_percent;
+    if (lel.ok()) {
+      const double t0 = chart.t.hi;
+      const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, p),
+                       HumidityOfFraction(model, t0, lel.value * 1e4, p)};
+      if (std::isfinite(band.lo) && std::isfinite(band.hi)) {
+        chart.lel_band = band;
+        chart.lel_polygon = LelPolygon(c, band);
+      }
+    }
+    const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
+    const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
+    if (std::isfinite(top) && std::isfinite(bottom) && top > bottom) {
+      chart.fraction_axis = true;
+      chart.fraction_in_percent = top >= kPpmvAxisTop;
+      const double scale = chart.fraction_in_percent ? 1e-4 : 1;
+      chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
+      for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
+        const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
+        if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
+      }
+    }
+  }
   chart.grid = Grid(chart, c);
   return chart;
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

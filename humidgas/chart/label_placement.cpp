@@ -1,8 +1,8 @@
-#include "cli/label_placement.h"
+#include "humidgas/chart/label_placement.h"
 
 #include <algorithm>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 std::vector<double> Around(double preferred, double length, double width) {
   constexpr double kStep = 6;
@@ -93,4 +93,4 @@ std::optional<Box> Layout::First(const std::vector<Group>& groups) {
   return std::nullopt;
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,13 +1,13 @@
-#include "cli/units.h"
+#include "humidgas/units/units.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cli/inputs.h"
+#include "humidgas/units/inputs.h"
 
-namespace humidgas::cli {
+namespace humidgas::units {
 namespace {
 
 constexpr Units kSi{UnitSystem::kSi, false};
@@ -96,5 +96,25 @@ TEST(Units, ParseTakesSiOrIpAndKjWithSiOnly) {
   EXPECT_DOUBLE_EQ(AbsoluteZero(kIp), ToShown(Dimension::kTemperature, kIp, -273.15));
 }
 
+TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {50, "50"},
+      {1.01325, "1.01325"},
+      {38548.8538397103, "38548.9"},
+      {2490075, "2490075"},
+      {0.025734196818864, "0.0257342"},
+      {-9.049553, "-9.04955"},
+      {99.9999996, "100"},
+      {1.8106480254949997e-05, "1.81065e-05"},
+      {1234567890, "1.23457e+09"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextNumber(c.value), c.text) << c.value;
+}
+
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::units

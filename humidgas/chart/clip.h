@@ -1,10 +1,10 @@
-#ifndef HUMIDGAS_CLI_CLIP_H_
-#define HUMIDGAS_CLI_CLIP_H_
+#ifndef HUMIDGAS_CHART_CLIP_H_
+#define HUMIDGAS_CHART_CLIP_H_
 
 #include <algorithm>
 #include <optional>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 /// The part of the segment (ax, ay) + u (dx, dy), u in 0..1, that lies inside
 /// the rectangle xlo..xhi by ylo..yhi, as its range of u (Liang-Barsky);
@@ -33,6 +33,6 @@ inline std::optional<ClipRange> ClipToRectangle(double ax, double ay, double dx,
   return ClipRange{u0, u1};
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_CLIP_H_
+#endif  // HUMIDGAS_CHART_CLIP_H_

@@ -1,4 +1,4 @@
-#include "cli/chart_svg.h"
+#include "humidgas/chart/chart_svg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,20 +7,22 @@
 
 #include <fmt/format.h>
 
-#include "cli/format.h"
-#include "cli/label_placement.h"
-#include "cli/svg_geometry.h"
-#include "cli/svg_writer.h"
-#include "cli/text_metrics.h"
+#include "humidgas/units/units.h"
+#include "humidgas/chart/label_placement.h"
+#include "humidgas/chart/svg_geometry.h"
+#include "humidgas/chart/svg_writer.h"
+#include "humidgas/chart/text_metrics.h"
 #include "humidgas/module/version.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 // The canvas and the plot rectangle inside it, in SVG user units (pixels at
 // 100 %). The humidity axis is on the right, as on the usual chart.
 constexpr double kWidth = 1000, kHeight = 760;
 constexpr double kLeft = 24, kTop = 80, kRight = 900, kBottom = 630;
+// With a secondary axis of the vapour's mole fraction on the left.
+constexpr double kLeftWithFractionAxis = 84;
 constexpr const char* kFont = "DejaVu Sans, Verdana, Helvetica, Arial, sans-serif";
 
 struct Style {
@@ -34,6 +36,9 @@ constexpr Style kRelativeHumidityStyle{"#6b97cf", 1.0, "", "#2c5d9e"};
 constexpr Style kEnthalpyStyle{"#c8643a", 1.0, "7 3", "#a2431b"};
 constexpr Style kWetBulbStyle{"#2e8b50", 1.1, "2.5 2.5", "#23723c"};
 constexpr Style kProcessStyle{"#b3124f", 2.0, "", "#8e0c3d"};
+constexpr Style kVolumeStyle{"#8a6bb8", 0.9, "", "#5d3f8a"};
+constexpr const char* kLelFill = "#f4a259";
+constexpr const char* kLelText = "#9a4a00";
 constexpr const char* kGridColour = "#dddddd";
 constexpr const char* kFrameColour = "#333333";
 constexpr const char* kTextColour = "#222222";
@@ -51,8 +56,10 @@ std::string DataNumber(double v) { return fmt::format("{:.15g}", v); }
 Points ToSvg(const PlotFrame& f, const Polyline& line) {
   Points out;
   out.reserve(line.size());
-  for (const DataPoint& d : line)
-    out.push_back({std::clamp(f.X(d.t), f.left, f.right), std::clamp(f.Y(d.x), f.top, f.bottom)});
+  for (const DataPoint& d : line) {
+    const SvgPoint q = f.At(d.t, d.x);
+    out.push_back({std::clamp(q.x, f.left, f.right), std::clamp(q.y, f.top, f.bottom)});
+  }
   return Simplify(out, kSimplifyTolerance);
 }
 
@@ -76,6 +83,8 @@ const Style& StyleOf(const Curve& c) {
       return c.value == 100 ? kSaturationStyle : kRelativeHumidityStyle;
     case CurveKind::kEnthalpy:
       return kEnthalpyStyle;
+    case CurveKind::kSpecificVolume:
+      return kVolumeStyle;
     case CurveKind::kWetBulb:
       break;
   }
@@ -89,6 +98,8 @@ SvgAttributes CurveAttributes(const Curve& c) {
               {"data-rh", DataNumber(c.value)}};
     case CurveKind::kEnthalpy:
       return {{"class", "enthalpy"}, {"data-h", DataNumber(c.value)}};
+    case CurveKind::kSpecificVolume:
+      return {{"class", "specific-volume"}, {"data-v", DataNumber(c.value)}};
     case CurveKind::kWetBulb:
       break;
   }
@@ -111,6 +122,11 @@ std::string EnthalpyText(const Chart& chart, double shown, double shown_step) {
                      UnitText(Dimension::kEnthalpy, chart.units, "J/kg"));
 }
 
+std::string VolumeText(const Chart& chart, double shown) {
+  return fmt::format("{} {}", LabelNumber(shown, DecimalsOf(chart.v_step)),
+                     UnitText(Dimension::kSpecificVolume, chart.units, "m³/kg"));
+}
+
 std::string TemperatureUnit(const Chart& chart) {
   return UnitText(Dimension::kTemperature, chart.units, "°C");
 }
@@ -122,6 +138,8 @@ std::string CurveLabel(const Curve& c, const Chart& chart) {
     case CurveKind::kEnthalpy:
       return EnthalpyText(chart, ToShown(Dimension::kEnthalpy, chart.units, c.value),
                           chart.h_step);
+    case CurveKind::kSpecificVolume:
+      return VolumeText(chart, ToShown(Dimension::kSpecificVolume, chart.units, c.value));
     case CurveKind::kWetBulb:
       break;
   }
@@ -161,7 +179,7 @@ struct LegendItem {
 };
 
 void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y) {
-  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 20;
+  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 18;
   std::vector<std::vector<const LegendItem*>> rows(1);
   std::vector<double> widths(1, 0);
   for (const LegendItem& item : items) {
@@ -213,6 +231,8 @@ struct Scene {
   std::vector<SvgPoint> marks;                            // the state points
   std::vector<Points> process, arrows;
   std::vector<PlacedLabel> point_labels, curve_labels;
+  Points lel_band;
+  std::optional<PlacedLabel> band_label;
 };
 
 void DrawCurves(const Chart& chart, Scene& scene) {
@@ -235,10 +255,10 @@ void DrawCurves(const Chart& chart, Scene& scene) {
 
 void DrawPoints(const Chart& chart, Scene& scene) {
   const PlotFrame& f = scene.frame;
-  for (const ChartState& s : chart.points) scene.marks.push_back({f.X(s.t), f.Y(s.x)});
+  for (const ChartState& s : chart.points) scene.marks.push_back(f.At(s.t, s.x));
   if (!chart.process) return;
-  for (std::size_t i = 1; i < scene.marks.size(); ++i) {
-    const Points& p = scene.process.emplace_back(Points{scene.marks[i - 1], scene.marks[i]});
+  for (const auto& [from, to] : chart.links) {
+    const Points& p = scene.process.emplace_back(Points{scene.marks[from], scene.marks[to]});
     // An arrowhead halfway, pointing from the earlier point to the later,
     // where the line is long enough to hold one inside the plot.
     const double len = Distance(p[0], p[1]);
@@ -345,6 +365,10 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
   // Enthalpy lines near their warm, dry end, where they meet the edges like a scale.
   for (const DrawnCurve& d : scene.curves)
     if (d.curve->kind == CurveKind::kEnthalpy) request(d, -30, 0.3, scene.humidity_lines);
+  // Specific-volume lines halfway, between the other families' labels.
+  for (const DrawnCurve& d : scene.curves)
+    if (d.curve->kind == CurveKind::kSpecificVolume)
+      request(d, 0.45 * Path(*Longest(d)).length(), 0.4, scene.humidity_lines);
 
   std::vector<std::optional<Box>> placed(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) placed[i] = layout.First(requests[i].best);
@@ -354,6 +378,52 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
     if (placed[i])
       scene.curve_labels.push_back(
           {*placed[i], requests[i].text, StyleOf(*requests[i].curve->curve).text, "curve-label"});
+}
+
+// The words on a flammable vapour's band: what it means in the carrier.
+std::string BandText(const Chart& chart) {
+  const std::string range = fmt::format(
+      "25 to 100 % of the LEL ({} vol %)",
+      LabelNumber(chart.vapour->lower_explosive_limit_vol_percent.value, 1));
+  switch (chart.gas->atmosphere) {
+    case Atmosphere::kInert:
+      return range + ": flammable if air enters";
+    case Atmosphere::kFuel:
+      return range + " in air";
+    case Atmosphere::kAir:
+    case Atmosphere::kNone:
+      break;
+  }
+  return range;
+}
+
+// The band's outline, and its label in the band or just beside it.
+void DrawBand(const Chart& chart, Layout& layout, Scene& scene) {
+  if (chart.lel_polygon.size() < 3) return;
+  const PlotFrame& f = scene.frame;
+  for (const DataPoint& d : chart.lel_polygon) {
+    const SvgPoint q = f.At(d.t, d.x);
+    scene.lel_band.push_back({std::clamp(q.x, f.left, f.right), std::clamp(q.y, f.top, f.bottom)});
+  }
+  const std::string text = BandText(chart);
+  const double hw = TextWidth(text, kLabelFont) / 2 + 2, hh = kLabelFont / 2 + 1;
+  const double lo = std::max(chart.lel_band->lo, chart.x.lo);
+  const double hi = std::min(chart.lel_band->hi, chart.x.hi);
+  std::vector<Box> inside, beside;
+  for (int i = 0; i <= 40; ++i) {
+    const double t = chart.t.hi - (chart.t.hi - chart.t.lo) * i / 40.0;
+    const SvgPoint mid = f.At(t, (lo + hi) / 2), low = f.At(t, lo), high = f.At(t, hi);
+    if (f.mollier) {
+      inside.push_back({mid.x, mid.y, hw, hh, 0});
+      beside.push_back({high.x + hw + 4, mid.y, hw, hh, 0});
+    } else {
+      inside.push_back({mid.x - hw, mid.y, hw, hh, 0});
+      beside.push_back({mid.x - hw, high.y - hh - 3, hw, hh, 0});
+      beside.push_back({mid.x - hw, low.y + hh + 3, hw, hh, 0});
+    }
+  }
+  if (auto box = layout.First({{inside, scene.saturation}, {beside, scene.saturation}}))
+    scene.band_label = PlacedLabel{*box, text, kLelText, "band-label"};
 }
 
 void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
@@ -386,12 +456,22 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
   }
   w.Close();
 
+  if (!scene.lel_band.empty())
+    w.Empty("polygon", {{"class", "lel-band"},
+                        {"points", SvgPoints(scene.lel_band)},
+                        {"fill", kLelFill},
+                        {"fill-opacity", 0.28},
+                        {"stroke", kLelFill},
+                        {"stroke-width", 0.8},
+                        {"clip-path", "url(#plot-clip)"}});
+
   w.Open("g", {{"class", "curves"},
                {"fill", "none"},
                {"clip-path", "url(#plot-clip)"},
                {"stroke-linejoin", "round"}});
   // Drawn lightest first, saturation last, on top.
-  for (CurveKind kind : {CurveKind::kWetBulb, CurveKind::kEnthalpy, CurveKind::kRelativeHumidity})
+  for (CurveKind kind : {CurveKind::kSpecificVolume, CurveKind::kWetBulb, CurveKind::kEnthalpy,
+                         CurveKind::kRelativeHumidity})
     for (const DrawnCurve& d : scene.curves) {
       if (d.curve->kind != kind) continue;
       for (const Points& piece : d.pieces) {
@@ -404,47 +484,100 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
   w.Close();
 }
 
-// The frame, then ticks outward: temperature below, humidity on the right.
+// The frame, then ticks outward: temperature below and humidity on the
+// right, or humidity below and temperature on the right in the Mollier form;
+// a vapour's mole fraction on the left.
 void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
-  w.Empty("rect", {{"class", "plot-area"},
-                   {"x", f.left},
-                   {"y", f.top},
-                   {"width", f.right - f.left},
-                   {"height", f.bottom - f.top},
-                   {"fill", "none"},
-                   {"stroke", kFrameColour},
-                   {"stroke-width", 1.2},
-                   {"data-t-range", DataNumber(f.t.lo) + " " + DataNumber(f.t.hi)},
-                   {"data-x-range", DataNumber(f.x.lo) + " " + DataNumber(f.x.hi)}});
+  SvgAttributes frame = {{"class", "plot-area"},
+                         {"x", f.left},
+                         {"y", f.top},
+                         {"width", f.right - f.left},
+                         {"height", f.bottom - f.top},
+                         {"fill", "none"},
+                         {"stroke", kFrameColour},
+                         {"stroke-width", 1.2},
+                         {"data-t-range", DataNumber(f.t.lo) + " " + DataNumber(f.t.hi)},
+                         {"data-x-range", DataNumber(f.x.lo) + " " + DataNumber(f.x.hi)}};
+  if (f.mollier) frame.push_back({"data-form", "mollier"});
+  w.Empty("rect", frame);
+  struct Axis {
+    const std::vector<Tick>* ticks;
+    double step;
+    std::string title;
+  };
+  const Axis temperature{&chart.t_ticks, chart.t_step,
+                         "dry-bulb temperature, " + TemperatureUnit(chart)};
+  const Axis humidity{&chart.x_ticks, chart.x_step,
+                      fmt::format("absolute humidity, {} of dry {}",
+                                  UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
+                                  chart.gas->name)};
+  const Axis& across = f.mollier ? humidity : temperature;
+  const Axis& up = f.mollier ? temperature : humidity;
+  // Where a tick of each axis lies along it.
+  const auto across_at = [&](double v) { return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x; };
+  const auto up_at = [&](double v) { return f.mollier ? f.At(v, f.x.lo).y : f.At(f.t.lo, v).y; };
+
   w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
   w.Open("g", {{"stroke", kFrameColour}, {"stroke-width", 1}});
-  for (const Tick& t : chart.t_ticks)
+  for (const Tick& t : *across.ticks)
+    w.Empty("line", {{"x1", across_at(t.at)}, {"y1", f.bottom}, {"x2", across_at(t.at)},
+                     {"y2", f.bottom + 5}});
+  for (const Tick& x : *up.ticks)
     w.Empty("line",
-            {{"x1", f.X(t.at)}, {"y1", f.bottom}, {"x2", f.X(t.at)}, {"y2", f.bottom + 5}});
-  for (const Tick& x : chart.x_ticks)
-    w.Empty("line",
-            {{"x1", f.right}, {"y1", f.Y(x.at)}, {"x2", f.right + 5}, {"y2", f.Y(x.at)}});
+            {{"x1", f.right}, {"y1", up_at(x.at)}, {"x2", f.right + 5}, {"y2", up_at(x.at)}});
+  if (chart.fraction_axis)
+    for (const Tick& y : chart.fraction_ticks) {
+      if (f.mollier)
+        w.Empty("line", {{"x1", across_at(y.at)}, {"y1", f.top - 5}, {"x2", across_at(y.at)},
+                         {"y2", f.top}});
+      else
+        w.Empty("line",
+                {{"x1", f.left - 5}, {"y1", up_at(y.at)}, {"x2", f.left}, {"y2", up_at(y.at)}});
+    }
   w.Close();
-  for (const Tick& t : chart.t_ticks)
-    w.WithText("text", {{"x", f.X(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
-               LabelNumber(t.shown, DecimalsOf(chart.t_step)));
-  for (const Tick& x : chart.x_ticks)
-    w.WithText("text", {{"x", f.right + 9}, {"y", f.Y(x.at) + kTickFont * 0.35}},
-               LabelNumber(x.shown, DecimalsOf(chart.x_step)));
+  for (const Tick& t : *across.ticks)
+    w.WithText("text", {{"x", across_at(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
+               LabelNumber(t.shown, DecimalsOf(across.step)));
+  for (const Tick& x : *up.ticks)
+    w.WithText("text", {{"x", f.right + 9}, {"y", up_at(x.at) + kTickFont * 0.35}},
+               LabelNumber(x.shown, DecimalsOf(up.step)));
   w.WithText("text",
              {{"x", (f.left + f.right) / 2},
               {"y", f.bottom + 44},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             "dry-bulb temperature, " + TemperatureUnit(chart));
+             across.title);
   w.WithText("text",
              {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(kWidth - 22),
                                         SvgNumber((f.top + f.bottom) / 2))},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             fmt::format("absolute humidity, {} of dry {}",
-                         UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
-                         chart.gas->name));
+             up.title);
+  const std::string fraction_title = fmt::format(
+      "{} in the gas, {}", chart.vapour->name, chart.fraction_in_percent ? "vol %" : "ppmv");
+  if (chart.fraction_axis && f.mollier) {
+    // Along the top edge, its title beyond the plot's right end.
+    for (const Tick& y : chart.fraction_ticks)
+      w.WithText("text",
+                 {{"x", across_at(y.at)}, {"y", f.top - 8}, {"text-anchor", "middle"},
+                  {"font-size", kTickFont - 1}},
+                 LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
+    w.WithText("text", {{"x", f.right + 9}, {"y", f.top - 8}, {"font-size", kTickFont - 1}},
+               chart.fraction_in_percent ? "vol %" : "ppmv");
+  }
+  if (chart.fraction_axis && !f.mollier) {
+    for (const Tick& y : chart.fraction_ticks)
+      w.WithText("text",
+                 {{"x", f.left - 8}, {"y", up_at(y.at) + kTickFont * 0.35}, {"text-anchor", "end"},
+                  {"font-size", kTickFont - 1}},
+                 LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
+    w.WithText("text",
+               {{"transform", fmt::format("translate(16 {}) rotate(-90)",
+                                          SvgNumber((f.top + f.bottom) / 2))},
+                {"text-anchor", "middle"},
+                {"font-size", kAxisFont}},
+               fraction_title);
+  }
   w.Close();
 }
 
@@ -457,14 +590,22 @@ void WriteCurveLabels(SvgWriter& w, const Scene& scene) {
                {"stroke-width", 3},
                {"stroke-linejoin", "round"},
                {"paint-order", "stroke"}});
-  for (const PlacedLabel& l : scene.curve_labels)
+  std::vector<const PlacedLabel*> labels;
+  for (const PlacedLabel& l : scene.curve_labels) labels.push_back(&l);
+  if (scene.band_label) labels.push_back(&*scene.band_label);
+  for (const PlacedLabel* label : labels) {
+    const PlacedLabel& l = *label;
     w.WithText("text",
                {{"class", l.kind},
+                {"data-box", fmt::format("{} {} {} {} {}", SvgNumber(l.box.cx), SvgNumber(l.box.cy),
+                                         SvgNumber(l.box.hw), SvgNumber(l.box.hh),
+                                         SvgNumber(l.box.angle, 6))},
                 {"transform", fmt::format("translate({} {}) rotate({})", SvgNumber(l.box.cx),
                                           SvgNumber(l.box.cy), SvgNumber(l.box.angle * 180 / kPi))},
                 {"y", kLabelFont * 0.35},
                 {"fill", l.colour}},
                l.text);
+  }
   w.Close();
 }
 
@@ -537,15 +678,19 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} {}",
                                                LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)),
                                                TemperatureUnit(chart))});
+  if (chart.v_step > 0)
+    legend.push_back({kVolumeStyle, "specific volume, every " + VolumeText(chart, chart.v_step)});
+  if (chart.lel_polygon.size() >= 3)
+    legend.push_back({{kLelFill, 6, "", kLelText}, "25 to 100 % of the LEL"});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
                       !chart.process});
-  Legend(w, legend, f.bottom + 76);
+  Legend(w, legend, f.bottom + 72);
   if (!WaterLike(*chart.vapour))
     w.WithText("text",
                {{"x", kWidth / 2},
-                {"y", kHeight - 12},
+                {"y", kHeight - 8},
                 {"text-anchor", "middle"},
                 {"font-size", kNoteFont},
                 {"fill", kMutedColour}},
@@ -556,7 +701,11 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
 
 }  // namespace
 
-PlotFrame FrameOf(const Chart& chart) { return {kLeft, kTop, kRight, kBottom, chart.t, chart.x}; }
+PlotFrame FrameOf(const Chart& chart) {
+  const bool fraction = chart.fraction_axis && !chart.mollier;
+  return {fraction ? kLeftWithFractionAxis : kLeft, kTop, kRight, kBottom, chart.t, chart.x,
+          chart.mollier};
+}
 
 std::string RenderSvg(const Chart& chart) {
   Scene scene(FrameOf(chart));
@@ -572,11 +721,12 @@ std::string RenderSvg(const Chart& chart) {
     layout.Take({(a[0].x + a[1].x + a[2].x) / 3, (a[0].y + a[1].y + a[2].y) / 3, 7, 7, 0});
   for (const Points& p : scene.process) layout.Block(p);
   PlacePointLabels(chart, layout, scene);
+  DrawBand(chart, layout, scene);
   PlaceCurveLabels(chart, layout, scene);
 
   const std::string title = fmt::format(
-      "Psychrometric chart: {} in {} at {} {}", chart.vapour->name, chart.gas->name,
-      TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
+      "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart", chart.vapour->name, chart.gas->name,
+      units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
       UnitText(Dimension::kPressureBar, chart.units, "bar"));
   SvgWriter w(kWidth, kHeight, {{"font-family", kFont}});
   w.WithText("title", {}, title);
@@ -600,4 +750,4 @@ std::string RenderSvg(const Chart& chart) {
   return w.Finish();
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,8 +1,8 @@
-#include "cli/text_metrics.h"
+#include "humidgas/chart/text_metrics.h"
 
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 TEST(TextWidth, CountsEachCodePointOnceAndScalesWithTheFont) {
@@ -39,4 +39,4 @@ TEST(DecimalsOf, ShowsEveryMultipleOfTheStep) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,11 +1,11 @@
-#include "cli/inputs.h"
+#include "humidgas/units/inputs.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+namespace humidgas::units {
 namespace {
 
 // The message of the InputError that `f` throws, or "" when it throws none.
@@ -207,4 +207,4 @@ TEST(IsSweep, TellsASweepFromANumber) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::units

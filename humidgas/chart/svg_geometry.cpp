@@ -1,12 +1,12 @@
-#include "cli/svg_geometry.h"
+#include "humidgas/chart/svg_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "cli/clip.h"
+#include "humidgas/chart/clip.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 double Distance(SvgPoint a, SvgPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -118,4 +118,4 @@ double ReadableAngle(SvgPoint a, SvgPoint b) {
   return angle;
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,13 +1,13 @@
-#ifndef HUMIDGAS_CLI_LABEL_PLACEMENT_H_
-#define HUMIDGAS_CLI_LABEL_PLACEMENT_H_
+#ifndef HUMIDGAS_CHART_LABEL_PLACEMENT_H_
+#define HUMIDGAS_CHART_LABEL_PLACEMENT_H_
 
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#include "cli/svg_geometry.h"
+#include "humidgas/chart/svg_geometry.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 /// Positions along a line of `length` for a label `width` long, from
 /// `preferred` outward in both directions, 6 units apart; none when the
@@ -58,6 +58,6 @@ class Layout {
   std::vector<const Points*> blocked_;
 };
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_LABEL_PLACEMENT_H_
+#endif  // HUMIDGAS_CHART_LABEL_PLACEMENT_H_

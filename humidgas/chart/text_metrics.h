@@ -1,10 +1,10 @@
-#ifndef HUMIDGAS_CLI_TEXT_METRICS_H_
-#define HUMIDGAS_CLI_TEXT_METRICS_H_
+#ifndef HUMIDGAS_CHART_TEXT_METRICS_H_
+#define HUMIDGAS_CHART_TEXT_METRICS_H_
 
 #include <string>
 #include <string_view>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 /// The width of `text` set at font `size` (SVG user units): the advance
 /// widths of DejaVu Sans, slightly generous, one per UTF-8 code point.
@@ -18,6 +18,6 @@ std::string LabelNumber(double v, int decimals);
 /// and above, 1 for 0.5, 2 for 0.05.
 int DecimalsOf(double step);
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_TEXT_METRICS_H_
+#endif  // HUMIDGAS_CHART_TEXT_METRICS_H_

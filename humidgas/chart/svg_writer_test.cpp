@@ -1,4 +1,4 @@
-#include "cli/svg_writer.h"
+#include "humidgas/chart/svg_writer.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 TEST(XmlEscape, TurnsSpecialAndForbiddenCharactersIntoEntities) {
@@ -101,4 +101,4 @@ TEST(SvgWriter, ExtraClosesAreHarmless) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

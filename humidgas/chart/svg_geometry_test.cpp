@@ -1,10 +1,10 @@
-#include "cli/svg_geometry.h"
+#include "humidgas/chart/svg_geometry.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 TEST(Simplify, DropsWhatLiesOnTheLineAndKeepsCornersAndEnds) {
@@ -63,4 +63,4 @@ TEST(ReadableAngle, NeverTurnsTextUpsideDown) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

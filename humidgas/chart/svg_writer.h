@@ -1,11 +1,11 @@
-#ifndef HUMIDGAS_CLI_SVG_WRITER_H_
-#define HUMIDGAS_CLI_SVG_WRITER_H_
+#ifndef HUMIDGAS_CHART_SVG_WRITER_H_
+#define HUMIDGAS_CHART_SVG_WRITER_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 /// `text` fit for XML character data and attribute values: & < > " ' as
 /// entities, and every character XML 1.0 forbids (the control characters
@@ -59,6 +59,6 @@ class SvgWriter {
   std::vector<std::string> open_;
 };
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_SVG_WRITER_H_
+#endif  // HUMIDGAS_CHART_SVG_WRITER_H_

@@ -1,10 +1,10 @@
-#include "cli/text_metrics.h"
+#include "humidgas/chart/text_metrics.h"
 
 #include <cmath>
 
 #include <fmt/format.h>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 // Advance widths of DejaVu Sans in em, slightly generous to keep labels
 // apart: the renderer may pick a wider font.
@@ -39,4 +39,4 @@ int DecimalsOf(double step) {
   return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,16 +1,24 @@
-#ifndef HUMIDGAS_CLI_CHART_H_
-#define HUMIDGAS_CLI_CHART_H_
+#ifndef HUMIDGAS_CHART_CHART_H_
+#define HUMIDGAS_CHART_CHART_H_
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/inputs.h"
-#include "cli/units.h"
+#include "humidgas/units/inputs.h"
+#include "humidgas/units/units.h"
 #include "humidgas/api/gas.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
+
+using units::Dimension;
+using units::FromShown;
+using units::Input;
+using units::InputError;
+using units::ToShown;
+using units::Units;
 
 /// A closed interval of one axis, lo below hi.
 struct Range {
@@ -47,6 +55,7 @@ struct PointSpec {
   double value = 0;  ///< in the library's unit of `humidity`
   Input humidity = Input::kRh;
   std::string text;  ///< as given, for messages
+  std::string name;  ///< shown beside the point; empty: the next letter
 };
 /// @throws InputError when `text` is no such point.
 PointSpec ParsePoint(std::string_view text, Units u = {});
@@ -59,10 +68,19 @@ struct ChartRequest {
   const Substance* vapour = nullptr;
   Units units;             ///< of the axes and labels; every range here is in °C and g/kg
   double p = 1.01325;      ///< bar
-  std::optional<Range> t;  ///< °C; DefaultTemperatureRange when not given
+  /// °C; when not given, 0 to 50 °C for humid air from 0.9 to 1.1 bar with
+  /// every point inside (and --x then 0 to 30 g/kg), else DefaultTemperatureRange.
+  std::optional<Range> t;
   std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
   std::vector<PointSpec> points;
-  bool process = false;  ///< join consecutive points by process lines
+  bool process = false;  ///< join the points by process lines
+  /// The process lines, each from one point to another by index; empty with
+  /// `process`: each point to the next.
+  std::vector<std::pair<std::size_t, std::size_t>> links;
+  /// The extent of the chart before the handbook's field was the default for
+  /// humid air near atmospheric pressure.
+  bool full_range = false;
+  bool mollier = false;  ///< humidity across, temperature up
 };
 
 /// A point of the chart's data space.
@@ -72,12 +90,13 @@ struct DataPoint {
 };
 using Polyline = std::vector<DataPoint>;
 
-enum class CurveKind { kRelativeHumidity, kEnthalpy, kWetBulb };
+enum class CurveKind { kRelativeHumidity, kEnthalpy, kWetBulb, kSpecificVolume };
 
 struct Curve {
   CurveKind kind = CurveKind::kRelativeHumidity;
   /// Relative humidity in % (100 is the saturation curve), enthalpy in J per
-  /// kg of dry carrier, or wet-bulb temperature in °C.
+  /// kg of dry carrier, wet-bulb temperature in °C, or specific volume in m³
+  /// per kg of dry carrier.
   double value = 0;
   /// The parts of the curve inside the chart's ranges, each of two points or
   /// more, in order of rising dry bulb.
@@ -111,6 +130,7 @@ struct Chart {
   double t_step = 0, x_step = 0;
   double h_step = 0;
   double tw_step = 0;
+  double v_step = 0;
   std::vector<Tick> t_ticks, x_ticks;
   /// Relative humidity from 10 to 100 % (saturation last), then enthalpy
   /// lines, then wet-bulb lines; a line with no part inside the ranges is left out.
@@ -119,6 +139,19 @@ struct Chart {
   std::vector<Polyline> grid;
   std::vector<ChartState> points;
   bool process = false;
+  std::vector<std::pair<std::size_t, std::size_t>> links;  ///< process lines, by point
+  bool mollier = false;
+  /// For a flammable vapour: the absolute humidities at 25 % and 100 % of its
+  /// lower explosive limit, and the polygon of that band below saturation
+  /// inside the chart (empty when the band lies outside it).
+  std::optional<Range> lel_band;
+  Polyline lel_polygon;
+  /// A secondary axis of the vapour's mole fraction: in ppmv, or in vol %
+  /// when its top is 10 000 ppmv or more; ticks at absolute humidities.
+  bool fraction_axis = false;
+  bool fraction_in_percent = false;
+  double fraction_step = 0;
+  std::vector<Tick> fraction_ticks;
 };
 
 /// @throws InputError for ranges or a pressure outside the chart's limits, a
@@ -149,6 +182,6 @@ Range Shown(Range range, Dimension d, Units u);
 /// crosses an edge, the crossing point is interpolated onto it.
 std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x);
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_CHART_H_
+#endif  // HUMIDGAS_CHART_CHART_H_

@@ -1,4 +1,4 @@
-#include "cli/chart_svg.h"
+#include "humidgas/chart/chart_svg.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "humidgas/chart/svg_geometry.h"
 #include "humidgas/humidgas.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
+
+struct Point {
+  double x, y;
+};
 
 // The start tags of an SVG document with their attributes; enough of XML
 // for the documents RenderSvg writes.
@@ -65,10 +70,6 @@ std::vector<double> Numbers(const std::string& text) {
   return out;
 }
 
-struct Point {
-  double x, y;
-};
-
 std::vector<Point> PointsOf(const Element& polyline) {
   const std::vector<double> v = Numbers(polyline["points"]);
   std::vector<Point> out;
@@ -90,28 +91,36 @@ std::vector<Point> DrawnPointsOf(const Element& polyline) {
 }
 
 // The plot rectangle and its data ranges as the document itself states them.
+// In the Mollier form the humidity runs across and the temperature up.
 struct Mapping {
   double left, top, width, height;
   double t_lo, t_hi, x_lo, x_hi;
-  double T(double x) const { return t_lo + (x - left) / width * (t_hi - t_lo); }
-  double X(double y) const { return x_lo + (top + height - y) / height * (x_hi - x_lo); }
-  double Y(double humidity) const {
-    return top + height - (humidity - x_lo) / (x_hi - x_lo) * height;
+  bool mollier = false;
+  double Across(Point p) const { return (p.x - left) / width; }
+  double Up(Point p) const { return (top + height - p.y) / height; }
+  double T(Point p) const { return t_lo + (mollier ? Up(p) : Across(p)) * (t_hi - t_lo); }
+  double X(Point p) const { return x_lo + (mollier ? Across(p) : Up(p)) * (x_hi - x_lo); }
+  // The distance in pixels, along the humidity axis, of the humidity `x` from `p`.
+  double HumidityPixels(Point p, double x) const {
+    return std::fabs(x - X(p)) / (x_hi - x_lo) * (mollier ? width : height);
   }
-  double GramsPerPixel() const { return (x_hi - x_lo) / height; }
+  double GramsPerPixel() const { return (x_hi - x_lo) / (mollier ? width : height); }
   bool Inside(Point p) const {
     return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height;
   }
 };
 
 // A point by its relative humidity, as T,RH gives it.
-PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, ""}; }
+PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, "", ""}; }
 
 struct SvgCase {
   const char* name;
   const char* gas;
   const char* vapour;
   std::vector<PointSpec> points;
+  bool below_zero = true;  // the chart reaches below 0 °C
+  bool mollier = false;
+  bool full_range = false;
 };
 
 class SvgOf : public testing::TestWithParam<SvgCase> {
@@ -122,6 +131,8 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
     r.vapour = FindSubstance(GetParam().vapour, Role::kVapour);
     r.points = GetParam().points;
     r.process = r.points.size() > 1;
+    r.mollier = GetParam().mollier;
+    r.full_range = GetParam().full_range;
     svg_ = RenderSvg(BuildChart(r));
     elements_ = Elements(svg_);
     model_ = std::make_unique<humidgas::Gas>(*r.gas, *r.vapour);
@@ -138,7 +149,8 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
                 t[0],
                 t[1],
                 x[0],
-                x[1]};
+                x[1],
+                e["data-form"] == "mollier"};
         found_frame_ = true;
       }
     ASSERT_TRUE(found_frame_);
@@ -163,8 +175,8 @@ TEST_P(SvgOf, SaturationPointsMapBackToTheLibraryWithinAPixel) {
   std::size_t checked = 0;
   for (const Element* e : OfClass("saturation"))
     for (const Point& pt : DrawnPointsOf(*e)) {
-      const double t = map_.T(pt.x);
-      EXPECT_NEAR(map_.Y(gas_->ClUmAss(t, 100, kP)), pt.y, 1.0) << "at " << t << " °C";
+      const double t = map_.T(pt);
+      EXPECT_LE(map_.HumidityPixels(pt, gas_->ClUmAss(t, 100, kP)), 1.0) << "at " << t << " °C";
       ++checked;
     }
   EXPECT_GE(checked, 20u);
@@ -177,7 +189,7 @@ TEST_P(SvgOf, EnthalpyLinePointsMapBackToTheLibraryWithinAPixel) {
   for (const Element* e : OfClass("enthalpy")) {
     const double h = std::stod((*e)["data-h"]);
     for (const Point& pt : DrawnPointsOf(*e)) {
-      const double t = map_.T(pt.x), x = map_.X(pt.y);
+      const double t = map_.T(pt), x = map_.X(pt);
       const double at = gas_->ClEntalpia1(t, x / 1000, kP);
       const double pixel =
           std::fabs(gas_->ClEntalpia1(t, (x + map_.GramsPerPixel()) / 1000, kP) - at);
@@ -186,6 +198,71 @@ TEST_P(SvgOf, EnthalpyLinePointsMapBackToTheLibraryWithinAPixel) {
     }
   }
   EXPECT_GE(checked, 20u);
+}
+
+// Each point and segment midpoint of a specific-volume line, read back in
+// data, has the line's volume to within what one pixel of humidity changes it by.
+TEST_P(SvgOf, SpecificVolumeLinePointsMapBackToTheLibraryWithinAPixel) {
+  const auto volume = [&](double t, double x) {
+    return model_->At(t, humidgas::Input::kX, x, kP)[humidgas::Quantity::kSpecificVolume].value;
+  };
+  std::size_t checked = 0, lines = 0;
+  for (const Element* e : OfClass("specific-volume")) {
+    const double v = std::stod((*e)["data-v"]);
+    ++lines;
+    for (const Point& pt : DrawnPointsOf(*e)) {
+      const double t = map_.T(pt), x = map_.X(pt);
+      const double at = volume(t, x);
+      // A pixel up may lie above saturation, where the library answers the
+      // saturated state: measured a pixel down too.
+      const double pixel =
+          std::max(std::fabs(volume(t, x + map_.GramsPerPixel()) - at),
+                   std::fabs(volume(t, std::max(0.0, x - map_.GramsPerPixel())) - at));
+      EXPECT_LE(std::fabs(at - v), pixel) << v << " m³/kg at " << t << " °C, " << x << " g/kg";
+      ++checked;
+    }
+  }
+  EXPECT_GE(lines, 3u);
+  EXPECT_GE(checked, 20u);
+}
+
+// Every label's box as the document gives it: the curve and band labels'
+// data-box, the points' label rectangles.
+std::vector<Box> LabelBoxes(const std::vector<Element>& elements) {
+  std::vector<Box> out;
+  for (const Element& e : elements) {
+    if (e.tag == "text" && !e["data-box"].empty()) {
+      const std::vector<double> v = Numbers(e["data-box"]);
+      if (v.size() == 5) out.push_back({v[0], v[1], v[2], v[3], v[4]});
+    }
+    if (e.tag == "rect" && e["fill-opacity"] != "") {
+      const double w = std::stod(e["width"]), h = std::stod(e["height"]);
+      out.push_back({std::stod(e["x"]) + w / 2, std::stod(e["y"]) + h / 2, w / 2, h / 2, 0});
+    }
+  }
+  return out;
+}
+
+TEST_P(SvgOf, NoTwoLabelsOverlap) {
+  const std::vector<Box> boxes = LabelBoxes(elements_);
+  EXPECT_GE(boxes.size(), 15u);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
+          << "boxes " << i << " and " << j << " at " << boxes[i].cx << ", " << boxes[i].cy
+          << " and " << boxes[j].cx << ", " << boxes[j].cy;
+}
+
+// A flammable vapour: its LEL band shaded and labelled, the second axis in
+// the unit its top reads in.
+TEST_P(SvgOf, ShadesAFlammableVapoursBand) {
+  const bool flammable = std::string(GetParam().vapour) != "water";
+  EXPECT_EQ(OfClass("lel-band").size(), flammable ? 1u : 0u);
+  EXPECT_EQ(OfClass("band-label").size(), flammable ? 1u : 0u);
+  if (flammable) {
+    EXPECT_NE(OfClass("band-label").front()->text.find("flammable if air enters"),
+              std::string::npos);
+  }
 }
 
 TEST_P(SvgOf, NothingDrawnLiesOutsideThePlot) {
@@ -229,7 +306,10 @@ TEST_P(SvgOf, LabelsEveryRelativeHumidityAndNamesTheChart) {
             texts.end());
   const std::string title =
       std::string(GetParam().vapour) + " in " + GetParam().gas + " at 1.01325 bar";
-  EXPECT_NE(svg_.find("<title>Psychrometric chart: " + title + "</title>"), std::string::npos);
+  EXPECT_NE(svg_.find(std::string("<title>") +
+                      (GetParam().mollier ? "Mollier h-x chart: " : "Psychrometric chart: ") +
+                      title + "</title>"),
+            std::string::npos);
   EXPECT_NE(svg_.find("viewBox=\"0 0 1000 760\""), std::string::npos);
   EXPECT_EQ(OfClass("state-point").size(), GetParam().points.size());
   EXPECT_EQ(OfClass("process").size(),
@@ -246,13 +326,20 @@ TEST_P(SvgOf, TextWritesMinusSignsNotHyphens) {
           << e.text;
     if (e.text.find("\u2212") != std::string::npos) ++minus;
   }
-  EXPECT_GT(minus, 0u);  // both charts reach below 0 °C
+  if (GetParam().below_zero) {
+    EXPECT_GT(minus, 0u);
+  }
 }
 
 const SvgCase kSvgs[] = {
-    {"HumidAir", "air", "water", {}},
-    {"HumidAirWithAProcess", "air", "water", {Rh(30, 40), Rh(18, 90), Rh(12, 50)}},
-    {"AcetoneInNitrogen", "nitrogen", "acetone", {Rh(10, 30)}},
+    {"HumidAir", "air", "water", {}, false},
+    {"HumidAirFullRange", "air", "water", {}, true, false, true},
+    {"HumidAirWithAProcess", "air", "water", {Rh(30, 40), Rh(18, 90), Rh(12, 50)}, false},
+    {"AcetoneInNitrogen", "nitrogen", "acetone", {}},
+    {"AcetoneInNitrogenWithAPoint", "nitrogen", "acetone", {Rh(10, 30)}},
+    {"TolueneInNitrogen", "nitrogen", "toluene", {}},
+    {"MollierHumidAir", "air", "water", {Rh(20, 60), Rh(45, 20)}, false, true},
+    {"MollierAcetoneInNitrogen", "nitrogen", "acetone", {}, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, SvgOf, testing::ValuesIn(kSvgs),
@@ -261,4 +348,4 @@ INSTANTIATE_TEST_SUITE_P(Charts, SvgOf, testing::ValuesIn(kSvgs),
                          });
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

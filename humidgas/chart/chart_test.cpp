@@ -1,4 +1,4 @@
-#include "cli/chart.h"
+#include "humidgas/chart/chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "humidgas/humidgas.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 const Substance& Gas(const char* name) { return *FindSubstance(name, Role::kCarrier); }
@@ -116,7 +116,7 @@ TEST(ParsePoint, TakesAnyHumidityInputByName) {
   for (const char* text : {"30,y=5", "30,x=", "30,=5", "30,x=-1", "30,rh=150", "30,dew=-300"})
     EXPECT_THROW(ParsePoint(text), InputError) << text;
   // In IP units the numbers are converted: 86 °F, 7 grains per lb.
-  const PointSpec ip = ParsePoint("86,x=7", {UnitSystem::kIp, false});
+  const PointSpec ip = ParsePoint("86,x=7", {units::UnitSystem::kIp, false});
   EXPECT_DOUBLE_EQ(ip.t, 30);
   EXPECT_DOUBLE_EQ(ip.value, 1);
 }
@@ -181,12 +181,26 @@ TEST(ClipPolyline, KeepsThePartsInsideAndInterpolatesTheCrossings) {
 
 // ---- the default ranges ----
 
-TEST(DefaultRanges, AreMinusTenToFiftyForAirAndReadableForAcetone) {
-  const Chart air = BuildChart(Request("air", "water"));
+TEST(DefaultRanges, AreTheHandbooksFieldForAirAndReadableForAcetone) {
+  const Chart field = BuildChart(Request("air", "water"));
+  EXPECT_EQ(field.t.lo, 0);
+  EXPECT_EQ(field.t.hi, 50);
+  EXPECT_EQ(field.x.lo, 0);
+  EXPECT_EQ(field.x.hi, 30);
+  ChartRequest full_request = Request("air", "water");
+  full_request.full_range = true;
+  const Chart air = BuildChart(full_request);
   EXPECT_EQ(air.t.lo, -10);
   EXPECT_EQ(air.t.hi, 50);
   EXPECT_EQ(air.x.lo, 0);
   EXPECT_EQ(air.x.hi, 90);  // saturation at 50 °C: 86.78 g/kg
+  // Outside 0.9 to 1.1 bar, or with a point beyond the field, the full extent.
+  ChartRequest low = Request("air", "water");
+  low.p = 0.8;
+  EXPECT_EQ(BuildChart(low).t.lo, -10);
+  ChartRequest cold = Request("air", "water");
+  cold.points.push_back({-5, 50, Input::kRh, "-5,50", ""});
+  EXPECT_EQ(BuildChart(cold).t.lo, -10);
   const Chart acetone = BuildChart(Request("nitrogen", "acetone"));
   EXPECT_EQ(acetone.t.lo, -40);
   EXPECT_EQ(acetone.t.hi, 20);
@@ -325,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, ChartOf, testing::ValuesIn(kCharts),
 // ClUm answers an enthalpy of exactly 0 with 0 % whatever the temperature;
 // the 0 J/kg line must still run from saturation down to the dry gas at 0 °C.
 TEST(EnthalpyLines, ZeroIsALineNotTheAxis) {
-  const Chart air = BuildChart(Request("air", "water"));
+  ChartRequest request = Request("air", "water");
+  request.full_range = true;
+  const Chart air = BuildChart(request);
   const auto zero = std::find_if(air.curves.begin(), air.curves.end(), [](const Curve& c) {
     return c.kind == CurveKind::kEnthalpy && c.value == 0;
   });
@@ -370,7 +386,7 @@ TEST(Charts, OutsideTheirLimitsAreRefusedSayingWhatIsAccepted) {
       {"", 0.001, "", "give a pressure from 0.01 to 100 bar"},
       {"", 1.01325, "0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
       {"", 1.01325, "1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over "
-                                 "-10 to 50 °C"},
+                                 "0 to 50 °C"},
   };
   for (const auto& c : cases) {
     ChartRequest r = Request("air", "water");
@@ -411,7 +427,7 @@ TEST(Charts, WithNoStateAnywhereAreRefused) {
 // ---- state points ----
 
 // A point by its relative humidity, as T,RH gives it.
-PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, ""}; }
+PointSpec Rh(double t, double rh) { return {t, rh, Input::kRh, "", ""}; }
 
 TEST(StatePoints, CarryTheLibrarysDewPointAndWetBulb) {
   ChartRequest r = Request("air", "water");
@@ -452,5 +468,41 @@ TEST(StatePoints, WidenTheFittedHumidityAxis) {
   EXPECT_GE(chart.x.hi, chart.points[0].x);
 }
 
+// ---- a flammable vapour ----
+
+// The band's edges are the humidities of 25 % and 100 % of the limit, as the
+// library converts the mole fraction; the second axis reads in ppmv below a
+// top of 10 000 ppmv and in vol % from there, its ticks where the library
+// puts those fractions.
+TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
+  const humidgas::Gas model(Gas("nitrogen"), Vapour("acetone"));
+  const auto humidity = [&](double ppmv) {
+    return model.At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
+        .value;
+  };
+  const double lel = Vapour("acetone").lower_explosive_limit_vol_percent.value;
+  const Chart wide = BuildChart(Request("nitrogen", "acetone"));
+  ASSERT_TRUE(wide.lel_band.has_value());
+  EXPECT_NEAR(wide.lel_band->lo, humidity(0.25 * lel * 1e4), 1e-9);
+  EXPECT_NEAR(wide.lel_band->hi, humidity(lel * 1e4), 1e-9);
+  EXPECT_GE(wide.lel_polygon.size(), 4u);
+  EXPECT_TRUE(wide.fraction_axis);
+  EXPECT_TRUE(wide.fraction_in_percent);
+
+  ChartRequest narrow_request = Request("nitrogen", "acetone");
+  narrow_request.x = Range{0, 10};  // about 4 800 ppmv at the top
+  const Chart narrow = BuildChart(narrow_request);
+  EXPECT_TRUE(narrow.fraction_axis);
+  EXPECT_FALSE(narrow.fraction_in_percent);
+  ASSERT_GE(narrow.fraction_ticks.size(), 3u);
+  for (const Tick& tick : narrow.fraction_ticks) EXPECT_NEAR(tick.at, humidity(tick.shown), 1e-9);
+  // The band lies above this chart's top: nothing to shade.
+  EXPECT_TRUE(narrow.lel_polygon.empty());
+
+  const Chart air = BuildChart(Request("air", "water"));
+  EXPECT_FALSE(air.lel_band.has_value());
+  EXPECT_FALSE(air.fraction_axis);
+}
+
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

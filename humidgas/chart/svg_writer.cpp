@@ -1,13 +1,13 @@
-#include "cli/svg_writer.h"
+#include "humidgas/chart/svg_writer.h"
 
 #include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "cli/format.h"
+#include "humidgas/units/units.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 std::string XmlEscape(std::string_view text) {
   std::string out;
@@ -41,7 +41,7 @@ std::string XmlEscape(std::string_view text) {
 
 std::string SvgNumber(double v, int decimals) {
   if (!std::isfinite(v)) throw std::invalid_argument("a coordinate of the drawing is not finite");
-  std::string text = FixedWithoutTrailingZeros(v, decimals);
+  std::string text = units::FixedWithoutTrailingZeros(v, decimals);
   if (text == "-0") text = "0";
   return text;
 }
@@ -114,4 +114,4 @@ std::string SvgWriter::Finish() {
   return std::move(out_);
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,10 +1,10 @@
-#include "cli/label_placement.h"
+#include "humidgas/chart/label_placement.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 namespace {
 
 TEST(Around, StartsAtThePreferredPlaceAndStaysOnTheLine) {
@@ -54,4 +54,4 @@ TEST(Layout, TakesTheFirstFreeBoxAndNeverTwoThatOverlap) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart

@@ -1,4 +1,4 @@
-#include "cli/inputs.h"
+#include "humidgas/units/inputs.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace humidgas::cli {
+namespace humidgas::units {
 namespace {
 
 // The option names of the humidity inputs are the library's (Info(Input)).
@@ -225,4 +225,16 @@ Sweep ParseSweep(std::string_view text, Input in, Units u) {
   return sweep;
 }
 
-}  // namespace humidgas::cli
+const Substance& ResolveSubstance(const std::string& text, Role role) {
+  if (const Substance* s = FindSubstance(text, role)) return *s;
+  const bool carrier = role == Role::kCarrier;
+  std::string problem =
+      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
+  if (FindSubstance(text, carrier ? Role::kVapour : Role::kCarrier))
+    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
+                          carrier ? "carrier" : "vapour");
+  throw InputError(fmt::format("{}: {}; give one of {} (names in any case, or the code)",
+                               carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
+}
+
+}  // namespace humidgas::units

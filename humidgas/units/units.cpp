@@ -1,13 +1,15 @@
-#include "cli/units.h"
+#include "humidgas/units/units.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "cli/inputs.h"
+#include "humidgas/units/inputs.h"
 
-namespace humidgas::cli {
+namespace humidgas::units {
 namespace {
 
 // Exact by definition: the international pound and foot (1959), the
@@ -144,4 +146,22 @@ std::string UnitKey(const char* si_key, Dimension d, Units u) {
 
 double AbsoluteZero(Units u) { return u.ip() ? -459.67 : -273.15; }
 
-}  // namespace humidgas::cli
+std::string FixedWithoutTrailingZeros(double v, int decimals) {
+  // fmt formats without the locale unless asked to.
+  std::string text = fmt::format("{:.{}f}", v, decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+std::string TextNumber(double v) {
+  if (v == 0) return "0";
+  const double magnitude = std::fabs(v);
+  if (magnitude < 1e-4 || magnitude >= 1e9) return fmt::format("{:.6g}", v);
+  const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+  return FixedWithoutTrailingZeros(v, decimals);
+}
+
+}  // namespace humidgas::units

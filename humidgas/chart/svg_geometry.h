@@ -1,12 +1,12 @@
-#ifndef HUMIDGAS_CLI_SVG_GEOMETRY_H_
-#define HUMIDGAS_CLI_SVG_GEOMETRY_H_
+#ifndef HUMIDGAS_CHART_SVG_GEOMETRY_H_
+#define HUMIDGAS_CHART_SVG_GEOMETRY_H_
 
 #include <array>
 #include <vector>
 
-#include "cli/svg_writer.h"
+#include "humidgas/chart/svg_writer.h"
 
-namespace humidgas::cli {
+namespace humidgas::chart {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -59,6 +59,6 @@ class Path {
   std::vector<double> lengths_;
 };
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::chart
 
-#endif  // HUMIDGAS_CLI_SVG_GEOMETRY_H_
+#endif  // HUMIDGAS_CHART_SVG_GEOMETRY_H_

@@ -1,0 +1,117 @@
+#include "humidgas/chart/chart_render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "humidgas/chart/chart_svg.h"
+#include "humidgas/chart/process_file.h"
+#include "humidgas/chart/raster.h"
+#include "humidgas/units/inputs.h"
+#include "humidgas/units/units.h"
+
+namespace humidgas::chart {
+
+#ifdef HUMIDGAS_HAVE_CHART_PNG
+bool RastersAvailable() { return true; }
+#else
+bool RastersAvailable() { return false; }
+#endif
+
+ChartRequest ParseChartOptions(const ChartOptions& o) {
+  ChartRequest request;
+  request.units = units::ParseUnits(o.units, false);
+  const Units u = request.units;
+  std::optional<Process> process;
+  if (!o.process_json.empty()) process = ParseProcess(o.process_json);
+  // The process names its gas; options left at their defaults take it.
+  const std::string gas = process && !process->gas.empty() && o.gas == "air" ? process->gas : o.gas;
+  const std::string vapour =
+      process && !process->vapour.empty() && o.vapour == "water" ? process->vapour : o.vapour;
+  request.gas = &units::ResolveSubstance(gas, humidgas::Role::kCarrier);
+  request.vapour = &units::ResolveSubstance(vapour, humidgas::Role::kVapour);
+  if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
+  if (!o.pressure.empty())
+    request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));
+  else if (process)
+    request.p = process->outlet.p;
+  if (!o.x.empty()) request.x = ParseRange(o.x, Input::kX, u);
+  if (o.range == "full")
+    request.full_range = true;
+  else if (o.range != "fitted")
+    throw InputError(fmt::format(
+        "--range: \"{}\" is not a range; give fitted (the handbook's field of 0 to 50 °C and "
+        "0 to 30 g/kg for humid air near 1 bar) or full (to the saturation curve's readable "
+        "top)",
+        units::Echo(o.range)));
+  for (const std::string& point : o.points) request.points.push_back(ParsePoint(point, u));
+  if (o.process && request.points.size() < 2)
+    throw InputError("--process joins points; give two --point T,RH or more");
+  request.process = o.process;
+  if (o.process)
+    for (std::size_t i = 1; i < request.points.size(); ++i) request.links.push_back({i - 1, i});
+  if (process) {
+    if (request.points.size() + process->inlets.size() + 1 > kMaxPoints)
+      throw InputError(fmt::format("--process-file: with the --point given, more than {} points",
+                                   kMaxPoints));
+    const auto add = [&](const ProcessState& s) {
+      PointSpec p;
+      p.t = s.t;
+      p.value = s.x;
+      p.humidity = Input::kX;
+      p.text = s.name;
+      p.name = s.name;
+      request.points.push_back(p);
+      return request.points.size() - 1;
+    };
+    std::vector<std::size_t> in;
+    for (const ProcessState& s : process->inlets) in.push_back(add(s));
+    const std::size_t out = add(process->outlet);
+    for (std::size_t i : in) request.links.push_back({i, out});
+    request.process = true;
+  }
+  request.mollier = o.mollier;
+  return request;
+}
+
+std::string RenderChartSvg(const ChartOptions& options) {
+  return RenderSvg(BuildChart(ParseChartOptions(options)));
+}
+
+OutputFormat FormatOfPath(std::string_view path) {
+  const auto ends = [&](std::string_view suffix) {
+    if (path.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  };
+  if (ends(".png")) return OutputFormat::kPng;
+  if (ends(".pdf")) return OutputFormat::kPdf;
+  return OutputFormat::kSvg;
+}
+
+std::string ConvertSvg(const std::string& svg, OutputFormat format) {
+  if (format == OutputFormat::kSvg) return svg;
+#ifdef HUMIDGAS_HAVE_CHART_PNG
+  return internal::RasterOf(svg, format);
+#else
+  throw InputError(
+      "-o: PNG and PDF output was not built into this humidgas (it needs librsvg and cairo); "
+      "give a file ending in .svg");
+#endif
+}
+
+std::string RenderChart(const ChartOptions& options, OutputFormat format) {
+  return ConvertSvg(RenderChartSvg(options), format);
+}
+
+std::string ProcessChart(const std::string& process_json, std::string_view path,
+                         const std::string& units) {
+  ChartOptions options;
+  options.process_json = process_json;
+  options.units = units;
+  return RenderChart(options, FormatOfPath(path));
+}
+
+}  // namespace humidgas::chart

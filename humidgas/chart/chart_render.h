@@ -1,0 +1,65 @@
+#ifndef HUMIDGAS_CHART_CHART_RENDER_H_
+#define HUMIDGAS_CHART_CHART_RENDER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "humidgas/chart/chart.h"
+
+namespace humidgas::chart {
+
+/// A chart asked for as the `chart` command's options give it, each as text
+/// in the command's own spelling; an empty text is the option left out.
+struct ChartOptions {
+  std::string gas = "air";         ///< --gas
+  std::string vapour = "water";    ///< --vapour
+  std::string temperature;         ///< -t low:high
+  std::string pressure;            ///< -p
+  std::string x;                   ///< --x low:high
+  std::string range = "fitted";    ///< --range fitted|full
+  std::vector<std::string> points; ///< --point, each T,RH or T,INPUT=VALUE
+  bool process = false;            ///< --process
+  /// --process-file: the JSON a process command prints (its text, not the
+  /// file name); its states follow the points.
+  std::string process_json;
+  bool mollier = false;            ///< --mollier
+  std::string units = "si";        ///< --units si|ip
+};
+
+/// The request the options give, every number in the library's units.
+/// @throws InputError naming the option at fault and what it accepts.
+ChartRequest ParseChartOptions(const ChartOptions& options);
+
+/// The chart as an SVG document.
+/// @throws InputError as ParseChartOptions and BuildChart do.
+std::string RenderChartSvg(const ChartOptions& options);
+
+enum class OutputFormat { kSvg, kPng, kPdf };
+
+/// The format a file name asks for: .png or .pdf (any case), else SVG.
+OutputFormat FormatOfPath(std::string_view path);
+
+/// Whether this build renders PNG and PDF (librsvg and cairo).
+bool RastersAvailable();
+
+/// `svg` (a document RenderSvg wrote) as the bytes of `format`: the SVG
+/// itself, or a PNG of its size in pixels, or a PDF page of its size in points.
+/// @throws InputError when PNG or PDF output was not built, or the renderer fails.
+std::string ConvertSvg(const std::string& svg, OutputFormat format);
+
+/// The chart of the options as the bytes of `format`.
+/// @throws InputError as RenderChartSvg and ConvertSvg do.
+std::string RenderChart(const ChartOptions& options, OutputFormat format);
+
+/// The chart of a process, for a process command's --chart FILE: its inlet(s)
+/// and outlet drawn on the chart of its gas at its pressure, in the units
+/// `units` ("si" or "ip"), as SVG, PNG or PDF by the end of `path`. Returns
+/// the bytes; the caller writes them.
+/// @throws InputError as RenderChartSvg does.
+std::string ProcessChart(const std::string& process_json, std::string_view path,
+                         const std::string& units = "si");
+
+}  // namespace humidgas::chart
+
+#endif  // HUMIDGAS_CHART_CHART_RENDER_H_

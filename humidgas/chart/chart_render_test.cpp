@@ -1,0 +1,154 @@
+#include "humidgas/chart/chart_render.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "humidgas/units/inputs.h"
+
+#ifdef HUMIDGAS_HAVE_CHART_PNG
+#include <cairo.h>
+#endif
+
+namespace humidgas::chart {
+namespace {
+
+TEST(FormatOfPath, ReadsTheEnding) {
+  EXPECT_EQ(FormatOfPath("a.png"), OutputFormat::kPng);
+  EXPECT_EQ(FormatOfPath("A.PDF"), OutputFormat::kPdf);
+  EXPECT_EQ(FormatOfPath("a.svg"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath("png"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath(""), OutputFormat::kSvg);
+}
+
+TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
+  ChartOptions o;
+  o.range = "full";
+  o.points = {"20,60", "45,x=8.76"};
+  o.process = true;
+  const ChartRequest r = ParseChartOptions(o);
+  EXPECT_TRUE(r.full_range);
+  ASSERT_EQ(r.points.size(), 2u);
+  ASSERT_EQ(r.links.size(), 1u);
+  o.range = "wide";
+  EXPECT_THROW(ParseChartOptions(o), units::InputError);
+  o.range = "fitted";
+  o.points = {"20,60"};
+  EXPECT_THROW(ParseChartOptions(o), units::InputError);  // --process with one point
+}
+
+TEST(ChartOptions, DrawAProcessFromItsJson) {
+  const std::string json =
+      R"({"inlets": [)"
+      R"({"gas": {"name": "nitrogen"}, "vapour": {"name": "acetone"}, "inputs": {"t_C": 10, "p_bar": 1.2}, "state": {"absolute_humidity_g_per_kg": 20}},)"
+      R"({"inputs": {"t_C": 0, "p_bar": 1.2}, "state": {"absolute_humidity_g_per_kg": 5}}],)"
+      R"("outlet": {"inputs": {"t_C": 5, "p_bar": 1.2}, "state": {"absolute_humidity_g_per_kg": 12.5}}})";
+  ChartOptions o;
+  o.process_json = json;
+  const ChartRequest r = ParseChartOptions(o);
+  EXPECT_STREQ(r.gas->name, "nitrogen");
+  EXPECT_STREQ(r.vapour->name, "acetone");
+  EXPECT_DOUBLE_EQ(r.p, 1.2);
+  ASSERT_EQ(r.points.size(), 3u);
+  EXPECT_EQ(r.points[2].name, "out");
+  ASSERT_EQ(r.links.size(), 2u);
+  EXPECT_EQ(r.links[0], (std::pair<std::size_t, std::size_t>{0, 2}));
+  EXPECT_EQ(r.links[1], (std::pair<std::size_t, std::size_t>{1, 2}));
+  const std::string svg = ProcessChart(json, "x.svg");
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t i = svg.find(what); i != std::string::npos; i = svg.find(what, i + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("class=\"state-point\""), 3u);
+  EXPECT_EQ(count("class=\"process\""), 2u);
+  EXPECT_EQ(count(">in 1  10.0 °C"), 1u);
+}
+
+#ifdef HUMIDGAS_HAVE_CHART_PNG
+// The size of a decoded PNG, and whether any pixel is not white.
+struct Decoded {
+  int width = 0, height = 0;
+  bool blank = true;
+};
+
+cairo_status_t Read(void* closure, unsigned char* data, unsigned int length) {
+  auto* in = static_cast<std::istream*>(closure);
+  in->read(reinterpret_cast<char*>(data), length);
+  return in->gcount() == static_cast<std::streamsize>(length) ? CAIRO_STATUS_SUCCESS
+                                                                : CAIRO_STATUS_READ_ERROR;
+}
+
+Decoded DecodePng(const std::string& png) {
+  std::istringstream in(png);
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(Read, &in);
+  Decoded d;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(s);
+    d.width = cairo_image_surface_get_width(s);
+    d.height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < d.height && d.blank; ++y)
+      for (int x = 0; x < d.width && d.blank; ++x) {
+        const unsigned char* px = data + y * stride + 4 * x;
+        if (px[0] < 200 || px[1] < 200 || px[2] < 200) d.blank = false;
+      }
+  }
+  cairo_surface_destroy(s);
+  return d;
+}
+
+TEST(Rasters, PngDecodesToTheSvgsSizeAndIsNotBlank) {
+  ChartOptions o;
+  o.gas = "nitrogen";
+  o.vapour = "acetone";
+  const std::string png = RenderChart(o, OutputFormat::kPng);
+  ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+  const Decoded d = DecodePng(png);
+  EXPECT_EQ(d.width, 1000);
+  EXPECT_EQ(d.height, 760);
+  EXPECT_FALSE(d.blank);
+}
+
+// pdftoppm (poppler-utils) renders the page at 72 dpi: a point a pixel.
+TEST(Rasters, PdfDecodesToTheSvgsSizeAndIsNotBlank) {
+  if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm";
+  ChartOptions o;
+  o.mollier = true;
+  const std::string pdf = RenderChart(o, OutputFormat::kPdf);
+  ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  const std::string base = testing::TempDir() + "humidgas_chart_pdf_test";
+  {
+    std::ofstream out(base + ".pdf", std::ios::binary);
+    out << pdf;
+  }
+  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + base + ".pdf' '" + base + "'").c_str()),
+            0);
+  std::ifstream in(base + ".png", std::ios::binary);
+  std::ostringstream png;
+  png << in.rdbuf();
+  const Decoded d = DecodePng(png.str());
+  EXPECT_EQ(d.width, 1000);
+  EXPECT_EQ(d.height, 760);
+  EXPECT_FALSE(d.blank);
+  std::remove((base + ".pdf").c_str());
+  std::remove((base + ".png").c_str());
+}
+#else
+TEST(Rasters, AreRefusedWhenNotBuilt) {
+  try {
+    ConvertSvg("<svg/>", OutputFormat::kPng);
+    ADD_FAILURE();
+  } catch (const units::InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("PNG and PDF output was not built"), std::string::npos);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace humidgas::chart

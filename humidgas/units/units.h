@@ -1,0 +1,73 @@
+#ifndef HUMIDGAS_UNITS_UNITS_H_
+#define HUMIDGAS_UNITS_UNITS_H_
+
+#include <string>
+#include <string_view>
+
+namespace humidgas::units {
+
+/// The units the calculator reads and prints. The library works in SI (°C,
+/// bar, kPa, g/kg, J/kg, ...); every conversion to other units is here.
+enum class UnitSystem { kSi, kIp };
+
+/// How the numbers of one output are shown: the system, and for SI whether
+/// enthalpies per kg are in kJ.
+struct Units {
+  UnitSystem system = UnitSystem::kSi;
+  bool kj = false;  ///< enthalpies per kg in kJ (SI only)
+  bool ip() const { return system == UnitSystem::kIp; }
+};
+
+/// "si" or "ip", in any case; `kj` only with si.
+/// @throws InputError for anything else.
+Units ParseUnits(std::string_view text, bool kj);
+
+/// What a number measures, so that it can be converted.
+enum class Dimension {
+  kNone,              ///< %, ppmv, mg/m³, kg/kmol: the same in every system
+  kTemperature,       ///< °C | °F
+  kPressureBar,       ///< total pressure: bar | psia
+  kPressureKPa,       ///< partial and saturation pressure: kPa | psia
+  kAbsoluteHumidity,  ///< g/kg | grains per lb of dry carrier
+  kEnthalpy,          ///< J/kg (kJ/kg with kj) | Btu/lb
+  kDensity,           ///< kg/m³ | lb/ft³
+  kSpecificVolume,    ///< m³/kg | ft³/lb
+  kSpecificHeat,      ///< J/(kg K) | Btu/(lb·°F)
+  kViscosity,         ///< Pa s | lb/(ft·h)
+  kConductivity,      ///< W/(m K) | Btu/(h·ft·°F)
+  kMassFlow,          ///< kg/h | lb/h
+  kVolumeFlow,        ///< m³/h | ft³/min
+  kPower,             ///< kW | Btu/h
+};
+
+/// A value in the library's SI unit of `d`, shown in `u`.
+double ToShown(Dimension d, Units u, double si);
+/// A value given in `u`, in the library's SI unit of `d`.
+double FromShown(Dimension d, Units u, double shown);
+
+/// The short unit, as the text output writes it: "°F", "gr/lb", "Btu/lb".
+/// `si_unit` is the SI text to keep for Dimension::kNone or when `u` is SI
+/// without kj (the library's own spelling: "J/(kg K)", "kPa").
+std::string UnitText(Dimension d, Units u, const char* si_unit);
+
+/// The unit in words for messages and help: "°F", "grains per lb of dry
+/// carrier", "J per kg of dry carrier".
+std::string UnitWords(Dimension d, Units u, const char* si_words);
+
+/// A JSON or CSV key whose unit follows `u`: the SI key `si_key` (ending in
+/// its SI unit, "dew_point_C") with that ending replaced ("dew_point_F").
+std::string UnitKey(const char* si_key, Dimension d, Units u);
+
+/// Absolute zero in the temperature unit of `u`: -273.15 °C, -459.67 °F.
+double AbsoluteZero(Units u);
+
+/// A number as the text output shows it: six significant digits, no
+/// trailing zeros, an exponent only for very small or very large values.
+std::string TextNumber(double v);
+/// `v` with `decimals` fixed decimals, locale-independent, without the
+/// trailing zeros of its fraction ("2.50" -> "2.5", "3.00" -> "3").
+std::string FixedWithoutTrailingZeros(double v, int decimals);
+
+}  // namespace humidgas::units
+
+#endif  // HUMIDGAS_UNITS_UNITS_H_
