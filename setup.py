@@ -4,6 +4,7 @@ installs the module alone (no headers, library or CMake files)."""
 
 import os
 import re
+import sys
 
 from skbuild import setup
 
@@ -32,5 +33,8 @@ setup(
         "-DHUMIDGAS_BUILD_CLI=OFF",
         "-DHUMIDGAS_BUILD_BENCHMARKS=OFF",
         "-DHUMIDGAS_BUILD_ACCURACY=OFF",
+        # The interpreter that runs pip, also when _skbuild/ holds the cache of
+        # an earlier build from another environment.
+        "-DPython3_EXECUTABLE=" + sys.executable,
     ],
 )

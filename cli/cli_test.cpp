@@ -341,6 +341,7 @@ const Refusal kRefusals[] = {
     {"cool -t 10 --to 30", "use heat to raise it"},
     {"cool -t 20 --to -250", "cool: the gas has no state at the outlet, -250 °C"},
     {"heat -t 20 --to 1e300", "heat: the outlet at 1e+300 °C and 1.01325 bar has no finite enthalpy"},
+    {"heat -t 10 --rh 80 --to 40 --chart -", "--chart: give a file to write the chart to"},
     {"heat -t 20 --to 30 --flow -5kg/h", "heat: inlet: a flow must be a finite number from 0 up"},
     {"mix --stream 35,40 --stream 20,50,flow=1kg/h", "mix: stream 1 has no flow"},
     {"mix --stream 35,40,flow=0kg/h --stream 20,50,flow=1kg/h",
@@ -1004,6 +1005,27 @@ TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
 }
 
 // ---- process steps ----
+
+// --chart draws what chart --process-file draws from the step's own JSON.
+TEST(Process, ChartIsTheChartOfItsJson) {
+  const std::string step = "cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5";
+  const std::string json_path = testing::TempDir() + "humidgas_cool.json";
+  const std::string svg_path = testing::TempDir() + "humidgas_cool.svg";
+  const Outcome printed = Humidgas(step + " --format json");
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::FILE* f = std::fopen(json_path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(printed.out.c_str(), f);
+  std::fclose(f);
+  const Outcome with_chart = Humidgas(step + " --format json --chart " + svg_path);
+  ASSERT_EQ(with_chart.status, 0) << with_chart.err;
+  EXPECT_EQ(with_chart.out, printed.out);
+  const Outcome chart = Humidgas("chart --process-file " + json_path);
+  ASSERT_EQ(chart.status, 0) << chart.err;
+  EXPECT_EQ(Slurp(svg_path), chart.out);
+  std::remove(json_path.c_str());
+  std::remove(svg_path.c_str());
+}
 
 TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
   const json cool = Json("cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h");

@@ -22,6 +22,83 @@
 namespace humidgas::cli {
 namespace {
 
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+  throw OutputError(fmt::format("cannot write {}: {}", path, std::strerror(error)));
+}
+
+// Writes all of `text` to `fd`; false with errno set when it cannot.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes `text` to what is not a regular file (a device such as /dev/full,
+// a pipe) directly.
+void WriteDirectly(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) CannotWrite(path, errno);
+  const bool written = WriteAll(fd, text);
+  const int write_errno = errno;
+  if (::close(fd) != 0 && written) CannotWrite(path, errno);
+  if (!written) CannotWrite(path, write_errno);
+}
+
+}  // namespace
+
+// Writes `text` to the file `path`. A regular file (or a new one) is written
+// to a temporary file beside it that replaces it only once complete, so that a
+// full disk leaves the old file as it was.
+// @throws OutputError naming the file and the system's reason.
+void WriteFile(const std::string& path, const std::string& text) {
+  std::string target = path;
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    // Replace the file the link points to, not the link.
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return WriteDirectly(path, text);
+
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string temp = dir + "." + target.substr(dir.size()) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) CannotWrite(path, errno);
+  // The permissions the file has, or those a new file gets.
+  mode_t mode = 0;
+  if (exists) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text);
+  const int write_errno = errno;
+  const bool closed = ::close(fd) == 0;
+  const int close_errno = errno;
+  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = !written ? write_errno : !closed ? close_errno : errno;
+    ::unlink(temp.c_str());
+    CannotWrite(path, error);
+  }
+}
+
+namespace {
+
 struct OptionHelp {
   const char* names;
   const char* help;
@@ -186,78 +263,6 @@ class ListCommand : public Command {
   std::string format_ = "text";
 };
 
-[[noreturn]] void CannotWrite(const std::string& path, int error) {
-  throw OutputError(fmt::format("cannot write {}: {}", path, std::strerror(error)));
-}
-
-// Writes all of `text` to `fd`; false with errno set when it cannot.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes `text` to what is not a regular file (a device such as /dev/full,
-// a pipe) directly.
-void WriteDirectly(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) CannotWrite(path, errno);
-  const bool written = WriteAll(fd, text);
-  const int write_errno = errno;
-  if (::close(fd) != 0 && written) CannotWrite(path, errno);
-  if (!written) CannotWrite(path, write_errno);
-}
-
-// Writes `text` to the file `path`. A regular file (or a new one) is written
-// to a temporary file beside it that replaces it only once complete, so that a
-// full disk leaves the old file as it was.
-// @throws OutputError naming the file and the system's reason.
-void WriteFile(const std::string& path, const std::string& text) {
-  std::string target = path;
-  struct stat link_info {};
-  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-    // Replace the file the link points to, not the link.
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-  struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) return WriteDirectly(path, text);
-
-  const auto slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string temp = dir + "." + target.substr(dir.size()) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) CannotWrite(path, errno);
-  // The permissions the file has, or those a new file gets.
-  mode_t mode = 0;
-  if (exists) {
-    mode = info.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text);
-  const int write_errno = errno;
-  const bool closed = ::close(fd) == 0;
-  const int close_errno = errno;
-  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = !written ? write_errno : !closed ? close_errno : errno;
-    ::unlink(temp.c_str());
-    CannotWrite(path, error);
-  }
-}
 
 class ChartCommand : public Command {
  public:

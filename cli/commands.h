@@ -68,6 +68,12 @@ void AddUnitsOption(CLI::App& app, std::string& units);
 /// @throws InputError for an unknown name or a pair that cannot be.
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
 
+/// Writes `text` to the file `path`. A regular file (or a new one) is
+/// replaced only once the whole text is written, so that a full disk leaves
+/// the old file as it was; a device or pipe is written directly.
+/// @throws OutputError naming the file and the system's reason.
+void WriteFile(const std::string& path, const std::string& text);
+
 /// The humidity input given, or --rh when none is.
 /// @throws InputError when more than one is.
 Input ChosenHumidity(const StateOptions& options);

@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "cli/commands.h"
+#include "humidgas/chart/chart_render.h"
+
 namespace humidgas::cli {
 namespace {
 
@@ -188,6 +191,26 @@ std::string Print(const StepResult& r, Units u, Format f) {
   return ProcessText(r, u);
 }
 
+void AddChartOption(CLI::App& app, std::string& path) {
+  app.add_option("--chart", path,
+                 "also draw the process on a psychrometric chart in FILE: PNG or PDF when it "
+                 "ends in .png or .pdf, else SVG")
+      ->type_name("FILE");
+}
+
+// The step's output, after its chart is written where --chart asked.
+std::string Finish(const StepResult& r, Units u, Format f, const CLI::Option* chart,
+                   const std::string& chart_path) {
+  if (chart->count() > 0) {
+    if (chart_path.empty() || chart_path == "-")
+      throw InputError("--chart: give a file to write the chart to (standard output carries "
+                       "the step itself)");
+    WriteFile(chart_path, humidgas::chart::ProcessChart(ProcessJson(r, u).dump(), chart_path,
+                                                         u.ip() ? "ip" : "si"));
+  }
+  return Print(r, u, f);
+}
+
 // heat, cool, saturate and compress: one inlet given as state's, and the
 // outlet's target.
 class OneInletCommand : public Command {
@@ -230,6 +253,8 @@ class OneInletCommand : public Command {
       to_rh_ = app.add_option("--to-rh", to_rh_text_,
                               "outlet relative humidity, %, from the inlet's up to 100")
                    ->type_name("NUMBER");
+    AddChartOption(app, chart_path_);
+    chart_ = app.get_option("--chart");
   }
   std::string Run() override {
     const Format format = ProcessFormat(options_.format);
@@ -261,14 +286,14 @@ class OneInletCommand : public Command {
                                      parsed.problem, Accepted(in, u)));
       request.target = parsed.value;
     }
-    return Print(RunProcess(gas, request), u, format);
+    return Finish(RunProcess(gas, request), u, format, chart_, chart_path_);
   }
 
  private:
   Step step_;
   StateOptions options_;
-  std::string flow_text_, to_text_, to_rh_text_;
-  CLI::Option *flow_ = nullptr, *to_ = nullptr, *to_rh_ = nullptr;
+  std::string flow_text_, to_text_, to_rh_text_, chart_path_;
+  CLI::Option *flow_ = nullptr, *to_ = nullptr, *to_rh_ = nullptr, *chart_ = nullptr;
 };
 
 class MixCommand : public Command {
@@ -293,6 +318,8 @@ class MixCommand : public Command {
     AddFormatOption(app, format_);
     AddUnitsOption(app, units_);
     app.add_flag("--kj", kj_, "enthalpies per kg in kJ (SI only)");
+    AddChartOption(app, chart_path_);
+    chart_ = app.get_option("--chart");
   }
   std::string Run() override {
     const Format format = ProcessFormat(format_);
@@ -308,12 +335,13 @@ class MixCommand : public Command {
           "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
           "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
     for (const std::string& s : streams_) request.inlets.push_back(ParseStream(s, u, p));
-    return Print(RunProcess(gas, request), u, format);
+    return Finish(RunProcess(gas, request), u, format, chart_, chart_path_);
   }
 
  private:
-  std::string gas_ = "air", vapour_ = "water", format_ = "text", units_ = "si", p_text_;
-  CLI::Option* p_ = nullptr;
+  std::string gas_ = "air", vapour_ = "water", format_ = "text", units_ = "si", p_text_,
+              chart_path_;
+  CLI::Option *p_ = nullptr, *chart_ = nullptr;
   std::vector<std::string> streams_;
   bool kj_ = false;
 };

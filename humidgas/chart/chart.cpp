@@ -27,6 +27,11 @@ using units::TryParseNumber;
 
 namespace {
 
+// Relative humidity, %, by which a saturated state read back from a printed
+// humidity may exceed 100.
+constexpr double kSaturationRounding = 1e-6;
+
+
 // Samples across the temperature range: about one per pixel column of the
 // plot, so that a curve drawn through them departs from the library's values
 // by far less than a pixel.
@@ -617,7 +622,10 @@ Chart BuildChart(const ChartRequest& request) {
       throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
                                    PointText(asked), humidgas::ReasonText(x.status),
                                    request.vapour->name));
-    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation))
+    // A saturated state read back from its printed humidity may land a
+    // rounding above 100 %: drawn at saturation, not refused.
+    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
+        s.requested_relative_humidity.value > 100 + kSaturationRounding)
       throw InputError(fmt::format(
           "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
           "gas can hold",
