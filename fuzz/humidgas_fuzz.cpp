@@ -129,8 +129,8 @@ constexpr Kind K(const char* name) {
 #define HUMIDGAS_FUZZ_KIND_false(C) K<C>(#C),
 #define HUMIDGAS_FUZZ_KIND_true(C)
 const Kind kKinds[] = {
-#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
-                           lel, lel_entry, note)                                                 \
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
+                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
   HUMIDGAS_FUZZ_KIND_##own(C)
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE
@@ -151,8 +151,8 @@ struct Code {
 // The table's component codes with the description number each creates; a
 // substance without a code (0) is left out.
 constexpr Code kRows[] = {
-#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
-                           lel, lel_entry, note)                                                 \
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
+                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
   {code, id},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

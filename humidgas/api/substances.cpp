@@ -65,21 +65,32 @@ const char* LelSource() {
          "(third printing, 2007)";
 }
 
+// The sources of the liquids' specific heats in the table.
+constexpr const char* kLiquidWater =
+    "CRC Handbook of Chemistry and Physics, liquid water at 15 °C";
+constexpr const char* kLiquidCrc = "CRC Handbook of Chemistry and Physics, Cp(l) at 298.15 K";
+constexpr const char* kLiquidCrcOrthoXylene =
+    "CRC Handbook of Chemistry and Physics, Cp(l) of o-xylene at 298.15 K";
+constexpr const char* kLiquidCrcCisDecalin =
+    "CRC Handbook of Chemistry and Physics, Cp(l) of cis-decahydronaphthalene at 298.15 K";
+
 const std::vector<Substance>& Substances() {
   static const std::vector<Substance> kAll = {
-#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, \
-                           lel, lel_entry, note)                                                 \
-  {name,                                                                                         \
-   aliases,                                                                                      \
-   Role::k##role,                                                                                \
-   own,                                                                                          \
-   code,                                                                                         \
-   id,                                                                                           \
-   #C,                                                                                           \
-   Atmosphere::k##atmosphere,                                                                    \
-   Lel##lel_kind(lel),                                                                           \
-   lel_entry,                                                                                    \
-   kNote##note,                                                                                  \
+#define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
+                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
+  {name,                                                                                           \
+   aliases,                                                                                        \
+   Role::k##role,                                                                                  \
+   own,                                                                                            \
+   code,                                                                                           \
+   id,                                                                                             \
+   #C,                                                                                             \
+   Atmosphere::k##atmosphere,                                                                      \
+   Lel##lel_kind(lel),                                                                             \
+   lel_entry,                                                                                      \
+   kNote##note,                                                                                    \
+   liquid_cp,                                                                                      \
+   liquid_source,                                                                                  \
    &Make<C>},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

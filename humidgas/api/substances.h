@@ -45,6 +45,11 @@ struct Substance {
   const char* lel_entry;
   /// A known limit of the class's data (pentane, decalin), if any.
   std::optional<Note> data_note;
+  /// Of a vapour, the specific heat of its liquid near room temperature,
+  /// J/(kg K), with which condensate carries its enthalpy; 0 for a carrier.
+  double liquid_specific_heat_J_per_kg_K;
+  /// Where that specific heat comes from; nullptr for a carrier.
+  const char* liquid_source;
   /// A fresh object of the class.
   std::unique_ptr<CGas> (*make)();
 
