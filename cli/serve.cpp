@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -300,6 +301,10 @@ class Server : public httplib::Server {
       TurnAway(fd);
       return true;
     }
+    // The head and the body go out in two writes: without this, the second
+    // waits for the client's delayed acknowledgement of the first.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     BoundedStream stream(fd, limits_);
     for (int count = 1;; ++count) {
       if (!WaitForRequest(stream)) break;
