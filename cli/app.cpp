@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/format.h"
@@ -122,6 +124,7 @@ std::string OptionNames(const CLI::App& app) {
 std::string CommandNames(const std::vector<std::unique_ptr<Command>>& commands) {
   std::vector<std::string> names;
   for (const auto& c : commands) names.push_back(c->name());
+  names.push_back("batch");
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
@@ -136,7 +139,8 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
       fmt::format("Without a command, humidgas runs state. Run humidgas <command> --help "
                   "for a command's options.\nCarriers (--gas), by name in any case or by "
                   "mixture code: {}.\nVapours (--vapour): {}.\nUnits: --units si (default) "
-                  "or ip, for state, table and chart.\n\n{}",
+                  "or ip, for state, table, chart and the process commands.\nhumidgas batch [FILE|-] "
+                  "computes every row of a CSV file (humidgas batch --help).\n\n{}",
                   AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesText()));
   std::vector<CLI::App*> subcommands;
   for (const auto& c : commands) {
@@ -198,6 +202,9 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // batch streams its input, so it runs outside the Command interface.
+  if (args.size() > 1 && args[1] == "batch")
+    return BatchCommand({args.begin() + 2, args.end()}, std::cin, out, err);
   try {
     const int status = RunOrThrow(args, out, err);
     if (!out.flush()) {

@@ -31,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "cli/csv.h"
+#include "cli/state_texts.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
@@ -287,12 +288,28 @@ struct Texts {
     }
     for (int q = 0; q < kQuantityCount; ++q)
       json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
-    for (int n = 0; n < kNoteCount; ++n) AppendJsonString(json_note[n], NoteText(static_cast<Note>(n)));
+    for (int n = 0; n < kNoteCount; ++n) {
+      const auto note = static_cast<Note>(n);
+      json_note_head[n] = "{\"key\":";
+      AppendJsonString(json_note_head[n], NoteKey(note));
+      json_note_head[n] += ",\"text\":";
+      json_note[n] = json_note_head[n];
+      AppendJsonString(json_note[n], NoteText(note));
+      json_note[n] += '}';
+    }
+    json_inputs = fmt::format(",\"units\":\"si\",\"inputs\":{{\"{}\":", SiTemperatureKey());
+    json_pressure = fmt::format(",\"{}\":", SiPressureKey());
+    for (int i = 0; i < kInputCount; ++i)
+      json_input_key[i] = fmt::format(",\"{}\":", SiInputKey(static_cast<Input>(i)));
   }
   std::array<std::array<std::string, kStatusCount>, kQuantityCount> csv_reason;
   std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null;
   std::array<std::string, kQuantityCount> json_key;
-  std::array<std::string, kNoteCount> json_note;
+  // A note as an object {"key":...,"text":...}, and its head up to the text.
+  std::array<std::string, kNoteCount> json_note, json_note_head;
+  // ,"units":"si","inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
+  std::string json_inputs, json_pressure;
+  std::array<std::string, kInputCount> json_input_key;
 };
 
 const Texts& FixedTexts() {
@@ -332,7 +349,7 @@ struct GasEntry {
     std::string out = "{\"name\":";
     AppendJsonString(out, s.name);
     if (s.code != 0) out += fmt::format(",\"code\":{}", s.code);
-    if (*s.class_name) {
+    if (!s.carriers_own_vapour) {
       out += ",\"class\":";
       AppendJsonString(out, s.class_name);
     }
@@ -443,7 +460,8 @@ struct Block {
   explicit Block(std::size_t capacity)
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
         t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
-        refused(capacity), error(capacity), notes(capacity),
+        refused(capacity), error(capacity), notes(capacity), requested(capacity),
+        requested_status(capacity),
         output((capacity + kTaskRows - 1) / kTaskRows) {
     for (int q = 0; q < kQuantityCount; ++q) {
       values[q].resize(capacity);
@@ -475,6 +493,9 @@ struct Block {
   std::array<std::vector<double>, kQuantityCount> values;
   std::array<std::vector<Status>, kQuantityCount> statuses;
   std::vector<NoteSet> notes;
+  // The relative humidity a row above saturation stood for, for its note.
+  std::vector<double> requested;
+  std::vector<Status> requested_status;
   // The output, one text per task of kTaskRows rows.
   std::vector<std::string> output;
 };
@@ -623,6 +644,20 @@ class NotesCache {
   };
   std::array<Entry, 64> entries_;
 };
+
+// Whether row i's notes carry its own numbers: answered at saturation, with
+// the relative humidity its input stood for.
+bool OwnNote(const Block& b, std::size_t i) {
+  return b.notes[i].Contains(Note::kAnsweredAtSaturation) &&
+         b.requested_status[i] == Status::kOk;
+}
+
+// The sentence of a note of row i, as state prints it.
+std::string NoteTextOf(const Block& b, std::size_t i, Note note) {
+  if (note == Note::kAnsweredAtSaturation && OwnNote(b, i))
+    return AnsweredAtSaturationText(b.input[i], b.value[i], b.requested[i], Units{});
+  return NoteText(note);
+}
 
 // What each worker keeps for itself between rows.
 struct alignas(64) Worker {  // a cache line of its own: workers write theirs at once
@@ -862,6 +897,8 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
     for (int q = 0; q < kQuantityCount; ++q)
       out.Set(static_cast<Quantity>(q), &b.values[q][i], &b.statuses[q][i]);
     out.notes = &b.notes[i];
+    out.requested_relative_humidity = &b.requested[i];
+    out.requested_relative_humidity_status = &b.requested_status[i];
     ComputeBatch(b.gas[i]->gas,
                  BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
                             Column(&b.value[i], n)},
@@ -896,8 +933,9 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
   const GasEntry* g = b.gas[i];
   out += g->csv_vapour;
   out += ',';
-  // The notes: why each empty cell is empty, then the state's notes.
-  out += w.notes.Get(g, statuses, b.notes[i], [&](std::string& cell) {
+  // The notes: why each empty cell is empty, then the state's notes. A row
+  // answered at saturation names its own numbers, so its cell is its own.
+  const auto make = [&](std::string& cell) {
     std::string notes;
     for (int q = 0; q < kQuantityCount; ++q) {
       if (statuses[q] == Status::kOk) continue;
@@ -911,10 +949,14 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     for (int n = 0; n < kNoteCount; ++n) {
       if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
       if (!notes.empty()) notes += "; ";
-      notes += NoteText(static_cast<Note>(n));
+      notes += NoteTextOf(b, i, static_cast<Note>(n));
     }
     AppendCsvField(cell, notes);
-  });
+  };
+  if (OwnNote(b, i))
+    make(out);
+  else
+    out += w.notes.Get(g, statuses, b.notes[i], make);
   out += ",\n";
 }
 
@@ -939,11 +981,12 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
   const GasEntry& g = *b.gas[i];
   out += ',';
   out += g.json_head;
-  out += ",\"inputs\":{\"t\":";
+  const int input = static_cast<int>(b.input[i]);
+  out += texts_.json_inputs;
   AppendNumber(out, b.t[i]);
-  out += ",\"p\":";
+  out += texts_.json_pressure;
   AppendNumber(out, b.p[i]);
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE(",\"{}\":"), Info(b.input[i]).name);
+  out += texts_.json_input_key[input];
   AppendNumber(out, b.value[i]);
   out += "},\"state\":{";
   for (int q = 0; q < kQuantityCount; ++q) {
@@ -962,7 +1005,13 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
     if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
     if (!first) out += ',';
     first = false;
-    out += texts_.json_note[n];
+    if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
+      out += texts_.json_note_head[n];
+      AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
+      out += '}';
+    } else {
+      out += texts_.json_note[n];
+    }
   }
   out += "],\"error\":null}\n";
 }
@@ -1200,9 +1249,11 @@ std::string BatchHelp() {
       "Any other column (a timestamp, a tag) passes through untouched.\n"
       "\n"
       "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
-      "error, empty when the row was answered. jsonl: one JSON object a line with the\n"
-      "row's number, its columns, the state and error. A row that cannot be answered\n"
-      "is written in its place with the reason in error.\n"
+      "error, empty when the row was answered: the state's columns as table --format\n"
+      "csv names and prints them. jsonl: one JSON object a line, the state as state\n"
+      "--format json prints it, with the row's number (row), its columns as read\n"
+      "(columns) and error. A row that cannot be answered is written in its place\n"
+      "with the reason in error.\n"
       "\n"
       "Options:\n"
       "  --gas G         carrier of rows without one (default air): {}\n"

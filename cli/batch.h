@@ -14,7 +14,7 @@ namespace humidgas::cli {
 
 enum class BatchFormat {
   kCsv,    ///< the input's columns as read, the state's columns, then `error`
-  kJsonl,  ///< one JSON object a line: the row's number, columns, state and error
+  kJsonl,  ///< one JSON object a line: the state as state prints it, row, columns and error
 };
 
 struct BatchOptions {

@@ -230,7 +230,7 @@ TEST(BatchJsonl, OneObjectALine) {
     const State s = gas.At(c);
     EXPECT_TRUE(j["error"].is_null());
     EXPECT_EQ(j["gas"]["name"], gas.carrier().name);
-    EXPECT_EQ(j["inputs"]["t"].get<double>(), c.t);
+    EXPECT_EQ(j["inputs"]["t_C"].get<double>(), c.t);
     for (int q = 0; q < kQuantityCount; ++q) {
       const char* key = Info(static_cast<Quantity>(q)).key;
       if (s.values[q].ok()) {

@@ -50,7 +50,7 @@ std::vector<std::string> Words(const std::string& args) {
 // output in temporary files, or its standard output into `stdout_file` when
 // one is given.
 Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
-              const char* stdout_file = nullptr) {
+              const char* stdout_file = nullptr, const char* stdin_file = nullptr) {
   char out_path[] = "/tmp/humidgas_cli_out_XXXXXX";
   char err_path[] = "/tmp/humidgas_cli_err_XXXXXX";
   const int out_fd = stdout_file ? open(stdout_file, O_WRONLY) : mkstemp(out_path);
@@ -64,6 +64,8 @@ Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_file ? stdin_file : "/dev/null",
+                                   O_RDONLY, 0);
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -107,6 +109,21 @@ Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file =
 }
 
 Outcome Humidgas(const std::string& args) { return Humidgas(Words(args)); }
+
+// Runs humidgas with `input` on its standard input.
+Outcome HumidgasReading(const std::string& args, const std::string& input) {
+  char in_path[] = "/tmp/humidgas_cli_in_XXXXXX";
+  const int fd = mkstemp(in_path);
+  if (fd < 0 || write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ADD_FAILURE() << "no temporary input file";
+    return {};
+  }
+  close(fd);
+  Outcome run = Spawn(HUMIDGAS_CLI_PROGRAM, Words(args), nullptr, in_path);
+  std::remove(in_path);
+  if (!run.found) ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
+  return run;
+}
 
 // The JSON that `args` prints; a test failure when it is not strict JSON.
 json Json(const std::string& args) {
@@ -296,6 +313,46 @@ const Refusal kRefusals[] = {
     {"chart --point 30,x=500", "--point 30,x=500: is above saturation (a relative humidity of"},
     {"chart --point 30,wet_bulb=-20", "--point 30,wet_bulb=-20: no physical state (a wet bulb this "
                                       "far below the dry bulb needs a negative humidity)"},
+    // Process steps: the calculator's checks, then the library's refusals.
+    {"frobnicate", "chart, heat, cool, mix, saturate, compress, batch"},
+    {"heat -t 10", "heat needs --to T, the outlet temperature"},
+    {"compress -t 10 --to 5", "unknown option \"--to\" for compress"},
+    {"compress -t 10", "compress needs --to-p P"},
+    {"compress -t 10 --to-p 0", "--to-p: 0 is not above 0; give a total pressure in bar above 0"},
+    {"cool -t 10 --to -300", "--to: -300 is not above -273.15"},
+    {"heat -t 10 --to abc", "--to: \"abc\" is not a number"},
+    {"heat -t 10 --to 20 --format csv", "a process step prints text or json"},
+    {"heat -t 10 --to 20 --flow 1000", "--flow: \"1000\" has no unit; give a number and its unit: "
+                                       "kg/h or lb/h"},
+    {"heat -t 10 --to 20 --flow 5furlongs", "has an unknown unit (\"furlongs\")"},
+    {"heat -t 10 --rh 20 --x 5 --to 20", "--rh and --x both given"},
+    {"saturate -t 30 --rh 20", "saturate takes one outlet: --to T"},
+    {"saturate -t 30 --rh 20 --to 20 --to-rh 90", "saturate takes one outlet"},
+    {"mix --stream 35,40,flow=1kg/h", "mix needs two streams or more"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,q=1,flow=1kg/h",
+     "--stream: \"20,q=1,flow=1kg/h\" names no humidity input, flow or p"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,x=-1,flow=1kg/h",
+     "has no valid absolute humidity (-1 is below 0)"},
+    {"heat -t 30 --to 10", "heat: the target 10 °C is below the inlet's 30 °C; heat accepts a target "
+                           "from the inlet temperature up; use cool to lower it"},
+    {"cool -t 10 --to 30", "use heat to raise it"},
+    {"cool -t 20 --to -250", "cool: the gas has no state at the outlet, -250 °C"},
+    {"heat -t 20 --to 1e300", "heat: the outlet at 1e+300 °C and 1.01325 bar has no finite enthalpy"},
+    {"heat -t 20 --to 30 --flow -5kg/h", "heat: inlet: a flow must be a finite number from 0 up"},
+    {"mix --stream 35,40 --stream 20,50,flow=1kg/h", "mix: stream 1 has no flow"},
+    {"mix --stream 35,40,flow=0kg/h --stream 20,50,flow=1kg/h",
+     "mix accepts streams each with a flow above 0"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,50,flow=1kg/h,p=2",
+     "mix: stream 2 is at 2 bar, stream 1 at 1.01325 bar; mix accepts streams at one pressure"},
+    {"saturate -t 30 --rh 20 --to 50", "saturate: the target 50 °C is above the inlet's 30 °C"},
+    {"saturate -t 30 --rh 20 --to 5", "saturate: at 5 °C the inlet's enthalpy would need more vapour"},
+    {"saturate -t 30 --rh 20 --to-rh 10", "saturate accepts from the inlet's 20 % up to 100 %"},
+    {"cool --gas hydrogen --vapour toluene -t 40 --to 5", "hydrogen carries water only"},
+    // batch: its own arguments.
+    {"batch --format xml", "--format: unknown format \"xml\"; give csv or jsonl"},
+    {"batch --frob", "unknown option \"--frob\" for batch"},
+    {"batch /nonexistent/file.csv", "cannot open \"/nonexistent/file.csv\""},
+    {"batch", "the input is empty"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Refuses, testing::ValuesIn(kRefusals));
@@ -635,6 +692,29 @@ const Answer kAnswers[] = {
     // Chart points by any humidity input.
     {"chart --point 30,rh=40 --point 30,x=12 --point 30,dew=10 --point 30,wet_bulb=20",
      "class=\"state-point\" data-t=\"30\"", "NaN"},
+    // Process steps, each with its inlet, outlet and balance.
+    {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h",
+     "inlet: water in air, answered by CGas: t = 10 °C, p = 1.01325 bar, rh = 80 %", "condensate"},
+    {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h", "  duty            30.569  kJ/kg  8.49139  kW\n",
+     "nan"},
+    {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
+     "  recovery        18.8655  %\n", "nan"},
+    {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
+     "flow: 624.909 kg/h dry carrier, 515.408 m³/h moist gas, 500 Nm³/h dry carrier", "nan"},
+    {"cool -t 30 --rh 50 --to 25", "  condensate            0  g/kg\n", "nan"},
+    {"mix --stream 35,rh=40,flow=1000kg/h --stream 20,rh=50,flow=2000kg/h", "inlet 2: water in air",
+     "nan"},
+    {"mix --stream 35,40,flow=1000kg/h --stream 20,x=8,flow=500Nm3/h --stream 10,dew=5,flow=800m3/h",
+     "inlet 3: water in air, answered by CGas: t = 10 °C, p = 1.01325 bar, dew point = 5 °C", "nan"},
+    {"mix --stream 50,100,flow=1000kg/h --stream 0,100,flow=1000kg/h", "note: ", "nan"},
+    {"saturate -t 120 --x 10 --to 50", "  evaporated        28.02  g/kg\n", "nan"},
+    {"saturate -t 30 --rh 20 --to-rh 90", "outlet: water in air", "nan"},
+    {"compress -t 30 --rh 60 -p 1.01325 --to-p 8", "  condensate      12.7862  g/kg\n", "nan"},
+    {"compress -t 30 --rh 60 --to-p 0.5", "  condensate                0  g/kg\n", "nan"},
+    {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip", " Btu/h\n", " kW\n"},
+    {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip --format json",
+     "\"duty_Btu_per_h\": ", "_kW\""},
+    {"cool -t 40 --rh 80 --to 10 --format json", "\"condensate_g_per_kg\": ", "\"duty_kW\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
@@ -898,6 +978,123 @@ TEST(List, NamesEverySubstanceWithCodeDescriptionAndData) {
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(Lines(text.out).size(), 23u);
   EXPECT_NE(text.out.find("isopropanol"), std::string::npos);
+}
+
+// ---- process steps ----
+
+TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
+  const json cool = Json("cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h");
+  json inlet = cool["inlet"];
+  EXPECT_EQ(inlet["flows"]["normal_dry_Nm3_per_h"], 500);
+  inlet.erase("flows");
+  EXPECT_EQ(inlet, Json("state --gas nitrogen --vapour toluene -t 40 --x 50"));
+  // The condenser's outlet is saturated at 5 °C.
+  const json saturated = Json("state --gas nitrogen --vapour toluene -t 5 --rh 100");
+  EXPECT_NEAR(cool["outlet"]["state"]["absolute_humidity_g_per_kg"].get<double>(),
+              saturated["state"]["absolute_humidity_g_per_kg"].get<double>(), 1e-9);
+  const double in = cool["vapour_in_g_per_kg"], out = cool["vapour_out_g_per_kg"],
+               condensate = cool["condensate_g_per_kg"];
+  EXPECT_NEAR(in, out + condensate, 1e-9);
+  EXPECT_NEAR(cool["recovery_percent"].get<double>(), 100 * condensate / in, 1e-9);
+  const double dry = cool["dry_mass_kg_per_h"];
+  EXPECT_NEAR(cool["condensate_kg_per_h"].get<double>(), dry * condensate / 1000, 1e-9);
+  EXPECT_NEAR(cool["duty_kW"].get<double>(), dry * cool["duty_kJ_per_kg"].get<double>() / 3600,
+              1e-9);
+  EXPECT_NEAR(cool["latent_duty_kJ_per_kg"].get<double>() +
+                  cool["sensible_duty_kJ_per_kg"].get<double>(),
+              cool["duty_kJ_per_kg"].get<double>(), 1e-9);
+  EXPECT_LT(cool["latent_duty_kJ_per_kg"].get<double>(), 0);
+
+  const json mix = Json("mix --stream 35,rh=40,flow=1000kg/h --stream 20,rh=50,flow=2000kg/h");
+  ASSERT_EQ(mix["inlets"].size(), 2u);
+  EXPECT_FALSE(mix.contains("inlet"));
+  json second = mix["inlets"][1];
+  second.erase("flows");
+  EXPECT_EQ(second, Json("state -t 20 --rh 50"));
+  EXPECT_EQ(mix["dry_mass_kg_per_h"], 3000);
+  const double t = mix["outlet"]["inputs"]["t_C"];
+  EXPECT_GT(t, 20);
+  EXPECT_LT(t, 35);
+
+  const json dryer = Json("saturate -t 120 --x 10 --to 50");
+  EXPECT_EQ(dryer["outlet"]["inputs"]["t_C"], 50);
+  EXPECT_GT(dryer["evaporated_g_per_kg"].get<double>(), 0);
+  EXPECT_FALSE(dryer.contains("condensate_g_per_kg"));
+  EXPECT_FALSE(dryer.contains("duty_kW"));  // no flow, per kg only
+  EXPECT_NEAR(dryer["outlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
+              dryer["inlet"]["state"]["enthalpy_J_per_kg"].get<double>(), 50);
+
+  const json ip = Json("compress -t 86 --rh 60 --to-p 116 --flow 100lb/h --units ip");
+  for (const char* key : {"condensate_gr_per_lb", "condensate_lb_per_h", "duty_Btu_per_lb",
+                          "duty_Btu_per_h", "dry_mass_lb_per_h"})
+    EXPECT_TRUE(ip.contains(key)) << key;
+  EXPECT_EQ(ip["outlet"]["inputs"]["p_psia"], 116);
+  EXPECT_TRUE(ip["inlet"]["flows"].contains("actual_ft3_per_min"));
+}
+
+TEST(Help, NamesTheProcessCommandsAndBatch) {
+  const Outcome help = Humidgas("--help");
+  for (const char* fragment : {"heat", "cool", "mix", "saturate", "compress", "humidgas batch"})
+    EXPECT_NE(help.out.find(fragment), std::string::npos) << fragment;
+  EXPECT_NE(Humidgas("saturate --help").out.find("--to-rh"), std::string::npos);
+  EXPECT_NE(Humidgas("mix --help").out.find("--stream"), std::string::npos);
+  const Outcome batch = Humidgas("batch --help");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_NE(batch.out.find("Usage: humidgas batch"), std::string::npos);
+}
+
+// ---- batch ----
+
+TEST(Batch, ReportsABadRowInPlaceWithStatus2) {
+  const Outcome run = HumidgasReading("batch", "t,rh\n20,50\n20,x\n30,40\n");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[0].rfind("t,rh,saturation_pressure_kPa,", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("20,x,", 0), 0u);
+  EXPECT_NE(lines[2].find("\"rh: \"\"x\"\" is not a number"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind("30,40,4.", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[3].back(), ',');  // answered: the error is empty
+  EXPECT_EQ(HumidgasReading("batch", "t,rh\n20,50\n").status, 0);
+}
+
+TEST(Batch, CsvStateColumnsAreTablesAndJsonLinesAreStates) {
+  // Above saturation too, whose note names the row's numbers.
+  const struct {
+    const char* state;  // arguments of state and table
+    const char* row;    // the same as a batch row: t,p,x,gas,vapour
+  } cases[] = {
+      {"-t 20 --x 30", "20,,30,,"},
+      {"--gas nitrogen --vapour toluene -t 25 -p 2 --x 50", "25,2,50,nitrogen,toluene"},
+      {"--gas nitrogen --vapour acetone -t -5 --x 5", "-5,,5,n2,ACETONE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const std::string input = std::string("t,p,x,gas,vapour\n") + c.row + "\n";
+    const Outcome jsonl = HumidgasReading("batch --format jsonl", input);
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    json line = json::parse(jsonl.out);
+    EXPECT_EQ(line["row"], 1);
+    EXPECT_TRUE(line["error"].is_null());
+    for (const char* key : {"row", "columns", "error"}) line.erase(key);
+    EXPECT_EQ(line, Json(std::string("state ") + c.state));
+
+    // The CSV's columns after the input's are the table's after its inputs.
+    const Outcome csv = HumidgasReading("batch", input);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const Outcome table = Humidgas(std::string("state --format csv ") + c.state);
+    const std::vector<std::string> b = Lines(csv.out), t = Lines(table.out);
+    ASSERT_EQ(b.size(), 2u);
+    ASSERT_EQ(t.size(), 2u);
+    const auto after = [](const std::string& text, int commas) {
+      std::size_t at = 0;
+      for (int k = 0; k < commas; ++k) at = text.find(',', at) + 1;
+      return text.substr(at);
+    };
+    EXPECT_EQ(after(b[0], 5), after(t[0], 5) + ",error");
+    EXPECT_EQ(after(b[1], 5), after(t[1], 5) + ",");
+  }
 }
 
 TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {

@@ -14,6 +14,7 @@
 
 #include "cli/chart.h"
 #include "cli/chart_svg.h"
+#include "cli/process.h"
 #include "cli/serve.h"
 
 namespace humidgas::cli {
@@ -339,6 +340,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   commands.push_back(std::make_unique<TableCommand>());
   commands.push_back(std::make_unique<ListCommand>());
   commands.push_back(std::make_unique<ChartCommand>());
+  AddProcessCommands(commands);
   commands.push_back(MakeServeCommand());
   return commands;
 }

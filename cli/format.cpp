@@ -1,5 +1,7 @@
 #include "cli/format.h"
 
+#include "cli/state_texts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -107,7 +109,7 @@ Json InputsJson(const Row& row, Units u) {
   return j;
 }
 
-Json StateJson(const Row& row, Units u) {
+Json RowJson(const Row& row, Units u) {
   Json j;
   j["inputs"] = InputsJson(row, u);
   Json values = Json::object();
@@ -531,22 +533,29 @@ std::vector<NoteLine> NotesOf(const Row& row, Units u) {
     if (!row.state.notes.Contains(note)) continue;
     std::string text = humidgas::NoteText(note);
     const Value& asked = row.state.requested_relative_humidity;
-    if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok()) {
-      // Today's sentence, with the numbers as given.
-      if (row.humidity == Input::kRh)
-        text = fmt::format(
-            "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
-            GivenNumber(row.value));
-      else
-        text = fmt::format(
-            "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
-            "saturation (100 %)",
-            Info(row.humidity).symbol, GivenNumber(row.value), InputUnit(row.humidity, u),
-            asked.value);
-    }
+    if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok())
+      text = AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
     out.push_back({humidgas::NoteKey(note), std::move(text)});
   }
   return out;
+}
+
+const char* SiTemperatureKey() { return Info(Input::kT).key; }
+const char* SiPressureKey() { return Info(Input::kP).key; }
+const char* SiInputKey(humidgas::Input in) { return Info(FromApi(in)).key; }
+
+std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
+                                     Units u) {
+  // Today's sentence, with the numbers as given.
+  const Input humidity = FromApi(in);
+  if (humidity == Input::kRh)
+    return fmt::format(
+        "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
+        GivenNumber(value));
+  return fmt::format(
+      "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
+      "saturation (100 %)",
+      Info(humidity).symbol, GivenNumber(value), InputUnit(humidity, u), requested_rh);
 }
 
 std::string RangesText() {
@@ -612,14 +621,17 @@ std::string TextNumber(double v) {
   return FixedWithoutTrailingZeros(v, decimals);
 }
 
+nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
+  Json j = ReportJson(Report{&gas, u, {}});
+  Json state = RowJson(row, u);
+  for (auto& [key, value] : state.items()) j[key] = std::move(value);
+  return j;
+}
+
 std::string FormatState(const Report& report, Format format) {
   switch (format) {
-    case Format::kJson: {
-      Json j = ReportJson(report);
-      Json state = StateJson(report.rows.front(), report.units);
-      for (auto& [key, value] : state.items()) j[key] = value;
-      return j.dump(2) + "\n";
-    }
+    case Format::kJson:
+      return StateJson(*report.gas, report.rows.front(), report.units).dump(2) + "\n";
     case Format::kCsv:
       return CsvStates(report);
     case Format::kText:
@@ -639,7 +651,7 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
       range["step"] = sweep.step;
       j["sweep"] = std::move(range);
       Json rows = Json::array();
-      for (const Row& row : report.rows) rows.push_back(StateJson(row, report.units));
+      for (const Row& row : report.rows) rows.push_back(RowJson(row, report.units));
       j["rows"] = std::move(rows);
       return j.dump(2) + "\n";
     }

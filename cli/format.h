@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/inputs.h"
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
@@ -56,6 +58,11 @@ struct SweepInfo {
   Input input = Input::kT;
   double start = 0, stop = 0, step = 0;
 };
+
+/// One state as `state --format json` prints it: gas, vapour, component,
+/// units, inputs (as given, in `u`), state and notes. Every output that shows
+/// a whole state in JSON builds it here.
+nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u);
 
 /// One state (the report's first row): aligned lines, a JSON object or a CSV
 /// header and row.

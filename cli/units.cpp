@@ -50,6 +50,12 @@ double IpPerSi(Dimension d) {
       return kFoot * kHour / kPound;  // kg/(m s) to lb/(ft h)
     case Dimension::kConductivity:
       return kFoot * kHour / (kBtu * kFahrenheitPerKelvin);  // W/(m K) to Btu/(h ft °F)
+    case Dimension::kMassFlow:
+      return 1 / kPound;
+    case Dimension::kVolumeFlow:
+      return 1 / (kFoot * kFoot * kFoot * 60);  // m³/h to ft³/min
+    case Dimension::kPower:
+      return 1000 * kHour / kBtu;  // kW to Btu/h
   }
   return 1;
 }
@@ -74,6 +80,9 @@ const Names& NamesOf(Dimension d) {
       {"J_per_kg_K", "Btu_per_lb_F", "Btu/(lb·°F)", "Btu per lb and °F"},
       {"Pa_s", "lb_per_ft_h", "lb/(ft·h)", "lb per ft and hour"},
       {"W_per_m_K", "Btu_per_h_ft_F", "Btu/(h·ft·°F)", "Btu per hour, ft and °F"},
+      {"kg_per_h", "lb_per_h", "lb/h", "lb per hour"},
+      {"m3_per_h", "ft3_per_min", "ft³/min", "ft³ per minute"},
+      {"kW", "Btu_per_h", "Btu/h", "Btu per hour"},
   };
   return kNames[static_cast<int>(d)];
 }

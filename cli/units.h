@@ -35,6 +35,9 @@ enum class Dimension {
   kSpecificHeat,      ///< J/(kg K) | Btu/(lb·°F)
   kViscosity,         ///< Pa s | lb/(ft·h)
   kConductivity,      ///< W/(m K) | Btu/(h·ft·°F)
+  kMassFlow,          ///< kg/h | lb/h
+  kVolumeFlow,        ///< m³/h | ft³/min
+  kPower,             ///< kW | Btu/h
 };
 
 /// A value in the library's SI unit of `d`, shown in `u`.

@@ -34,6 +34,9 @@ TEST(Units, ConvertToIpByTheExactDefinitions) {
       {Dimension::kSpecificHeat, 4186.8, 1},
       {Dimension::kViscosity, 1, 3600 * 0.3048 / 0.45359237},  // 2419.09 lb/(ft h)
       {Dimension::kConductivity, 1.730734666371391, 1},
+      {Dimension::kMassFlow, 0.45359237, 1},                   // kg/h per lb/h
+      {Dimension::kVolumeFlow, 0.3048 * 0.3048 * 0.3048 * 60, 1},  // m³/h per ft³/min
+      {Dimension::kPower, 1.05505585262 / 3600, 1},            // kW per Btu/h
       {Dimension::kNone, 12.5, 12.5},
   };
   for (const auto& c : cases) {
@@ -71,6 +74,9 @@ TEST(Units, KeysNameTheirUnit) {
       {"specific_heat_J_per_kg_K", Dimension::kSpecificHeat, "specific_heat_Btu_per_lb_F"},
       {"viscosity_Pa_s", Dimension::kViscosity, "viscosity_lb_per_ft_h"},
       {"conductivity_W_per_m_K", Dimension::kConductivity, "conductivity_Btu_per_h_ft_F"},
+      {"condensate_kg_per_h", Dimension::kMassFlow, "condensate_lb_per_h"},
+      {"actual_m3_per_h", Dimension::kVolumeFlow, "actual_ft3_per_min"},
+      {"duty_kW", Dimension::kPower, "duty_Btu_per_h"},
       {"lel_percent", Dimension::kNone, "lel_percent"},
   };
   for (const auto& c : cases) {

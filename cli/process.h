@@ -1,0 +1,83 @@
+#ifndef HUMIDGAS_CLI_PROCESS_H_
+#define HUMIDGAS_CLI_PROCESS_H_
+
+// The process commands: heat, cool, mix, saturate, compress.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "cli/format.h"
+#include "cli/inputs.h"
+#include "cli/units.h"
+#include "humidgas/api/gas.h"
+#include "humidgas/process/steps.h"
+
+namespace humidgas::cli {
+
+/// One inlet stream as given: its state's inputs in the request's units and
+/// an optional flow (in the units FlowUnit names: kg/h, m³/h, Nm³/h).
+struct StreamInput {
+  double t = 20, p = 1.01325;  ///< in the request's units (°C or °F, bar or psia)
+  Input humidity = Input::kRh;
+  double value = 50;  ///< the humidity input, in the request's units
+  std::optional<humidgas::Flow> flow;
+};
+
+/// A process step as asked, every number in `units`.
+struct ProcessRequest {
+  humidgas::Step step = humidgas::Step::kHeat;
+  std::vector<StreamInput> inlets;  ///< one; two or more for mix
+  /// The outlet: a temperature (heat, cool, saturate), a relative humidity %
+  /// (saturate with to_rh) or a total pressure (compress); unused by mix.
+  double target = 0;
+  bool to_rh = false;
+  Units units;
+};
+
+/// A flow as the calculator reads it: a number and its unit, "1000kg/h",
+/// "500Nm3/h", "800m3/h", "2000lb/h" or "300ft3/min" (actual), in any
+/// unit system. The value is converted to kg/h, m³/h or Nm³/h; its sign
+/// is left to the library to judge.
+/// @throws InputError for anything else, naming `option`.
+humidgas::Flow ParseFlow(std::string_view text, const char* option);
+
+/// A --stream of mix: "T,RH" or "T,INPUT=VALUE", then ",flow=FLOW" and
+/// optionally ",p=P", in `u` (for example "35,rh=40,flow=1000kg/h"); without
+/// p= the stream takes `default_p`.
+/// @throws InputError when `text` is no such stream.
+StreamInput ParseStream(std::string_view text, Units u, double default_p);
+
+/// Runs the step on `gas`.
+/// @throws InputError with the library's reason for a step it refuses.
+humidgas::StepResult RunProcess(const humidgas::Gas& gas, const ProcessRequest& request);
+
+/// The step's result as `--format json` prints it: step, units, inlet (or
+/// inlets for mix) and outlet as StateJson builds them (with a "flows" object
+/// when the stream has a flow), then the balance: vapour in and out,
+/// condensate or evaporated liquid, recovery, duties per kg (kJ/kg, Btu/lb
+/// with ip) and with flows per hour (kg/h, kW; lb/h, Btu/h with ip), and the
+/// step's notes.
+nlohmann::ordered_json ProcessJson(const humidgas::StepResult& result, Units u);
+/// Shorthand for a server: RunProcess, then ProcessJson.
+/// @throws InputError as RunProcess.
+nlohmann::ordered_json ProcessJson(const humidgas::Gas& gas, const ProcessRequest& request);
+
+/// The step's result as text: each inlet and the outlet as state prints
+/// them, then the balance lines.
+std::string ProcessText(const humidgas::StepResult& result, Units u);
+
+/// The row of a stream's state, its inputs shown in `u`.
+Row RowOf(const humidgas::State& state, Units u);
+
+/// The commands heat, cool, mix, saturate and compress, for MakeCommands.
+void AddProcessCommands(std::vector<std::unique_ptr<Command>>& commands);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_PROCESS_H_

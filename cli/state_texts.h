@@ -1,0 +1,29 @@
+#ifndef HUMIDGAS_CLI_STATE_TEXTS_H_
+#define HUMIDGAS_CLI_STATE_TEXTS_H_
+
+// Texts of a state's output that batch writes too, named by the library's
+// humidity input, so that a unit working with humidgas::Input alone can share
+// them with state and table.
+
+#include <string>
+
+#include "cli/units.h"
+#include "humidgas/api/gas.h"
+
+namespace humidgas::cli {
+
+/// The JSON and CSV keys of a state's inputs in SI, as `state --format json`
+/// writes them: "t_C", "p_bar", and each humidity input's ("rh_percent").
+const char* SiTemperatureKey();
+const char* SiPressureKey();
+const char* SiInputKey(humidgas::Input in);
+
+/// The sentence of Note::kAnsweredAtSaturation with the numbers of the row:
+/// the humidity input `value` as given in `u`, and the relative humidity, %,
+/// that it stood for (State::requested_relative_humidity).
+std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
+                                     Units u);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_STATE_TEXTS_H_
