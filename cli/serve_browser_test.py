@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """humidgas serve in a real browser: Debian's headless Chromium driven by
 Selenium loads the page, enters a state, compares what it shows with the
-API, clicks the chart, builds a two-step process. The server runs on a free
+API, clicks the chart, builds a two-step process (heat, then saturate). The server runs on a free
 loopback port and is stopped with SIGTERM (SIGINT for a second one); both
 must end with status 0.
 
@@ -120,7 +120,7 @@ def main():
             return rows
 
         def check_against_api(params):
-            api = get_json(url, "/api/state", params)
+            api = params if "state" in params else get_json(url, "/api/state", params)
             rows = shown_rows()
             for key, value in api["state"].items():
                 if key.endswith("_reason"):
@@ -191,33 +191,54 @@ def main():
                            .get_attribute("value"), "p": "1.01325",
                            "x": driver.find_element(By.ID, "value").get_attribute("value")})
 
-        # A process of two steps: the clicked state, heated to 45 °C at the
-        # same humidity, then humidified to 60 %.
+        # A process of two steps: the clicked state heated to 45 °C, then
+        # saturated adiabatically to 60 %; each step through the process API.
         def chart_changed(action):
             old = driver.find_element(By.CSS_SELECTOR, "#chart svg")
             action()
             wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "#chart svg") != old)
 
-        chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
-        enter("t", "45")
-        after(lambda: driver.find_element(By.ID, "compute").click())
-        chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
-        Select(driver.find_element(By.ID, "measure")).select_by_value("rh")
-        enter("value", "60")
-        after(lambda: driver.find_element(By.ID, "compute").click())
-        chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
+        def step(kind, param, target):
+            select = Select(driver.find_element(By.ID, "step-kind"))
+            for option in select.options:
+                if option.get_attribute("value") == kind and \
+                        option.get_attribute("data-param") == param:
+                    option.click()
+                    break
+            else:
+                fail("no step %s %s on the page" % (kind, param))
+            if target is not None:
+                enter("step-target", target)
+            chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
+
+        step("state", None, None)
+        start = driver.execute_script("return steps[0]")
+        step("heat", "to", "45")
+        heated = driver.execute_script("return steps[1]")
+        if heated["t"] != 45 or heated["x"] != start["x"]:
+            fail("heating to 45 °C gave %r from %r" % (heated, start))
+        step("saturate", "to_rh", "60")
+        if driver.find_element(By.ID, "error").is_displayed():
+            fail("a step was refused: " + driver.find_element(By.ID, "error").text)
+        api = get_json(url, "/api/process/saturate", {
+            "gas": "nitrogen", "vapour": "water", "units": "si", "t": repr(heated["t"]),
+            "p": "1.01325", "x": repr(heated["x"]), "to_rh": "60"})
+        check_against_api(api["outlet"])
         steps = driver.find_elements(By.CSS_SELECTOR, "#steps li")
         points = driver.find_elements(By.CSS_SELECTOR, "#chart circle.state-point")
         lines = driver.find_elements(By.CSS_SELECTOR, "#chart line.process")
         if len(steps) != 3 or len(points) != 3 or len(lines) != 2:
             fail("a two-step process shows %d states, %d points and %d process lines" %
                  (len(steps), len(points), len(lines)))
+        if "evaporated" not in steps[2].text:
+            fail("the saturation step does not say what it evaporated: " + steps[2].text)
         last = points[-1]
-        if not close(float(last.get_attribute("data-t")), 45, 1e-9) or \
-                not close(float(last.get_attribute("data-rh")), 60, 1e-6):
-            fail("the process ends at %s °C, %s %%" % (last.get_attribute("data-t"),
-                                                      last.get_attribute("data-rh")))
+        if not close(float(last.get_attribute("data-rh")), 60, 1e-4):
+            fail("the process ends at %s %%" % last.get_attribute("data-rh"))
         if screenshot:
+            driver.set_window_size(1400, 1300)
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
             driver.save_screenshot(screenshot)
     finally:
         if driver is not None:

@@ -186,6 +186,21 @@ TEST_F(ServeTest, AnswersWhatTheCalculatorPrints) {
        {"chart", "--gas", "nitrogen", "--vapour", "acetone", "--units", "ip", "--point",
         "60,40"}},
       {"/api/list", {"list", "--format", "json"}},
+      {"/api/process/heat?t=10&rh=80&to=40&flow=1000kg/h",
+       {"heat", "-t", "10", "--rh", "80", "--to", "40", "--flow", "1000kg/h", "--format", "json"}},
+      {"/api/process/cool?gas=nitrogen&vapour=toluene&t=40&x=50&to=5&flow=500Nm3/h",
+       {"cool", "--gas", "nitrogen", "--vapour", "toluene", "-t", "40", "--x", "50", "--to", "5",
+        "--flow", "500Nm3/h", "--format", "json"}},
+      {"/api/process/mix?stream=35,rh=40,flow=1000kg/h&stream=20,rh=50,flow=2000kg/h",
+       {"mix", "--stream", "35,rh=40,flow=1000kg/h", "--stream", "20,rh=50,flow=2000kg/h",
+        "--format", "json"}},
+      {"/api/process/saturate?t=30&rh=20&to_rh=90",
+       {"saturate", "-t", "30", "--rh", "20", "--to-rh", "90", "--format", "json"}},
+      {"/api/process/compress?t=30&rh=60&p=1.01325&to_p=8&units=si",
+       {"compress", "-t", "30", "--rh", "60", "-p", "1.01325", "--to-p", "8", "--units", "si",
+        "--format", "json"}},
+      {"/api/process/heat?units=ip&t=50&rh=80&to=104&kj=0",
+       {"heat", "--units", "ip", "-t", "50", "--rh", "80", "--to", "104", "--format", "json"}},
   };
   httplib::Client client = server_->Client();
   for (const Case& c : cases) {
@@ -233,6 +248,16 @@ TEST_F(ServeTest, RefusesWithTheCalculatorsMessage) {
       {"/api/chart?p=1000", {"chart", "--pressure=1000"}},
       {"/api/chart?point=30", {"chart", "--point=30"}},
       {"/api/chart?point=30,40&process=1", {"chart", "--point=30,40", "--process"}},
+      {"/api/process/heat?t=40&to=10", {"heat", "--temperature=40", "--to=10"}},
+      {"/api/process/heat?t=10", {"heat", "--temperature=10"}},
+      {"/api/process/cool?t=40&to=abc", {"cool", "--temperature=40", "--to=abc"}},
+      {"/api/process/mix?stream=35,rh=40,flow=1000kg/h", {"mix", "--stream=35,rh=40,flow=1000kg/h"}},
+      {"/api/process/mix?stream=35,40", {"mix", "--stream=35,40"}},
+      {"/api/process/saturate?t=30&to=20&to_rh=90", {"saturate", "--temperature=30", "--to=20",
+                                                      "--to-rh=90"}},
+      {"/api/process/compress?to_p=0", {"compress", "--to-p=0"}},
+      {"/api/process/heat?t=10&to=40&flow=12parsecs", {"heat", "--temperature=10", "--to=40",
+                                                        "--flow=12parsecs"}},
   };
   httplib::Client client = server_->Client();
   for (const Case& c : cases) {
@@ -274,7 +299,12 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
       {"/api/nowhere", 404, "no such path \"/api/nowhere\"; the page is /, the API /api/chart"},
       {"/favicon.ico", 404, "no such path"},
       {"/../../etc/passwd", 404, "no such path"},
-      {"/api/process/boil", 404, "no process \"boil\""},
+      {"/api/process/boil", 404, "no process \"boil\"; give compress, cool, heat, mix, saturate"},
+      {"/api/process/batch", 404, "no process \"batch\""},
+      {"/api/batch", 404, "no such path"},
+      {"/api/serve", 404, "no such path"},
+      {"/api/table?t=0:100:10", 404, "no such path"},
+      {"/api/process/heat?to_p=3", 400, "unknown parameter \"to_p\" for /api/process/heat"},
   };
   httplib::Client client = server_->Client();
   for (const Case& c : cases) {

@@ -172,9 +172,60 @@ function showSteps() {
     const [t, x] = toShown(s.t, s.x);
     const u = MEASURE_UNITS[$("units").value];
     li.textContent = String.fromCharCode(65 + i) + ": " + shown(t) + " " + u.t + ", " +
-                     shown(x) + " " + u.x;
+                     shown(x) + " " + u.x + (s.how ? " (" + s.how + ")" : "");
     list.appendChild(li);
   });
+}
+
+// The balance of a process step, as its JSON names it ("duty_kJ_per_kg").
+function balance(json) {
+  const parts = [];
+  for (const [key, value] of Object.entries(json)) {
+    if (typeof value !== "number" || !/^(duty|condensate|evaporated)/.test(key)) continue;
+    const [name, unit] = splitKey(key);
+    parts.push(name + " " + shown(value) + " " + unit);
+  }
+  return parts.join(", ");
+}
+
+// The last state taken through a process command: its outlet becomes the
+// state shown and the next point.
+async function processStep(option) {
+  const last = steps[steps.length - 1];
+  const [t, x] = toShown(last.t, last.x);
+  const target = $("step-target").value.trim();
+  const params = baseParams().concat([["t", String(t)], ["p", $("p").value.trim()],
+                                      ["x", String(x)], [option.dataset.param, target]]);
+  const json = JSON.parse(await api("/api/process/" + option.value, params));
+  showError("");
+  showState(json.outlet);
+  const [ts] = toShown(current.t, current.x);
+  $("t").value = shown(ts);
+  $("measure").value = "x";
+  $("value").value = shown(toShown(current.t, current.x)[1]);
+  relabel();
+  const how = option.textContent.replace(/ a dry bulb| a relative humidity, %/, "") + " " + target;
+  const sums = balance(json);
+  return Object.assign({}, current, {how: sums ? how + ": " + sums : how});
+}
+
+async function addStep() {
+  const option = $("step-kind").selectedOptions[0];
+  if (steps.length >= 26) return showError("a process has at most 26 states (A to Z)");
+  try {
+    if (option.value === "state" || steps.length === 0) {
+      if (!current) return;
+      steps.push(current);
+    } else {
+      steps.push(await processStep(option));
+    }
+  } catch (e) {
+    showError(e.message);
+    return;
+  }
+  showSteps();
+  await drawChart();
+  document.body.dataset.steps = String(steps.length);
 }
 
 async function start() {
@@ -206,12 +257,18 @@ async function start() {
   });
   $("measure").addEventListener("change", relabel);
   $("chart").addEventListener("click", chartClick);
-  $("add-step").addEventListener("click", () => {
-    if (!current || steps.length >= 26) return;
-    steps.push(current);
-    showSteps();
-    drawChart();
+  $("add-step").addEventListener("click", addStep);
+  $("step-kind").addEventListener("change", () => {
+    $("step-target").disabled = $("step-kind").value === "state";
   });
+  // The process commands this server has.
+  try {
+    const options = JSON.parse(await api("/api/options", []));
+    for (const o of Array.from($("step-kind").options))
+      if (o.value !== "state" && !options["/api/process/" + o.value]) o.remove();
+  } catch (e) {
+    showError(e.message);
+  }
   $("clear-steps").addEventListener("click", () => { steps = []; showSteps(); drawChart(); });
   await compute();
 }
