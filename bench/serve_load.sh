@@ -20,16 +20,23 @@ done
 url=$(sed -n 's/^humidgas: serving on \([^ ]*\).*/\1/p' "$out")
 [ -n "$url" ] || { echo "the server did not say where it listens" >&2; exit 1; }
 
-echo "| request | requests/s | p50 | p99 | requests | failed |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: |"
+# The server's CPU time so far, in clock ticks (user and system).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+tick=$(getconf CLK_TCK)
+
+echo "| request | requests/s | p50 | p99 | server CPU per request | requests | failed |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
 for path in "api/state?t=30&rh=40" "api/chart?point=30,40"; do
+  before=$(cpu_ticks)
   log=$(wrk -t 2 -c 32 -d "${seconds}s" --timeout 5s --latency "$url$path")
   rate=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' <<<"$log")
   p50=$(awk '$1 == "50%" {print $2}' <<<"$log")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$log")
   total=$(awk '/requests in/ {print $1}' <<<"$log")
   failed=$(awk '/Non-2xx/ {n += $NF} /Socket errors/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' <<<"$log")
-  echo "| GET /$path | $rate | $p50 | $p99 | $total | $failed |"
+  cpu=$(awk -v t="$(( $(cpu_ticks) - before ))" -v n="$total" -v hz="$tick" \
+    'BEGIN {printf "%.0f µs", t / hz / n * 1e6}')
+  echo "| GET /$path | $rate | $p50 | $p99 | $cpu | $total | $failed |"
   if [ "$failed" -ne 0 ]; then
     echo "$log" >&2
     echo "failed requests" >&2
