@@ -147,7 +147,8 @@ async function compute() {
 }
 
 // A click on the plot: its dry bulb and absolute humidity from the frame's
-// data ranges (°C and g/kg), then the state there.
+// data ranges (°C and g/kg, data-t-range and data-x-range of the chart's
+// rect.plot-area), then the state there.
 function chartClick(event) {
   const frame = $("chart").querySelector("rect.plot-area");
   if (!frame) return;
@@ -156,7 +157,9 @@ function chartClick(event) {
   const [xlo, xhi] = frame.dataset.xRange.split(" ").map(Number);
   const fx = (event.clientX - r.left) / r.width, fy = (r.bottom - event.clientY) / r.height;
   if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return;
-  const [t, x] = toShown(tlo + fx * (thi - tlo), xlo + fy * (xhi - xlo));
+  // The Mollier form has the humidity along and the temperature up.
+  const [ft, fh] = frame.dataset.form === "mollier" ? [fy, fx] : [fx, fy];
+  const [t, x] = toShown(tlo + ft * (thi - tlo), xlo + fh * (xhi - xlo));
   $("t").value = shown(t);
   $("measure").value = "x";
   $("value").value = shown(x);
