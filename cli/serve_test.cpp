@@ -479,5 +479,33 @@ TEST(ServeBindTest, RefusesAnAddressItCannotListenOn) {
   EXPECT_THROW(third.Bind("no-such-host.invalid", 0), InputError);
 }
 
+// The command refuses a port or host it cannot use, in one line, with 2.
+TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
+  Running taken;
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"serve", "--port", "abc"}, "--port: \"abc\" is not a port; give a whole number from 0"},
+      {{"serve", "--port", "65536"}, "--port: \"65536\" is not a port"},
+      {{"serve", "--port=-1"}, "--port: \"-1\" is not a port"},
+      {{"serve", "--port="}, "--port needs a value"},
+      {{"serve", "--host="}, "--host needs a value"},
+      {{"serve", "--port", std::to_string(taken.port())},
+       "cannot listen on 127.0.0.1 port " + std::to_string(taken.port())},
+      {{"serve", "--port", "0", "--host", "no-such-host.invalid"},
+       "cannot listen on no-such-host.invalid port 0"},
+      {{"serve", "extra"}, "unexpected argument \"extra\" for serve"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Cli run = RunCli(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace humidgas::cli
