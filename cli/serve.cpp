@@ -73,11 +73,11 @@ bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
 }
 
 // Closes after the response: stops sending, then reads what the client still
-// sends for a short while, so that the close does not reset the connection
-// before the client has read the response.
-void LingeringClose(int fd) {
+// sends for at most `linger` (until it closes), so that the close does not
+// reset the connection before the client has read the response.
+void LingeringClose(int fd, std::chrono::milliseconds linger = std::chrono::milliseconds(200)) {
   ::shutdown(fd, SHUT_WR);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(200);
+  const auto deadline = Clock::now() + linger;
   char scratch[4096];
   std::size_t drained = 0;
   while (drained < (1u << 20) && WaitFor(fd, POLLIN, deadline)) {
@@ -358,7 +358,9 @@ class Server : public httplib::Server {
                                          "try again",
                                          limits_.max_connections, limits_.max_waiting)),
             Clock::now() + std::chrono::milliseconds(100));
-    LingeringClose(fd);
+    // On the accepting thread: at most 200 ms in all for a client that sends
+    // nothing and never closes.
+    LingeringClose(fd, std::chrono::milliseconds(50));
   }
 
  public:
