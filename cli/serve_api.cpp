@@ -35,12 +35,20 @@ struct Endpoint {
   std::vector<Param> params;
 };
 
-bool Excluded(const CLI::Option& opt) {
-  // Help, the output's form and files are the server's to decide.
+}  // namespace
+
+bool IsServerOnly(const CLI::Option& opt) {
+  // Nothing from a request names a file: every option taking one says FILE
+  // (or PATH) in its help's value name.
+  const std::string type = opt.get_type_name();
+  if (type.find("FILE") != std::string::npos || type.find("PATH") != std::string::npos)
+    return true;
   for (const std::string& l : opt.get_lnames())
     if (l == "help" || l == "format" || l == "output") return true;
   return false;
 }
+
+namespace {
 
 Endpoint Describe(Command& command) {
   CLI::App app;
@@ -50,7 +58,7 @@ Endpoint Describe(Command& command) {
   for (const CLI::Option* opt : sub->get_options()) {
     for (const std::string& l : opt->get_lnames())
       if (l == "format") e.json = true;
-    if (Excluded(*opt)) continue;
+    if (IsServerOnly(*opt)) continue;
     Param p;
     for (const std::string& s : opt->get_snames()) p.names.push_back(s);
     for (std::string l : opt->get_lnames()) {

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+namespace CLI {
+class Option;
+}
+
 namespace humidgas::cli {
 
 /// A query's parameters, decoded, in the order given.
@@ -28,9 +32,14 @@ struct ApiReply {
 /// (wet_bulb is --wet-bulb), so that the body is what the command prints in
 /// JSON (SVG for the chart) and a refusal is the command's own message, as
 /// {"error": "..."} with status 400. Only the command's own options are
-/// taken, each as one --name=value argument (no file output, no format);
+/// taken, each as one --name=value argument, less those IsServerOnly;
 /// anything else is refused naming what is accepted. Other paths: 404.
 ApiReply AnswerApi(std::string_view path, const QueryParams& params);
+
+/// True for an option of a command that no request may give: --help, the
+/// output's form (--format, which the server chooses) and every option
+/// naming a file (its value name says FILE or PATH: -o, a file to read).
+bool IsServerOnly(const CLI::Option& option);
 
 /// {"error": message} (invalid UTF-8 replaced).
 std::string ErrorJson(std::string_view message);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -322,6 +323,36 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
   EXPECT_EQ(post->status, 405);
   EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
   EXPECT_NE(json::parse(post->body)["error"].get<std::string>().find("only GET"), std::string::npos);
+}
+
+// Whatever options the commands gain, none naming a file is a parameter.
+TEST_F(ServeTest, TakesNoOptionNamingAFile) {
+  httplib::Client client = server_->Client();
+  int files = 0;
+  for (const auto& command : MakeCommands()) {
+    const std::string name = command->name();
+    std::string path = "/api/" + name;
+    for (const char* p : {"heat", "cool", "mix", "saturate", "compress"})
+      if (name == p) path = "/api/process/" + name;
+    if (name == "table" || name == "serve") continue;
+    CLI::App app;
+    CLI::App* sub = app.add_subcommand(name, "");
+    command->Define(*sub);
+    for (const CLI::Option* opt : sub->get_options()) {
+      if (opt->get_type_name().find("FILE") == std::string::npos) continue;
+      ++files;
+      EXPECT_TRUE(IsServerOnly(*opt));
+      for (std::string l : opt->get_lnames()) {
+        std::replace(l.begin(), l.end(), '-', '_');
+        SCOPED_TRACE(path + "?" + l);
+        const auto res = client.Get(path + "?" + l + "=x");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_NE(res->body.find("unknown parameter"), std::string::npos) << res->body;
+      }
+    }
+  }
+  EXPECT_GE(files, 1);  // chart -o at least
 }
 
 TEST_F(ServeTest, ServesThePageFromTheProgram) {
