@@ -18,6 +18,7 @@
 #include "humidgas/chart/chart.h"
 #include "humidgas/chart/chart_render.h"
 #include "cli/process.h"
+#include "cli/serve.h"
 
 namespace humidgas::cli {
 namespace {
@@ -374,6 +375,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   commands.push_back(std::make_unique<ListCommand>());
   commands.push_back(std::make_unique<ChartCommand>());
   AddProcessCommands(commands);
+  commands.push_back(MakeServeCommand());
   return commands;
 }
 

@@ -558,7 +558,7 @@ std::string AnsweredAtSaturationText(humidgas::Input in, double value, double re
       Info(humidity).symbol, GivenNumber(value), InputUnit(humidity, u), requested_rh);
 }
 
-std::string RangesText() {
+static std::string BuildRangesText() {
   std::vector<std::vector<std::string>> rows = {
       {"", "substances", "class", "correlation", "from °C", "to °C"}};
   std::vector<std::string> tails = {""};
@@ -579,6 +579,13 @@ std::string RangesText() {
                      {Align::kLeft, Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight,
                       Align::kRight},
                      tails);
+}
+
+// Built once: every command's help holds it, and the web server builds the
+// commands for each request.
+std::string RangesText() {
+  static const std::string text = BuildRangesText();
+  return text;
 }
 
 std::string TextColumns(const std::vector<std::vector<std::string>>& rows,

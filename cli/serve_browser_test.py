@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""humidgas serve in a real browser: Debian's headless Chromium driven by
+Selenium loads the page, enters a state, compares what it shows with the
+API, clicks the chart, builds a two-step process (heat, then saturate). The server runs on a free
+loopback port and is stopped with SIGTERM (SIGINT for a second one); both
+must end with status 0.
+
+usage: serve_browser_test.py HUMIDGAS [--screenshot FILE]
+Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import urllib.request
+
+SKIP = 77
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def start_server(program):
+    server = subprocess.Popen([program, "serve", "--port", "0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + 15
+    line = ""
+    while time.monotonic() < deadline and not line:
+        line = server.stdout.readline()
+    prefix = "humidgas: serving on "
+    if not line.startswith(prefix):
+        server.kill()
+        fail("the server said %r, not where it listens" % line)
+    url = line[len(prefix):].split()[0]
+    if not url.startswith("http://127.0.0.1:"):
+        fail("not on the loopback address by default: " + url)
+    return server, url
+
+
+def stop_server(server, sig):
+    server.send_signal(sig)
+    try:
+        status = server.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        fail("the server did not stop on signal %d" % sig)
+    if status != 0:
+        fail("the server ended with status %d on signal %d: %s" % (status, sig,
+                                                                   server.stderr.read()))
+
+
+def get_json(url, path, params):
+    with urllib.request.urlopen(url.rstrip("/") + path + "?" + urllib.parse.urlencode(params),
+                                timeout=15) as r:
+        return json.load(r)
+
+
+def close(a, b, rel=2e-5):
+    return abs(a - b) <= rel * max(abs(a), abs(b), 1e-12)
+
+
+def main():
+    args = sys.argv[1:]
+    if not args:
+        fail(__doc__)
+    program = args[0]
+    screenshot = args[args.index("--screenshot") + 1] if "--screenshot" in args else None
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import Select, WebDriverWait
+    except ImportError:
+        print("skipped: no Selenium (Debian: python3-selenium)")
+        return SKIP
+    if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+        print("skipped: no Chromium or its driver (Debian: chromium chromium-driver)")
+        return SKIP
+
+    server, url = start_server(program)
+    profile = tempfile.mkdtemp(prefix="humidgas-chromium-")
+    driver = None
+    try:
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for a in ["--headless=new", "--disable-gpu", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", "--user-data-dir=" + profile, "--window-size=1400,1050"]:
+            options.add_argument(a)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        driver.set_page_load_timeout(30)
+        driver.set_script_timeout(30)
+        wait = WebDriverWait(driver, 20)
+
+        def ready_count():
+            return int(driver.find_element(By.TAG_NAME, "body").get_attribute("data-ready") or 0)
+
+        def after(action):
+            before = ready_count()
+            action()
+            wait.until(lambda d: ready_count() > before)
+
+        def shown_rows():
+            rows = {}
+            for tr in driver.find_elements(By.CSS_SELECTOR, "#quantities tbody tr"):
+                cells = tr.find_elements(By.TAG_NAME, "td")
+                rows[tr.get_attribute("data-key")] = cells[1].text
+            return rows
+
+        def check_against_api(params):
+            api = params if "state" in params else get_json(url, "/api/state", params)
+            rows = shown_rows()
+            for key, value in api["state"].items():
+                if key.endswith("_reason"):
+                    continue
+                if key not in rows:
+                    fail("the page does not show " + key)
+                if value is None:
+                    if rows[key] != "—":
+                        fail("%s shown as %r, the API has none" % (key, rows[key]))
+                elif not close(float(rows[key]), value):
+                    fail("%s shown as %s, the API says %r" % (key, rows[key], value))
+            notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#notes li")]
+            if notes != [n["text"] for n in api["notes"]]:
+                fail("notes %r, the API's %r" % (notes, api["notes"]))
+            return api
+
+        driver.get(url)
+        wait.until(lambda d: ready_count() >= 1)
+        if driver.find_element(By.ID, "error").is_displayed():
+            fail("the page starts with an error: " + driver.find_element(By.ID, "error").text)
+        check_against_api({"t": "20", "p": "1.01325", "rh": "50"})
+
+        # A state by its dew point, in another carrier.
+        def enter(field, text):
+            e = driver.find_element(By.ID, field)
+            e.clear()
+            e.send_keys(text)
+
+        Select(driver.find_element(By.ID, "gas")).select_by_value("nitrogen")
+        wait.until(lambda d: ready_count() >= 2)
+        enter("t", "30")
+        Select(driver.find_element(By.ID, "measure")).select_by_value("dew")
+        enter("value", "15")
+        after(lambda: driver.find_element(By.ID, "compute").click())
+        check_against_api({"gas": "nitrogen", "t": "30", "p": "1.01325", "dew": "15"})
+
+        # A refusal is shown as the API's message.
+        enter("value", "abc")
+        after(lambda: driver.find_element(By.ID, "compute").click())
+        error = driver.find_element(By.ID, "error")
+        if not error.is_displayed() or "is not a number" not in error.text:
+            fail("no refusal shown for a dew point of abc: %r" % error.text)
+
+        # A click on the chart at 25 °C and 10 g/kg.
+        frame = driver.find_element(By.CSS_SELECTOR, "#chart rect.plot-area")
+        t_lo, t_hi = map(float, frame.get_attribute("data-t-range").split())
+        x_lo, x_hi = map(float, frame.get_attribute("data-x-range").split())
+        box = driver.execute_script(
+            "const r = arguments[0].getBoundingClientRect(); return [r.width, r.height];", frame)
+        t_at, x_at = 25.0, 10.0
+        dx = (t_at - t_lo) / (t_hi - t_lo) * box[0] - box[0] / 2
+        dy = box[1] / 2 - (x_at - x_lo) / (x_hi - x_lo) * box[1]
+        after(lambda: ActionChains(driver).move_to_element_with_offset(frame, int(round(dx)),
+                                                                       int(round(dy))).click()
+              .perform())
+        t_shown = float(driver.find_element(By.ID, "t").get_attribute("value"))
+        x_shown = float(driver.find_element(By.ID, "value").get_attribute("value"))
+        pixel_t = (t_hi - t_lo) / box[0]
+        pixel_x = (x_hi - x_lo) / box[1]
+        if abs(t_shown - t_at) > 1.5 * pixel_t or abs(x_shown - x_at) > 1.5 * pixel_x:
+            fail("the click at %g °C, %g g/kg gave %g °C, %g g/kg" % (t_at, x_at, t_shown,
+                                                                     x_shown))
+        if driver.find_element(By.ID, "measure").get_attribute("value") != "x":
+            fail("the click did not give the state by its absolute humidity")
+        if driver.find_element(By.ID, "error").is_displayed():
+            fail("the click's state was refused: " + driver.find_element(By.ID, "error").text)
+        check_against_api({"gas": "nitrogen", "t": driver.find_element(By.ID, "t")
+                           .get_attribute("value"), "p": "1.01325",
+                           "x": driver.find_element(By.ID, "value").get_attribute("value")})
+
+        # A process of two steps: the clicked state heated to 45 °C, then
+        # saturated adiabatically to 60 %; each step through the process API.
+        def chart_changed(action):
+            old = driver.find_element(By.CSS_SELECTOR, "#chart svg")
+            action()
+            wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "#chart svg") != old)
+
+        def step(kind, param, target):
+            select = Select(driver.find_element(By.ID, "step-kind"))
+            for option in select.options:
+                if option.get_attribute("value") == kind and \
+                        option.get_attribute("data-param") == param:
+                    option.click()
+                    break
+            else:
+                fail("no step %s %s on the page" % (kind, param))
+            if target is not None:
+                enter("step-target", target)
+            chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
+
+        step("state", None, None)
+        start = driver.execute_script("return steps[0]")
+        step("heat", "to", "45")
+        heated = driver.execute_script("return steps[1]")
+        if heated["t"] != 45 or heated["x"] != start["x"]:
+            fail("heating to 45 °C gave %r from %r" % (heated, start))
+        step("saturate", "to_rh", "60")
+        if driver.find_element(By.ID, "error").is_displayed():
+            fail("a step was refused: " + driver.find_element(By.ID, "error").text)
+        api = get_json(url, "/api/process/saturate", {
+            "gas": "nitrogen", "vapour": "water", "units": "si", "t": repr(heated["t"]),
+            "p": "1.01325", "x": repr(heated["x"]), "to_rh": "60"})
+        check_against_api(api["outlet"])
+        steps = driver.find_elements(By.CSS_SELECTOR, "#steps li")
+        points = driver.find_elements(By.CSS_SELECTOR, "#chart circle.state-point")
+        lines = driver.find_elements(By.CSS_SELECTOR, "#chart line.process")
+        if len(steps) != 3 or len(points) != 3 or len(lines) != 2:
+            fail("a two-step process shows %d states, %d points and %d process lines" %
+                 (len(steps), len(points), len(lines)))
+        if "evaporated" not in steps[2].text:
+            fail("the saturation step does not say what it evaporated: " + steps[2].text)
+        last = points[-1]
+        if not close(float(last.get_attribute("data-rh")), 60, 1e-4):
+            fail("the process ends at %s %%" % last.get_attribute("data-rh"))
+        if screenshot:
+            driver.set_window_size(1400, 1300)
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
+            driver.save_screenshot(screenshot)
+    finally:
+        if driver is not None:
+            driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+        if server.poll() is None:
+            stop_server(server, signal.SIGTERM)
+
+    # SIGINT stops a second server the same way.
+    second, _ = start_server(program)
+    stop_server(second, signal.SIGINT)
+    print("browser test: page, state, chart click and a two-step process as the API says")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
