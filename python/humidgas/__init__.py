@@ -323,8 +323,9 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
         points = [points]
     temperature_unit = "°F" if units == "ip" else "°C"
     humidity_unit = "grains per lb" if units == "ip" else "g/kg"
+    pressure = "" if p is None else _number_text("p", p)
     return _humidgas.chart(
-        gas, vapour, _span_text("t", t, temperature_unit), "" if p is None else _number_text("p", p),
+        gas, vapour, _span_text("t", t, temperature_unit), pressure,
         _span_text("x", x, humidity_unit), range, [_point_text(q) for q in points],
         bool(process), process_json or "", bool(mollier), units, format)
 

@@ -45,8 +45,9 @@ def test_process_json_is_drawn_as_the_calculator_draws_its_file(calculator):
     svg = humidgas.chart("nitrogen", "acetone", t=(0, 45), points=["15,20"],
                          process_json=process)
     assert ">in  40.0 °C, 60.0 %" in svg and ">A  15.0 °C, 20.0 %" in svg
-    assert svg == run(calculator, ["chart", "--gas", "nitrogen", "--vapour", "acetone",
-                                   "-t", "0:45", "--point", "15,20", "--process-file", "-"], stdin=process)
+    assert svg == run(calculator, ["chart", "--gas", "nitrogen", "--vapour", "acetone", "-t",
+                                   "0:45", "--point", "15,20", "--process-file", "-"],
+                      stdin=process)
 
 
 def test_the_chart_follows_its_options():
