@@ -1,6 +1,6 @@
 """pip's entry to the Python module: scikit-build configures the CMake tree
-with the library alone (static, position-independent) and the module, and
-installs the module alone (no headers, library or CMake files)."""
+with the library and its chart (static, position-independent) and the
+module, and installs the module alone (no headers, library or CMake files)."""
 
 import os
 import re

@@ -13,6 +13,7 @@ namespace humidgas::python {
 void BindState(pybind11::module_& m);
 void BindLegacy(pybind11::module_& m);
 void BindProcess(pybind11::module_& m);
+void BindChart(pybind11::module_& m);
 
 /// The gas of a carrier and vapour named as Gas takes them, made once per
 /// pair and kept for the life of the module (a Gas is safe to share between

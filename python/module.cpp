@@ -6,9 +6,10 @@
 PYBIND11_MODULE(_humidgas, m) {
   m.doc() =
       "The compiled core of the humidgas package: states of a gas carrying a vapour over "
-      "arrays, the process steps, and the library's classes. Use it through humidgas.";
+      "arrays, the process steps, the chart, and the library's classes. Use it through humidgas.";
   m.attr("__version__") = HUMIDGAS_VERSION_STRING;
   humidgas::python::BindState(m);
   humidgas::python::BindProcess(m);
   humidgas::python::BindLegacy(m);
+  humidgas::python::BindChart(m);
 }

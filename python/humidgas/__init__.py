@@ -19,7 +19,8 @@ keys, NaN where a quantity has no number, with an int8 array
 
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
+from typing import (TYPE_CHECKING, Any, Dict, Iterable, List, Literal, Mapping, Optional,
+                    Sequence, Tuple, Union, overload)
 
 import numpy as np
 
@@ -37,6 +38,7 @@ from humidgas._humidgas import (
     Stream,
     __version__,
     accepted_names,
+    chart_rasters,
     default_threads,
 )
 
@@ -45,8 +47,8 @@ if TYPE_CHECKING:  # pandas is imported only by frame()
 
 __all__ = [
     "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
-    "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "compress", "cool",
-    "default_threads", "frame", "heat", "mix", "note_texts", "saturate", "state", "stream",
+    "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "chart", "chart_rasters", "compress",
+    "cool", "default_threads", "frame", "heat", "mix", "note_texts", "saturate", "state", "stream",
 ]
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
@@ -225,3 +227,105 @@ def compress(inlet: Stream, p: float) -> Dict[str, Any]:
     """Compression (or expansion) of `inlet` to p bar at its temperature; the
     vapour above saturation condenses. Returns the step as heat() does."""
     return _humidgas.compress(inlet, p)
+
+
+Point = Union[str, Mapping[str, float]]
+Span = Union[str, Tuple[float, float], Sequence[float]]
+
+
+def _number_text(name: str, value: Any) -> str:
+    """A number as the chart command reads it, exactly (repr round-trips)."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise ValueError(f"{name}: give a number, not {type(value).__name__}")
+    return repr(float(value)) if not isinstance(value, (int, np.integer)) else str(int(value))
+
+
+def _span_text(name: str, value: Optional[Span], unit: str) -> str:
+    if value is None:
+        return ""
+    if isinstance(value, str):
+        return value
+    try:
+        low, high = value
+    except (TypeError, ValueError):
+        raise ValueError(f"{name}: give (low, high) in {unit}, not {value!r}") from None
+    return f"{_number_text(name, low)}:{_number_text(name, high)}"
+
+
+def _point_text(point: Point) -> str:
+    if isinstance(point, str):
+        return point
+    if not isinstance(point, Mapping):
+        raise ValueError(f"points: give \"T,RH\", \"T,INPUT=VALUE\" or a dict such as "
+                         f"{{\"t\": 30, \"x\": 12}}, not {type(point).__name__}")
+    given = dict(point)
+    if "t" not in given:
+        raise ValueError(f"points: {point!r} has no \"t\"; give t and one humidity input, "
+                         f"one of {_INPUT_LIST}")
+    t = given.pop("t")
+    if len(given) != 1:
+        names = ", ".join(given) or "none"
+        raise ValueError(f"points: {point!r}: give t and exactly one humidity input, one of "
+                         f"{_INPUT_LIST} (given: {names})")
+    (name, value), = given.items()
+    return f"{_number_text('points', t)},{name}={_number_text('points', value)}"
+
+
+@overload
+def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...,
+          t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
+          process: bool = ..., process_json: Optional[str] = ..., mollier: bool = ...,
+          range: str = ..., units: str = ..., format: Literal["svg"] = ...) -> str: ...
+
+@overload
+def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...,
+          t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
+          process: bool = ..., process_json: Optional[str] = ..., mollier: bool = ...,
+          range: str = ..., units: str = ..., format: Literal["png", "pdf"]) -> bytes: ...
+
+
+def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None] = None,
+          t: Optional[Span] = None, x: Optional[Span] = None, points: Iterable[Point] = (),
+          process: bool = False, process_json: Optional[str] = None, mollier: bool = False,
+          range: str = "fitted", units: str = "si",
+          format: str = "svg") -> Union[str, bytes]:
+    """The psychrometric chart of `vapour` in `gas`, as `humidgas chart` draws
+    it with the same options: the SVG text, or with format="png" or "pdf" the
+    bytes of a PNG (pixels of the SVG's size) or a PDF page (chart_rasters()
+    says whether the module was built with them).
+
+    gas, vapour: names, aliases or codes, as state() takes them.
+    p: total pressure, bar (psia with units="ip"); default the chart's own.
+    t: (low, high) dry bulb, °C (°F with units="ip"); default fitted to the gas.
+    x: (low, high) absolute humidity, g/kg of dry carrier (grains per lb with
+        units="ip"); default to saturation, or the handbook's field for air.
+    points: states drawn and labelled, each "T,RH" (°C, %), "T,INPUT=VALUE"
+        (INPUT one of INPUTS, in its unit) or a dict {"t": 30, "x": 12}.
+    process: join the points in order, with arrows.
+    process_json: the JSON text a process command prints
+        (`humidgas heat ... --format json`); its states are drawn, labelled and
+        joined after the points. The dicts heat(), cool() and the others return
+        are not that JSON (their keys differ): give the command's text.
+    mollier: the h-x chart, humidity on the horizontal axis.
+    range: "fitted" (the default extent) or "full" (to saturation).
+    units: "si" or "ip" (°F, psia, grains per lb, Btu/lb).
+
+    Raises ValueError with the chart command's message for an option it
+    refuses, saying what is accepted.
+    """
+    if process_json is not None and not isinstance(process_json, str):
+        raise ValueError("process_json: give the JSON text a process command prints "
+                         "(humidgas heat ... --format json), not "
+                         f"{type(process_json).__name__}")
+    if isinstance(points, (str, Mapping)):
+        points = [points]
+    temperature_unit = "°F" if units == "ip" else "°C"
+    humidity_unit = "grains per lb" if units == "ip" else "g/kg"
+    pressure = "" if p is None else _number_text("p", p)
+    return _humidgas.chart(
+        gas, vapour, _span_text("t", t, temperature_unit), pressure,
+        _span_text("x", x, humidity_unit), range, [_point_text(q) for q in points],
+        bool(process), process_json or "", bool(mollier), units, format)
+

@@ -1,0 +1,79 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "humidgas/chart/chart_render.h"
+#include "humidgas/units/inputs.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace humidgas::python {
+namespace {
+
+using chart::ChartOptions;
+using chart::OutputFormat;
+
+OutputFormat FormatOf(const std::string& format) {
+  if (format == "svg") return OutputFormat::kSvg;
+  if (format == "png") return OutputFormat::kPng;
+  if (format == "pdf") return OutputFormat::kPdf;
+  throw std::invalid_argument("format=\"" + format + "\"; give \"svg\", \"png\" or \"pdf\"");
+}
+
+// The options arrive as the chart command's texts (humidgas.chart writes
+// them), so that a refusal carries the command's own message.
+py::object Chart(std::string gas, std::string vapour, std::string temperature,
+                 std::string pressure, std::string x, std::string range,
+                 std::vector<std::string> points, bool process, std::string process_json,
+                 bool mollier, std::string units, const std::string& format) {
+  const OutputFormat f = FormatOf(format);
+  if (f != OutputFormat::kSvg && !chart::RastersAvailable())
+    throw std::invalid_argument(
+        "format=\"" + format +
+        "\": PNG and PDF output was not built into this humidgas module (it needs librsvg "
+        "and cairo when it is built); give format=\"svg\"");
+  ChartOptions o;
+  o.gas = std::move(gas);
+  o.vapour = std::move(vapour);
+  o.temperature = std::move(temperature);
+  o.pressure = std::move(pressure);
+  o.x = std::move(x);
+  o.range = std::move(range);
+  o.points = std::move(points);
+  o.process = process;
+  o.process_json = std::move(process_json);
+  o.mollier = mollier;
+  o.units = std::move(units);
+  std::string out;
+  {
+    py::gil_scoped_release release;
+    out = chart::RenderChart(o, f);
+  }
+  if (f == OutputFormat::kSvg) return py::str(out);
+  return py::bytes(out);
+}
+
+}  // namespace
+
+void BindChart(py::module_& m) {
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const units::InputError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+  m.def("chart", &Chart, py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
+        py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
+        py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),
+        "The chart of the `humidgas chart` options given as its texts (an empty text: the "
+        "option left out), as SVG text or as PNG or PDF bytes.");
+  m.def("chart_rasters", &chart::RastersAvailable,
+        "Whether this module was built with PNG and PDF chart output.");
+}
+
+}  // namespace humidgas::python

@@ -1,0 +1,103 @@
+"""humidgas.chart: the chart command's chart, through the same library."""
+
+import subprocess
+from typing import Any, Dict, List
+
+import pytest
+
+import humidgas
+
+# The keywords of humidgas.chart and the same chart's options of the command.
+CASES: List[Dict[str, Any]] = [
+    dict(kwargs={}, args=[]),
+    dict(kwargs=dict(range="full", p=0.95), args=["--range", "full", "-p", "0.95"]),
+    dict(kwargs=dict(points=["30,40", {"t": 18, "rh": 90}], process=True),
+         args=["--point", "30,40", "--point", "18,rh=90", "--process"]),
+    dict(kwargs=dict(gas="nitrogen", vapour="acetone", points=[{"t": 15, "ppmv": 50000.5}]),
+         args=["--gas", "nitrogen", "--vapour", "acetone", "--point", "15,ppmv=50000.5"]),
+    dict(kwargs=dict(mollier=True, t=(0, 100), x=(0, 35.5),
+                     points=["20,60", "80,x=8.76", {"t": 35, "wet_bulb": 28.25}],
+                     process=True),
+         args=["--mollier", "-t", "0:100", "--x", "0:35.5", "--point", "20,60",
+               "--point", "80,x=8.76", "--point", "35,wet_bulb=28.25", "--process"]),
+    dict(kwargs=dict(units="ip", t=(40, 100), points=["75,50"]),
+         args=["--units", "ip", "-t", "40:100", "--point", "75,50"]),
+    dict(kwargs=dict(gas="nitrogen", vapour="toluene", t="0:60"),
+         args=["--gas", "nitrogen", "--vapour", "toluene", "-t", "0:60"]),
+]
+
+
+def run(calculator: str, args: List[str], stdin: str = "") -> str:
+    return subprocess.run([calculator, *args], input=stdin, capture_output=True, text=True,
+                          timeout=60, check=True).stdout
+
+
+@pytest.mark.parametrize("case", CASES, ids=[" ".join(c["args"]) or "default" for c in CASES])
+def test_svg_is_the_calculators(calculator, case):
+    svg = humidgas.chart(**case["kwargs"])
+    assert isinstance(svg, str) and svg.startswith("<?xml") and svg.rstrip().endswith("</svg>")
+    assert svg == run(calculator, ["chart", *case["args"]])
+
+
+def test_process_json_is_drawn_as_the_calculator_draws_its_file(calculator):
+    process = run(calculator, ["cool", "--gas", "nitrogen", "--vapour", "acetone", "-t", "40",
+                               "--rh", "60", "--to", "5", "--format", "json"])
+    svg = humidgas.chart("nitrogen", "acetone", t=(0, 45), points=["15,20"],
+                         process_json=process)
+    assert ">in  40.0 °C, 60.0 %" in svg and ">A  15.0 °C, 20.0 %" in svg
+    assert svg == run(calculator, ["chart", "--gas", "nitrogen", "--vapour", "acetone", "-t",
+                                   "0:45", "--point", "15,20", "--process-file", "-"],
+                      stdin=process)
+
+
+def test_the_chart_follows_its_options():
+    fitted = humidgas.chart()
+    assert humidgas.chart(range="full") != fitted
+    assert humidgas.chart(mollier=True) != fitted
+    assert humidgas.chart(points=("25,50",)) == humidgas.chart(points="25,50")
+    assert humidgas.chart(points=[{"t": 25, "rh": 50}]) == humidgas.chart(points=["25,rh=50"])
+
+
+# A keyword each, and what the message must say about what is accepted.
+BAD = [
+    (dict(t=(0, 1000)), "-t: .*give low:high within"),
+    (dict(t=(10,)), r"t: give \(low, high\) in °C"),
+    (dict(x=5, units="ip"), r"x: give \(low, high\) in grains per lb"),
+    (dict(p=-1), "-p: .*above 0"),
+    (dict(p=[1.0]), "p: give a number"),
+    (dict(gas="neon"), "--gas: unknown carrier \"neon\"; give one of air"),
+    (dict(gas="hydrogen", vapour="acetone"), "carries water only.*: air, nitrogen, argon"),
+    (dict(range="wide"), "--range: .*give fitted .* or full"),
+    (dict(units="cgs"), "--units: unknown units \"cgs\"; give si or ip"),
+    (dict(points=["30"]), "--point: \"30\" is not a point; give T,RH"),
+    (dict(points=["30,x=-1"]), "--point: .*give T,RH"),
+    (dict(points=[{"t": 30}]), "give t and exactly one humidity input"),
+    (dict(points=[{"rh": 30}]), "has no \"t\""),
+    (dict(points=[{"t": 30, "rh": 50, "x": 3}]), "exactly one humidity input"),
+    (dict(points=[30]), "points: give \"T,RH\""),
+    (dict(points=["30,40"], process=True), "--process joins points; give two"),
+    (dict(process_json="{}"), "--process-file: .*give the JSON a process command prints"),
+    (dict(format="gif"), "format=\"gif\"; give \"svg\", \"png\" or \"pdf\""),
+]
+
+
+@pytest.mark.parametrize("kwargs,message", BAD, ids=[repr(k) for k, _ in BAD])
+def test_bad_options_raise_value_error_saying_what_is_accepted(kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        humidgas.chart(**kwargs)
+
+
+def test_a_step_dict_is_refused_as_process_json():
+    step = humidgas.heat(humidgas.stream(t=20, rh=50), 40)
+    with pytest.raises(ValueError, match="process_json: give the JSON text"):
+        humidgas.chart(process_json=step)  # type: ignore[arg-type]
+
+
+@pytest.mark.parametrize("format,signature", [("png", b"\x89PNG\r\n\x1a\n"), ("pdf", b"%PDF-")])
+def test_png_and_pdf_bytes(format, signature):
+    if not humidgas.chart_rasters():
+        with pytest.raises(ValueError, match="was not built"):
+            humidgas.chart(format=format)
+        pytest.skip("this module was built without PNG and PDF output")
+    out = humidgas.chart(points=["25,50"], format=format)
+    assert isinstance(out, bytes) and out.startswith(signature) and len(out) > 1000
