@@ -52,7 +52,7 @@
 
 #include "humidgas/humidgas.h"
 #include "humidgas/testing/fields.h"
-#include "humidgas/testing/make.h"
+#include "humidgas/core/internal/make.h"
 #include "humidgas/testing/mixture_probe.h"
 
 namespace {

@@ -3,15 +3,13 @@
 #include <cctype>
 #include <string>
 
+#include "humidgas/core/internal/make.h"
 #include "humidgas/humidgas.h"
 
 namespace humidgas {
 namespace {
 
-template <class T>
-std::unique_ptr<CGas> Make() {
-  return std::make_unique<T>();
-}
+using internal::Make;
 
 // The table's LEL kinds.
 constexpr Value LelListed(double vol_percent) { return Value::Of(vol_percent); }

@@ -5,15 +5,13 @@
 #include <utility>
 
 #include "humidgas/carriers/carriers.h"
+#include "humidgas/core/internal/make.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
 
 namespace {
 
-template <class T>
-std::unique_ptr<CGas> Make() {
-  return std::make_unique<T>();
-}
+using humidgas::internal::Make;
 
 struct ComponentCode {
   int code;

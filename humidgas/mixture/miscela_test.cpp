@@ -15,7 +15,7 @@
 
 #include "humidgas/carriers/carriers.h"
 #include "humidgas/testing/hook_spy.h"
-#include "humidgas/testing/make.h"
+#include "humidgas/core/internal/make.h"
 #include "humidgas/testing/mixture_probe.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"

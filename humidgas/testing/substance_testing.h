@@ -19,7 +19,7 @@
 #include "humidgas/core/gas.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/hook_spy.h"
-#include "humidgas/testing/make.h"
+#include "humidgas/core/internal/make.h"
 
 namespace humidgas::internal {
 

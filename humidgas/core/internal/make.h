@@ -1,7 +1,8 @@
-#ifndef HUMIDGAS_TESTING_MAKE_H_
-#define HUMIDGAS_TESTING_MAKE_H_
+#ifndef HUMIDGAS_CORE_INTERNAL_MAKE_H_
+#define HUMIDGAS_CORE_INTERNAL_MAKE_H_
 
-// Test support (test binaries, benchmarks and the fuzzer only).
+// The factory of every table of classes: the mixture's codes, the substance
+// table, the tests and the fuzzer.
 
 #include <memory>
 
@@ -18,4 +19,4 @@ std::unique_ptr<CGas> Make() {
 
 }  // namespace humidgas::internal
 
-#endif  // HUMIDGAS_TESTING_MAKE_H_
+#endif  // HUMIDGAS_CORE_INTERNAL_MAKE_H_
