@@ -91,18 +91,25 @@ class Socket {
     }
     return got;
   }
-  // One response, read up to the end of its body (Content-Length).
+  // One response, read up to the end of its body (Content-Length); what
+  // arrived of the next one stays for the next call.
   std::string ReadResponse() {
-    std::string got;
+    std::string got = std::move(unread_);
+    unread_.clear();
     const auto end = Clock::now() + std::chrono::seconds(8);
     char buf[4096];
     while (Clock::now() < end) {
       const auto head_end = got.find("\r\n\r\n");
       if (head_end != std::string::npos) {
         const auto cl = got.find("Content-Length: ");
-        if (cl != std::string::npos && cl < head_end &&
-            got.size() >= head_end + 4 + std::stoul(got.substr(cl + 16)))
-          return got;
+        if (cl != std::string::npos && cl < head_end) {
+          const std::size_t size = head_end + 4 + std::stoul(got.substr(cl + 16));
+          if (got.size() >= size) {
+            unread_ = got.substr(size);
+            got.resize(size);
+            return got;
+          }
+        }
       }
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 200) <= 0) continue;
@@ -116,6 +123,7 @@ class Socket {
  private:
   int fd_;
   bool connected_ = false;
+  std::string unread_;
 };
 
 int StatusOf(const std::string& response) {
