@@ -6,10 +6,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "humidgas/humidgas.h"
+#include "humidgas/testing/concurrent.h"
 
 namespace humidgas {
 namespace {
@@ -421,25 +421,19 @@ TEST(ThreadSafetyGas, OneGasServesManyThreads) {
     serial.emplace_back();
     for (const Conditions& c : grid) serial.back().push_back(g.At(c));
   }
-  constexpr int kThreads = 6;
-  std::vector<int> mismatches(kThreads, 0);
-  std::vector<std::thread> threads;
-  for (int k = 0; k < kThreads; ++k) {
-    threads.emplace_back([&, k] {
-      for (int round = 0; round < 3; ++round)
-        for (std::size_t g = 0; g < std::size(gases); ++g)
-          for (std::size_t i = 0; i < grid.size(); ++i) {
-            const State s = gases[g].At(grid[i]);
-            for (int q = 0; q < kQuantityCount; ++q) {
-              const Value& a = s.values[q];
-              const Value& b = serial[g][i].values[q];
-              if (a.status != b.status || (a.ok() && a.value != b.value)) ++mismatches[k];
-            }
-          }
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (int m : mismatches) EXPECT_EQ(m, 0);
+  const auto same = [&] {
+    for (std::size_t g = 0; g < std::size(gases); ++g)
+      for (std::size_t i = 0; i < grid.size(); ++i) {
+        const State s = gases[g].At(grid[i]);
+        for (int q = 0; q < kQuantityCount; ++q) {
+          const Value& a = s.values[q];
+          const Value& b = serial[g][i].values[q];
+          if (a.status != b.status || (a.ok() && a.value != b.value)) return false;
+        }
+      }
+    return true;
+  };
+  EXPECT_EQ(internal::MismatchesOnThreads(6, 3, same), 0);
 }
 
 }  // namespace

@@ -2,16 +2,15 @@
 // object. Run under ThreadSanitizer, a write anywhere on these paths shows.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "humidgas/carriers/carriers.h"
 #include "humidgas/core/gas.h"
+#include "humidgas/testing/concurrent.h"
 #include "humidgas/mixture/gen_gas.h"
 #include "humidgas/mixture/miscela.h"
 #include "humidgas/vapours/solvents.h"
@@ -76,22 +75,9 @@ bool SameBits(const Answers& a, const Answers& b) {
 // thread checking its answers against those of a single thread.
 void ExpectSameAnswersFromEveryThread(CGas& shared) {
   const auto expected = CalculateAll(shared);
-  constexpr int kThreads = 6;
-  constexpr int kRounds = 20;
-  std::atomic<int> ready{0};
-  std::atomic<int> mismatches{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([&] {
-      ++ready;
-      while (ready.load() < kThreads) std::this_thread::yield();  // start together
-      for (int round = 0; round < kRounds; ++round) {
-        if (!SameBits(CalculateAll(shared), expected)) ++mismatches;
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(humidgas::internal::MismatchesOnThreads(
+                6, 20, [&] { return SameBits(CalculateAll(shared), expected); }),
+            0);
 }
 
 TEST(ThreadSafety, CalculationsOnOneSharedComponentFromManyThreads) {

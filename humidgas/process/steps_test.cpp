@@ -9,9 +9,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "humidgas/testing/concurrent.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
 
@@ -547,18 +547,12 @@ TEST(ProcessThreads, OneGasServesStepsOnManyThreads) {
   };
   std::vector<std::vector<double>> serial;
   for (const Gas& g : gases) serial.push_back(run(g));
-  constexpr int kThreads = 4;
-  std::vector<int> mismatches(kThreads, 0);
-  std::vector<std::thread> threads;
-  for (int k = 0; k < kThreads; ++k) {
-    threads.emplace_back([&, k] {
-      for (int round = 0; round < 3; ++round)
-        for (std::size_t g = 0; g < std::size(gases); ++g)
-          if (run(gases[g]) != serial[g]) ++mismatches[k];
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (int m : mismatches) EXPECT_EQ(m, 0);
+  const auto same = [&] {
+    for (std::size_t g = 0; g < std::size(gases); ++g)
+      if (run(gases[g]) != serial[g]) return false;
+    return true;
+  };
+  EXPECT_EQ(internal::MismatchesOnThreads(4, 3, same), 0);
 }
 
 TEST(ProcessNames, StepsAndNotesHaveTheirTexts) {
