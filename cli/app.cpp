@@ -135,21 +135,18 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                "humidgas"};
   app.set_version_flag("--version", HUMIDGAS_VERSION_STRING);
   app.require_subcommand(0, 1);
-  app.footer(
-      fmt::format("Without a command, humidgas runs state. Run humidgas <command> --help "
-                  "for a command's options.\nCarriers (--gas), by name in any case or by "
-                  "mixture code: {}.\nVapours (--vapour): {}.\nUnits: --units si (default) "
-                  "or ip, for state, table, chart and the process commands.\nhumidgas batch [FILE|-] "
-                  "computes every row of a CSV file (humidgas batch --help).\n\n{}",
-                  AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesText()));
-  std::vector<CLI::App*> subcommands;
-  for (const auto& c : commands) {
-    CLI::App* sub = app.add_subcommand(c->name(), c->summary());
-    c->Define(*sub);
-    sub->allow_extras();
-    subcommands.push_back(sub);
-  }
-
+  app.footer([] {
+    std::string text = fmt::format(
+        "Without a command, humidgas runs state. Run humidgas <command> --help "
+        "for a command's options.\nCarriers (--gas), by name in any case or by "
+        "mixture code: {}.\nVapours (--vapour): {}.\nUnits: --units si (default) "
+        "or ip, for state, table, chart and the process commands.\nhumidgas batch [FILE|-] "
+        "computes every row of a CSV file (humidgas batch --help).\n\n{}",
+        AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesText());
+    // CLI11 ends a footer given as a function with a newline of its own.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  });
   std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   if (rest.empty() || (rest.front().rfind("-", 0) == 0 && !IsHelpOrVersion(rest.front())))
     rest.insert(rest.begin(), commands.front()->name());
@@ -160,6 +157,16 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
         fmt::format("unknown command \"{}\"; give {} (humidgas --help describes "
                     "them)",
                     rest.front(), CommandNames(commands)));
+  // Only the command that runs gets its options and help: the others are
+  // listed by name in the top-level help, and defining them all would cost
+  // every run (and every request of the web server) their help texts.
+  std::vector<CLI::App*> subcommands;
+  for (auto c = commands.begin(); c != commands.end(); ++c) {
+    CLI::App* sub = app.add_subcommand((*c)->name(), (*c)->summary());
+    if (c == chosen) (*c)->Define(*sub);
+    sub->allow_extras();
+    subcommands.push_back(sub);
+  }
   CLI::App* sub = chosen == commands.end() ? &app : subcommands[chosen - commands.begin()];
   std::vector<std::string> stray;
   if (sub != &app) {
