@@ -40,29 +40,25 @@ std::string Temp(double t) {
   return s;
 }
 
-// Four significant figures, for the single values of a row.
-std::string Sig4(double v) {
+// `figures` significant figures, at most three decimals; in exponent form
+// from `large` up and below `small`.
+std::string Significant(double v, int figures, double large, double small) {
   const double a = std::fabs(v);
-  if (a >= 1e5 || (a < 1e-2 && a > 0)) {
+  if (a >= large || (a < small && a > 0)) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4g", v);
+    std::snprintf(buf, sizeof buf, "%.*g", figures, v);
     return buf;
   }
-  const int decimals = a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : 3;
-  return Fixed(v, decimals);
+  int decimals = figures - 1;
+  for (double power = 10; decimals > 0 && a >= power; power *= 10) --decimals;
+  return Fixed(v, a < 1 ? 3 : std::min(decimals, 3));
 }
 
+// Four significant figures, for the single values of a row.
+std::string Sig4(double v) { return Significant(v, 4, 1e5, 1e-2); }
+
 // Three significant figures for a value of any size.
-std::string Sig(double v) {
-  const double a = std::fabs(v);
-  if (a >= 1e6 || (a < 1e-3 && a > 0)) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-  }
-  const int decimals = a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3;
-  return Fixed(v, decimals);
-}
+std::string Sig(double v) { return Significant(v, 3, 1e6, 1e-3); }
 
 // --- Rows ------------------------------------------------------------------
 

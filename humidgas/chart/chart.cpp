@@ -349,7 +349,10 @@ Polyline LelPolygon(const Context& c, Range band) {
 // and hotter temperatures, 50 K apart, where it is.
 double Converted(const humidgas::Gas& model, double t, humidgas::Input in, double value, double p,
                  humidgas::Quantity out) {
-  for (double at = t; at <= kChartTemperatureBounds.hi; at += 50) {
+  // Counted, so that it ends for any t: the bounds span 500 K, ten steps.
+  for (int step = 0; step <= 10; ++step) {
+    const double at = t + 50 * step;
+    if (!(at <= kChartTemperatureBounds.hi)) break;
     const humidgas::State s = model.At(at, in, value, p);
     const humidgas::Value& v = s[out];
     if (v.ok() && !s.notes.Contains(humidgas::Note::kAnsweredAtSaturation)) return v.value;

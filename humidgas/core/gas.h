@@ -28,7 +28,7 @@
 /// vapour).
 ///
 /// Errors: no operation throws; a request without an answer returns a
-/// sentinel. The only exception of the library is std::invalid_argument from
+/// sentinel. The only exception of the classes is std::invalid_argument from
 /// CMiscela::GetComponentIDDescr and GetComponentName for an empty slot.
 ///
 /// Threads: Proprieta writes the object's m_Prop, so two threads calling it

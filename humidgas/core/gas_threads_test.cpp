@@ -10,9 +10,9 @@
 
 #include "humidgas/carriers/carriers.h"
 #include "humidgas/core/gas.h"
-#include "humidgas/testing/concurrent.h"
 #include "humidgas/mixture/gen_gas.h"
 #include "humidgas/mixture/miscela.h"
+#include "humidgas/testing/concurrent.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
 

@@ -13,9 +13,9 @@ struct liq {
   std::int32_t ID = 0;
   std::wstring Name;
   double CaloreSpecifico = humidgas::kNotAvailable;  ///< J/(kg K)
-  double Densita = humidgas::kNotAvailable; ///< kg/m3
-  double Viscosita = humidgas::kNotAvailable; ///< Pa s
-  double Conducivita = humidgas::kNotAvailable; ///< W/(m K)
+  double Densita = humidgas::kNotAvailable;          ///< kg/m3
+  double Viscosita = humidgas::kNotAvailable;        ///< Pa s
+  double Conducivita = humidgas::kNotAvailable;      ///< W/(m K)
   double Extra1 = 500;
   double Extra2 = humidgas::kNotAvailable;
   double Extra3 = 0.2;
