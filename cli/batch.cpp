@@ -288,15 +288,6 @@ struct Texts {
     }
     for (int q = 0; q < kQuantityCount; ++q)
       json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
-    for (int n = 0; n < kNoteCount; ++n) {
-      const auto note = static_cast<Note>(n);
-      json_note_head[n] = "{\"key\":";
-      AppendJsonString(json_note_head[n], NoteKey(note));
-      json_note_head[n] += ",\"text\":";
-      json_note[n] = json_note_head[n];
-      AppendJsonString(json_note[n], NoteText(note));
-      json_note[n] += '}';
-    }
     json_inputs = fmt::format(",\"units\":\"si\",\"inputs\":{{\"{}\":", SiTemperatureKey());
     json_pressure = fmt::format(",\"{}\":", SiPressureKey());
     for (int i = 0; i < kInputCount; ++i)
@@ -306,7 +297,6 @@ struct Texts {
   std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null;
   std::array<std::string, kQuantityCount> json_key;
   // A note as an object {"key":...,"text":...}, and its head up to the text.
-  std::array<std::string, kNoteCount> json_note, json_note_head;
   // ,"units":"si","inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
   std::string json_inputs, json_pressure;
   std::array<std::string, kInputCount> json_input_key;
@@ -340,6 +330,27 @@ struct GasEntry {
         AppendJsonString(json_vapour, ReasonText(v.status));
       }
     }
+    for (int n = 0; n < kNoteCount; ++n) {
+      const NoteDetail& d = Describe(static_cast<Note>(n), gas);
+      note_text[n] = d.text;
+      json_note_head[n] = "{\"key\":";
+      AppendJsonString(json_note_head[n], d.key);
+      json_note_head[n] += ",\"text\":";
+      if (d.quantity) {
+        json_note_tail[n] += ",\"quantity\":";
+        AppendJsonString(json_note_tail[n], Info(*d.quantity).key);
+      }
+      if (d.size_percent) {
+        json_note_tail[n] += ",\"size_percent\":";
+        AppendNumber(json_note_tail[n], *d.size_percent);
+      }
+      json_note_tail[n] += ",\"accuracy\":";
+      AppendJsonString(json_note_tail[n], d.accuracy);
+      json_note_tail[n] += '}';
+      json_note[n] = json_note_head[n];
+      AppendJsonString(json_note[n], d.text);
+      json_note[n] += json_note_tail[n];
+    }
     json_head = "\"gas\":" + SubstanceJson(gas.carrier(), "") + ",\"vapour\":" +
                 SubstanceJson(gas.vapour(), json_vapour) + ",\"component\":";
     AppendJsonString(json_head, gas.LegacyDescription());
@@ -359,6 +370,9 @@ struct GasEntry {
   Gas gas;
   std::string csv_vapour;   // ",M,t_boil,r,LEL"
   std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
+  // Each note's sentence for this gas, and its JSON object whole or around
+  // a sentence of a row's own.
+  std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_tail;
   std::string json_head;    // "gas":{...},"vapour":{...},"component":"..."
 };
 
@@ -656,7 +670,7 @@ bool OwnNote(const Block& b, std::size_t i) {
 std::string NoteTextOf(const Block& b, std::size_t i, Note note) {
   if (note == Note::kAnsweredAtSaturation && OwnNote(b, i))
     return AnsweredAtSaturationText(b.input[i], b.value[i], b.requested[i], Units{});
-  return NoteText(note);
+  return b.gas[i]->note_text[static_cast<int>(note)];
 }
 
 // What each worker keeps for itself between rows.
@@ -1006,11 +1020,11 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
     if (!first) out += ',';
     first = false;
     if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
-      out += texts_.json_note_head[n];
+      out += g.json_note_head[n];
       AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
-      out += '}';
+      out += g.json_note_tail[n];
     } else {
-      out += texts_.json_note[n];
+      out += g.json_note[n];
     }
   }
   out += "],\"error\":null}\n";

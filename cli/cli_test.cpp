@@ -340,7 +340,7 @@ const Refusal kRefusals[] = {
                            "from the inlet temperature up; use cool to lower it"},
     {"cool -t 10 --to 30", "use heat to raise it"},
     {"cool -t 20 --to -250", "cool: the gas has no state at the outlet, -250 °C"},
-    {"heat -t 20 --to 1e300", "heat: the outlet at 1e+300 °C and 1.01325 bar has no finite enthalpy"},
+    {"heat -t 20 --to 1e300", "heat: the gas has no state at the outlet, 1e+300 °C and 1.01325 bar"},
     {"heat -t 10 --rh 80 --to 40 --chart -", "--chart: give a file to write the chart to"},
     {"heat -t 20 --to 30 --flow -5kg/h", "heat: inlet: a flow must be a finite number from 0 up"},
     {"mix --stream 35,40 --stream 20,50,flow=1kg/h", "mix: stream 1 has no flow"},
@@ -673,7 +673,7 @@ const Answer kAnswers[] = {
      "Pa s"},
     {"--gas hydrogen -t 1600", "conductivity                           not available (outside",
      "W/(m K)"},
-    {"-t 1e5 --rh 0", "specific heat                          not available (outside", "J/(kg K)"},
+    {"-t 1e5 --rh 0", "saturation pressure                    not available (outside", "J/(kg K)"},
     {"-t 1e5 --rh 0", "note: a quantity lies outside the range of its correlation and is not given",
      "nan"},
     // Enthalpies in kJ on request; the input too.
@@ -1166,9 +1166,9 @@ TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
     const Outcome run = Humidgas(args);
     for (const char* fragment :
          {"Ranges of the correlations",
-          "water, steam       CVapore           saturation pressure  -228.737        —  the pole of "
-          "the water curve",
-          "CArgon            viscosity             -99.692  345.256  where the fit stays positive",
+          "water, steam       CVapore           saturation pressure     -228.737     2000  the pole "
+          "of the water curve",
+          "CArgon            viscosity                -99.692  345.256  where the fit stays positive",
           "toluene            CToluene          specific heat"})
       EXPECT_NE(run.out.find(fragment), std::string::npos) << args << ": " << fragment;
   }

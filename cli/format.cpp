@@ -109,7 +109,7 @@ Json InputsJson(const Row& row, Units u) {
   return j;
 }
 
-Json RowJson(const Row& row, Units u) {
+Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
   Json j;
   j["inputs"] = InputsJson(row, u);
   Json values = Json::object();
@@ -119,7 +119,13 @@ Json RowJson(const Row& row, Units u) {
   }
   j["state"] = std::move(values);
   Json notes = Json::array();
-  for (const NoteLine& n : NotesOf(row, u)) notes.push_back({{"key", n.key}, {"text", n.text}});
+  for (const NoteLine& n : NotesOf(gas, row, u)) {
+    Json note = {{"key", n.key}, {"text", n.text}};
+    if (n.quantity) note["quantity"] = ShownOf(*n.quantity, u).key;
+    if (n.size_percent) note["size_percent"] = *n.size_percent;
+    note["accuracy"] = n.accuracy;
+    notes.push_back(std::move(note));
+  }
   j["notes"] = std::move(notes);
   return j;
 }
@@ -159,7 +165,7 @@ std::string CsvNotes(const Report& r, const Row& row) {
     if (!v.ok())
       parts.push_back(fmt::format("{}: {}", ShownOf(VapourQuantityAt(i), r.units).key, Reason(v)));
   }
-  for (const NoteLine& n : NotesOf(row, r.units)) parts.push_back(n.text);
+  for (const NoteLine& n : NotesOf(*r.gas, row, r.units)) parts.push_back(n.text);
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
@@ -228,7 +234,7 @@ std::string TextState(const Report& r) {
     previous_reason = Reason(v);
   }
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft}, reasons);
-  const std::vector<NoteLine> notes = NotesOf(row, u);
+  const std::vector<NoteLine> notes = NotesOf(*r.gas, row, u);
   if (!notes.empty()) out += "\n";
   for (const NoteLine& note : notes) out += fmt::format("note: {}\n", note.text);
   return out;
@@ -272,7 +278,7 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
   std::vector<std::string> parts;
   for (const auto& [reason, columns] : groups)
     parts.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
-  for (const NoteLine& n : NotesOf(row, r.units))
+  for (const NoteLine& n : NotesOf(*r.gas, row, r.units))
     if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
   return fmt::format("{}", fmt::join(parts, "; "));
 }
@@ -292,10 +298,10 @@ std::vector<std::string> SharedNotes(const Report& r) {
   std::vector<std::string> reasons;
   for (const auto& [reason, columns] : groups)
     reasons.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
-  for (const NoteLine& n : NotesOf(r.rows.front(), r.units)) shared.push_back(n.text);
+  for (const NoteLine& n : NotesOf(*r.gas, r.rows.front(), r.units)) shared.push_back(n.text);
   for (const Row& row : r.rows) {
     std::vector<std::string> texts;
-    for (const NoteLine& n : NotesOf(row, r.units)) texts.push_back(n.text);
+    for (const NoteLine& n : NotesOf(*r.gas, row, r.units)) texts.push_back(n.text);
     shared.erase(std::remove_if(shared.begin(), shared.end(),
                                 [&](const std::string& t) {
                                   return std::find(texts.begin(), texts.end(), t) == texts.end();
@@ -526,16 +532,17 @@ Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humi
   return {gas.At(c), t, p, value, humidity};
 }
 
-std::vector<NoteLine> NotesOf(const Row& row, Units u) {
+std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u) {
   std::vector<NoteLine> out;
   for (int i = 0; i < humidgas::kNoteCount; ++i) {
     const auto note = static_cast<humidgas::Note>(i);
     if (!row.state.notes.Contains(note)) continue;
-    std::string text = humidgas::NoteText(note);
+    const humidgas::NoteDetail& d = humidgas::Describe(note, gas);
+    std::string text = d.text;
     const Value& asked = row.state.requested_relative_humidity;
     if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok())
       text = AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
-    out.push_back({humidgas::NoteKey(note), std::move(text)});
+    out.push_back({d.key, std::move(text), d.quantity, d.size_percent, d.accuracy});
   }
   return out;
 }
@@ -612,7 +619,7 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
 
 nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
   Json j = ReportJson(Report{&gas, u, {}});
-  Json state = RowJson(row, u);
+  Json state = RowJson(gas, row, u);
   for (auto& [key, value] : state.items()) j[key] = std::move(value);
   return j;
 }
@@ -640,7 +647,7 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
       range["step"] = sweep.step;
       j["sweep"] = std::move(range);
       Json rows = Json::array();
-      for (const Row& row : report.rows) rows.push_back(RowJson(row, report.units));
+      for (const Row& row : report.rows) rows.push_back(RowJson(*report.gas, row, report.units));
       j["rows"] = std::move(rows);
       return j.dump(2) + "\n";
     }

@@ -2,6 +2,7 @@
 #define HUMIDGAS_CLI_FORMAT_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,11 @@ Dimension DimensionOf(humidgas::VapourQuantity q);
 /// row's numbers).
 struct NoteLine {
   std::string key, text;
+  std::optional<humidgas::Quantity> quantity;
+  std::optional<double> size_percent;
+  std::string accuracy;
 };
-std::vector<NoteLine> NotesOf(const Row& row, Units u);
+std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u);
 
 /// The range table of the correlations, as --help prints it.
 std::string RangesText();

@@ -97,7 +97,7 @@ TEST(FormatState, AboveSaturationNoteNamesTheInput) {
   for (const auto& c : cases) {
     const double t = c.units.ip() ? 68 : 20, p = c.units.ip() ? 14.7 : 1.01325;
     const Row row = ComputeRow(HumidAir(), c.units, t, p, c.input, c.value);
-    const std::vector<NoteLine> notes = NotesOf(row, c.units);
+    const std::vector<NoteLine> notes = NotesOf(HumidAir(), row, c.units);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back().key, "answered_at_saturation");
     EXPECT_NE(notes.back().text.find(c.text), std::string::npos) << notes.back().text;

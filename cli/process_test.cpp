@@ -194,7 +194,7 @@ TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
                30),
        "heat: inlet: a flow must be"},
       {Request(Step::kCool, {Inlet(20, Input::kRh, 50)}, -250), "no state at the outlet"},
-      {Request(Step::kHeat, {Inlet(20, Input::kRh, 50)}, 1e300), "no finite enthalpy"},
+      {Request(Step::kHeat, {Inlet(20, Input::kRh, 50)}, 1e300), "the gas has no state at the outlet"},
       {Request(Step::kSaturate, {Inlet(30, Input::kRh, 50)}, 10, true), "from the inlet's 50 %"},
   };
   for (const auto& c : cases) {

@@ -37,7 +37,7 @@ py::object Optional(const std::optional<double>& v) {
 }
 
 py::dict StreamDict(const Stream& s) {
-  py::dict d = StateDict(s.state());
+  py::dict d = StateDict(s.gas(), s.state());
   d["gas"] = s.gas().carrier().name;
   d["vapour"] = s.gas().vapour().name;
   if (s.has_flow()) {

@@ -138,7 +138,25 @@ Input InputOf(const std::string& name) {
   throw std::invalid_argument("unknown humidity input \"" + name + "\"; give one of " + accepted);
 }
 
-py::dict StateDict(const State& s) {
+py::dict NoteDetailDict(const NoteDetail& d) {
+  py::dict out;
+  out["key"] = d.key;
+  out["text"] = d.text;
+  out["quantity"] = d.quantity ? py::cast(Info(*d.quantity).key) : py::none();
+  out["size_percent"] = d.size_percent ? py::cast(*d.size_percent) : py::none();
+  out["accuracy"] = d.accuracy;
+  return out;
+}
+
+py::dict NoteDetails(const std::string& carrier, const std::string& vapour) {
+  const Gas& gas = GasOf(carrier, vapour);
+  py::dict out;
+  for (int n = 0; n < kNoteCount; ++n)
+    out[py::int_(n)] = NoteDetailDict(Describe(static_cast<Note>(n), gas));
+  return out;
+}
+
+py::dict StateDict(const Gas& gas, const State& s) {
   py::dict inputs;
   inputs["t"] = s.conditions.t;
   inputs["p"] = s.conditions.p;
@@ -151,7 +169,8 @@ py::dict StateDict(const State& s) {
   }
   py::list notes;
   for (int n = 0; n < kNoteCount; ++n)
-    if (s.notes.Contains(static_cast<Note>(n))) notes.append(NoteText(static_cast<Note>(n)));
+    if (s.notes.Contains(static_cast<Note>(n)))
+      notes.append(Describe(static_cast<Note>(n), gas).text);
   py::dict d;
   d["inputs"] = inputs;
   d["state"] = values;
@@ -168,6 +187,11 @@ void BindState(py::module_& m) {
         "none) and an int8 '<key>_status', and "
         "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
         "without the GIL.");
+
+  m.def("note_details", &NoteDetails, py::arg("gas"), py::arg("vapour"),
+        "Each note as it applies to states of the gas: bit n of a state's 'notes' to a dict "
+        "of its key, text, quantity (a key of KEYS, or None), size_percent (or None) and "
+        "accuracy (the row of docs/accuracy.md that measures it, or why none does).");
 
   py::dict reasons, status_keys, notes, note_keys, units, labels, inputs;
   for (int s = 0; s < kStatusCount; ++s) {

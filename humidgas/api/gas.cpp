@@ -1,8 +1,11 @@
 #include "humidgas/api/gas.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
 #include "humidgas/mixture/miscela.h"
 
@@ -155,6 +158,135 @@ const Substance* Find(std::string_view text, Role role) {
 
 }  // namespace
 
+namespace {
+
+// Whether the vapour's saturation temperature is a bisection that stops
+// within 0.01 kPa or 0.1 K (the solvents of the DIPPR-type family).
+bool SaturationTemperatureIsBisection(const Substance& vapour) {
+#define HUMIDGAS_DIPPR(C, ...) \
+  if (std::strcmp(vapour.class_name, #C) == 0) return true;
+#include "humidgas/vapours/internal/solvents.def"
+  return false;
+}
+
+// The dew point at `pv` kPa on the class's own curve, to the last bits of
+// the temperature, within `range`; none where the curve does not reach pv
+// there (the class's own search then ends on its window's end).
+Value RefinedDewPoint(CGas& gas, double pv, const CorrelationRange* range) {
+  if (range == nullptr) return Value::None(Status::kOutsideRange);
+  const std::optional<double> t = internal::FindRoot(
+      [&gas, pv](double t_dew) { return gas.ClPresSat(t_dew) - pv; }, range->t_min_C,
+      range->t_max_C);
+  return t ? Value::Of(*t) : Value::None(Status::kOutsideRange);
+}
+
+// Whether `t` lies outside the range where the accuracy page found the
+// correlation within 5 % of its reference, or the page found it nowhere so.
+bool Unchecked(const CorrelationRange* range, double t) {
+  if (range == nullptr || range->checked == nullptr) return false;
+  const CheckedRange& c = *range->checked;
+  return !c.within || !(t >= c.within_min_C && t <= c.within_max_C);
+}
+
+std::string Format(const char* format, double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// kg/kmol, the molar mass of dry air (ASHRAE Handbook Fundamentals, ch. 1),
+// against which the mixture classes' 29.8 is measured.
+constexpr double kUsualAirMolarMass = 28.966;
+
+struct NoteRanges {
+  const CorrelationRange* curve;
+  const CorrelationRange* heat;
+  const CorrelationRange* density;
+  const CorrelationRange* viscosity;
+  const CorrelationRange* conductivity;
+};
+
+// The quantity each note is about, where it is about one.
+std::optional<Quantity> QuantityOf(Note note) {
+  switch (note) {
+    case Note::kSupercooledWater: return Quantity::kSaturationPressure;
+    case Note::kWetBulbBelowSearch:
+    case Note::kSolventPsychrometer: return Quantity::kWetBulb;
+    case Note::kPentaneUsesDecalinData: return Quantity::kAbsoluteHumidity;
+    case Note::kDecalinLatentHeat: return Quantity::kEnthalpy;
+    case Note::kIdealGas: return Quantity::kDensity;
+    case Note::kLelQuarter:
+    case Note::kLelHalf: return Quantity::kLelPercent;
+    case Note::kAnsweredAtSaturation: return Quantity::kRelativeHumidity;
+    case Note::kMixtureAirMolecularWeight: return Quantity::kAbsoluteHumidity;
+    case Note::kSaturationPressureUnchecked: return Quantity::kSaturationPressure;
+    case Note::kSpecificHeatUnchecked: return Quantity::kSpecificHeat;
+    case Note::kDensityUnchecked: return Quantity::kDensity;
+    case Note::kViscosityUnchecked: return Quantity::kViscosity;
+    case Note::kConductivityUnchecked: return Quantity::kConductivity;
+    case Note::kDryCarrierTransport:
+    case Note::kOutsideRange:
+    case Note::kInertCarrier: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// An unchecked-correlation note of `substance`'s `range`.
+void DescribeUnchecked(NoteDetail& d, const CorrelationRange* range, const char* substance) {
+  if (range == nullptr || range->checked == nullptr) return;
+  const CheckedRange& c = *range->checked;
+  const std::string what = std::string("the ") + CorrelationName(range->correlation) + " of " +
+                           substance;
+  d.accuracy = std::string("docs/accuracy.md#") + c.anchor;
+  if (!c.within) {
+    d.size_percent = c.mean_deviation_percent;
+    d.text = what + " is more than 5 % off " + c.reference + " everywhere it was checked (" +
+             Format("%.4g", c.sampled_min_C) + " to " + Format("%.4g", c.sampled_max_C) +
+             " °C; " + Format("%+.2g", c.mean_deviation_percent) + " % on average)";
+  } else {
+    d.text = what + " lies outside the range where its correlation was checked against " +
+             c.reference + " and found within 5 % (" + Format("%.4g", c.within_min_C) + " to " +
+             Format("%.4g", c.within_max_C) + " °C): an extrapolation";
+  }
+}
+
+std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substance& vapour,
+                                        const NoteRanges& r) {
+  std::vector<NoteDetail> out(kNoteCount);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const auto note = static_cast<Note>(i);
+    NoteDetail& d = out[i];
+    d.note = note;
+    d.key = NoteKey(note);
+    d.quantity = QuantityOf(note);
+    d.accuracy = NoteAccuracy(note);
+    d.text = NoteText(note);
+  }
+  auto at = [&out](Note n) -> NoteDetail& { return out[static_cast<int>(n)]; };
+  DescribeUnchecked(at(Note::kSaturationPressureUnchecked), r.curve, vapour.name);
+  DescribeUnchecked(at(Note::kSpecificHeatUnchecked), r.heat, carrier.name);
+  DescribeUnchecked(at(Note::kDensityUnchecked), r.density, carrier.name);
+  DescribeUnchecked(at(Note::kViscosityUnchecked), r.viscosity, carrier.name);
+  DescribeUnchecked(at(Note::kConductivityUnchecked), r.conductivity, carrier.name);
+
+  const double air = carrier.make()->PesoMolecolare();  // the class's own 29.8
+  NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
+  m.size_percent = 100 * (kUsualAirMolarMass / air - 1);
+  m.text = "air in a mixture weighs " + Format("%.4g", air) + " kg/kmol as the data give it (" +
+           Format("%.5g", kUsualAirMolarMass) + " in the ASHRAE Handbook): for a given vapour "
+           "pressure the absolute humidity and the vapour's share of the enthalpy come out " +
+           Format("%.2f", -*m.size_percent) + " % low, and a dry mass from a normal volume "
+           "flow " + Format("%.2f", 100 * (air / kUsualAirMolarMass - 1)) + " % high; a vapour "
+           "flow from Nm³/h and ppmv comes out right";
+  return out;
+}
+
+}  // namespace
+
+const NoteDetail& Describe(Note note, const Gas& gas) {
+  return (*gas.note_details_)[static_cast<int>(note)];
+}
+
 bool CanCarry(const Substance& carrier, const Substance& vapour) {
   return carrier.can_carry() && vapour.can_be_carried() &&
          (vapour.carriers_own_vapour || carrier.code != 0);
@@ -260,6 +392,13 @@ Gas::Gas(const Substance& carrier, const Substance& vapour)
   carrier_heat_ = FindRange(carrier.class_name, Correlation::kSpecificHeat);
   carrier_viscosity_ = FindRange(carrier.class_name, Correlation::kViscosity);
   carrier_conductivity_ = FindRange(carrier.class_name, Correlation::kConductivity);
+  carrier_density_ = FindRange(carrier.class_name, Correlation::kDensity);
+  vapour_dew_ = FindRange(vapour.class_name, Correlation::kSaturationTemperature);
+  refine_dew_point_ = !vapour.carriers_own_vapour && SaturationTemperatureIsBisection(vapour);
+  mixture_air_ = !vapour.carriers_own_vapour && carrier.atmosphere == Atmosphere::kAir;
+  note_details_ = std::make_shared<const std::vector<NoteDetail>>(MakeNoteDetails(
+      carrier, vapour,
+      {vapour_curve_, carrier_heat_, carrier_density_, carrier_viscosity_, carrier_conductivity_}));
 }
 
 std::string Gas::LegacyDescription() const {
@@ -318,7 +457,9 @@ State Gas::At(const Conditions& c) const {
     Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
     Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
     Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
-    if (dew.ok() && Outside(vapour_curve_, dew.value)) dew = Value::None(Status::kOutsideRange);
+    if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, vapour_dew_);
+    if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
+      dew = Value::None(Status::kOutsideRange);
     Slot(s, Quantity::kDewPoint) = dew;
 
     const Value& x = s[Quantity::kAbsoluteHumidity];
@@ -333,7 +474,7 @@ State Gas::At(const Conditions& c) const {
     } else {
       Slot(s, Quantity::kWetBulb) = FromLibrary(gas.ClTBulboUmido(t, ur, p));
     }
-    const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)));
+    const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)), carrier_density_, t);
     Slot(s, Quantity::kDensity) = rho;
     Slot(s, Quantity::kSpecificHeat) =
         Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
@@ -372,6 +513,20 @@ State Gas::At(const Conditions& c) const {
     s.notes.Add(Note::kDryCarrierTransport);
   for (const Value& v : s.values)
     if (v.status == Status::kOutsideRange) s.notes.Add(Note::kOutsideRange);
+  const struct {
+    Quantity quantity;
+    const CorrelationRange* range;
+    Note note;
+  } checked[] = {
+      {Quantity::kSaturationPressure, vapour_curve_, Note::kSaturationPressureUnchecked},
+      {Quantity::kSpecificHeat, carrier_heat_, Note::kSpecificHeatUnchecked},
+      {Quantity::kDensity, carrier_density_, Note::kDensityUnchecked},
+      {Quantity::kViscosity, carrier_viscosity_, Note::kViscosityUnchecked},
+      {Quantity::kConductivity, carrier_conductivity_, Note::kConductivityUnchecked},
+  };
+  for (const auto& c : checked)
+    if (s[c.quantity].ok() && Unchecked(c.range, t)) s.notes.Add(c.note);
+  if (mixture_air_) s.notes.Add(Note::kMixtureAirMolecularWeight);
   const Value& lel_percent = s[Quantity::kLelPercent];
   if (lel_percent.ok()) {
     if (lel_percent.value >= 50)

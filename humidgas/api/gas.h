@@ -108,6 +108,24 @@ struct State {
   const Value& operator[](Quantity q) const { return values[static_cast<int>(q)]; }
 };
 
+class Gas;
+
+/// A note as it applies to the states of one gas: what it is about, how
+/// large, where the accuracy page measures it, and its sentence made of these.
+struct NoteDetail {
+  Note note = Note::kSupercooledWater;
+  const char* key = "";                 ///< stable snake_case key, NoteKey(note)
+  std::optional<Quantity> quantity{};   ///< the quantity it applies to, where it is one
+  std::optional<double> size_percent{};  ///< its size, signed %, where it has one
+  /// "docs/accuracy.md#carrier-argon-specific-heat", or "not measured: " and why.
+  std::string accuracy;
+  std::string text;  ///< the sentence
+};
+
+/// `note` for states of `gas` (the reference and the ranges of its own
+/// correlations, its own sizes); made once per gas.
+HUMIDGAS_API const NoteDetail& Describe(Note note, const Gas& gas);
+
 /// Whether `carrier` can carry `vapour`: every carrier carries water; only a
 /// carrier with a component code (air, nitrogen, argon) carries steam or a
 /// solvent. The check Gas makes before it throws, for callers that word their
@@ -169,6 +187,15 @@ class HUMIDGAS_API Gas {
   const CorrelationRange* carrier_heat_;
   const CorrelationRange* carrier_viscosity_;
   const CorrelationRange* carrier_conductivity_;
+  const CorrelationRange* carrier_density_;
+  // The dew point's range; where the class's saturation temperature is a
+  // loose bisection, the dew point is refined on its curve over this range.
+  const CorrelationRange* vapour_dew_;
+  bool refine_dew_point_ = false;
+  bool mixture_air_ = false;  // air carrying a vapour through the mixture classes
+  std::shared_ptr<const std::vector<NoteDetail>> note_details_;
+
+  friend const NoteDetail& Describe(Note note, const Gas& gas);
 };
 
 }  // namespace humidgas

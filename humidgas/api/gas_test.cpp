@@ -83,9 +83,23 @@ void ExpectLegacyValues(const Gas& gas, const State& s) {
       {Quantity::kViscosity, g.Viscosita(t, ur)},
       {Quantity::kConductivity, g.Conducivita(t)},
   };
+  // The solvents whose saturation temperature is a loose bisection (0.01 kPa
+  // or 0.1 K): their dew point is the root of the class's own curve instead.
+  const std::string_view cls = gas.vapour().class_name;
+  const bool refined = cls == "CDecalin" || cls == "CPentano" || cls == "CEptano" ||
+                       cls == "CToluene" || cls == "CIsoPropanolo";
   for (const auto& e : expected) {
     if (!s[e.q].ok()) continue;
     SCOPED_TRACE(Info(e.q).key);
+    if (refined && e.q == Quantity::kDewPoint) {
+      const double pv = g.ClPresSat(t) * ur / 100;
+      EXPECT_NEAR(g.ClPresSat(s[e.q].value), pv, 1e-12 * pv);
+      // The class's own answer is within its tolerances of that root.
+      EXPECT_TRUE(std::fabs(g.ClPresSat(e.legacy) - pv) < 0.01 + 1e-12 ||
+                  std::fabs(e.legacy - s[e.q].value) < 0.1)
+          << e.legacy << " for " << s[e.q].value;
+      continue;
+    }
     EXPECT_EQ(s[e.q].value, e.legacy);
   }
 }

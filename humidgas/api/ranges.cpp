@@ -3,69 +3,149 @@
 #include <cstring>
 #include <limits>
 
+#include "humidgas/vapours/internal/correlations.h"
+
 namespace humidgas {
 namespace {
 
+using internal::Dippr101Pressure;
+using internal::Dippr107Heat;
+using internal::KcalPerKmol;
+using internal::PiecewiseMmHgPressure;
+using internal::SinhSumHeat;
+using internal::kNarrowWindow;
+using internal::kWideWindow;
+using internal::Window;
+
 constexpr double kNone = std::numeric_limits<double>::infinity();
+constexpr double kKelvin = 273.15;
+constexpr double kAbsoluteZeroC = -kKelvin;
+// °C: no fit of a gas's properties describes it this hot, where its molecules
+// dissociate; the fits themselves run on as straight lines or polynomials.
+constexpr double kGasPhaseCeilingC = 2000;
 
 // Clamped fits: the class evaluates the fit at the nearest bound beyond it,
 // so a value there is the bound's, not the temperature's.
 constexpr const char* kClamp = "the fit's own temperature clamp (constant beyond)";
-constexpr const char* kAntoinePole = "the pole of the Antoine equation at t = -C";
+constexpr const char* kAntoinePole = "the pole of the Antoine equation at t = -C, up to 2000 °C";
+constexpr const char* kAntoineInverse = "the inverse of the Antoine equation, from its pole";
 constexpr const char* kPositive = "where the fit stays positive";
+constexpr const char* kGasPhase =
+    "a gas-phase fit: above absolute zero and below 2000 °C, where gases dissociate";
+constexpr const char* kUnclamped = "a fit in °C without a range of its own, up to 2000 °C";
+constexpr const char* kRefinedOnFit =
+    "the dew point, refined on the class's own curve over the fit's clamp";
+constexpr const char* kSearchWindow = "the window of the class's saturation-temperature search";
+
+constexpr CheckedRange kChecked[] = {
+#define HUMIDGAS_CHECKED_RANGE(C, corr, s_lo, s_hi, within, w_lo, w_hi, largest, mean, anchor, ref) \
+  {C, Correlation::k##corr, s_lo, s_hi, within, w_lo, w_hi, largest, mean, anchor, ref},
+#include "humidgas/api/checked_ranges.inc"
+#undef HUMIDGAS_CHECKED_RANGE
+};
+
+struct Bounds {
+  double lo, hi;
+  const char* basis;
+};
+
+Bounds GasPhase() { return {kAbsoluteZeroC, kGasPhaseCeilingC, kGasPhase}; }
+
+Bounds PressureBounds(const Dippr101Pressure& fit) {
+  return {fit.Tmin - kKelvin, fit.Tmax - kKelvin, kClamp};
+}
+Bounds PressureBounds(const PiecewiseMmHgPressure&) {
+  return {-kNone, kGasPhaseCeilingC, kUnclamped};
+}
+
+// Where the engineering layer takes a dew point of the class's curve: over
+// the clamp of a clamped fit (the class's own search covers less), else over
+// the search's window.
+Bounds DewBounds(const Dippr101Pressure& fit, const Window&) {
+  return {fit.Tmin - kKelvin, fit.Tmax - kKelvin, kRefinedOnFit};
+}
+Bounds DewBounds(const PiecewiseMmHgPressure&, const Window& w) {
+  return {w.lo - kKelvin, w.hi - kKelvin, kSearchWindow};
+}
+
+Bounds HeatBounds(const SinhSumHeat&) {
+  return {internal::kHeatTmin - kKelvin, internal::kHeatTmax - kKelvin, kClamp};
+}
+Bounds HeatBounds(const Dippr107Heat&) {
+  return {internal::kHeatTmin - kKelvin, internal::kHeatTmax - kKelvin, kClamp};
+}
+Bounds HeatBounds(const KcalPerKmol&) { return GasPhase(); }
+
+std::vector<CorrelationRange> MakeRanges() {
+  using C = Correlation;
+  std::vector<CorrelationRange> rows;
+  auto add = [&rows](const char* class_name, Correlation c, Bounds b) {
+    rows.push_back({class_name, c, b.lo, b.hi, b.basis, nullptr});
+  };
+  // The dry carriers. Where a fit turns negative inside the gas-phase range,
+  // that is its bound.
+  for (const char* carrier : {"CGas", "CAzoto", "CArgon", "CIdrogeno", "CMetano"}) {
+    add(carrier, C::kSpecificHeat, GasPhase());
+    add(carrier, C::kDensity, GasPhase());
+    const std::string_view name = carrier;
+    if (name == "CAzoto" || name == "CMetano") {
+      add(carrier, C::kViscosity, {-262.889, 1262.889, kPositive});
+    } else if (name == "CArgon") {
+      add(carrier, C::kViscosity, {-99.692, 345.256, kPositive});
+    } else {
+      add(carrier, C::kViscosity, GasPhase());
+    }
+    if (name == "CIdrogeno") {
+      add(carrier, C::kConductivity, {kAbsoluteZeroC, 1533.777, kPositive});
+    } else {
+      add(carrier, C::kConductivity, GasPhase());
+    }
+  }
+  // Water, the vapour of every carrier class and of steam. The curve's
+  // denominator vanishes at -228.73733 °C; below it the pressure explodes.
+  add("CVapore", C::kSaturationPressure,
+      {-228.7373, kGasPhaseCeilingC, "the pole of the water curve at -228.73733 °C, up to 2000 °C"});
+  add("CVapore", C::kSaturationTemperature,
+      {-228.7373, kGasPhaseCeilingC, "the inverse of the water curve, from its pole"});
+  add("CVapore", C::kSpecificHeat, {kAbsoluteZeroC, 804.577, kPositive});
+#define HUMIDGAS_ANTOINE(Class, id, M, Tb, A, B, Cc, cp, lv)          \
+  add(#Class, C::kSaturationPressure, {-(Cc), kGasPhaseCeilingC, kAntoinePole}); \
+  add(#Class, C::kSaturationTemperature, {-(Cc), kGasPhaseCeilingC, kAntoineInverse}); \
+  add(#Class, C::kSpecificHeat, GasPhase());
+#define HUMIDGAS_DIPPR(Class, id, M, Tb, heat, pressure, window, latent)   \
+  add(#Class, C::kSaturationPressure, PressureBounds(pressure));         \
+  add(#Class, C::kSaturationTemperature, DewBounds(pressure, window));   \
+  add(#Class, C::kSpecificHeat, HeatBounds(heat));
+#include "humidgas/vapours/internal/solvents.def"
+  for (CorrelationRange& r : rows)
+    for (const CheckedRange& c : CheckedRanges())
+      if (c.correlation == r.correlation && std::strcmp(c.class_name, r.class_name) == 0)
+        r.checked = &c;
+  return rows;
+}
 
 }  // namespace
 
 const char* CorrelationName(Correlation c) {
   switch (c) {
-    case Correlation::kSaturationPressure:
-      return "saturation pressure";
-    case Correlation::kSpecificHeat:
-      return "specific heat";
-    case Correlation::kViscosity:
-      return "viscosity";
-    case Correlation::kConductivity:
-      return "conductivity";
+    case Correlation::kSaturationPressure: return "saturation pressure";
+    case Correlation::kSaturationTemperature: return "saturation temperature";
+    case Correlation::kSpecificHeat: return "specific heat";
+    case Correlation::kDensity: return "density";
+    case Correlation::kViscosity: return "viscosity";
+    case Correlation::kConductivity: return "conductivity";
   }
   return "";
 }
 
 const std::vector<CorrelationRange>& CorrelationRanges() {
-  using C = Correlation;
-  static const std::vector<CorrelationRange> kRanges = {
-      // Water, the vapour of every carrier class and of steam. The curve's
-      // denominator vanishes at -228.73733 °C; below it the pressure explodes.
-      {"CVapore", C::kSaturationPressure, -228.7373, kNone,
-       "the pole of the water curve at -228.73733 °C"},
-      {"CVapore", C::kSpecificHeat, -kNone, 804.577, kPositive},
-      {"CAzoto", C::kViscosity, -262.889, 1262.889, kPositive},
-      {"CMetano", C::kViscosity, -262.889, 1262.889, kPositive},
-      {"CIdrogeno", C::kConductivity, -kNone, 1533.777, kPositive},
-      {"CArgon", C::kViscosity, -99.692, 345.256, kPositive},
-      // Antoine constants A, B, C of the solvents' data: the pole at -C.
-      {"CEtilAcetato", C::kSaturationPressure, -217.881, kNone, kAntoinePole},
-      {"CAcetone", C::kSaturationPressure, -229.664, kNone, kAntoinePole},
-      {"CMetilAcetato", C::kSaturationPressure, -219.726, kNone, kAntoinePole},
-      {"CMetanolo", C::kSaturationPressure, -239.726, kNone, kAntoinePole},
-      {"CEtanolo", C::kSaturationPressure, -226.184, kNone, kAntoinePole},
-      {"CDMF", C::kSaturationPressure, -210.39, kNone, kAntoinePole},
-      {"CPercloroEtilene", C::kSaturationPressure, -258.976, kNone, kAntoinePole},
-      {"CDicloroMetano", C::kSaturationPressure, -231.45, kNone, kAntoinePole},
-      {"CDimetilBenzene", C::kSaturationPressure, -215.31, kNone, kAntoinePole},
-      {"CTricloroetilene", C::kSaturationPressure, -192.731, kNone, kAntoinePole},
-      // The clamps of the other solvents' fits, in kelvin in their data:
-      // pressure 241-501 K (decalin), 195-470 K (pentane), 230-540 K
-      // (heptane, toluene); specific heat 200-1500 K.
-      {"CDecalin", C::kSaturationPressure, 241.0 - 273.15, 501.0 - 273.15, kClamp},
-      {"CDecalin", C::kSpecificHeat, 200.0 - 273.15, 1500.0 - 273.15, kClamp},
-      {"CPentano", C::kSaturationPressure, 195.0 - 273.15, 470.0 - 273.15, kClamp},
-      {"CPentano", C::kSpecificHeat, 200.0 - 273.15, 1500.0 - 273.15, kClamp},
-      {"CEptano", C::kSaturationPressure, 230.0 - 273.15, 540.0 - 273.15, kClamp},
-      {"CEptano", C::kSpecificHeat, 200.0 - 273.15, 1500.0 - 273.15, kClamp},
-      {"CToluene", C::kSaturationPressure, 230.0 - 273.15, 540.0 - 273.15, kClamp},
-      {"CToluene", C::kSpecificHeat, 200.0 - 273.15, 1500.0 - 273.15, kClamp},
-  };
+  static const std::vector<CorrelationRange> kRanges = MakeRanges();
   return kRanges;
+}
+
+const std::vector<CheckedRange>& CheckedRanges() {
+  static const std::vector<CheckedRange> kRows(std::begin(kChecked), std::end(kChecked));
+  return kRows;
 }
 
 const CorrelationRange* FindRange(const char* class_name, Correlation correlation) {

@@ -8,35 +8,63 @@
 
 namespace humidgas {
 
-/// The correlations a range is kept for.
+/// The correlations of a class that a state uses.
 enum class Correlation : std::uint8_t {
-  kSaturationPressure,  ///< the vapour's curve (also behind dew-point and wet-bulb inputs)
-  kSpecificHeat,        ///< dry specific heat of a carrier, or a vapour's own
-  kViscosity,           ///< the dry carrier's
-  kConductivity,        ///< the dry carrier's
+  kSaturationPressure,     ///< the vapour's curve (also behind dew-point and wet-bulb inputs)
+  kSaturationTemperature,  ///< its inverse, behind the dew point
+  kSpecificHeat,           ///< dry specific heat of a carrier, or a vapour's own
+  kDensity,                ///< the dry carrier's
+  kViscosity,              ///< the dry carrier's
+  kConductivity,           ///< the dry carrier's
 };
+inline constexpr int kCorrelationCount = 6;
 
-/// "saturation pressure", "specific heat", "viscosity", "conductivity".
+/// "saturation pressure", "saturation temperature", "specific heat",
+/// "density", "viscosity", "conductivity".
 HUMIDGAS_API const char* CorrelationName(Correlation c);
 
-/// The temperatures over which one class's correlation is used. A state whose
-/// temperature (the dew point or wet bulb for such an input) lies outside, or
-/// whose value comes out negative or not finite, reads Status::kOutsideRange.
-/// The classes themselves evaluate every correlation at any temperature.
+/// Where the accuracy page (docs/accuracy.md) compared one class's
+/// correlation with an independent reference. Generated with the page.
+struct CheckedRange {
+  const char* class_name;  ///< "CArgon"
+  Correlation correlation;
+  double sampled_min_C;  ///< the temperatures compared, °C
+  double sampled_max_C;
+  /// Whether some sampled interval lies within 5 % of the reference; then
+  /// within_min_C..within_max_C is the widest such interval, °C.
+  bool within;
+  double within_min_C;
+  double within_max_C;
+  double largest_deviation_percent;  ///< library minus reference, signed
+  double mean_deviation_percent;
+  const char* anchor;     ///< the page's row: "carrier-argon-viscosity"
+  const char* reference;  ///< "Lemmon & Jacobsen (2004)"
+};
+
+/// One class's correlation: where its formula means anything, and where it
+/// was checked. A state whose temperature (the dew point or wet bulb for
+/// such an input) lies outside t_min_C..t_max_C, or whose value comes out
+/// negative or not finite, reads Status::kOutsideRange. Outside the checked
+/// range the number stays, with a note. The classes themselves evaluate
+/// every correlation at any temperature.
 struct CorrelationRange {
   const char* class_name;  ///< "CArgon"
   Correlation correlation;
   double t_min_C;     ///< lowest temperature used, °C (included); -inf when none
   double t_max_C;     ///< highest temperature used, °C (included); +inf when none
   const char* basis;  ///< where the bounds come from
+  const CheckedRange* checked;  ///< nullptr where the accuracy page has no row
 };
 
-/// Every range, by class then correlation. A correlation without a row has
-/// no range beyond its value being positive and finite.
+/// Every range, by class then correlation: every correlation of every class
+/// of the substance table that a state uses.
 HUMIDGAS_API const std::vector<CorrelationRange>& CorrelationRanges();
 
 /// The row of `class_name`'s `correlation`, or nullptr.
 HUMIDGAS_API const CorrelationRange* FindRange(const char* class_name, Correlation correlation);
+
+/// Every row of the accuracy page's checked ranges.
+HUMIDGAS_API const std::vector<CheckedRange>& CheckedRanges();
 
 }  // namespace humidgas
 

@@ -22,7 +22,10 @@ std::unique_ptr<CGas> Make(const char* class_name) {
 double Evaluate(CGas& gas, Correlation c, double t) {
   switch (c) {
     case Correlation::kSaturationPressure:
+    case Correlation::kSaturationTemperature:  // bounded where the curve is
       return gas.ClPresSat(t);
+    case Correlation::kDensity:
+      return gas.Densita(t, 0, 1.01325);
     case Correlation::kSpecificHeat:
       return gas.CaloreSpecifico(t, 0, 1.01325);
     case Correlation::kViscosity:
@@ -43,12 +46,16 @@ TEST(CorrelationRanges, BoundsAreWhereTheFitsChange) {
     EXPECT_LT(r.t_min_C, r.t_max_C);
     EXPECT_EQ(FindRange(r.class_name, r.correlation), &r);
     const std::string basis = r.basis;
+    if (r.correlation == Correlation::kSaturationTemperature) continue;  // the curve's own row
     for (double bound : {r.t_min_C, r.t_max_C}) {
-      if (std::isinf(bound)) continue;
+      if (std::isinf(bound) || bound == -273.15 || bound == 2000) continue;  // conventions
       const double inward = bound == r.t_min_C ? 1 : -1;
       const double in = Evaluate(*gas, r.correlation, bound + 0.01 * inward);
       const double out = Evaluate(*gas, r.correlation, bound - 0.01 * inward);
-      if (basis.find("positive") != std::string::npos) {
+      if (basis.find("gas-phase") != std::string::npos ||
+          basis.find("without a range") != std::string::npos) {
+        continue;  // a convention, not a change in the fit
+      } else if (basis.find("positive") != std::string::npos) {
         EXPECT_GT(in, 0);
         EXPECT_LT(out, 0);
       } else if (basis.find("clamp") != std::string::npos) {
@@ -62,10 +69,43 @@ TEST(CorrelationRanges, BoundsAreWhereTheFitsChange) {
   }
 }
 
-TEST(CorrelationRanges, FindsNothingWhereNoneIsKept) {
-  EXPECT_EQ(FindRange("CGas", Correlation::kViscosity), nullptr);
-  EXPECT_EQ(FindRange("CIsoPropanolo", Correlation::kSaturationPressure), nullptr);
-  EXPECT_NE(FindRange("CVapore", Correlation::kSaturationPressure), nullptr);
+// Every correlation a state uses has its row: the carriers' four, and every
+// vapour's curve, its inverse and its specific heat.
+TEST(CorrelationRanges, CoverEveryCorrelationOfEveryClass) {
+  for (const Substance& s : Substances()) {
+    SCOPED_TRACE(s.class_name);
+    if (s.can_carry()) {
+      for (Correlation c : {Correlation::kSpecificHeat, Correlation::kDensity,
+                            Correlation::kViscosity, Correlation::kConductivity})
+        EXPECT_NE(FindRange(s.class_name, c), nullptr) << CorrelationName(c);
+    }
+    if (s.can_be_carried()) {
+      for (Correlation c : {Correlation::kSaturationPressure, Correlation::kSaturationTemperature,
+                            Correlation::kSpecificHeat})
+        EXPECT_NE(FindRange(s.class_name, c), nullptr) << CorrelationName(c);
+    }
+  }
+  EXPECT_EQ(FindRange("CGas", Correlation::kSaturationTemperature), nullptr);
+}
+
+// The accuracy page's rows land on the range they measure, each checked
+// interval inside what was sampled, and within the range where it means anything.
+TEST(CorrelationRanges, CheckedRangesBelongToTheirRows) {
+  ASSERT_FALSE(CheckedRanges().empty());
+  for (const CheckedRange& c : CheckedRanges()) {
+    SCOPED_TRACE(std::string(c.class_name) + " " + CorrelationName(c.correlation));
+    const CorrelationRange* r = FindRange(c.class_name, c.correlation);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->checked, &c);
+    EXPECT_LE(c.sampled_min_C, c.sampled_max_C);
+    if (c.within) {
+      EXPECT_LE(c.sampled_min_C, c.within_min_C);
+      EXPECT_LE(c.within_min_C, c.within_max_C);
+      EXPECT_LE(c.within_max_C, c.sampled_max_C);
+    }
+    EXPECT_NE(std::string(c.anchor), "");
+    EXPECT_NE(std::string(c.reference), "");
+  }
 }
 
 }  // namespace

@@ -84,6 +84,30 @@ constexpr NoteRow kNotes[kNoteCount] = {
     {Note::kAnsweredAtSaturation, "answered_at_saturation",
      "the humidity input is above saturation: answered at saturation (100 %)",
      "not measured: it restates the input, nothing is correlated"},
+    {Note::kMixtureAirMolecularWeight, "mixture_air_molecular_weight",
+     "air in a mixture weighs 29.8 kg/kmol as the data give it (28.96 is usual): for a given "
+     "vapour pressure the absolute humidity and the vapour's share of the enthalpy are 2.8 % "
+     "low, and a dry mass from a normal volume flow 2.9 % high; a vapour flow from Nm³/h and "
+     "ppmv comes out right",
+     "docs/accuracy.md#solvents-in-air"},
+    {Note::kSaturationPressureUnchecked, "saturation_pressure_unchecked",
+     "the saturation pressure lies outside the range where its correlation was checked: an "
+     "extrapolation",
+     "docs/accuracy.md#water"},
+    {Note::kSpecificHeatUnchecked, "specific_heat_unchecked",
+     "the specific heat lies outside the range where its correlation was checked: an "
+     "extrapolation",
+     "docs/accuracy.md#carrier-air-specific-heat"},
+    {Note::kDensityUnchecked, "density_unchecked",
+     "the density lies outside the range where its correlation was checked: an extrapolation",
+     "docs/accuracy.md#carrier-air-density"},
+    {Note::kViscosityUnchecked, "viscosity_unchecked",
+     "the viscosity lies outside the range where its correlation was checked: an extrapolation",
+     "docs/accuracy.md#carrier-air-viscosity"},
+    {Note::kConductivityUnchecked, "conductivity_unchecked",
+     "the conductivity lies outside the range where its correlation was checked: an "
+     "extrapolation",
+     "docs/accuracy.md#carrier-air-conductivity"},
 };
 
 constexpr bool InOrder() {

@@ -58,11 +58,22 @@ enum class Note : std::uint8_t {
   kLelHalf,                 ///< at or above 50 % of the LEL
   kInertCarrier,            ///< an inert carrier: no burning without oxygen, until air gets in
   kAnsweredAtSaturation,    ///< the humidity input is above saturation: answered at 100 %
+  /// Air in the mixture classes weighs 29.8 kg/kmol (a vapour other than
+  /// the carrier's own water in air): humidities per kg of air are 2.8 % low.
+  kMixtureAirMolecularWeight,
+  // A quantity whose correlation lies outside the range where the accuracy
+  // page found it within 5 % of its reference (or nowhere within 5 %).
+  kSaturationPressureUnchecked,
+  kSpecificHeatUnchecked,
+  kDensityUnchecked,
+  kViscosityUnchecked,
+  kConductivityUnchecked,
 };
-inline constexpr int kNoteCount = 12;
+inline constexpr int kNoteCount = 18;
 
-/// The sentence of `note`, e.g. "the viscosity and conductivity are the dry
-/// carrier's; the vapour does not change them".
+/// The general sentence of `note`, e.g. "the viscosity and conductivity are
+/// the dry carrier's; the vapour does not change them". A state's own note,
+/// with its size and reference, is humidgas::Describe(note, gas).
 HUMIDGAS_API const char* NoteText(Note note);
 
 /// A short stable key of `note` for machine output: "supercooled_water", ...

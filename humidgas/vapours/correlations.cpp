@@ -18,10 +18,6 @@ double ClampedKelvin(double t, double lo, double hi) {
   return T;  // a bound itself, or NaN, passes unchanged
 }
 
-// Range of both hyperbolic specific-heat fits, K.
-constexpr double kHeatTmin = 200.0;
-constexpr double kHeatTmax = 1500.0;
-
 // kcal per kmol to J per kg: 4185 J/kcal.
 double FromKcalPerKmol(double value, double M) { return value / M * 4185; }
 }  // namespace

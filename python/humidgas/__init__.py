@@ -40,6 +40,7 @@ from humidgas._humidgas import (
     accepted_names,
     chart_rasters,
     default_threads,
+    note_details,
 )
 
 if TYPE_CHECKING:  # pandas is imported only by frame()
@@ -48,7 +49,7 @@ if TYPE_CHECKING:  # pandas is imported only by frame()
 __all__ = [
     "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
     "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "chart", "chart_rasters", "compress",
-    "cool", "default_threads", "frame", "heat", "mix", "note_texts", "saturate", "state", "stream",
+    "cool", "default_threads", "frame", "heat", "mix", "note_details", "note_texts", "saturate", "state", "stream",
 ]
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
@@ -125,9 +126,11 @@ def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
     return _columns(gas, vapour, t, p, name, value, threads)
 
 
-def note_texts(bits: int) -> List[str]:
-    """The sentences of the notes set in one element of a state's "notes"."""
-    return [text for n, text in NOTES.items() if int(bits) >> n & 1]
+def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:
+    """The sentences of the notes set in one element of a state's "notes", as
+    they apply to the gas (its references, ranges and sizes)."""
+    details = note_details(gas, vapour)
+    return [details[n]["text"] for n in sorted(details) if int(bits) >> n & 1]
 
 
 def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,

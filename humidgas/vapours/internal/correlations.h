@@ -38,6 +38,9 @@ struct Dippr107Heat {
 struct KcalPerKmol {
   double value;
 };
+/// The range, K, to which the hyperbolic specific-heat forms clamp T.
+inline constexpr double kHeatTmin = 200.0;
+inline constexpr double kHeatTmax = 1500.0;
 /// Specific heat, J/(kg K), at `t` °C of a solvent of molecular weight `M`.
 double SpecificHeat(const SinhSumHeat& fit, double M, double t);
 double SpecificHeat(const Dippr107Heat& fit, double M, double t);
