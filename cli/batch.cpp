@@ -331,7 +331,7 @@ struct GasEntry {
       }
     }
     for (int n = 0; n < kNoteCount; ++n) {
-      const NoteDetail& d = Describe(static_cast<Note>(n), gas);
+      const NoteDetail d = Describe(static_cast<Note>(n), gas);
       note_text[n] = d.text;
       json_note_head[n] = "{\"key\":";
       AppendJsonString(json_note_head[n], d.key);

@@ -537,7 +537,7 @@ std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u)
   for (int i = 0; i < humidgas::kNoteCount; ++i) {
     const auto note = static_cast<humidgas::Note>(i);
     if (!row.state.notes.Contains(note)) continue;
-    const humidgas::NoteDetail& d = humidgas::Describe(note, gas);
+    const humidgas::NoteDetail d = humidgas::Describe(note, gas);
     std::string text = d.text;
     const Value& asked = row.state.requested_relative_humidity;
     if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok())

@@ -57,6 +57,8 @@ constexpr double kNormalT = 273.15;        // K
 constexpr double kNormalP = 101325;        // Pa
 constexpr double kKelvin = 273.15;         // t in °C to T in K
 constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb search
+// K: a wet bulb this close above the search's end is where it closed.
+constexpr double kWetBulbSearchTolerance = 1e-6;
 constexpr double kIdealGasLimit = 10;      // bar
 
 // What a class result means. The sentinels are compared for equality, as the
@@ -283,7 +285,7 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
 
 }  // namespace
 
-const NoteDetail& Describe(Note note, const Gas& gas) {
+NoteDetail Describe(Note note, const Gas& gas) {
   return (*gas.note_details_)[static_cast<int>(note)];
 }
 
@@ -472,7 +474,14 @@ State Gas::At(const Conditions& c) const {
       Slot(s, Quantity::kWetBulb) = Value::None(Status::kWetBulbBelowSearch);
       s.notes.Add(Note::kWetBulbBelowSearch);
     } else {
-      Slot(s, Quantity::kWetBulb) = FromLibrary(gas.ClTBulboUmido(t, ur, p));
+      Value wb = FromLibrary(gas.ClTBulboUmido(t, ur, p));
+      // Where the pressure makes the test above meaningless (a saturation
+      // pressure above the total), the search still closes on its low end.
+      if (wb.ok() && wb.value < kWetBulbSearchLow + kWetBulbSearchTolerance) {
+        wb = Value::None(Status::kWetBulbBelowSearch);
+        s.notes.Add(Note::kWetBulbBelowSearch);
+      }
+      Slot(s, Quantity::kWetBulb) = wb;
     }
     const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)), carrier_density_, t);
     Slot(s, Quantity::kDensity) = rho;

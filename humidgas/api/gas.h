@@ -123,8 +123,8 @@ struct NoteDetail {
 };
 
 /// `note` for states of `gas` (the reference and the ranges of its own
-/// correlations, its own sizes); made once per gas.
-HUMIDGAS_API const NoteDetail& Describe(Note note, const Gas& gas);
+/// correlations, its own sizes); made once per gas, copied out.
+HUMIDGAS_API NoteDetail Describe(Note note, const Gas& gas);
 
 /// Whether `carrier` can carry `vapour`: every carrier carries water; only a
 /// carrier with a component code (air, nitrogen, argon) carries steam or a
@@ -195,7 +195,7 @@ class HUMIDGAS_API Gas {
   bool mixture_air_ = false;  // air carrying a vapour through the mixture classes
   std::shared_ptr<const std::vector<NoteDetail>> note_details_;
 
-  friend const NoteDetail& Describe(Note note, const Gas& gas);
+  friend NoteDetail Describe(Note note, const Gas& gas);
 };
 
 }  // namespace humidgas

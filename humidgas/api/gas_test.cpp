@@ -350,6 +350,17 @@ TEST(GasStates, NotesThatApply) {
        false},
       {"air", "water", {20, 1.01325, Input::kRh, 150}, Note::kAnsweredAtSaturation, true},
       {"air", "water", {20, 1.01325, Input::kX, 30}, Note::kAnsweredAtSaturation, true},
+      {"air", "acetone", {20, 1.01325, Input::kRh, 50}, Note::kMixtureAirMolecularWeight, true},
+      {"air", "steam", {20, 1.01325, Input::kRh, 50}, Note::kMixtureAirMolecularWeight, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kMixtureAirMolecularWeight, false},
+      {"nitrogen", "acetone", {20, 1.01325, Input::kRh, 50}, Note::kMixtureAirMolecularWeight,
+       false},
+      // Checked against its reference from -50 to 500 °C.
+      {"air", "water", {400, 1.01325, Input::kRh, 0}, Note::kViscosityUnchecked, false},
+      {"air", "water", {600, 1.01325, Input::kRh, 0}, Note::kViscosityUnchecked, true},
+      // More than 5 % off wherever it was checked.
+      {"argon", "water", {20, 1.01325, Input::kRh, 50}, Note::kSpecificHeatUnchecked, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kSpecificHeatUnchecked, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.carrier) + "/" + c.vapour + " " + NoteKey(c.note));
@@ -358,6 +369,86 @@ TEST(GasStates, NotesThatApply) {
   const State over = Gas().At(20, Input::kRh, 150);
   EXPECT_EQ(over.requested_relative_humidity.value, 150);
   EXPECT_EQ(over[Quantity::kRelativeHumidity].value, 100);
+}
+
+// What a note says for one gas: its reference and range, its size.
+TEST(GasStates, NotesDescribeThemselvesForTheirGas) {
+  const NoteDetail air_mw = Describe(Note::kMixtureAirMolecularWeight, Gas("air", "acetone"));
+  EXPECT_EQ(std::string(air_mw.key), "mixture_air_molecular_weight");
+  EXPECT_EQ(air_mw.quantity, Quantity::kAbsoluteHumidity);
+  ASSERT_TRUE(air_mw.size_percent);
+  EXPECT_NEAR(*air_mw.size_percent, -2.8, 0.05);
+  // 5000 ppmv of acetone: the class's 9.78 g/kg, 10.06 with 28.966 kg/kmol.
+  const State acetone = Gas("air", "acetone").At(20, Input::kPpmv, 5000);
+  const double x = acetone[Quantity::kAbsoluteHumidity].value;
+  EXPECT_NEAR(x, 9.78, 0.01);
+  EXPECT_NEAR(x / (1 + *air_mw.size_percent / 100), 10.06, 0.01);
+
+  const NoteDetail argon = Describe(Note::kSpecificHeatUnchecked, Gas("argon", "water"));
+  ASSERT_TRUE(argon.size_percent);
+  EXPECT_GT(*argon.size_percent, 5);
+  EXPECT_NE(argon.text.find("everywhere it was checked"), std::string::npos) << argon.text;
+  EXPECT_EQ(argon.accuracy, "docs/accuracy.md#carrier-argon-specific-heat");
+  const NoteDetail air = Describe(Note::kViscosityUnchecked, Gas());
+  EXPECT_NE(air.text.find("an extrapolation"), std::string::npos) << air.text;
+  EXPECT_EQ(air.quantity, Quantity::kViscosity);
+  // A note without anything of the gas's own is the general sentence.
+  EXPECT_EQ(Describe(Note::kIdealGas, Gas()).text, NoteText(Note::kIdealGas));
+}
+
+// The dew point of a solvent whose saturation temperature is a loose
+// bisection: the root of its own curve, inside the fit's range; outside,
+// no number rather than the search's end.
+TEST(GasStates, SolventDewPointsMeetTheirCurve) {
+  const Gas toluene("nitrogen", "toluene");
+  for (double dew : {-35.0, -10.0, 19.9535, 20.0, 39.0}) {
+    const State s = toluene.At(40, Input::kDew, dew);
+    ASSERT_TRUE(s[Quantity::kDewPoint].ok()) << dew;
+    EXPECT_NEAR(s[Quantity::kDewPoint].value, dew, 1e-9);
+  }
+  // Below the fit's clamp at 230 K the curve is flat: the input itself is
+  // outside, and a pressure below the curve's lowest has no dew point.
+  EXPECT_EQ(toluene.At(40, Input::kDew, -45)[Quantity::kDewPoint].status, Status::kOutsideRange);
+  EXPECT_EQ(toluene.At(40, Input::kPpmv, 1)[Quantity::kDewPoint].status, Status::kOutsideRange);
+  const State decalin = Gas("air", "decalin").At(-20, Input::kRh, 60);
+  ASSERT_TRUE(decalin[Quantity::kDewPoint].ok());
+  EXPECT_LT(decalin[Quantity::kDewPoint].value, -20);  // the class says -15.96, above the dry bulb
+}
+
+// A sweep over every pair and input at the edges: the clamp bounds, the
+// searches' ends, the poles, and values far beyond. Nothing given as a
+// number is not finite, and no temperature found by a search is one of the
+// searches' ends unless the input asked for it.
+TEST(GasStates, EdgesGiveNumbersOnlyWhereTheyMeanSomething) {
+  const double search_ends[] = {-30, -32.086768, 226.786768, 276.795068, -173.095068, -15.9625,
+                                -116.9};
+  const double temperatures[] = {-1e308, -273.15, -228.7373, -173.15, -60, -43.15, -32.15,
+                                 -30, -15.9625, 0, 20, 226.85, 266.85, 1226.85, 2000, 1e308};
+  const double values[] = {-1e308, -45, 0, 1e-300, 5, 50, 150, 1e4, 1e308};
+  const double pressures[] = {1e-300, 0.05, 1.01325, 40, 1e308};
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int i = 0; i < kInputCount; ++i)
+      for (double t : temperatures)
+        for (double v : values)
+          for (double p : pressures) {
+            const Conditions c{t, p, static_cast<Input>(i), v};
+            const State s = gas.At(c);
+            const auto where = [&] {
+              return std::string(carrier->name) + "/" + vapour->name + " t=" + std::to_string(t) +
+                     " p=" + std::to_string(p) + " " + Info(c.input).name + "=" +
+                     std::to_string(v);
+            };
+            for (const Value& x : s.values) ASSERT_TRUE(!x.ok() || std::isfinite(x.value)) << where();
+            for (Quantity q : {Quantity::kDewPoint, Quantity::kWetBulb}) {
+              const Value& x = s[q];
+              if (!x.ok()) continue;
+              for (double end : search_ends)
+                ASSERT_FALSE(std::fabs(x.value - end) < 1e-5 && v != end && t != end)
+                    << where() << " " << Info(q).key << " = " << x.value;
+            }
+          }
+  }
 }
 
 TEST(GasStates, HostileInputsGiveStatusesNeverBadNumbers) {
