@@ -165,3 +165,19 @@ def test_the_gil_is_released_while_states_are_computed():
     worker.join()
     assert took[0] > 0.1, "the call is too short to tell"
     assert longest < took[0] / 3, (longest, took[0])
+
+
+def test_notes_as_they_apply_to_the_gas():
+    s = humidgas.state("argon", t=20, rh=50)
+    texts = humidgas.note_texts(int(s["notes"]), "argon", "water")
+    assert any("more than 5 % off" in text for text in texts), texts
+    details = humidgas.note_details("air", "acetone")
+    air = next(d for d in details.values() if d["key"] == "mixture_air_molecular_weight")
+    assert air["quantity"] == "absolute_humidity_g_per_kg"
+    assert air["size_percent"] == pytest.approx(-2.8, abs=0.05)
+    assert air["accuracy"].startswith("docs/accuracy.md#")
+    acetone = humidgas.state("air", "acetone", t=20, ppmv=5000)
+    bit = next(n for n, d in details.items() if d is air)
+    assert int(acetone["notes"]) >> bit & 1
+    with pytest.raises(ValueError, match="accepted"):
+        humidgas.note_details("xenon", "water")
