@@ -165,15 +165,17 @@ constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false, "above -273.15"
 constexpr Accepted kPressureAccepted = {0, false, "above 0"};
 
 Accepted AcceptedOf(Input in) {
-  switch (in) {
-    case Input::kDew:
-    case Input::kWetBulb:
-      return {kAbsoluteZero, false, "above -273.15"};
-    case Input::kH:
+  switch (Info(in).lowest) {
+    case InputBound::kAboveAbsoluteZero:
+      return kTemperatureAccepted;
+    case InputBound::kAny:
       return {-HUGE_VAL, true, "(any finite number)"};
-    default:
-      return {0, true, "from 0 up"};
+    case InputBound::kAboveZero:
+      return kPressureAccepted;
+    case InputBound::kFromZero:
+      break;
   }
+  return {0, true, "from 0 up"};
 }
 
 // Parses a finite decimal number; returns the reason it is not one.

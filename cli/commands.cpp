@@ -100,26 +100,38 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 namespace {
 
-struct OptionHelp {
-  const char* names;
-  const char* help;
+// What the calculator adds to an input's row of inputs.def: a long name, and
+// its default or a word on its unit.
+struct OptionExtra {
+  const char* long_name;
+  const char* more;
 };
 
-// In the order of Input; the humidity options are named by the library.
-const OptionHelp kInputHelp[kInputCount] = {
-    {"-t,--temperature", "dry-bulb temperature, °C (°F with --units ip; default 20 °C)"},
-    {"-p,--pressure", "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)"},
-    {nullptr, "relative humidity, % (the default humidity input, 50)"},
-    {nullptr, "absolute humidity, g per kg of dry carrier (grains per lb with --units ip)"},
-    {nullptr, "dew point, °C (°F with --units ip)"},
-    {nullptr, "wet-bulb temperature, °C (°F with --units ip)"},
-    {nullptr,
-     "enthalpy, J per kg of dry carrier (kJ with --kj, Btu per lb with --units ip; zero for the "
-     "dry carrier and liquid water at 0 °C)"},
-    {nullptr, "vapour mole fraction, ppmv"},
-    {nullptr, "vapour volume fraction, %"},
-    {nullptr, "vapour mass concentration, mg per m³ of moist gas at the state"},
-};
+OptionExtra ExtraOf(Input in) {
+  switch (in) {
+    case Input::kT: return {"--temperature", "default 20 °C"};
+    case Input::kP: return {"--pressure", "above 0; default 1.01325 bar"};
+    case Input::kRh: return {nullptr, "the default humidity input, 50"};
+    case Input::kH:
+      return {nullptr, "kJ with --kj; zero for the dry carrier and liquid water at 0 °C"};
+    default: return {nullptr, nullptr};
+  }
+}
+
+// "absolute humidity, g per kg of dry carrier (grains per lb of dry carrier
+// with --units ip)", from the input's row and the calculator's extras.
+std::string InputHelp(Input in) {
+  const InputInfo& info = Info(in);
+  const OptionExtra extra = ExtraOf(in);
+  const std::string si = UnitWords(info.dimension, {}, info.si_words);
+  const std::string ip = UnitWords(info.dimension, {UnitSystem::kIp, false}, info.si_words);
+  std::vector<std::string> aside;
+  if (ip != si) aside.push_back(ip + " with --units ip");
+  if (extra.more) aside.push_back(extra.more);
+  std::string help = fmt::format("{}, {}", info.label, si);
+  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
+  return help;
+}
 
 // "--rh, --x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3".
 std::string HumidityOptions() {
@@ -402,9 +414,11 @@ void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
 void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
   AddSubstanceOptions(app, options.gas, options.vapour);
   for (int i = 0; i < kInputCount; ++i) {
-    std::string help = kInputHelp[i].help;
+    const auto in = static_cast<Input>(i);
+    std::string help = InputHelp(in);
     if (sweepable) help += "; a number or start:stop:step";
-    const char* names = kInputHelp[i].names ? kInputHelp[i].names : Info(static_cast<Input>(i)).option;
+    std::string names = Info(in).option;
+    if (const char* long_name = ExtraOf(in).long_name) names += std::string(",") + long_name;
     options.options[i] = app.add_option(names, options.values[i], help)
                              ->type_name(sweepable ? "NUMBER|SWEEP" : "NUMBER");
   }

@@ -476,51 +476,9 @@ Format ParseFormat(std::string_view text) {
   throw InputError(fmt::format("--format: unknown format \"{}\"; give text, json or csv", text));
 }
 
-Dimension DimensionOf(Quantity q) {
-  switch (q) {
-    case Quantity::kSaturationPressure:
-    case Quantity::kVapourPressure:
-      return Dimension::kPressureKPa;
-    case Quantity::kAbsoluteHumidity:
-      return Dimension::kAbsoluteHumidity;
-    case Quantity::kEnthalpy:
-      return Dimension::kEnthalpy;
-    case Quantity::kDewPoint:
-    case Quantity::kWetBulb:
-      return Dimension::kTemperature;
-    case Quantity::kDensity:
-      return Dimension::kDensity;
-    case Quantity::kSpecificHeat:
-      return Dimension::kSpecificHeat;
-    case Quantity::kViscosity:
-      return Dimension::kViscosity;
-    case Quantity::kConductivity:
-      return Dimension::kConductivity;
-    case Quantity::kSpecificVolume:
-      return Dimension::kSpecificVolume;
-    case Quantity::kRelativeHumidity:
-    case Quantity::kMoleFraction:
-    case Quantity::kVolumePercent:
-    case Quantity::kMassConcentration:
-    case Quantity::kMassConcentrationNormalDry:
-    case Quantity::kLelPercent:
-      break;
-  }
-  return Dimension::kNone;
-}
+Dimension DimensionOf(Quantity q) { return humidgas::Info(q).unit_type; }
 
-Dimension DimensionOf(VapourQuantity q) {
-  switch (q) {
-    case VapourQuantity::kBoilingPoint:
-      return Dimension::kTemperature;
-    case VapourQuantity::kLatentHeat:
-      return Dimension::kEnthalpy;
-    case VapourQuantity::kMolecularWeight:
-    case VapourQuantity::kLowerExplosiveLimit:
-      break;
-  }
-  return Dimension::kNone;
-}
+Dimension DimensionOf(VapourQuantity q) { return humidgas::Info(q).unit_type; }
 
 Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
                double value) {

@@ -125,6 +125,19 @@ ApiReply Options() {
                         {"switch", p.flag}, {"repeatable", p.repeatable}});
     out[path] = {{"command", e.command}, {"parameters", params}};
   }
+  // The inputs of a state in their order, with their units in each system,
+  // for the page's labels and its choice of humidity input.
+  json inputs = json::array();
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    const InputInfo& info = Info(in);
+    inputs.push_back({{"name", info.name},
+                      {"label", info.label},
+                      {"humidity", IsHumidity(in)},
+                      {"units", {{"si", InputUnit(in, {})},
+                                 {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
+  }
+  out["inputs"] = std::move(inputs);
   return {200, "application/json", out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 

@@ -11,12 +11,9 @@ const UNITS = [  // key suffix, unit shown; longest first where one ends another
   ["_lb_per_ft_h", "lb/(ft·h)"], ["_Pa_s", "Pa·s"], ["_kPa", "kPa"], ["_psia", "psia"],
   ["_bar", "bar"], ["_percent", "%"], ["_ppmv", "ppmv"], ["_C", "°C"], ["_F", "°F"],
 ];
-const MEASURE_UNITS = {
-  si: {t: "°C", p: "bar", rh: "%", x: "g/kg", dew: "°C", wet_bulb: "°C", h: "J/kg",
-       ppmv: "ppmv", vol: "%", mg_m3: "mg/m³"},
-  ip: {t: "°F", p: "psia", rh: "%", x: "gr/lb", dew: "°F", wet_bulb: "°F", h: "Btu/lb",
-       ppmv: "ppmv", vol: "%", mg_m3: "mg/m³"},
-};
+// The unit of each input in each system ({si: {t: "°C", ...}, ip: {...}}),
+// as /api/options lists the inputs.
+let inputUnits = {si: {}, ip: {}};
 
 const $ = (id) => document.getElementById(id);
 let steps = [];       // the process: states in °C and g/kg
@@ -68,7 +65,7 @@ function stateParams() {
 }
 
 function relabel() {
-  const u = MEASURE_UNITS[$("units").value];
+  const u = inputUnits[$("units").value];
   $("t-label").textContent = "Dry bulb, " + u.t;
   $("p-label").textContent = "Pressure, " + u.p;
   $("value-label").textContent = "Value, " + u[$("measure").value];
@@ -173,7 +170,7 @@ function showSteps() {
   steps.forEach((s, i) => {
     const li = document.createElement("li");
     const [t, x] = toShown(s.t, s.x);
-    const u = MEASURE_UNITS[$("units").value];
+    const u = inputUnits[$("units").value];
     li.textContent = String.fromCharCode(65 + i) + ": " + shown(t) + " " + u.t + ", " +
                      shown(x) + " " + u.x + (s.how ? " (" + s.how + ")" : "");
     list.appendChild(li);
@@ -249,6 +246,23 @@ async function start() {
   }
   $("gas").value = "air";
   $("vapour").value = "water";
+  // The inputs and the process commands this server has.
+  let options = {};
+  try {
+    options = JSON.parse(await api("/api/options", []));
+    for (const input of options.inputs) {
+      for (const system of ["si", "ip"]) inputUnits[system][input.name] = input.units[system];
+      if (!input.humidity) continue;
+      const o = document.createElement("option");
+      o.value = input.name;
+      o.textContent = input.label;
+      $("measure").appendChild(o);
+    }
+    for (const o of Array.from($("step-kind").options))
+      if (o.value !== "state" && !options["/api/process/" + o.value]) o.remove();
+  } catch (e) {
+    showError(e.message);
+  }
   relabel();
   $("state-form").addEventListener("submit", (e) => { e.preventDefault(); compute(); });
   for (const id of ["gas", "vapour"]) $(id).addEventListener("change", compute);
@@ -264,14 +278,6 @@ async function start() {
   $("step-kind").addEventListener("change", () => {
     $("step-target").disabled = $("step-kind").value === "state";
   });
-  // The process commands this server has.
-  try {
-    const options = JSON.parse(await api("/api/options", []));
-    for (const o of Array.from($("step-kind").options))
-      if (o.value !== "state" && !options["/api/process/" + o.value]) o.remove();
-  } catch (e) {
-    showError(e.message);
-  }
   $("clear-steps").addEventListener("click", () => { steps = []; showSteps(); drawChart(); });
   await compute();
 }

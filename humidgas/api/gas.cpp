@@ -13,41 +13,22 @@ namespace humidgas {
 namespace {
 
 constexpr InputInfo kInputs[kInputCount] = {
-    {Input::kRh, "rh", "--rh", "%", "relative humidity"},
-    {Input::kX, "x", "--x", "g/kg", "absolute humidity"},
-    {Input::kDew, "dew", "--dew", "°C", "dew point"},
-    {Input::kWetBulb, "wet_bulb", "--wet-bulb", "°C", "wet-bulb temperature"},
-    {Input::kH, "h", "--h", "J/kg", "enthalpy"},
-    {Input::kPpmv, "ppmv", "--ppmv", "ppmv", "vapour mole fraction"},
-    {Input::kVol, "vol", "--vol", "%", "vapour volume fraction"},
-    {Input::kMgM3, "mg_m3", "--mg-m3", "mg/m³", "vapour mass concentration"},
+#define HUMIDGAS_INPUT(id, name, option, key, symbol, type, unit, label, what, words, lowest) \
+  {Input::k##id, name, option, key, symbol, UnitType::k##type, unit, label, what, words,     \
+   InputBound::k##lowest},
+#include "humidgas/api/inputs.def"
 };
 
 constexpr QuantityInfo kQuantities[kQuantityCount] = {
-    {"saturation pressure", "kPa", "saturation_pressure_kPa", "p_sat"},
-    {"vapour partial pressure", "kPa", "vapour_partial_pressure_kPa", "p_v"},
-    {"relative humidity", "%", "relative_humidity_percent", "rh"},
-    {"absolute humidity", "g/kg", "absolute_humidity_g_per_kg", "x"},
-    {"vapour mole fraction", "ppmv", "vapour_mole_fraction_ppmv", "y_v"},
-    {"enthalpy", "J/kg", "enthalpy_J_per_kg", "h"},
-    {"dew point", "°C", "dew_point_C", "t_dew"},
-    {"wet-bulb temperature", "°C", "wet_bulb_temperature_C", "t_wb"},
-    {"density", "kg/m³", "density_kg_per_m3", "rho"},
-    {"specific heat", "J/(kg K)", "specific_heat_J_per_kg_K", "cp"},
-    {"viscosity", "Pa s", "viscosity_Pa_s", "mu"},
-    {"conductivity", "W/(m K)", "conductivity_W_per_m_K", "k"},
-    {"vapour volume fraction", "%", "vapour_volume_percent", "vol"},
-    {"vapour mass concentration", "mg/m³", "mass_concentration_mg_per_m3", "c_v"},
-    {"vapour mass concentration, normal dry", "mg/Nm³", "mass_concentration_mg_per_Nm3_dry", "c_n"},
-    {"specific volume", "m³/kg", "specific_volume_m3_per_kg", "v"},
-    {"share of the lower explosive limit", "% LEL", "lel_percent", "lel"},
+#define HUMIDGAS_QUANTITY(id, key, type, label, unit, column, search) \
+  {label, unit, key, column, UnitType::k##type, Search::k##search},
+#include "humidgas/api/quantities.def"
 };
 
 constexpr QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
-    {"vapour molecular weight", "kg/kmol", "vapour_molecular_weight_kg_per_kmol", "M_v"},
-    {"vapour boiling point", "°C", "vapour_boiling_point_C", "t_boil"},
-    {"vapour latent heat", "J/kg", "vapour_latent_heat_J_per_kg", "r_v"},
-    {"vapour lower explosive limit", "vol %", "lower_explosive_limit_vol_percent", "LEL"},
+#define HUMIDGAS_VAPOUR_QUANTITY(id, key, type, label, unit, column) \
+  {label, unit, key, column, UnitType::k##type, Search::kNone},
+#include "humidgas/api/quantities.def"
 };
 
 // Ideal gas: molar gas constant (CODATA 2018), J/(kmol K), and the normal

@@ -13,6 +13,7 @@
 #include "humidgas/api/ranges.h"
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
+#include "humidgas/api/unit_type.h"
 #include "humidgas/core/gas.h"
 #include "humidgas/module/export.h"
 
@@ -21,26 +22,33 @@ namespace humidgas {
 /// Total pressure of a state when none is given, bar.
 inline constexpr double kStandardPressure = 1.01325;
 
-/// The humidity inputs of a state; a state takes exactly one.
+/// The humidity inputs of a state (a row each of inputs.def); a state takes
+/// exactly one.
 enum class Input : std::uint8_t {
-  kRh,       ///< relative humidity, % of saturation
-  kX,        ///< absolute humidity, g of vapour per kg of dry carrier
-  kDew,      ///< dew point, °C
-  kWetBulb,  ///< wet-bulb temperature, °C
-  kH,        ///< enthalpy, J per kg of dry carrier
-  kPpmv,     ///< vapour mole fraction, ppmv (µmol/mol)
-  kVol,      ///< vapour volume fraction, vol %
-  kMgM3,     ///< vapour mass concentration at the state, mg per m³ of moist gas
+#define HUMIDGAS_INPUT(id, ...) k##id,
+#include "humidgas/api/inputs.def"
 };
-inline constexpr int kInputCount = 8;
+inline constexpr int kInputCount = 0
+#define HUMIDGAS_INPUT(...) +1
+#include "humidgas/api/inputs.def"
+    ;
 
-/// How every interface names an input.
+/// The lowest value an input accepts.
+enum class InputBound : std::uint8_t { kAny, kAboveZero, kFromZero, kAboveAbsoluteZero };
+
+/// How every interface names an input, from its row of inputs.def.
 struct InputInfo {
   Input input;
   const char* name;    ///< keyword, batch column and web parameter: "wet_bulb"
   const char* option;  ///< calculator option: "--wet-bulb"
-  const char* unit;    ///< "°C"
-  const char* label;   ///< "wet-bulb temperature"
+  const char* key;     ///< JSON and CSV key, SI unit included: "wet_bulb_C"
+  const char* symbol;  ///< as a text report writes it: "wet bulb"
+  UnitType unit_type;
+  const char* unit;   ///< "°C"
+  const char* label;  ///< "wet-bulb temperature"
+  const char* what;   ///< for messages: "a wet-bulb temperature"
+  const char* unit_words;  ///< the SI unit in words: "g per kg of dry carrier"
+  InputBound lowest;
 };
 HUMIDGAS_API const InputInfo& Info(Input input);
 /// The input named `name` ("wet_bulb"; '-' is taken for '_'), if any.
@@ -54,42 +62,41 @@ struct Conditions {
   double value = 50;  ///< the humidity input, in the unit of `input`
 };
 
-/// What a state reports. The first twelve are the calculator's, in its order.
+/// What a state reports (a row each of quantities.def), in the order every
+/// interface prints them.
 enum class Quantity : std::uint8_t {
-  kSaturationPressure,          ///< of the vapour at t, kPa
-  kVapourPressure,              ///< vapour partial pressure, kPa
-  kRelativeHumidity,            ///< %, 0..100
-  kAbsoluteHumidity,            ///< g of vapour per kg of dry carrier
-  kMoleFraction,                ///< vapour mole fraction, ppmv
-  kEnthalpy,                    ///< J per kg of dry carrier
-  kDewPoint,                    ///< °C
-  kWetBulb,                     ///< °C
-  kDensity,                     ///< of the moist gas, kg/m³
-  kSpecificHeat,                ///< J/(kg K)
-  kViscosity,                   ///< of the dry carrier, Pa s
-  kConductivity,                ///< of the dry carrier, W/(m K)
-  kVolumePercent,               ///< vapour volume fraction, vol %
-  kMassConcentration,           ///< vapour, mg per m³ of moist gas at the state
-  kMassConcentrationNormalDry,  ///< vapour, mg per m³ of dry carrier at 0 °C, 1.01325 bar
-  kSpecificVolume,              ///< m³ of moist gas per kg of dry carrier
-  kLelPercent,                  ///< vapour volume fraction as % of its lower explosive limit
+#define HUMIDGAS_QUANTITY(id, ...) k##id,
+#include "humidgas/api/quantities.def"
 };
-inline constexpr int kQuantityCount = 17;
+inline constexpr int kQuantityCount = 0
+#define HUMIDGAS_QUANTITY(...) +1
+#include "humidgas/api/quantities.def"
+    ;
 
 /// What the vapour itself reports (the same for every state).
 enum class VapourQuantity : std::uint8_t {
-  kMolecularWeight,      ///< kg/kmol
-  kBoilingPoint,         ///< °C
-  kLatentHeat,           ///< J/kg
-  kLowerExplosiveLimit,  ///< vol % in air
+#define HUMIDGAS_VAPOUR_QUANTITY(id, ...) k##id,
+#include "humidgas/api/quantities.def"
 };
-inline constexpr int kVapourQuantityCount = 4;
+inline constexpr int kVapourQuantityCount = 0
+#define HUMIDGAS_VAPOUR_QUANTITY(...) +1
+#include "humidgas/api/quantities.def"
+    ;
+
+/// The search a quantity costs beyond a state's closed formulas.
+enum class Search : std::uint8_t {
+  kNone,
+  kDewPoint,  ///< the saturation-temperature search (refined for the loose ones)
+  kWetBulb,   ///< the wet-bulb bisection, most of a state's cost
+};
 
 struct QuantityInfo {
   const char* label;   ///< "saturation pressure"
   const char* unit;    ///< "kPa"
   const char* key;     ///< JSON, CSV and Python key, unit included: "saturation_pressure_kPa"
   const char* column;  ///< short heading of a text table: "p_sat"
+  UnitType unit_type;
+  Search search = Search::kNone;
 };
 HUMIDGAS_API const QuantityInfo& Info(Quantity q);
 HUMIDGAS_API const QuantityInfo& Info(VapourQuantity q);

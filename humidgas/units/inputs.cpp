@@ -12,41 +12,15 @@
 namespace humidgas::units {
 namespace {
 
-// The option names of the humidity inputs are the library's (Info(Input)).
 const InputInfo kInputs[kInputCount] = {
-    {Input::kT, "-t", "t_C", "t", "°C", Dimension::kTemperature, "a dry-bulb temperature", "°C",
-     Bound::kAboveAbsoluteZero},
-    {Input::kP, "-p", "p_bar", "p", "bar", Dimension::kPressureBar, "a total pressure", "bar",
-     Bound::kAboveZero},
-    {Input::kRh, nullptr, "rh_percent", "rh", "%", Dimension::kNone, "a relative humidity", "%",
-     Bound::kFromZero},
-    {Input::kX, nullptr, "x_g_per_kg", "x", "g/kg", Dimension::kAbsoluteHumidity,
-     "an absolute humidity", "g per kg of dry carrier", Bound::kFromZero},
-    {Input::kDew, nullptr, "dew_C", "dew point", "°C", Dimension::kTemperature, "a dew point", "°C",
-     Bound::kAboveAbsoluteZero},
-    {Input::kWetBulb, nullptr, "wet_bulb_C", "wet bulb", "°C", Dimension::kTemperature,
-     "a wet-bulb temperature", "°C", Bound::kAboveAbsoluteZero},
-    {Input::kH, nullptr, "h_J_per_kg", "h", "J/kg", Dimension::kEnthalpy, "an enthalpy",
-     "J per kg of dry carrier", Bound::kAny},
-    {Input::kPpmv, nullptr, "ppmv", "vapour mole fraction", "ppmv", Dimension::kNone,
-     "a vapour mole fraction", "ppmv", Bound::kFromZero},
-    {Input::kVol, nullptr, "vol_percent", "vapour volume fraction", "%", Dimension::kNone,
-     "a vapour volume fraction", "vol %", Bound::kFromZero},
-    {Input::kMgM3, nullptr, "mg_m3", "vapour mass concentration", "mg/m³", Dimension::kNone,
-     "a vapour mass concentration", "mg per m³ of moist gas at the state", Bound::kFromZero},
+#define HUMIDGAS_CONDITION(id, name, option, key, symbol, type, unit, label, what, words, lowest) \
+  {Input::k##id, option, key, symbol, unit, Dimension::k##type, what, words, Bound::k##lowest, label, \
+   name},
+#define HUMIDGAS_INPUT HUMIDGAS_CONDITION
+#include "humidgas/api/inputs.def"
 };
 
-const InputInfo* Table() {
-  static const auto* table = [] {
-    static InputInfo copy[kInputCount];
-    for (int i = 0; i < kInputCount; ++i) {
-      copy[i] = kInputs[i];
-      if (IsHumidity(copy[i].input)) copy[i].option = humidgas::Info(ToApi(copy[i].input)).option;
-    }
-    return copy;
-  }();
-  return table;
-}
+const InputInfo* Table() { return kInputs; }
 
 [[noreturn]] void Refuse(Input in, Units u, const std::string& problem) {
   throw InputError(fmt::format("{}: {}; give {}", Info(in).option, problem, Accepted(in, u)));

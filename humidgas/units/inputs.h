@@ -19,10 +19,14 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The numeric inputs of a state: t, p, then the library's humidity inputs
-/// in their order; a state takes at most one of those.
-enum class Input { kT, kP, kRh, kX, kDew, kWetBulb, kH, kPpmv, kVol, kMgM3 };
-constexpr int kInputCount = 10;
+/// The numeric inputs of a state, a row each of inputs.def: t, p, then the
+/// library's humidity inputs in their order; a state takes at most one of those.
+enum class Input {
+#define HUMIDGAS_CONDITION(id, ...) k##id,
+#define HUMIDGAS_INPUT(id, ...) k##id,
+#include "humidgas/api/inputs.def"
+};
+constexpr int kInputCount = 2 + humidgas::kInputCount;
 constexpr bool IsHumidity(Input in) { return in >= Input::kRh; }
 /// The library's humidity input of `in`, which IsHumidity.
 constexpr humidgas::Input ToApi(Input in) {
@@ -31,10 +35,9 @@ constexpr humidgas::Input ToApi(Input in) {
 constexpr Input FromApi(humidgas::Input in) {
   return static_cast<Input>(static_cast<int>(in) + static_cast<int>(Input::kRh));
 }
-static_assert(kInputCount - 2 == humidgas::kInputCount, "t, p and every humidity input");
 
 /// What values an input accepts, in the units it is given in.
-enum class Bound { kAny, kAboveZero, kFromZero, kAboveAbsoluteZero };
+using Bound = humidgas::InputBound;
 
 struct InputInfo {
   Input input;
@@ -46,6 +49,8 @@ struct InputInfo {
   const char* what;      ///< "a dry-bulb temperature"
   const char* si_words;  ///< the SI unit in words: "g per kg of dry carrier"
   Bound bound;
+  const char* label;  ///< "dry-bulb temperature"
+  const char* name;   ///< keyword, batch column and web parameter: "t", "wet_bulb"
 };
 
 const InputInfo& Info(Input in);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "humidgas/api/unit_type.h"
+
 namespace humidgas::units {
 
 /// The units the calculator reads and prints. The library works in SI (°C,
@@ -22,23 +24,9 @@ struct Units {
 /// @throws InputError for anything else.
 Units ParseUnits(std::string_view text, bool kj);
 
-/// What a number measures, so that it can be converted.
-enum class Dimension {
-  kNone,              ///< %, ppmv, mg/m³, kg/kmol: the same in every system
-  kTemperature,       ///< °C | °F
-  kPressureBar,       ///< total pressure: bar | psia
-  kPressureKPa,       ///< partial and saturation pressure: kPa | psia
-  kAbsoluteHumidity,  ///< g/kg | grains per lb of dry carrier
-  kEnthalpy,          ///< J/kg (kJ/kg with kj) | Btu/lb
-  kDensity,           ///< kg/m³ | lb/ft³
-  kSpecificVolume,    ///< m³/kg | ft³/lb
-  kSpecificHeat,      ///< J/(kg K) | Btu/(lb·°F)
-  kViscosity,         ///< Pa s | lb/(ft·h)
-  kConductivity,      ///< W/(m K) | Btu/(h·ft·°F)
-  kMassFlow,          ///< kg/h | lb/h
-  kVolumeFlow,        ///< m³/h | ft³/min
-  kPower,             ///< kW | Btu/h
-};
+/// What a number measures, so that it can be converted: the engineering
+/// layer's unit type of each input and quantity.
+using Dimension = humidgas::UnitType;
 
 /// A value in the library's SI unit of `d`, shown in `u`.
 double ToShown(Dimension d, Units u, double si);
