@@ -36,6 +36,7 @@
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/internal/text.h"
 
 namespace humidgas::cli {
 namespace {
@@ -55,38 +56,12 @@ constexpr std::size_t kEchoBytes = 40;
 
 // ---- text helpers ----
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using humidgas::internal::Lower;
+using humidgas::internal::Trim;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// A field quoted in a message: at most kEchoBytes (cut between UTF-8
-// characters), control bytes escaped.
+// A field quoted in a message: at most kEchoBytes, control bytes escaped.
 std::string Echo(std::string_view text) {
-  std::string out = "\"";
-  std::size_t n = text.size();
-  const bool cut = n > kEchoBytes;
-  if (cut) {
-    n = kEchoBytes;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (u < 0x20 || u == 0x7f)
-      fmt::format_to(std::back_inserter(out), "\\x{:02x}", u);
-    else
-      out += text[i];
-  }
-  out += cut ? "...\"" : "\"";
-  return out;
+  return "\"" + humidgas::internal::Echo(text, kEchoBytes) + "\"";
 }
 
 // Appends `text` as a JSON string. Bytes that are not valid UTF-8 become
@@ -178,16 +153,12 @@ Accepted AcceptedOf(Input in) {
   return {0, true, "from 0 up"};
 }
 
-// Parses a finite decimal number; returns the reason it is not one.
+// Parses a finite decimal number, as every interface reads one; returns the
+// reason it is not one.
 std::optional<std::string> ParseValue(std::string_view text, double& value) {
-  std::string_view digits = Trim(text);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (digits.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
-    return Echo(text) + " is not a number";
-  if (ec == std::errc::result_out_of_range || !std::isfinite(value))
-    return Echo(text) + " is not a finite number";
+  const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(Trim(text));
+  if (!read.ok()) return humidgas::internal::NumberProblemText(read.problem, Echo(text));
+  value = read.value;
   return std::nullopt;
 }
 

@@ -148,6 +148,8 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
       {"-300,,50,,", "t: -300 is not above -273.15"},
       {"20,0,50,,", "p: 0 is not above 0"},
       {"20,,nan,,", "rh: \"nan\" is not a finite number"},
+      {"+-20,,50,,", "t: \"+-20\" is not a number"},  // as the calculator reads it
+      {"20,,1e-400,,", "rh: \"1e-400\" underflows"},
       {"20,,-1,,", "rh: -1 is below 0; give the relative humidity in % from 0 up"},
       {"20,,,,", "no humidity given; give one of rh, dew"},
       {"20,,50,10,", "2 humidity inputs (rh and dew); give exactly one"},

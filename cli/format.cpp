@@ -1,6 +1,7 @@
 #include "cli/format.h"
 
 #include "cli/state_texts.h"
+#include "humidgas/internal/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -468,12 +469,12 @@ std::string CsvList() {
 }  // namespace
 
 Format ParseFormat(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = humidgas::internal::Lower(text);
   if (lower == "text") return Format::kText;
   if (lower == "json") return Format::kJson;
   if (lower == "csv") return Format::kCsv;
-  throw InputError(fmt::format("--format: unknown format \"{}\"; give text, json or csv", text));
+  throw InputError(
+      fmt::format("--format: unknown format \"{}\"; give text, json or csv", Echo(text)));
 }
 
 Dimension DimensionOf(Quantity q) { return humidgas::Info(q).unit_type; }

@@ -7,6 +7,7 @@
 
 #include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/mixture/miscela.h"
 
 namespace humidgas {
@@ -110,24 +111,7 @@ const QuantityInfo& Info(VapourQuantity q) { return kVapourQuantities[static_cas
 
 namespace {
 
-// Text from a caller echoed in a message: one line, control bytes escaped.
-std::string Echo(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (u < 0x20 || u == 0x7f) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using internal::Echo;
 
 const Substance* Find(std::string_view text, Role role) {
   const Substance* s = FindSubstance(text, role);

@@ -1,9 +1,9 @@
 #include "humidgas/api/substances.h"
 
-#include <cctype>
 #include <string>
 
 #include "humidgas/core/internal/make.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/humidgas.h"
 
 namespace humidgas {
@@ -24,10 +24,8 @@ constexpr std::optional<Note> kNoteDecalinLatentHeat = Note::kDecalinLatentHeat;
 
 std::string Normalise(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    if (c == ' ' || c == '-' || c == '_') continue;
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  for (char c : internal::Lower(text))
+    if (c != ' ' && c != '-' && c != '_') out += c;
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "humidgas/chart/chart_svg.h"
 #include "humidgas/chart/process_file.h"
 #include "humidgas/chart/raster.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/units/inputs.h"
 #include "humidgas/units/units.h"
 
@@ -81,10 +82,9 @@ std::string RenderChartSvg(const ChartOptions& options) {
 }
 
 OutputFormat FormatOfPath(std::string_view path) {
+  const std::string lower = humidgas::internal::Lower(path);
   const auto ends = [&](std::string_view suffix) {
-    if (path.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
   if (ends(".png")) return OutputFormat::kPng;
   if (ends(".pdf")) return OutputFormat::kPdf;

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/internal/text.h"
+
 namespace humidgas::units {
 namespace {
 
@@ -54,30 +56,10 @@ double Tidy(double v) {
 
 // Any finite decimal number, with an optional sign; the problem otherwise.
 Parsed ReadFinite(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  // from_chars takes a '-' of its own: "+-20" would read as -20.
-  const bool signed_twice = text.size() > digits.size() && !digits.empty() &&
-                            (digits.front() == '-' || digits.front() == '+');
-  double value = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (signed_twice || digits.empty() || ptr != end ||
-      (ec != std::errc() && ec != std::errc::result_out_of_range))
-    return {0, fmt::format("\"{}\" is not a number", Echo(text))};
-  if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone; strtod tells an overflow (huge)
-    // from an underflow (a nonzero number that rounds to 0 or near it).
-    const std::string copy(digits);
-    const double rounded = std::strtod(copy.c_str(), nullptr);
-    if (std::fabs(rounded) < 1)
-      return {0, fmt::format("\"{}\" underflows: it is nonzero but smaller than the smallest "
-                             "number held (about 4.9e-324)",
-                             Echo(text))};
-    return {0, fmt::format("\"{}\" is not a finite number", Echo(text))};
-  }
-  if (!std::isfinite(value)) return {0, fmt::format("\"{}\" is not a finite number", Echo(text))};
-  return {value == 0 ? 0.0 : value, ""};  // no -0
+  const internal::NumberRead read = internal::ReadFinite(text);
+  if (!read.ok())
+    return {0, internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\"")};
+  return {read.value, ""};
 }
 
 double ParseFinite(std::string_view text, Input in, Units u) {
@@ -124,23 +106,7 @@ double ParseNumber(std::string_view text, Input in, Units u) {
   return parsed.value;
 }
 
-std::string Echo(std::string_view text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c < 0x20 || c == 0x7f)
-      out += fmt::format("\\x{:02x}", c);
-    else
-      out += ch;
-  }
-  return out;
-}
+std::string Echo(std::string_view text) { return internal::Echo(text); }
 
 void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour) {
   if (humidgas::CanCarry(carrier, vapour)) return;

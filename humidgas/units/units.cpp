@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/internal/text.h"
+
 #include "humidgas/units/inputs.h"
 
 namespace humidgas::units {
@@ -94,8 +96,7 @@ bool InKj(Dimension d, Units u) { return d == Dimension::kEnthalpy && !u.ip() &&
 }  // namespace
 
 Units ParseUnits(std::string_view text, bool kj) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = internal::Lower(text);
   Units u;
   if (lower == "ip")
     u.system = UnitSystem::kIp;
