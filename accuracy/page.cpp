@@ -788,12 +788,8 @@ std::vector<OutputFile> BuildPage() {
     const std::string density_source =
         "virial equation, Tsonopoulos (1974) second virial coefficient";
     const std::string cp_source = "NASA Glenn polynomials (McBride et al. 2002)";
-    const std::string tsrc = gas == Gas::kHydrogen  ? "Muzny et al. (2013)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
-                                                    : "Lemmon & Jacobsen (2004)";
-    const std::string csrc = gas == Gas::kHydrogen  ? "Assael et al. (2011)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
-                                                    : "Lemmon & Jacobsen (2004)";
+    const std::string tsrc = GasViscositySource(gas);
+    const std::string csrc = GasConductivitySource(gas);
     Row rho = Curve({base, base + "-density"}, c.name, "density", density_source, gas_grid,
                     [&](double t) { return g->Densita(t, 0, kBar); },
                     [&](double t) { return GasDensity(gas, t + kKelvin, p); });

@@ -348,23 +348,20 @@ double GasConductivity(Gas gas, double t_k, double p) {
   }
 }
 
-std::string GasTransportSource(Gas gas) {
-  const std::string common =
-      "density: virial equation with Tsonopoulos (1974) B; cp: NASA Glenn polynomials "
-      "(McBride et al. 2002) plus the same virial term";
+const char* GasViscositySource(Gas gas) {
   switch (gas) {
-    case Gas::kAir:
-      return common + " (air as 78.12 % N2, 20.96 % O2, 0.92 % Ar); viscosity and "
-                      "conductivity: Lemmon & Jacobsen (2004)";
-    case Gas::kNitrogen:
-    case Gas::kArgon: return common + "; viscosity and conductivity: Lemmon & Jacobsen (2004)";
-    case Gas::kHydrogen:
-      return common + "; viscosity: Muzny et al. (2013); conductivity: Assael et al. (2011)";
-    case Gas::kMethane:
-      return common + "; viscosity and conductivity: NASA CEA transport fits (Gordon & "
-                      "McBride, trans.inp, after Svehla 1995), a few % uncertain";
+    case Gas::kHydrogen: return "Muzny et al. (2013)";
+    case Gas::kMethane: return "NASA CEA fit (Svehla 1995)";
+    default: return "Lemmon & Jacobsen (2004)";
   }
-  throw std::logic_error("unknown gas");
+}
+
+const char* GasConductivitySource(Gas gas) {
+  switch (gas) {
+    case Gas::kHydrogen: return "Assael et al. (2011)";
+    case Gas::kMethane: return "NASA CEA fit (Svehla 1995)";
+    default: return "Lemmon & Jacobsen (2004)";
+  }
 }
 
 // --- Solvents -------------------------------------------------------------

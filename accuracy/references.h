@@ -92,8 +92,10 @@ double GasCp(Gas gas, double t_k, double p);
 double GasViscosity(Gas gas, double t_k, double p);
 /// Thermal conductivity, W/(m K), at `t_k` and `p` Pa.
 double GasConductivity(Gas gas, double t_k, double p);
-/// The sources behind the three functions above, one line.
-std::string GasTransportSource(Gas gas);
+/// The short names of the correlations behind GasViscosity and
+/// GasConductivity for `gas`: "Lemmon & Jacobsen (2004)".
+const char* GasViscositySource(Gas gas);
+const char* GasConductivitySource(Gas gas);
 
 /// Lemmon & Jacobsen, Int. J. Thermophys. 25 (2004) 21: viscosity, µPa s,
 /// and conductivity, mW/(m K), of nitrogen, argon or air at `t_k` and molar
