@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -646,11 +646,11 @@ std::vector<OutputFile> BuildPage() {
      << FormatDev(Kind::kPercent, DeviationAt(water[2], -10))
      << " above the pressure over ice (the ice row), at -40 °C "
      << FormatDev(Kind::kPercent, DeviationAt(water[2], -40))
-     << ". Over supercooled and liquid water together, the one row of the library's range "
-        "table for the curve (CVapore), it stays within 5 % from "
-     << WidestText(water_curve, kCheckedBand) << "; its largest deviation there is "
-     << FormatDev(Kind::kPercent, StatsOf(water_curve).max_dev) << ", the mean over both rows' "
-     << water_curve.samples.size() << " samples "
+     << ". Taken over supercooled and liquid water together, as the library's range table "
+        "takes the curve (its one CVapore row), it stays within 5 % from "
+     << WidestText(water_curve, kCheckedBand) << "; over all "
+     << water_curve.samples.size() << " samples of the two rows its largest deviation is "
+     << FormatDev(Kind::kPercent, StatsOf(water_curve).max_dev) << ", the mean "
      << FormatDev(Kind::kPercent, StatsOf(water_curve).mean_dev) << ".\n\n";
   Table(md, water);
   md << "![Water curve: library minus references](accuracy-water.svg)\n\n";
@@ -1029,9 +1029,9 @@ std::vector<OutputFile> BuildPage() {
         mass_ratios.push_back(1 + StatsOf(*row).mean_dev / 100);
         Judge(*row, 2, "the value");
         if (!row->verdict.empty())
-          row->verdict = "plainly wrong: the value is " +
-                         Fixed(1 + StatsOf(*row).mean_dev / 100, 2) + " times the reference, " +
-                         "from " + Temp(g->PesoMolecolare()) + " kg/kmol for " + Sig4(m);
+          row->verdict = "plainly wrong: the value is " + Fixed(mass_ratios.back(), 2) +
+                         " times the reference, from " + Temp(g->PesoMolecolare()) +
+                         " kg/kmol for " + Sig4(m);
         in_air_rows.push_back(std::move(*row));
       }
     }

@@ -82,7 +82,7 @@ double AshraeSaturationHumidityRatio(double t_c, double p) {
 
 double GreenspanEnhancementFactor(double t_c, double p) {
   // f = exp(alpha (1 - pws / p) + beta (p / pws - 1)), alpha = sum A_i t^i,
-  // ln beta = sum B_i t^i, t in °C; Greenspan (1976), tables of A and B.
+  // ln beta = sum B_i t^i, t in °C, with Greenspan's (1976) coefficients A and B.
   constexpr std::array<double, 4> kWaterA = {3.53624e-4, 2.93228e-5, 2.61474e-7, 8.57538e-9};
   constexpr std::array<double, 4> kWaterB = {-1.07588e1, 6.32529e-2, -2.53591e-4, 6.33784e-7};
   constexpr std::array<double, 4> kIceA = {3.64449e-4, 2.93631e-5, 4.88635e-7, 4.36543e-9};
