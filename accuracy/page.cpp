@@ -1,13 +1,31 @@
+// The accuracy program. One run writes, under the repository root:
+//
+//   docs/accuracy.md                  the page: the library beside independent references
+//   docs/accuracy-water.svg           its plots
+//   docs/accuracy-solvents.svg
+//   humidgas/api/checked_ranges.inc   the range table's second range, from the page's rows
+//
+// checked_ranges.inc is generated: for every class correlation the page
+// measures as a % deviation over temperature, one HUMIDGAS_CHECKED_RANGE row
+// with the sampled range and the widest run of samples within 5 % of the
+// reference. The library's range table includes it, so the notes it adds and
+// this page cannot disagree. Edit none of these files by hand: change this
+// program, run ./dev accuracy and commit what it writes. The test
+// humidgas_accuracy_page_current fails while a committed copy differs.
 #include "accuracy/page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accuracy/references.h"
@@ -21,6 +39,7 @@ using chart::SvgPoint;
 using chart::SvgWriter;
 
 constexpr double kBar = 1.01325;  // the library's total pressure, bar
+constexpr double kCheckedBand = 5;  // %, the band of the range table's second range
 
 // --- Formatting ------------------------------------------------------------
 
@@ -59,6 +78,20 @@ std::string Sig4(double v) { return Significant(v, 4, 1e5, 1e-2); }
 
 // Three significant figures for a value of any size.
 std::string Sig(double v) { return Significant(v, 3, 1e6, 1e-3); }
+
+// The shortest fixed-point decimal that reads back as `v`: a C++ double
+// literal for the generated table.
+std::string Literal(double v) {
+  if (!std::isfinite(v)) throw std::logic_error("a table value that is not finite");
+  if (v == 0) return "0";
+  char buf[64];
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (std::strtod(buf, nullptr) == v) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
 
 // --- Rows ------------------------------------------------------------------
 
@@ -105,11 +138,15 @@ std::string DevUnit(Kind kind) {
   return "";
 }
 
+// A deviation rounded as the page shows it, without sign or unit.
+std::string DevNumber(double d) {
+  const double a = std::fabs(d);
+  return Fixed(d, a >= 100 ? 0 : a >= 10 ? 1 : 2);
+}
+
 std::string FormatDev(Kind kind, double d) {
   if (std::isnan(d)) return "no value";
-  const double a = std::fabs(d);
-  const int decimals = a >= 100 ? 0 : a >= 10 ? 1 : 2;
-  std::string s = Fixed(d, decimals);
+  std::string s = DevNumber(d);
   if (d > 0 && s.find_first_not_of("0.") != std::string::npos) s = "+" + s;
   return s + DevUnit(kind);
 }
@@ -143,23 +180,53 @@ Stats StatsOf(const Row& row) {
   return st;
 }
 
-// The contiguous run of samples around the one nearest 20 °C whose deviation
-// stays within `band`.
+// A contiguous run of samples, first and last index.
+struct Run {
+  std::size_t lo, hi;
+};
+
+// Every run of consecutive samples whose deviation stays within `band`, from
+// the lowest temperature up; a sample without a value ends a run.
+std::vector<Run> RunsWithin(const Row& row, double band) {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < row.samples.size(); ++i) {
+    const double d = Deviation(row, row.samples[i]);
+    if (std::isnan(d) || std::fabs(d) > band) continue;
+    if (!runs.empty() && runs.back().hi + 1 == i) {
+      runs.back().hi = i;
+    } else {
+      runs.push_back({i, i});
+    }
+  }
+  return runs;
+}
+
+// Index of the run spanning the most degrees; the lowest of equal ones.
+std::size_t Widest(const Row& row, const std::vector<Run>& runs) {
+  auto span = [&](const Run& r) { return row.samples[r.hi].t - row.samples[r.lo].t; };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    if (span(runs[i]) > span(runs[best])) best = i;
+  return best;
+}
+
+// The runs within `band` as the page writes them: "all sampled", "none", or
+// each run with the widest in bold where there are several.
 std::string RangeWithin(const Row& row, double band) {
   if (row.samples.size() < 2) return "—";
-  std::size_t mid = 0;
-  for (std::size_t i = 1; i < row.samples.size(); ++i)
-    if (std::fabs(row.samples[i].t - 20) < std::fabs(row.samples[mid].t - 20)) mid = i;
-  auto ok = [&](std::size_t i) {
-    const double d = Deviation(row, row.samples[i]);
-    return !std::isnan(d) && std::fabs(d) <= band;
-  };
-  if (!ok(mid)) return "none at " + Temp(row.samples[mid].t) + " °C";
-  std::size_t lo = mid, hi = mid;
-  while (lo > 0 && ok(lo - 1)) --lo;
-  while (hi + 1 < row.samples.size() && ok(hi + 1)) ++hi;
-  if (lo == 0 && hi + 1 == row.samples.size()) return "all sampled";
-  return Temp(row.samples[lo].t) + " to " + Temp(row.samples[hi].t) + " °C";
+  const std::vector<Run> runs = RunsWithin(row, band);
+  if (runs.empty()) return "none";
+  if (runs.size() == 1 && runs[0].lo == 0 && runs[0].hi + 1 == row.samples.size())
+    return "all sampled";
+  const std::size_t widest = Widest(row, runs);
+  std::string out;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::string part = Temp(row.samples[runs[i].lo].t);
+    if (runs[i].hi != runs[i].lo) part += " to " + Temp(row.samples[runs[i].hi].t);
+    if (runs.size() > 1 && i == widest) part = "**" + part + "**";
+    out += (i == 0 ? "" : ", ") + part;
+  }
+  return out + " °C";
 }
 
 std::string Sampled(const Row& row) {
@@ -359,6 +426,103 @@ const char* const kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#94
                                 "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf",
                                 "#393b79", "#637939", "#8c6d31", "#843c39", "#7b4173"};
 
+// The substance of `name` in `role`, from the library's table.
+const Substance& Find(const std::string& name, Role role) {
+  const Substance* s = FindSubstance(name, role);
+  if (s == nullptr) throw std::logic_error("no substance " + name + " in the library's table");
+  return *s;
+}
+
+// A value of the engineering API's state at `t` °C, `ur` %, 1.01325 bar; NaN
+// where the state gives none.
+double StateValue(const humidgas::Gas& gas, double t, double ur, Quantity q) {
+  const State s = gas.At(t, Input::kRh, ur, kBar);
+  return s[q].ok() ? s[q].value : NAN;
+}
+
+// --- The checked-ranges table ------------------------------------------------
+
+// One row of humidgas/api/checked_ranges.inc: a class correlation and the
+// page row that measures it.
+struct Checked {
+  std::string class_name;   // "CGas"
+  const char* correlation;  // an entry of kCorrelations
+  Row row;
+  std::string anchor;     // the row's anchor on the page, without '#'
+  std::string reference;  // a short name of the reference
+  std::string comment;    // a line above the row, or ""
+};
+
+// In the table's order; the includer maps each to humidgas::Correlation::k<name>.
+constexpr const char* kCorrelations[] = {"SaturationPressure", "SpecificHeat", "Density",
+                                         "Viscosity", "Conductivity"};
+
+std::size_t CorrelationOrder(const char* correlation) {
+  for (std::size_t i = 0; i < std::size(kCorrelations); ++i)
+    if (std::string(kCorrelations[i]) == correlation) return i;
+  throw std::logic_error(std::string("unknown correlation ") + correlation);
+}
+
+// Position of the class's first row in the substance table.
+std::size_t ClassOrder(const std::string& class_name) {
+  const auto& all = Substances();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (class_name == all[i].class_name) return i;
+  throw std::logic_error("class " + class_name + " is not in the substance table");
+}
+
+// A text the table quotes: one line, no quote or backslash to escape.
+const std::string& Quotable(const std::string& text) {
+  if (text.find_first_of("\"\\\n") != std::string::npos)
+    throw std::logic_error("cannot quote in the table: " + text);
+  return text;
+}
+
+std::string CheckedRangesFile(std::vector<Checked> rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Checked& a, const Checked& b) {
+    const auto ka = std::make_pair(ClassOrder(a.class_name), CorrelationOrder(a.correlation));
+    const auto kb = std::make_pair(ClassOrder(b.class_name), CorrelationOrder(b.correlation));
+    return ka < kb;
+  });
+  std::ostringstream out;
+  out << "// Generated by ./dev accuracy (accuracy/page.cpp) from the rows of docs/accuracy.md; "
+         "do not edit.\n"
+         "// HUMIDGAS_CHECKED_RANGE(class, correlation, sampled_min_C, sampled_max_C, within, "
+         "within_min_C, within_max_C,\n"
+         "//                        largest_deviation_percent, mean_deviation_percent, anchor, "
+         "reference)\n"
+         "//\n"
+         "// One row per class correlation the page measures as a % deviation over temperature,\n"
+         "// in the order of humidgas/data/substances.def, then of the correlations above.\n"
+         "// within: some sampled temperatures lie within "
+      << Temp(kCheckedBand)
+      << " % of the reference; within_min_C and\n"
+         "// within_max_C bound the widest contiguous run of them (0, 0 when none does). The\n"
+         "// deviations are library minus reference, signed, rounded as on the page. The row\n"
+         "// is docs/accuracy.md#anchor. The water curve (CVapore) joins the page's rows over\n"
+         "// supercooled and over liquid water: sampled range, run and deviations over both.\n";
+  for (const Checked& c : rows) {
+    const Row& row = c.row;
+    if (row.kind != Kind::kPercent || row.samples.size() < 2)
+      throw std::logic_error("checked range of a row that is no % curve: " + c.anchor);
+    const std::vector<Run> runs = RunsWithin(row, kCheckedBand);
+    const Stats st = StatsOf(row);
+    if (std::isnan(st.mean_dev))
+      throw std::logic_error("checked range without a value: " + c.anchor);
+    std::string within = "false, 0, 0";
+    if (!runs.empty()) {
+      const Run& w = runs[Widest(row, runs)];
+      within = "true, " + Literal(row.samples[w.lo].t) + ", " + Literal(row.samples[w.hi].t);
+    }
+    if (!c.comment.empty()) out << "// " << c.comment << "\n";
+    out << "HUMIDGAS_CHECKED_RANGE(\"" << Quotable(c.class_name) << "\", " << c.correlation
+        << ", " << Literal(row.samples.front().t) << ", " << Literal(row.samples.back().t) << ", "
+        << within << ", " << DevNumber(st.max_dev) << ", " << DevNumber(st.mean_dev) << ", \""
+        << Quotable(c.anchor) << "\", \"" << Quotable(c.reference) << "\")\n";
+  }
+  return out.str();
+}
+
 // --- The sections ----------------------------------------------------------
 
 std::vector<double> LiquidGrid() {
@@ -368,30 +532,42 @@ std::vector<double> LiquidGrid() {
   return ts;
 }
 
-struct Library {
-  std::string name;
-  std::unique_ptr<CGas> gas;
+// The deviation of `row` at the sample at `t`; NaN when none is there.
+double DeviationAt(const Row& row, double t) {
+  for (const auto& smp : row.samples)
+    if (smp.t == t) return Deviation(row, smp);
+  return NAN;
+}
+
+// "a to b °C" of the widest run within `band`, or "nowhere".
+std::string WidestText(const Row& row, double band) {
+  const std::vector<Run> runs = RunsWithin(row, band);
+  if (runs.empty()) return "nowhere";
+  const Run& w = runs[Widest(row, runs)];
+  return Temp(row.samples[w.lo].t) + " to " + Temp(row.samples[w.hi].t) + " °C";
+}
+
+// Where one name covers several isomers, which one each part of the data is.
+struct Isomers {
+  const char* name;      // the solvent
+  const char* pressure;  // the isomer of the library's pressure fit, and of the reference
+  const char* others;    // the isomer of the substance table's data named next
+  const char* which;
+};
+constexpr Isomers kIsomers[] = {
+    {"xylene", "p-xylene", "o-xylene", "liquid specific heat and lower explosive limit"},
+    {"decalin", "trans-decalin", "cis-decalin", "liquid specific heat"},
 };
 
-std::vector<Library> SolventObjects() {
-  std::vector<Library> v;
-  v.push_back({"ethyl acetate", std::make_unique<CEtilAcetato>()});
-  v.push_back({"dimethylformamide", std::make_unique<CDMF>()});
-  v.push_back({"methyl acetate", std::make_unique<CMetilAcetato>()});
-  v.push_back({"methanol", std::make_unique<CMetanolo>()});
-  v.push_back({"ethanol", std::make_unique<CEtanolo>()});
-  v.push_back({"acetone", std::make_unique<CAcetone>()});
-  v.push_back({"perchloroethylene", std::make_unique<CPercloroEtilene>()});
-  v.push_back({"dichloromethane", std::make_unique<CDicloroMetano>()});
-  v.push_back({"xylene", std::make_unique<CDimetilBenzene>()});
-  v.push_back({"trichloroethylene", std::make_unique<CTricloroetilene>()});
-  v.push_back({"decalin", std::make_unique<CDecalin>()});
-  v.push_back({"pentane", std::make_unique<CPentano>()});
-  v.push_back({"heptane", std::make_unique<CEptano>()});
-  v.push_back({"toluene", std::make_unique<CToluene>()});
-  v.push_back({"isopropanol", std::make_unique<CIsoPropanolo>()});
-  return v;
+std::string IsomerSentence(const Isomers& i) {
+  return std::string(i.name) + "'s pressure fit is " + i.pressure +
+         "'s, and so is the reference; the substance table takes its " + i.which + " from " +
+         i.others;
 }
+
+// The solvents' fits in mmHg convert at 0.13596 kPa per mmHg (mercury's
+// 13.596 g/cm3 over 100) where 1 mmHg is 101.325/760 kPa.
+constexpr double kMmHgFactor = 0.13596 / (101.325 / 760);
 
 const char* const kWagnerPruss = "Wagner & Pruß (2002), IAPWS-95 saturation equation";
 const char* const kMurphyKoop = "Murphy & Koop (2005), supercooled liquid, eq. 10";
@@ -404,6 +580,7 @@ const char* const kAshrae =
 std::vector<OutputFile> BuildPage() {
   std::ostringstream md;
   std::vector<OutputFile> files;
+  std::vector<Checked> checked;
 
   md << "# Accuracy and validity\n\n"
         "What each correlation of the library is worth, measured against independent "
@@ -412,17 +589,23 @@ std::vector<OutputFile> BuildPage() {
         "`accuracy/references_test.cpp` against the check values their sources print. "
         "No reference value comes from the library.\n\n"
         "This page and its plots are written by `./dev accuracy` "
-        "(`accuracy/page.cpp`); a test fails when they no longer match what the program "
-        "writes. Do not edit it by hand.\n\n"
+        "(`accuracy/page.cpp`), together with `humidgas/api/checked_ranges.inc`, the "
+        "library's table of where each correlation was found within 5 % of its reference; "
+        "a test fails when any of them no longer matches what the program writes. Do not "
+        "edit them by hand.\n\n"
         "How to read a row:\n\n"
         "- *Deviation* is library minus reference: in % of the reference, in K for "
         "temperatures, in kJ/kg for enthalpies (they cross zero, so a percentage means "
         "nothing there). *Largest* is the sampled deviation of largest magnitude, *mean* "
-        "the signed mean over the samples.\n"
-        "- *Within 1 %* and *within 5 %* give the contiguous range of sampled temperatures "
-        "around the sample nearest 20 °C over which the library stays inside that band; "
-        "for temperatures the bands are 0.1 K and 0.5 K, for enthalpies 1 and 5 kJ/kg, as "
-        "the Quantity column says. \"all sampled\" means the whole sampled range.\n"
+        "the signed mean over the samples. Samples where the library gives no value are "
+        "counted apart (\"without value\").\n"
+        "- *Within 1 %* and *within 5 %* list every contiguous run of sampled temperatures "
+        "over which the library stays inside that band, from the lowest up; where there are "
+        "several, the widest (in degrees) is in bold. For temperatures the bands are 0.1 K "
+        "and 0.5 K, for enthalpies 1 and 5 kJ/kg, as the Quantity column says. \"all "
+        "sampled\" means the whole sampled range, \"none\" that no sample is inside. The "
+        "widest run within 5 % of every class correlation is the range that "
+        "`humidgas/api/checked_ranges.inc` gives the library's range table.\n"
         "- A *verdict* is given only where a value is plainly wrong.\n"
         "- The anchor of every row (e.g. `#water-supercooled`) stays stable, so notes can "
         "link to it.\n\n";
@@ -443,23 +626,32 @@ std::vector<OutputFile> BuildPage() {
   water.push_back(Curve({"water-ice"}, "water below 0 °C", "sublimation pressure over ice",
                         kIapwsIce, below, lib_water,
                         [](double t) { return IceSublimationIapws2011(t + kKelvin); }));
+  // The ice row measures how far the supercooled curve the library follows
+  // lies above ice; it is a choice of phase, not a fault of the fit, and goes
+  // unjudged.
   Judge(water[0], 20, "the curve");
   Judge(water[1], 20, "the curve");
-  // The ice row measures how far the supercooled curve the library follows
-  // lies above ice; it is a choice of phase, not a fault of the fit.
-  auto at = [](const Row& row, double t) {
-    for (const auto& smp : row.samples)
-      if (smp.t == t) return Deviation(row, smp);
-    return static_cast<double>(NAN);
-  };
+  // The range table's one row for the water curve: the supercooled samples,
+  // then the liquid ones, so that runs within 5 % that meet at 0 °C join.
+  Row water_curve = water[1];
+  water_curve.samples.insert(water_curve.samples.end(), water[0].samples.begin(),
+                             water[0].samples.end());
+  checked.push_back({"CVapore", "SaturationPressure", water_curve, "water",
+                     "Wagner & Pruß (2002) and Murphy & Koop (2005)", ""});
   md << "## Water\n\n"
         "The water curve that humid air and every carrier use (CGas::ClPresSat). Below "
         "0 °C the library follows the supercooled-liquid curve: saturation there means "
         "saturation over supercooled water, not over ice: at -10 °C the library's "
         "saturation pressure is "
-     << FormatDev(Kind::kPercent, at(water[2], -10))
+     << FormatDev(Kind::kPercent, DeviationAt(water[2], -10))
      << " above the pressure over ice (the ice row), at -40 °C "
-     << FormatDev(Kind::kPercent, at(water[2], -40)) << ".\n\n";
+     << FormatDev(Kind::kPercent, DeviationAt(water[2], -40))
+     << ". Taken over supercooled and liquid water together, as the library's range table "
+        "takes the curve (its one CVapore row), it stays within 5 % from "
+     << WidestText(water_curve, kCheckedBand) << "; over all "
+     << water_curve.samples.size() << " samples of the two rows its largest deviation is "
+     << FormatDev(Kind::kPercent, StatsOf(water_curve).max_dev) << ", the mean "
+     << FormatDev(Kind::kPercent, StatsOf(water_curve).mean_dev) << ".\n\n";
   Table(md, water);
   md << "![Water curve: library minus references](accuracy-water.svg)\n\n";
   {
@@ -478,103 +670,147 @@ std::vector<OutputFile> BuildPage() {
       s.push_back(std::move(one));
     }
     s.push_back({"", "#333333", {{-40, 0}, {374, 0}}, false, false});
-    files.push_back({"accuracy-water.svg", Chart(f, s)});
+    files.push_back({"docs/accuracy-water.svg", Chart(f, s)});
   }
 
   // Humid air ---------------------------------------------------------------
   const double p = kBar * 1e5;
   const auto air_grid = Grid(-40, 100, 1);
+  const humidgas::Gas humid("air", "water");
   auto pw_of = [](double t) { return 0.5 * AshraeSaturationPressure(t); };
   auto ur_of = [&](double t) { return 100 * pw_of(t) / 1000 / air.ClPresSat(t); };
-  std::vector<Row> humid;
-  humid.push_back(Curve({"humid-air", "humid-air-dew-point"}, "humid air, 1.01325 bar",
-                        "dew point (frost point below 0 °C)", kAshrae, air_grid,
-                        [&](double t) { return air.ClTRug1(t, ur_of(t), kBar); },
-                        [&](double t) { return AshraeDewPoint(pw_of(t)); }, Kind::kKelvin));
-  humid.push_back(Curve({"humid-air-wet-bulb"}, "humid air, 1.01325 bar", "wet-bulb temperature",
-                        kAshrae, air_grid,
-                        [&](double t) { return air.ClTBulboUmido(t, ur_of(t), kBar); },
-                        [&](double t) {
-                          return AshraeWetBulb(t, AshraeHumidityRatio(pw_of(t), p), p);
-                        },
-                        Kind::kKelvin));
-  humid.push_back(Curve({"humid-air-saturation-humidity"}, "humid air, 1.01325 bar",
-                        "saturation humidity ratio (over ice below 0 °C)", kAshrae,
-                        Grid(-40, 99, 1),
-                        [&](double t) { return air.ClUmAss(t, 100, kBar) / 1000; },
-                        [&](double t) { return AshraeSaturationHumidityRatio(t, p); }));
-  humid.push_back(Curve({"humid-air-enthalpy"}, "humid air, 1.01325 bar",
-                        "enthalpy per kg of dry air", kAshrae, air_grid,
-                        [&](double t) { return air.ClEntalpia(t, ur_of(t), kBar) / 1000; },
-                        [&](double t) {
-                          return AshraeEnthalpy(t, AshraeHumidityRatio(pw_of(t), p));
-                        },
-                        Kind::kKjPerKg));
-  humid.push_back(Curve({"humid-air-density"}, "humid air, 1.01325 bar", "density", kAshrae,
-                        air_grid, [&](double t) { return air.Densita(t, ur_of(t), kBar); },
-                        [&](double t) {
-                          return AshraeDensity(t, AshraeHumidityRatio(pw_of(t), p), p);
-                        }));
-  humid[0].tight = humid[1].tight = 0.1;
-  humid[0].loose = humid[1].loose = 0.5;
-  for (std::size_t i = 0; i < humid.size(); ++i)
-    if (i != 2) Judge(humid[i], humid[i].kind == Kind::kPercent ? 20 : 5, "the value");
+  Row dew = Curve({"humid-air", "humid-air-dew-point"}, "humid air, 1.01325 bar",
+                  "dew point (frost point below 0 °C)", kAshrae, air_grid,
+                  [&](double t) { return air.ClTRug1(t, ur_of(t), kBar); },
+                  [&](double t) { return AshraeDewPoint(pw_of(t)); }, Kind::kKelvin);
+  // The engineering API's wet bulb: the class's own where it gives one.
+  Row wet = Curve({"humid-air-wet-bulb"}, "humid air, 1.01325 bar", "wet-bulb temperature",
+                  kAshrae, air_grid,
+                  [&](double t) { return StateValue(humid, t, ur_of(t), Quantity::kWetBulb); },
+                  [&](double t) {
+                    return AshraeWetBulb(t, AshraeHumidityRatio(pw_of(t), p), p);
+                  },
+                  Kind::kKelvin);
+  dew.tight = wet.tight = 0.1;
+  dew.loose = wet.loose = 0.5;
+  Judge(dew, 5, "the value");
+  Judge(wet, 5, "the value");
+  auto lib_ws = [&](double t) { return air.ClUmAss(t, 100, kBar) / 1000; };
+  const Row ws_plain = Curve(
+      {"humid-air-saturation-humidity"}, "humid air, 1.01325 bar",
+      "saturation humidity ratio (over ice below 0 °C), reference without the enhancement "
+      "factor",
+      "ASHRAE Handbook Fundamentals (SI), ch. 1, eq. 23 as printed: the pure phase's "
+      "saturation pressure, no enhancement factor",
+      Grid(-40, 99, 1), lib_ws, [&](double t) { return AshraeSaturationHumidityRatio(t, p); });
+  const Row ws_enhanced = Curve(
+      {"humid-air-saturation-humidity-enhanced"}, "humid air, 1.01325 bar",
+      "saturation humidity ratio (over ice below 0 °C), reference with the enhancement "
+      "factor",
+      "ASHRAE Handbook Fundamentals (SI), ch. 1, eq. 23 with the enhancement factor of "
+      "Greenspan (1976), as in the Handbook's table 2",
+      Grid(-40, 99, 1), lib_ws,
+      [&](double t) { return AshraeSaturationHumidityRatioEnhanced(t, p); });
+  Row enthalpy = Curve({"humid-air-enthalpy"}, "humid air, 1.01325 bar",
+                       "enthalpy per kg of dry air", kAshrae, air_grid,
+                       [&](double t) { return air.ClEntalpia(t, ur_of(t), kBar) / 1000; },
+                       [&](double t) {
+                         return AshraeEnthalpy(t, AshraeHumidityRatio(pw_of(t), p));
+                       },
+                       Kind::kKjPerKg);
+  Judge(enthalpy, 5, "the value");
+  Row density = Curve({"humid-air-density"}, "humid air, 1.01325 bar", "density", kAshrae,
+                      air_grid, [&](double t) { return air.Densita(t, ur_of(t), kBar); },
+                      [&](double t) {
+                        return AshraeDensity(t, AshraeHumidityRatio(pw_of(t), p), p);
+                      });
+  Judge(density, 20, "the value");
+  const Stats wet_stats = StatsOf(wet);
+  double first_without = NAN, last_without = NAN;  // dry bulbs of states without a wet bulb
+  for (const auto& smp : wet.samples) {
+    if (Usable(smp.lib)) continue;
+    if (std::isnan(first_without)) first_without = smp.t;
+    last_without = smp.t;
+  }
   md << "## Humid air\n\n"
         "At 1.01325 bar. Each state holds water vapour at half the Handbook's saturation "
         "pressure at its dry-bulb temperature (over ice below 0 °C); the library is given "
         "the same partial pressure, expressed as a relative humidity on its own curve, so "
-        "both sides describe one physical state. The saturation humidity ratio compares the "
-        "two saturation states as each defines them: below 0 °C the library saturates over "
-        "supercooled water, the Handbook over ice, so at -10 °C the library's saturation "
-        "humidity is "
-     << FormatDev(Kind::kPercent, at(humid[2], -10)) << " above the over-ice value.\n\n";
-  Table(md, humid);
+        "both sides describe one physical state.\n\n"
+        "The wet bulb is the engineering API's (`humidgas::Gas`), which gives the class's "
+        "own value (CGas::ClTBulboUmido) wherever it gives one. The class searches the wet "
+        "bulb from -30 °C up, and a wet bulb below that end comes back as the end itself, "
+        "not as an error of the correlation; the engineering API reports such states as not "
+        "available (wet_bulb_below_search). The row measures only the states with a value: "
+     << wet_stats.unusable << " of the " << wet.samples.size()
+     << " have none (at dry bulbs between " << Temp(first_without) << " and "
+     << Temp(last_without) << " °C), and over the rest the library stays within "
+     << FormatDev(Kind::kKelvin, wet_stats.max_dev) << ".\n\n"
+        "The saturation humidity ratio compares the two saturation states as each defines "
+        "them: below 0 °C the library saturates over supercooled water, the Handbook over "
+        "ice, so at -10 °C the library's saturation humidity is "
+     << FormatDev(Kind::kPercent, DeviationAt(ws_enhanced, -10))
+     << " above the over-ice value. The Handbook's table of saturation humidity includes "
+        "the enhancement factor (the vapour in air at saturation exceeds the pure phase's "
+        "pressure, by a factor of "
+     << Fixed(GreenspanEnhancementFactor(20, p), 4)
+     << " at 20 °C), which eq. 23 as printed leaves out; that reference lies "
+     << FormatDev(Kind::kPercent,
+                  100 * (AshraeSaturationHumidityRatio(20, p) /
+                             AshraeSaturationHumidityRatioEnhanced(20, p) -
+                         1))
+     << " from the table at 20 °C. Both rows are shown: the first against eq. 23 without "
+        "the factor, the second against the table (eq. 23 with Greenspan's fit of the "
+        "factor). Against the table the library is within 1 % from "
+     << WidestText(ws_enhanced, 1) << " (without the factor: " << WidestText(ws_plain, 1)
+     << ").\n\n";
+  Table(md, {dew, wet, ws_plain, ws_enhanced, enthalpy, density});
 
   // Carriers ----------------------------------------------------------------
   struct CarrierCase {
-    const char* id;
+    const char* id;  // the substance's name, and the page's anchors
     const char* name;
     Gas gas;
-    std::unique_ptr<CGas> obj;
   };
-  std::vector<CarrierCase> carriers;
-  carriers.push_back({"air", "air (dry)", Gas::kAir, std::make_unique<CGas>()});
-  carriers.push_back({"nitrogen", "nitrogen", Gas::kNitrogen, std::make_unique<CAzoto>()});
-  carriers.push_back({"argon", "argon", Gas::kArgon, std::make_unique<CArgon>()});
-  carriers.push_back({"hydrogen", "hydrogen", Gas::kHydrogen, std::make_unique<CIdrogeno>()});
-  carriers.push_back({"methane", "methane", Gas::kMethane, std::make_unique<CMetano>()});
+  const CarrierCase carriers[] = {{"air", "air (dry)", Gas::kAir},
+                                  {"nitrogen", "nitrogen", Gas::kNitrogen},
+                                  {"argon", "argon", Gas::kArgon},
+                                  {"hydrogen", "hydrogen", Gas::kHydrogen},
+                                  {"methane", "methane", Gas::kMethane}};
   const auto gas_grid = Grid(-50, 500, 5);
-  md << "## Carriers\n\n"
-        "The dry gases at 1.01325 bar, -50 to 500 °C (the library's Densita and "
-        "CaloreSpecifico with a relative humidity of 0, Viscosita and Conducivita).\n\n";
   std::vector<Row> gases;
-  for (auto& c : carriers) {
-    CGas* g = c.obj.get();
+  for (const auto& c : carriers) {
+    const Substance& substance = Find(c.id, Role::kCarrier);
+    const std::unique_ptr<CGas> object = substance.make();
+    CGas* g = object.get();
     const Gas gas = c.gas;
     const std::string base = std::string("carrier-") + c.id;
-    const std::string src = GasTransportSource(gas);
-    gases.push_back(Curve({base, base + "-density"}, c.name, "density",
-                          "virial equation, Tsonopoulos (1974) second virial coefficient",
-                          gas_grid, [&](double t) { return g->Densita(t, 0, kBar); },
-                          [&](double t) { return GasDensity(gas, t + kKelvin, p); }));
-    gases.push_back(Curve({base + "-specific-heat"}, c.name, "specific heat cp",
-                          "NASA Glenn polynomials (McBride et al. 2002) with the virial term",
-                          gas_grid, [&](double t) { return g->CaloreSpecifico(t, 0, kBar); },
-                          [&](double t) { return GasCp(gas, t + kKelvin, p); }));
-    const std::string tsrc = gas == Gas::kHydrogen  ? "Muzny et al. (2013)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
-                                                    : "Lemmon & Jacobsen (2004)";
-    const std::string csrc = gas == Gas::kHydrogen  ? "Assael et al. (2011)"
-                             : gas == Gas::kMethane ? "NASA CEA fit (Svehla 1995)"
-                                                    : "Lemmon & Jacobsen (2004)";
-    gases.push_back(Curve({base + "-viscosity"}, c.name, "viscosity", tsrc, gas_grid,
-                          [&](double t) { return g->Viscosita(t, 0); },
-                          [&](double t) { return GasViscosity(gas, t + kKelvin, p); }));
-    gases.push_back(Curve({base + "-conductivity"}, c.name, "thermal conductivity", csrc,
-                          gas_grid, [&](double t) { return g->Conducivita(t); },
-                          [&](double t) { return GasConductivity(gas, t + kKelvin, p); }));
+    const std::string density_source =
+        "virial equation, Tsonopoulos (1974) second virial coefficient";
+    const std::string cp_source = "NASA Glenn polynomials (McBride et al. 2002)";
+    const std::string tsrc = GasViscositySource(gas);
+    const std::string csrc = GasConductivitySource(gas);
+    Row rho = Curve({base, base + "-density"}, c.name, "density", density_source, gas_grid,
+                    [&](double t) { return g->Densita(t, 0, kBar); },
+                    [&](double t) { return GasDensity(gas, t + kKelvin, p); });
+    Row cp = Curve({base + "-specific-heat"}, c.name, "specific heat cp",
+                   cp_source + " with the virial term", gas_grid,
+                   [&](double t) { return g->CaloreSpecifico(t, 0, kBar); },
+                   [&](double t) { return GasCp(gas, t + kKelvin, p); });
+    Row mu = Curve({base + "-viscosity"}, c.name, "viscosity", tsrc, gas_grid,
+                   [&](double t) { return g->Viscosita(t, 0); },
+                   [&](double t) { return GasViscosity(gas, t + kKelvin, p); });
+    Row k = Curve({base + "-conductivity"}, c.name, "thermal conductivity", csrc, gas_grid,
+                  [&](double t) { return g->Conducivita(t); },
+                  [&](double t) { return GasConductivity(gas, t + kKelvin, p); });
+    for (Row* r : {&rho, &cp, &mu, &k}) Judge(*r, 20, "the value");
+    const std::string cls = substance.class_name;
+    checked.push_back({cls, "Density", rho, base + "-density", density_source, ""});
+    checked.push_back({cls, "SpecificHeat", cp, base + "-specific-heat", cp_source, ""});
+    checked.push_back({cls, "Viscosity", mu, base + "-viscosity", tsrc, ""});
+    checked.push_back({cls, "Conductivity", k, base + "-conductivity", csrc, ""});
+    for (Row* r : {&rho, &cp, &mu, &k}) gases.push_back(std::move(*r));
   }
-  for (auto& r : gases) Judge(r, 20, "the value");
   {
     CAzoto n2;
     CMetano ch4;
@@ -587,10 +823,39 @@ std::vector<OutputFile> BuildPage() {
                        std::string("; the same values as nitrogen's at every sample");
     }
   }
+  // Where argon's viscosity polynomial changes sign, scanning 1 K steps.
+  std::vector<double> argon_roots;
+  {
+    CArgon ar;
+    auto bisect = [&](double lo, double hi) {
+      for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        ((ar.Viscosita(mid, 0) > 0) == (ar.Viscosita(lo, 0) > 0) ? lo : hi) = mid;
+      }
+      return 0.5 * (lo + hi);
+    };
+    for (int t = -273; t < 1000; ++t)
+      if ((ar.Viscosita(t, 0) > 0) != (ar.Viscosita(t + 1, 0) > 0))
+        argon_roots.push_back(bisect(t, t + 1));
+  }
+  if (argon_roots.size() != 2)
+    throw std::logic_error("argon's viscosity: two sign changes expected");
+  Stats argon_viscosity;
+  for (const auto& r : gases)
+    if (r.anchors[0] == "carrier-argon-viscosity") argon_viscosity = StatsOf(r);
+  md << "## Carriers\n\n"
+        "The dry gases at 1.01325 bar, -50 to 500 °C (the library's Densita and "
+        "CaloreSpecifico with a relative humidity of 0, Viscosita and Conducivita). "
+        "Argon's viscosity is a polynomial in t that is positive only from "
+     << Fixed(argon_roots[0], 1) << " to " << Fixed(argon_roots[1], 1)
+     << " °C: below and above it turns negative, which is the "
+     << FormatDev(Kind::kPercent, argon_viscosity.max_dev) << " at "
+     << Temp(argon_viscosity.t_max) << " °C.\n\n";
   Table(md, gases);
 
   // Steam -------------------------------------------------------------------
   CVapore steam;
+  const double steam_latent = steam.CaloreLatenteEvap() / 1000;
   std::vector<Row> steam_rows;
   steam_rows.push_back(Curve({"steam", "steam-saturation"}, "steam", "saturation pressure",
                              kWagnerPruss, liquid,
@@ -603,36 +868,64 @@ std::vector<OutputFile> BuildPage() {
                               "IAPWS-95: 18.015268", steam.PesoMolecolare(), 18.015268,
                               Kind::kPercent, "kg/kmol"));
   steam_rows.push_back(Single({"steam-latent-heat"}, "steam", "latent heat at 100 °C",
-                              "IAPWS-95 steam tables: 2256.4 kJ/kg",
-                              steam.CaloreLatenteEvap() / 1000, 2256.4, Kind::kPercent,
-                              "kJ/kg"));
+                              "IAPWS-95 steam tables: 2256.4 kJ/kg", steam_latent, 2256.4,
+                              Kind::kPercent, "kJ/kg"));
+  steam_rows.push_back(Single({"steam-latent-heat-0c"}, "steam",
+                              "latent heat at 0 °C, what the constant stands for",
+                              "IAPWS-95 steam tables: 2500.9 kJ/kg at 0.01 °C", steam_latent,
+                              2500.9, Kind::kPercent, "kJ/kg"));
   Judge(steam_rows[0], 20, "the curve");
   Judge(steam_rows[1], 5, "the boiling point");
   Judge(steam_rows[2], 2, "the molecular weight");
   Judge(steam_rows[3], 5, "the latent heat");
-  md << "## Steam\n\n";
+  Judge(steam_rows[4], 5, "the latent heat");
+  md << "## Steam\n\n"
+        "The latent heat of water is one constant, "
+     << Sig4(steam_latent)
+     << " kJ/kg (CVapore::CaloreLatenteEvap): the latent heat at 0 °C, where the "
+        "vapour's enthalpy r + cp t starts (2501 kJ/kg in the Handbook's enthalpy, eq. 32; "
+        "2500.9 kJ/kg in IAPWS-95), and within "
+     << DevNumber(std::fabs(Deviation(steam_rows[4], steam_rows[4].samples[0])))
+     << " % of it. Taken as the latent heat at the boiling point it is "
+     << Fixed(steam_latent / 2256.4, 2) << " times the value there.\n\n";
   Table(md, steam_rows);
 
   // Solvents ----------------------------------------------------------------
-  auto objects = SolventObjects();
   const auto& refs = Solvents();
-  std::vector<Row> solvent_rows;
+  const Substance& air_substance = Find("air", Role::kCarrier);
+  std::vector<Row> solvent_rows, in_air_rows;
   std::vector<Series> plot;
+  std::vector<std::string> unit_only;  // the solvents off by the mmHg factor alone
+  std::string at_20;                   // the saturation humidities at 20 °C
+  std::vector<double> mass_ratios;     // pentane's: absolute humidity, mass concentration
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const SolventReference& r = refs[i];
-    if (objects[i].name != r.name) throw std::logic_error("solvent tables out of step");
-    CGas* g = objects[i].gas.get();
+    const Substance& substance = Find(r.name, Role::kVapour);
+    const std::unique_ptr<CGas> object = substance.make();
+    CGas* g = object.get();
     const std::string base = r.anchor;
     const std::string note = r.note[0] ? std::string("; ") + r.note : "";
-    const double lo = std::ceil(std::max(r.melting_c, r.antoine.t_min - kKelvin));
-    const double hi = std::floor(std::min(r.boiling_c, r.antoine.t_max - kKelvin));
-    const Antoine a = r.antoine;
+    const double lo = std::ceil(std::max(r.melting_c, r.t_min() - kKelvin));
+    const double hi = std::floor(std::min(r.boiling_c, r.t_max() - kKelvin));
     Row pres = Curve({base, base + "-pressure"}, r.name, "saturation pressure",
                      std::string(r.antoine_source) + note, Grid(lo, hi, 1),
                      [&](double t) { return g->ClPresSat(t); },
-                     [a](double t) { return a.Pressure(t + kKelvin) / 1000; });
+                     [&r](double t) { return r.Pressure(t + kKelvin) / 1000; });
     Judge(pres, 20, "the curve");
-    solvent_rows.push_back(std::move(pres));
+    {
+      // Off by the conversion alone: within 0.1 % of the factor everywhere.
+      bool uniform = true;
+      for (const auto& smp : pres.samples)
+        uniform = uniform && std::fabs(smp.lib / (smp.ref * kMmHgFactor) - 1) < 1e-3;
+      if (uniform) unit_only.push_back(r.name);
+    }
+    const std::string source = r.antoine_source;  // "NIST WebBook (range)"
+    std::string isomers;
+    for (const Isomers& iso : kIsomers)
+      if (iso.name == std::string(r.name)) isomers = IsomerSentence(iso);
+    checked.push_back({substance.class_name, "SaturationPressure", pres, base + "-pressure",
+                       source.substr(0, source.rfind(" (")) + " Antoine constants", isomers});
+    solvent_rows.push_back(pres);
     Row tb = Single({base + "-boiling-point"}, r.name, "normal boiling point",
                     "CRC Handbook: " + Temp(r.boiling_c) + " °C", g->TempBoll(), r.boiling_c,
                     Kind::kKelvin, "°C");
@@ -671,6 +964,78 @@ std::vector<OutputFile> BuildPage() {
                      "any organic liquid";
       solvent_rows.push_back(std::move(lv));
     }
+
+    // In air: the engineering API's mixture of air and the solvent, saturated,
+    // from the low end of the pressure row to the last whole degree below the
+    // boiling point.
+    const humidgas::Gas mixture(air_substance, substance);
+    const double air_m = MolarMass(Gas::kAir);
+    const double below_boiling = std::min(hi, std::ceil(r.boiling_c) - 1);
+    const std::string in_air = "solvent-in-air-" + base.substr(std::string("solvent-").size());
+    Row sat = Curve({in_air}, std::string(r.name) + " in air",
+                    "saturation humidity, g/kg of dry air",
+                    "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
+                        Sig4(air_m),
+                    Grid(lo, below_boiling, 1),
+                    [&](double t) {
+                      return StateValue(mixture, t, 100, Quantity::kAbsoluteHumidity);
+                    },
+                    [&](double t) {
+                      return 1000 * HumidityRatio(m, air_m, r.Pressure(t + kKelvin), p);
+                    });
+    {
+      // Judged where the reference's vapour pressure is at most half the total:
+      // closer to the boiling point a pressure error of e % becomes
+      // e p / (p - ps) % of the humidity, more than twice e.
+      Row judged = sat;
+      judged.samples.clear();
+      for (const auto& smp : sat.samples)
+        if (r.Pressure(smp.t + kKelvin) <= 0.5 * p) judged.samples.push_back(smp);
+      if (judged.samples.size() >= 2) {
+        Judge(judged, 20, "the value");
+        if (!judged.verdict.empty() && judged.samples.size() < sat.samples.size())
+          judged.verdict += " (judged up to " + Temp(judged.samples.back().t) + " °C)";
+        sat.verdict = judged.verdict;
+      }
+    }
+    if (const double d = DeviationAt(sat, 20); !std::isnan(d))
+      at_20 += (at_20.empty() ? "" : ", ") + std::string(r.name) + " " +
+               FormatDev(Kind::kPercent, d);
+    in_air_rows.push_back(std::move(sat));
+    if (substance.data_note == Note::kPentaneUsesDecalinData) {
+      // The same partial pressure on both sides, half the reference's
+      // saturation pressure: what is left is the molecular weights.
+      auto ur = [&](double t) { return 50 * r.Pressure(t + kKelvin) / 1000 / g->ClPresSat(t); };
+      auto pv = [&](double t) { return 0.5 * r.Pressure(t + kKelvin); };
+      Row x = Curve({base + "-mass"}, r.name + std::string(" in air"),
+                    "absolute humidity at half saturation, g/kg of dry air",
+                    "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
+                        Sig4(air_m),
+                    Grid(lo, hi, 1),
+                    [&](double t) {
+                      return StateValue(mixture, t, ur(t), Quantity::kAbsoluteHumidity);
+                    },
+                    [&](double t) { return 1000 * HumidityRatio(m, air_m, pv(t), p); });
+      Row c = Curve({base + "-mass-concentration"}, r.name + std::string(" in air"),
+                    "vapour mass concentration at half saturation, mg/m³",
+                    "ideal gas; " + Sig4(m) + " kg/kmol", Grid(lo, hi, 1),
+                    [&](double t) {
+                      return StateValue(mixture, t, ur(t), Quantity::kMassConcentration);
+                    },
+                    [&](double t) {
+                      return 1e6 * pv(t) * m / 1000 / (kGasConstant * (t + kKelvin));
+                    });
+      for (Row* row : {&x, &c}) {
+        mass_ratios.push_back(1 + StatsOf(*row).mean_dev / 100);
+        Judge(*row, 2, "the value");
+        if (!row->verdict.empty())
+          row->verdict = "plainly wrong: the value is " + Fixed(mass_ratios.back(), 2) +
+                         " times the reference, from " + Temp(g->PesoMolecolare()) +
+                         " kg/kmol for " + Sig4(m);
+        in_air_rows.push_back(std::move(*row));
+      }
+    }
+
     // Plot: the library's curve from the melting to the boiling point, the
     // reference's samples as markers.
     Series line{r.name, kColours[i], {}, false, false};
@@ -680,15 +1045,40 @@ std::vector<OutputFile> BuildPage() {
     }
     plot.push_back(std::move(line));
     Series marks{"", kColours[i], {}, true, false};
-    for (const auto& smp : solvent_rows[solvent_rows.size() - 4].samples)
+    for (const auto& smp : pres.samples)
       if (std::lround(smp.t) % 10 == 0) marks.points.push_back({smp.t, smp.ref});
     plot.push_back(std::move(marks));
+  }
+  auto list = [](const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+  };
+  std::string isomers;
+  for (const Isomers& iso : kIsomers) {
+    std::string sentence = IsomerSentence(iso);
+    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    isomers += " " + sentence + ".";
   }
   md << "## Solvents\n\n"
         "Saturation pressure at every whole degree from the melting point (or the low end "
         "of the Antoine range) to the normal boiling point (or the high end of the range); "
         "normal boiling point, molecular weight and latent heat at the normal boiling point "
-        "against the handbook. The latent heat of the library is its one constant value.\n\n";
+        "against the handbook. The latent heat of the library is its one constant value.\n\n"
+        "The Antoine fits of the library give millimetres of mercury and convert them with "
+        "0.13596 kPa per mmHg (mercury's 13.596 g/cm³ over 100) instead of 0.133322 "
+        "(101.325/760), so every pressure they give is "
+     << Fixed(kMmHgFactor, 4) << " times its own value: "
+     << FormatDev(Kind::kPercent, 100 * (kMmHgFactor - 1))
+     << ". That is the whole deviation only where the fit's constants match the "
+        "reference's"
+     << (unit_only.empty() ? std::string(", which no solvent's do")
+                           : ", as for " + list(unit_only) +
+                                 " (within 0.1 % of it at every sample)")
+     << "; elsewhere it adds to the fit's own error.\n\n"
+        "Isomers:"
+     << isomers << "\n\n";
   Table(md, solvent_rows);
   md << "![Solvent vapour pressures](accuracy-solvents.svg)\n\n"
         "Lines: the library's saturation pressure from the melting to the boiling point. "
@@ -697,7 +1087,43 @@ std::vector<OutputFile> BuildPage() {
     Frame f{-130, 200, 0.01, 1000, true, "Solvent vapour pressures: library (lines), "
             "references (circles)", "temperature, °C", "saturation pressure, kPa",
             Grid(-120, 200, 40), {0.01, 0.1, 1, 10, 100, 1000}};
-    files.push_back({"accuracy-solvents.svg", Chart(f, plot)});
+    files.push_back({"docs/accuracy-solvents.svg", Chart(f, plot)});
+  }
+
+  // Solvents in air ---------------------------------------------------------
+  {
+    CGas humid_air;
+    md << "## Solvents in air\n\n"
+          "The saturation humidity of each solvent in air at 1.01325 bar: the engineering "
+          "API's state at 100 % (`humidgas::Gas(\"air\", name)`, a CMiscela of air, code 1, "
+          "and the solvent), from the low end of the solvent's pressure row to the last "
+          "whole degree below its boiling point. The reference is the pressure row's "
+          "reference pressure with the molar masses of the solvent's formula and of air ("
+       << Sig4(MolarMass(Gas::kAir))
+       << " kg/kmol, Lemmon et al. 2000). The library's value combines the pressure fit's "
+          "error with the molecular weight the mixture classes give air, "
+       << Temp(humid_air.PesoMolecolare())
+       << " kg/kmol as in their data (water in air uses the ratio "
+       << Temp(humid_air.ClRappPesi())
+       << " instead). Near the boiling point the humidity magnifies any error of the "
+          "pressure: an error of e % becomes e p / (p - ps) %, and the pressure left to the "
+          "air, p - ps, vanishes at the boiling point. The largest deviations therefore sit "
+          "at the last degrees sampled, and the within columns say where the humidity "
+          "holds; a verdict judges only the states whose reference vapour pressure is at "
+          "most half the total."
+       << (at_20.empty() ? "" : " At 20 °C: " + at_20 + ".") << "\n\n"
+          "Pentane uses decalin's molecular weight ("
+       << Temp(Find("pentane", Role::kVapour).make()->PesoMolecolare()) << " kg/kmol for "
+       << Sig4(FormulaMass("C5H12"))
+       << "), so every mass-based output (absolute humidity, mg/m³, vapour flows) comes out "
+          "too high: the two pentane rows after its saturation row give the library the "
+          "reference's partial pressure, half its saturation pressure, so that only the "
+          "molecular weights remain, and find the absolute humidity "
+       << Fixed(mass_ratios.at(0), 2) << " times the reference (air's "
+       << Temp(humid_air.PesoMolecolare()) << " for " << Sig4(MolarMass(Gas::kAir))
+       << " takes a little off) and the mass concentration " << Fixed(mass_ratios.at(1), 2)
+       << " times.\n\n";
+    Table(md, in_air_rows);
   }
 
   md << "## Sources\n\n"
@@ -707,6 +1133,8 @@ std::vector<OutputFile> BuildPage() {
         "Chem. Ref. Data 40 (2011) 043103.\n"
         "- ASHRAE Handbook Fundamentals (SI), chapter 1 Psychrometrics, after R. W. Hyland, "
         "A. Wexler, ASHRAE Trans. 89 (1983).\n"
+        "- L. Greenspan, J. Res. Natl. Bur. Stand. 80A (1976) 41 (enhancement factor of "
+        "moist air).\n"
         "- C. Tsonopoulos, AIChE J. 20 (1974) 263; critical constants from B. E. Poling, "
         "J. M. Prausnitz, J. P. O'Connell, The Properties of Gases and Liquids, 5th ed. "
         "(2001), appendix A, and for air from E. W. Lemmon et al., J. Phys. Chem. Ref. Data "
@@ -719,15 +1147,16 @@ std::vector<OutputFile> BuildPage() {
         "M. J. Assael et al., J. Phys. Chem. Ref. Data 40 (2011) 033101 (normal hydrogen).\n"
         "- S. Gordon, B. J. McBride, NASA RP-1311 (1994), transport fits after R. A. Svehla, "
         "NASA TM-4647 (1995) (methane).\n"
-        "- Antoine constants with their stated ranges: NIST Chemistry WebBook, SRD 69; "
-        "Poling, Prausnitz & O'Connell (2001), appendix A; Landolt-Börnstein New Series "
-        "IV/20, Vapor Pressure of Chemicals (J. Dykyj, J. Svoboda, R. C. Wilhoit, M. Frenkel, "
-        "K. R. Hall).\n"
+        "- Antoine constants with their stated ranges: NIST Chemistry WebBook, SRD 69 (for "
+        "toluene its two sets, the second above 323 K); Poling, Prausnitz & O'Connell "
+        "(2001), appendix A; Landolt-Börnstein New Series IV/20, Vapor Pressure of Chemicals "
+        "(J. Dykyj, J. Svoboda, R. C. Wilhoit, M. Frenkel, K. R. Hall).\n"
         "- CRC Handbook of Chemistry and Physics: melting and normal boiling points, "
         "enthalpies of vaporization at the boiling point.\n"
         "- IUPAC 2013 conventional atomic weights; IAPWS-95 for steam.\n";
 
-  files.insert(files.begin(), {"accuracy.md", md.str()});
+  files.insert(files.begin(), {"docs/accuracy.md", md.str()});
+  files.push_back({"humidgas/api/checked_ranges.inc", CheckedRangesFile(std::move(checked))});
   return files;
 }
 

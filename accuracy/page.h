@@ -7,11 +7,12 @@
 namespace humidgas::accuracy {
 
 struct OutputFile {
-  std::string name;  ///< file name inside docs/
+  std::string name;  ///< path inside the repository: "docs/accuracy.md"
   std::string text;
 };
 
-/// The accuracy page (accuracy.md) and its plots, the same on every run.
+/// The accuracy page (docs/accuracy.md), its plots and the checked-ranges
+/// table (humidgas/api/checked_ranges.inc), the same on every run.
 std::vector<OutputFile> BuildPage();
 
 }  // namespace humidgas::accuracy

@@ -80,6 +80,29 @@ double AshraeSaturationHumidityRatio(double t_c, double p) {
   return AshraeHumidityRatio(AshraeSaturationPressure(t_c), p);
 }
 
+double GreenspanEnhancementFactor(double t_c, double p) {
+  // f = exp(alpha (1 - pws / p) + beta (p / pws - 1)), alpha = sum A_i t^i,
+  // ln beta = sum B_i t^i, t in °C, with Greenspan's (1976) coefficients A and B.
+  constexpr std::array<double, 4> kWaterA = {3.53624e-4, 2.93228e-5, 2.61474e-7, 8.57538e-9};
+  constexpr std::array<double, 4> kWaterB = {-1.07588e1, 6.32529e-2, -2.53591e-4, 6.33784e-7};
+  constexpr std::array<double, 4> kIceA = {3.64449e-4, 2.93631e-5, 4.88635e-7, 4.36543e-9};
+  constexpr std::array<double, 4> kIceB = {-1.07271e1, 7.61989e-2, -1.74771e-4, 2.46721e-6};
+  const auto& a = t_c < 0 ? kIceA : kWaterA;
+  const auto& b = t_c < 0 ? kIceB : kWaterB;
+  double alpha = 0, ln_beta = 0;
+  for (int i = 3; i >= 0; --i) {
+    alpha = alpha * t_c + a[i];
+    ln_beta = ln_beta * t_c + b[i];
+  }
+  const double pws = AshraeSaturationPressure(t_c);
+  return std::exp(alpha * (1 - pws / p) + std::exp(ln_beta) * (p / pws - 1));
+}
+
+double AshraeSaturationHumidityRatioEnhanced(double t_c, double p) {
+  return AshraeHumidityRatio(GreenspanEnhancementFactor(t_c, p) * AshraeSaturationPressure(t_c),
+                             p);
+}
+
 double AshraeEnthalpy(double t_c, double w) { return 1.006 * t_c + w * (2501 + 1.86 * t_c); }
 
 double AshraeDensity(double t_c, double w, double p) {
@@ -325,23 +348,20 @@ double GasConductivity(Gas gas, double t_k, double p) {
   }
 }
 
-std::string GasTransportSource(Gas gas) {
-  const std::string common =
-      "density: virial equation with Tsonopoulos (1974) B; cp: NASA Glenn polynomials "
-      "(McBride et al. 2002) plus the same virial term";
+const char* GasViscositySource(Gas gas) {
   switch (gas) {
-    case Gas::kAir:
-      return common + " (air as 78.12 % N2, 20.96 % O2, 0.92 % Ar); viscosity and "
-                      "conductivity: Lemmon & Jacobsen (2004)";
-    case Gas::kNitrogen:
-    case Gas::kArgon: return common + "; viscosity and conductivity: Lemmon & Jacobsen (2004)";
-    case Gas::kHydrogen:
-      return common + "; viscosity: Muzny et al. (2013); conductivity: Assael et al. (2011)";
-    case Gas::kMethane:
-      return common + "; viscosity and conductivity: NASA CEA transport fits (Gordon & "
-                      "McBride, trans.inp, after Svehla 1995), a few % uncertain";
+    case Gas::kHydrogen: return "Muzny et al. (2013)";
+    case Gas::kMethane: return "NASA CEA fit (Svehla 1995)";
+    default: return "Lemmon & Jacobsen (2004)";
   }
-  throw std::logic_error("unknown gas");
+}
+
+const char* GasConductivitySource(Gas gas) {
+  switch (gas) {
+    case Gas::kHydrogen: return "Assael et al. (2011)";
+    case Gas::kMethane: return "NASA CEA fit (Svehla 1995)";
+    default: return "Lemmon & Jacobsen (2004)";
+  }
 }
 
 // --- Solvents -------------------------------------------------------------
@@ -376,6 +396,14 @@ double Antoine::Pressure(double t_k) const {
   return natural ? std::exp(a - b / (t_k + c)) : 1e5 * std::pow(10.0, a - b / (t_k + c));
 }
 
+double SolventReference::Pressure(double t_k) const {
+  return upper.t_max > 0 && t_k > antoine.t_max ? upper.Pressure(t_k) : antoine.Pressure(t_k);
+}
+
+double HumidityRatio(double m_vapour, double m_carrier, double pv, double p) {
+  return m_vapour / m_carrier * pv / (p - pv);
+}
+
 const std::vector<SolventReference>& Solvents() {
   // Melting and normal boiling points and enthalpies of vaporization at the
   // boiling point: CRC Handbook of Chemistry and Physics (Haynes, ed.), the
@@ -384,6 +412,7 @@ const std::vector<SolventReference>& Solvents() {
   // NIST Chemistry WebBook (SRD 69), phase-change data; Poling, Prausnitz &
   // O'Connell (2001), appendix A (given there for p in Pa: A here is theirs
   // less 5); Landolt-Börnstein IV/20 (Dykyj et al.), in the ln(p/Pa) form.
+  // For toluene the WebBook's two sets: 273-323 K, then 308.52-384.66 K.
   static const std::vector<SolventReference> kAll = {
       {"solvent-ethyl-acetate", "ethyl acetate", "C4H8O2", -83.8, 77.11, 31.94,
        {4.22809, 1245.702, -55.189, 260.52, 385.7}, "NIST WebBook (260.52-385.7 K)", ""},
@@ -416,7 +445,9 @@ const std::vector<SolventReference>& Solvents() {
       {"solvent-heptane", "heptane", "C7H16", -90.55, 98.4, 31.77,
        {4.02832, 1268.636, -56.199, 299.07, 372.43}, "NIST WebBook (299.07-372.43 K)", ""},
       {"solvent-toluene", "toluene", "C7H8", -94.95, 110.63, 33.18,
-       {4.14157, 1377.578, -50.507, 273.0, 323.0}, "NIST WebBook (273-323 K)", ""},
+       {4.14157, 1377.578, -50.507, 273.0, 323.0},
+       "NIST WebBook (273-323 K, then 308.52-384.66 K)", "",
+       {4.07827, 1343.943, -53.773, 308.52, 384.66}},
       {"solvent-isopropanol", "isopropanol", "C3H8O", -89.5, 82.3, 39.85,
        {4.8610, 1357.427, -75.814, 329.92, 362.41}, "NIST WebBook (329.92-362.41 K)", ""},
   };

@@ -45,6 +45,15 @@ double AshraeHumidityRatio(double pw, double p);
 /// Saturation humidity ratio, kg/kg, at `t_c` and `p` Pa (eq. 23, over ice
 /// below 0 °C, no enhancement factor).
 double AshraeSaturationHumidityRatio(double t_c, double p);
+/// Enhancement factor of moist air at `t_c` and `p` Pa: the partial pressure
+/// of the vapour at saturation in air over the saturation pressure of the pure
+/// phase. Greenspan, J. Res. Natl. Bur. Stand. 80A (1976) 41, a closed fit of
+/// the factor from the virial coefficients of moist air: the set over water
+/// (0 to 100 °C) from 0 °C up, the set over ice (-100 to 0 °C) below.
+double GreenspanEnhancementFactor(double t_c, double p);
+/// Saturation humidity ratio, kg/kg, at `t_c` and `p` Pa with the enhancement
+/// factor: eq. 23 with f pws for pws, as the Handbook's table 2 has it.
+double AshraeSaturationHumidityRatioEnhanced(double t_c, double p);
 /// Specific enthalpy, kJ per kg of dry air (eq. 32: 1.006 t + W (2501 + 1.86 t)).
 double AshraeEnthalpy(double t_c, double w);
 /// Density of moist air, kg/m3: (1 + W) / v with v from eq. 28,
@@ -83,8 +92,10 @@ double GasCp(Gas gas, double t_k, double p);
 double GasViscosity(Gas gas, double t_k, double p);
 /// Thermal conductivity, W/(m K), at `t_k` and `p` Pa.
 double GasConductivity(Gas gas, double t_k, double p);
-/// The sources behind the three functions above, one line.
-std::string GasTransportSource(Gas gas);
+/// The short names of the correlations behind GasViscosity and
+/// GasConductivity for `gas`: "Lemmon & Jacobsen (2004)".
+const char* GasViscositySource(Gas gas);
+const char* GasConductivitySource(Gas gas);
 
 /// Lemmon & Jacobsen, Int. J. Thermophys. 25 (2004) 21: viscosity, µPa s,
 /// and conductivity, mW/(m K), of nitrogen, argon or air at `t_k` and molar
@@ -125,7 +136,21 @@ struct SolventReference {
   Antoine antoine;
   const char* antoine_source;
   const char* note;       ///< which compound stands for the name, when it needs saying
+  /// A second set of the same source that takes over above antoine.t_max, up
+  /// to its own t_max; t_max 0 when the source gives one set only.
+  Antoine upper = {};
+
+  /// Pa, from the set whose range holds `t_k` (the first where both do).
+  double Pressure(double t_k) const;
+  /// The lowest and highest temperatures, K, the constants cover.
+  double t_min() const { return antoine.t_min; }
+  double t_max() const { return upper.t_max > 0 ? upper.t_max : antoine.t_max; }
 };
+
+/// Humidity ratio, kg/kg, of a vapour of molar mass `m_vapour` at partial
+/// pressure `pv` in a carrier of molar mass `m_carrier` at total pressure `p`
+/// (ideal mixture: m_vapour / m_carrier pv / (p - pv)).
+double HumidityRatio(double m_vapour, double m_carrier, double pv, double p);
 
 /// The fifteen solvents, in the order of the mixture codes 100..115.
 const std::vector<SolventReference>& Solvents();

@@ -61,6 +61,36 @@ TEST(AshraeReferences, PsychrometricRelationsHoldTogether) {
   ExpectRel(AshraeDensity(20, 0, p), 101.325 / (0.287042 * 293.15), 1e-12);
 }
 
+TEST(AshraeReferences, EnhancedSaturationHumidityMatchesTheHandbookTable) {
+  // Handbook table 2, saturation humidity ratio Ws at 101.325 kPa, kg/kg:
+  // over ice below 0 °C, over water from 0 °C. The table's factor is Hyland &
+  // Wexler's own; Greenspan's fit of it stays within 0.03 %.
+  const struct {
+    double t, ws;
+  } kTable[] = {{-20, 0.000637}, {-10, 0.001606}, {0, 0.003789},  {10, 0.007661},
+                {20, 0.014758},  {30, 0.027329},  {40, 0.049141}, {50, 0.086858}};
+  for (const auto& c : kTable) {
+    SCOPED_TRACE(c.t);
+    // Half a unit of the last printed digit, plus the fit's 0.03 %.
+    EXPECT_NEAR(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere), c.ws,
+                0.5e-6 + 3e-4 * c.ws);
+    EXPECT_GT(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere),
+              AshraeSaturationHumidityRatio(c.t, kAtmosphere));
+  }
+}
+
+TEST(AshraeReferences, EnhancementFactorIsOneWithoutAirAndGrowsWithPressure) {
+  // With no air (the total pressure the vapour's own) both terms vanish.
+  for (double t : {-30.0, 0.0, 25.0, 60.0}) {
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(GreenspanEnhancementFactor(t, AshraeSaturationPressure(t)), 1, 1e-12);
+    const double f1 = GreenspanEnhancementFactor(t, kAtmosphere);
+    EXPECT_GT(f1, 1.003);
+    EXPECT_LT(f1, 1.007);
+    EXPECT_GT(GreenspanEnhancementFactor(t, 10 * kAtmosphere), f1);
+  }
+}
+
 TEST(GasReferences, LemmonJacobsenMatchesItsCheckValues) {
   // Lemmon & Jacobsen (2004), table V: µPa s and mW/(m K).
   ExpectRel(LemmonJacobsenViscosity(Gas::kArgon, 100, 1e-14), 8.18940, 1e-5);
@@ -112,9 +142,36 @@ TEST(SolventReferences, EachAntoineEntryBoilsAtTheHandbookBoilingPoint) {
   // point gives 1 atm there within 3 %.
   for (const auto& s : Solvents()) {
     const double tb = s.boiling_c + kKelvin;
-    if (tb < s.antoine.t_min || tb > s.antoine.t_max) continue;
-    EXPECT_NEAR(s.antoine.Pressure(tb), kAtmosphere, kAtmosphere * 0.03) << s.name;
+    if (tb < s.t_min() || tb > s.t_max()) continue;
+    EXPECT_NEAR(s.Pressure(tb), kAtmosphere, kAtmosphere * 0.03) << s.name;
   }
+}
+
+TEST(SolventReferences, TwoConstantSetsAgreeWhereTheirRangesOverlap) {
+  // A source's sets are fits to one curve: where both ranges hold they agree
+  // to well under 1 %, and the reference passes from one to the other there.
+  int with_two = 0;
+  for (const auto& s : Solvents()) {
+    if (s.upper.t_max == 0) continue;
+    ++with_two;
+    SCOPED_TRACE(s.name);
+    ASSERT_LT(s.upper.t_min, s.antoine.t_max);
+    ASSERT_GT(s.upper.t_max, s.antoine.t_max);
+    for (double t = s.upper.t_min; t <= s.antoine.t_max; t += 1)
+      ExpectRel(s.upper.Pressure(t), s.antoine.Pressure(t), 5e-3);
+    EXPECT_EQ(s.Pressure(s.antoine.t_max), s.antoine.Pressure(s.antoine.t_max));
+    EXPECT_EQ(s.Pressure(s.antoine.t_max + 1), s.upper.Pressure(s.antoine.t_max + 1));
+    EXPECT_EQ(s.t_max(), s.upper.t_max);
+  }
+  EXPECT_EQ(with_two, 1);  // toluene
+}
+
+TEST(SolventReferences, HumidityRatioOfWaterInAirIsTheHandbooks) {
+  // The molar masses of water (IAPWS-95) and of air give the Handbook's
+  // 0.621945 to within the air's composition, 3e-4.
+  for (double pw : {611.657, 2339.3, 20000.0})
+    ExpectRel(HumidityRatio(18.015268, MolarMass(Gas::kAir), pw, kAtmosphere),
+              AshraeHumidityRatio(pw, kAtmosphere), 3e-4);
 }
 
 TEST(SolventReferences, FormulaMassUsesIupacWeights) {
