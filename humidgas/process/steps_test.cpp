@@ -82,6 +82,9 @@ void ExpectBalanced(const StepResult& r) {
   const std::optional<double> imbalance = EnthalpyImbalance(r);
   ASSERT_TRUE(imbalance) << "a state without an enthalpy";
   EXPECT_LE(*imbalance, 1e-9);
+  const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
+  EXPECT_NEAR(r.outlet_enthalpy_J_per_kg, h_state,
+              1e-9 * std::max({1.0, std::fabs(h_state), std::fabs(r.inlet_enthalpy_J_per_kg)}));
   const double scale = std::max({1.0, r.vapour_in_g_per_kg, r.vapour_out_g_per_kg});
   EXPECT_NEAR(r.vapour_in_g_per_kg + r.evaporated_g_per_kg,
               r.vapour_out_g_per_kg + r.condensate_g_per_kg, 1e-12 * scale);
@@ -694,7 +697,8 @@ TEST(Flows, AFlowWhoseHourlyFiguresOverflowIsRefused) {
   refused([&] { Compress(huge, 3); }, "kg/h");
   refused([&] { SaturateToRelativeHumidity(huge, 90); }, "kg/h");
   refused([&] { Mix({huge, AirStream(20, 50, 1e308)}); }, "add up to a finite number");
-  refused([&] { Stream::At(Gas(), {20, kP, Input::kRh, 50}, Flow{1.5e308, FlowUnit::kNormalDryNm3PerH}); },
+  const Flow normal{1.5e308, FlowUnit::kNormalDryNm3PerH};
+  refused([&] { Stream::At(Gas(), {20, kP, Input::kRh, 50}, normal); },
           "kg/h, m³/h and Nm³/h are all finite");
   // A flow short of that is accepted.
   const StepResult ok = Heat(AirStream(10, 50, 1e300), 40);
@@ -725,10 +729,10 @@ struct Window {
 
 Window WindowOf(const Gas& gas) {
   Window w;
+  const char* vapour = gas.vapour().class_name;
   const CorrelationRange* ranges[] = {
-      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure),
-      gas.vapour().carriers_own_vapour ? nullptr
-                                       : FindRange(gas.vapour().class_name, Correlation::kSpecificHeat),
+      FindRange(vapour, Correlation::kSaturationPressure),
+      gas.vapour().carriers_own_vapour ? nullptr : FindRange(vapour, Correlation::kSpecificHeat),
       FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)};
   for (const CorrelationRange* r : ranges) {
     if (!r) continue;
@@ -758,7 +762,9 @@ struct Draw {
   double operator()(double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
   }
-  std::size_t Index(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+  std::size_t Index(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  }
 };
 
 // A random inlet of `gas` at `p` bar that exists: below the vapour's boiling
@@ -773,6 +779,14 @@ std::optional<Stream> RandomInlet(Draw& draw, const Gas& gas, double p) {
   if (!state[Quantity::kAbsoluteHumidity].ok() || !state[Quantity::kEnthalpy].ok())
     return std::nullopt;
   return Stream(gas, state, Flow{std::pow(10.0, draw(0, 4)), FlowUnit::kDryMassKgPerH});
+}
+
+// Every digit, to reproduce a case.
+std::string Exact(double v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << v;
+  return out.str();
 }
 
 std::string Describe(const Stream& s) {
@@ -806,13 +820,13 @@ const RandomStep kRandomSteps[] = {
     {"heat",
      [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
        const double t = draw(in[0].t(), WindowOf(gas).hi);
-       what = "heat to " + std::to_string(t);
+       what = "heat to " + Exact(t) + " °C";
        return Refusable([&] { return Heat(in[0], t); });
      }},
     {"cool",
      [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
        const double t = draw(WindowOf(gas).lo, in[0].t());
-       what = "cool to " + std::to_string(t);
+       what = "cool to " + Exact(t) + " °C";
        return Refusable([&] { return Cool(in[0], t); });
      }},
     {"mix",
@@ -823,23 +837,24 @@ const RandomStep kRandomSteps[] = {
      4},
     {"saturate to t",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
-       const std::optional<StepResult> wet = Refusable([&] { return SaturateToRelativeHumidity(in[0], 100); });
+       const std::optional<StepResult> wet =
+           Refusable([&] { return SaturateToRelativeHumidity(in[0], 100); });
        if (!wet) return wet;
        const double t = wet->outlet.t() + draw(1e-3, 1) * (in[0].t() - wet->outlet.t());
-       what = "saturate to " + std::to_string(t) + " °C";
+       what = "saturate to " + Exact(t) + " °C";
        return Refusable([&] { return SaturateToTemperature(in[0], t); });
      }},
     {"saturate to rh",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
        const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
        const double rh = draw(rh_in, 100);
-       what = "saturate to " + std::to_string(rh) + " %";
+       what = "saturate to " + Exact(rh) + " %";
        return Refusable([&] { return SaturateToRelativeHumidity(in[0], rh); });
      }},
     {"compress",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
        const double p = draw(0.5, 5);
-       what = "compress to " + std::to_string(p) + " bar";
+       what = "compress to " + Exact(p) + " bar";
        return Refusable([&] { return Compress(in[0], p); });
      }},
 };
@@ -895,9 +910,11 @@ TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
   if (kind.inlets > 1) {
     EXPECT_GT(fog, ran / 100);
   }
-  if (std::getenv("HUMIDGAS_PROCESS_CASES"))
-    std::printf("%s: %d steps (%d with fog), largest imbalance %.3g of the largest enthalpy flow\n",
-                kind.kind, ran, fog, worst);
+  if (std::getenv("HUMIDGAS_PROCESS_CASES")) {
+    const std::string with_fog = kind.inlets > 1 ? " (" + std::to_string(fog) + " with fog)" : "";
+    std::printf("%s: %d steps%s, largest imbalance %.3g of the largest enthalpy flow\n", kind.kind,
+                ran, with_fog.c_str(), worst);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGas, RandomSteps, testing::ValuesIn(kRandomSteps),
