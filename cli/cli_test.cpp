@@ -351,6 +351,16 @@ const Refusal kRefusals[] = {
     {"saturate -t 30 --rh 20 --to 50", "saturate: the target 50 °C is above the inlet's 30 °C"},
     {"saturate -t 30 --rh 20 --to 5", "saturate: at 5 °C the inlet's enthalpy would need more vapour"},
     {"saturate -t 30 --rh 20 --to-rh 10", "saturate accepts from the inlet's 20 % up to 100 %"},
+    // A flow whose hourly figures overflow, in every unit.
+    {"heat -t 10 --to 40 --flow 1e308kg/h",
+     "heat: a flow of 1e+308 kg/h of dry carrier makes the hourly amounts or duties overflow; "
+     "accepted: a flow at which they are finite numbers, here up to about 5.90639e+303 kg/h"},
+    {"cool -t 30 --rh 60 --to 10 --flow 1e308Nm3/h", "cool: a flow of 1.29111e+308 kg/h"},
+    {"mix --stream 35,40,flow=1e308kg/h --stream 20,50,flow=1e308kg/h",
+     "mix: the streams' flows add up to more than the largest number"},
+    {"saturate -t 30 --rh 20 --to-rh 90 --flow 1.7e308Nm3/h",
+     "saturate: inlet: a flow of 1.7e+308 in Nm³/h overflows in another unit of the stream; "
+     "accepted: a flow whose kg/h, m³/h and Nm³/h are all finite numbers"},
     {"cool --gas hydrogen --vapour toluene -t 40 --to 5", "hydrogen carries water only"},
     // batch: its own arguments.
     {"batch --format xml", "--format: unknown format \"xml\"; give csv or jsonl"},
@@ -713,6 +723,17 @@ const Answer kAnswers[] = {
     {"mix --stream 50,100,flow=1000kg/h --stream 0,100,flow=1000kg/h", "note: ", "nan"},
     {"saturate -t 120 --x 10 --to 50", "  evaporated        28.02  g/kg\n", "nan"},
     {"saturate -t 30 --rh 20 --to-rh 90", "outlet: water in air", "nan"},
+    // A mix holds the mixed enthalpy at the mixed humidity, in any order of
+    // its streams (once 52 °C for a mixed 17.3 °C, and 56 °C one way, 25.5 °C
+    // the other), and fog has no duty.
+    {"mix --stream 15,rh=95,flow=2000kg/h --stream 22,rh=30,flow=1000kg/h",
+     "outlet: water in air, answered by CGas: t = 17.3184", "mixing line"},
+    {"mix --stream 25,x=10,flow=1000kg/h --stream 26,x=5,flow=1000kg/h",
+     "outlet: water in air, answered by CGas: t = 25.4976", "nan"},
+    {"mix --stream 26,x=5,flow=1000kg/h --stream 25,x=10,flow=1000kg/h",
+     "outlet: water in air, answered by CGas: t = 25.4976", "nan"},
+    {"mix --stream 40,rh=95,flow=1000kg/h --stream 0,rh=95,flow=1000kg/h",
+     "  duty                     0  kJ/kg         0  kW\n", "nan"},
     {"compress -t 30 --rh 60 -p 1.01325 --to-p 8", "  condensate      12.7862  g/kg\n", "nan"},
     {"compress -t 30 --rh 60 --to-p 0.5", "  condensate                0  g/kg\n", "nan"},
     {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip", " Btu/h\n", " kW\n"},
@@ -1075,6 +1096,34 @@ TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
     EXPECT_TRUE(ip.contains(key)) << key;
   EXPECT_EQ(ip["outlet"]["inputs"]["p_psia"], 116);
   EXPECT_TRUE(ip["inlet"]["flows"].contains("actual_ft3_per_min"));
+}
+
+// The enthalpy flows of the printed streams balance: a mix's outlet and fog
+// hold the mixed enthalpy, a saturate outlet the inlet's.
+TEST(Process, MixAndSaturateOutletsHoldTheEnthalpyTheyPrint) {
+  for (const char* args : {"mix --stream 15,rh=95,flow=2000kg/h --stream 22,rh=30,flow=1000kg/h",
+                           "mix --stream 40,rh=95,flow=1000kg/h --stream 0,rh=95,flow=1000kg/h",
+                           "mix --gas nitrogen --vapour acetone --stream 30,x=500,flow=100kg/h "
+                           "--stream 0,rh=10,flow=100kg/h --stream 20,rh=90,flow=300kg/h"}) {
+    SCOPED_TRACE(args);
+    const json mix = Json(args);
+    double in = 0;
+    for (const json& s : mix["inlets"])
+      in += s["flows"]["dry_mass_kg_per_h"].get<double>() *
+            s["state"]["enthalpy_J_per_kg"].get<double>();
+    const json& outlet = mix["outlet"];
+    const double m = mix["dry_mass_kg_per_h"];
+    const double fog = mix["condensate_g_per_kg"].get<double>() / 1000 *
+                       mix["liquid_specific_heat_J_per_kg_K"].get<double>() *
+                       outlet["inputs"]["t_C"].get<double>();
+    EXPECT_NEAR(m * (outlet["state"]["enthalpy_J_per_kg"].get<double>() + fog), in,
+                1e-9 * std::fabs(in));
+    EXPECT_EQ(mix["duty_kW"], 0);
+  }
+  const json cooler = Json("saturate --gas nitrogen --vapour acetone -t 120 --x 20000 --to-rh 100");
+  EXPECT_NEAR(cooler["outlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
+              cooler["inlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
+              1e-9 * cooler["inlet"]["state"]["enthalpy_J_per_kg"].get<double>());
 }
 
 TEST(Help, NamesTheProcessCommandsAndBatch) {

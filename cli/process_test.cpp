@@ -97,6 +97,8 @@ std::vector<Case> Cases() {
       {"air", "water",
        Request(Step::kMix, {Inlet(35, Input::kRh, 40, kKgH),
                             Inlet(20, Input::kRh, 50, humidgas::Flow{2000, FlowUnit::kDryMassKgPerH})})},
+      {"air", "water",
+       Request(Step::kMix, {Inlet(40, Input::kRh, 95, kKgH), Inlet(0, Input::kRh, 95, kKgH)})},
       {"air", "water", Request(Step::kSaturate, {Inlet(120, Input::kX, 10)}, 50)},
       {"air", "water", Request(Step::kSaturate, {Inlet(30, Input::kRh, 20, kKgH)}, 90, true)},
       {"air", "water", Request(Step::kCompress, {Inlet(30, Input::kRh, 60, kKgH)}, 8)},
@@ -143,6 +145,9 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
     const bool hourly = std::all_of(c.request.inlets.begin(), c.request.inlets.end(),
                                     [](const StreamInput& s) { return s.flow.has_value(); });
     EXPECT_EQ(j.contains("duty_kW"), hourly);
+    if (mix) {
+      EXPECT_EQ(duty, 0);  // adiabatic, fog or not
+    }
     if (hourly) {
       const double m = Num(j, "dry_mass_kg_per_h");
       EXPECT_NEAR(Num(j, "duty_kW"), m * duty / 3600, 1e-9 * (std::fabs(m * duty) + 1));
@@ -196,6 +201,9 @@ TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
       {Request(Step::kCool, {Inlet(20, Input::kRh, 50)}, -250), "no state at the outlet"},
       {Request(Step::kHeat, {Inlet(20, Input::kRh, 50)}, 1e300), "the gas has no state at the outlet"},
       {Request(Step::kSaturate, {Inlet(30, Input::kRh, 50)}, 10, true), "from the inlet's 50 %"},
+      {Request(Step::kHeat,
+               {Inlet(20, Input::kRh, 50, humidgas::Flow{1e308, FlowUnit::kDryMassKgPerH})}, 30),
+       "heat: a flow of 1e+308 kg/h of dry carrier makes the hourly amounts or duties overflow"},
   };
   for (const auto& c : cases) {
     try {

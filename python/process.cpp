@@ -116,13 +116,15 @@ void BindProcess(py::module_& m) {
   m.def("cool", [](const Stream& s, double t) { return StepDict(Cool(s, t)); }, py::arg("inlet"),
         py::arg("t"), "Cooling to t °C; below the dew point the vapour condenses.");
   m.def("mix", [](const std::vector<Stream>& s) { return StepDict(Mix(s)); }, py::arg("inlets"),
-        "Adiabatic mixing of streams with flows.");
+        "Adiabatic mixing of streams with flows, all at once: the outlet holds the mixed "
+        "enthalpy (with fog where the gas cannot hold the mixture); no duty.");
   m.def("saturate_to_temperature",
         [](const Stream& s, double t) { return StepDict(SaturateToTemperature(s, t)); },
         py::arg("inlet"), py::arg("t"), "Adiabatic saturation down to t °C.");
   m.def("saturate_to_relative_humidity",
         [](const Stream& s, double rh) { return StepDict(SaturateToRelativeHumidity(s, rh)); },
-        py::arg("inlet"), py::arg("rh"), "Adiabatic saturation up to rh %.");
+        py::arg("inlet"), py::arg("rh"),
+        "Adiabatic saturation up to rh %, the outlet at the inlet's enthalpy.");
   m.def("compress", [](const Stream& s, double p) { return StepDict(Compress(s, p)); },
         py::arg("inlet"), py::arg("p"), "Compression or expansion to p bar at the inlet's t.");
 }

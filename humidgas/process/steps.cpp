@@ -1,12 +1,15 @@
 #include "humidgas/process/steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "humidgas/api/internal/root.h"
 #include "humidgas/process/liquids.h"
 
 namespace humidgas {
@@ -14,10 +17,9 @@ namespace {
 
 // Absolute zero, °C: no temperature at or below it is a state.
 constexpr double kAbsoluteZeroC = -273.15;
-// The lower end of the library's temperature searches (CGas::ClTEnt's).
+// The lower end of an adiabatic saturation's search, as of the classes' own
+// temperature searches (CGas::ClTEnt's).
 constexpr double kSearchFloorC = -60;
-// J/kg: ClTEntUm's tolerance, also the yardstick of a mixing-line temperature.
-constexpr double kSolverTolerance = 50;
 
 std::string Num(double v) {
   char buf[32];
@@ -78,8 +80,11 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   // The enthalpy formula is linear in the humidity: its slope is the vapour term.
   r.vapour_term_J_per_kg = g.ClEntalpia1(t, 1, p) - g.ClEntalpia1(t, 0, p);
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;  // kg/kg
-  r.duty_J_per_kg = r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
-                    liquid * r.liquid_specific_heat_J_per_kg_K * t;
+  // A mix is adiabatic: its outlet, fog included, holds the mixed enthalpy
+  // (to rounding, which would otherwise show as a duty of 1e-12 J/kg).
+  r.duty_J_per_kg = r.step == Step::kMix ? 0
+                                         : r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
+                                               liquid * r.liquid_specific_heat_J_per_kg_K * t;
   r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
   r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
   // Far outside the correlations (an outlet at 1e300 °C) the enthalpies
@@ -100,6 +105,23 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   r.duty_kW = m * r.duty_J_per_kg / 3.6e6;
   r.latent_duty_kW = m * r.latent_duty_J_per_kg / 3.6e6;
   r.sensible_duty_kW = m * r.sensible_duty_J_per_kg / 3.6e6;
+  const double per_kg[] = {r.vapour_in_g_per_kg,  r.vapour_out_g_per_kg, r.condensate_g_per_kg,
+                           r.evaporated_g_per_kg, r.duty_J_per_kg,       r.latent_duty_J_per_kg,
+                           r.sensible_duty_J_per_kg};
+  const std::optional<double>* hourly[] = {&r.vapour_in_kg_per_h,  &r.vapour_out_kg_per_h,
+                                           &r.condensate_kg_per_h, &r.evaporated_kg_per_h,
+                                           &r.duty_kW,             &r.latent_duty_kW,
+                                           &r.sensible_duty_kW};
+  if (std::all_of(std::begin(hourly), std::end(hourly),
+                  [](const std::optional<double>* v) { return std::isfinite(**v); }))
+    return;
+  // Each hourly figure is the flow times its per-kg figure, then divided.
+  double largest = 0;
+  for (double q : per_kg) largest = std::max(largest, std::fabs(q));
+  throw std::invalid_argument(
+      std::string(StepName(r.step)) + ": a flow of " + Num(m) + " kg/h of dry carrier makes the "
+      "hourly amounts or duties overflow; accepted: a flow at which they are finite numbers, "
+      "here up to about " + Num(std::numeric_limits<double>::max() / largest) + " kg/h");
 }
 
 // The conditions of an outlet holding `x` g/kg at (t, p): saturated when the
@@ -138,9 +160,39 @@ double HighestStateAt(CGas& g, double rh, double t_max, double p) {
   return lo;
 }
 
+// Whether a search's root meets the target enthalpy `h`: where a curve of the
+// classes jumps across it (isopropanol's saturation pressure, 2 % at 80 °C)
+// the search closes on the jump, a percent off; on a continuous curve the
+// root's width leaves far less than this.
+bool Meets(double residual, double h) {
+  return std::fabs(residual) <= 1e-9 * std::max(1.0, std::fabs(h));
+}
+
+// Why a search's root does not meet its target.
+std::string PassesText(double t) {
+  return " passes it at " + Num(t) + " °C without meeting it, as where the vapour's saturation "
+         "curve jumps";
+}
+
+struct Root {
+  double t;
+  bool meets;  // false on a jump of the curve
+};
+
+// The temperature from kSearchFloorC up to `t_max` at which the gas at `rh` %
+// has the enthalpy `h`, the class's own (ClEntalpia) as the outlet state
+// shows it; none when it lies outside.
+std::optional<Root> AdiabaticTemperature(CGas& g, double h, double rh, double t_max, double p) {
+  const auto excess = [&](double t) { return g.ClEntalpia(t, rh, p) - h; };
+  const std::optional<double> t =
+      internal::FindRoot(excess, kSearchFloorC, HighestStateAt(g, rh, t_max, p));
+  if (!t) return std::nullopt;
+  return Root{*t, Meets(excess(*t), h)};
+}
+
 // The outlet of an adiabatic saturation at `outlet`, holding the inlet's
 // enthalpy `h` and `x` g/kg of vapour.
-StepResult Adiabatic(const Stream& in, const Conditions& outlet, double h, double x) {
+StepResult Saturated(const Stream& in, const Conditions& outlet, double h, double x) {
   StepResult r =
       Begin(Step::kSaturate, {in}, Outlet("saturate", in.gas(), outlet, DryMass(in)));
   r.inlet_enthalpy_J_per_kg = h;
@@ -200,14 +252,12 @@ const char* StepName(Step step) {
 const char* ProcessNoteText(ProcessNote note) {
   switch (note) {
     case ProcessNote::kFogForms:
-      return "the mixture is supersaturated: the outlet is saturated at the mixing line's "
-             "temperature and the excess vapour forms fog (counted as condensate)";
+      return "the mixture is supersaturated: the excess vapour forms fog (counted as "
+             "condensate), and the outlet is saturated at the temperature where the gas and its "
+             "fog hold the mixed enthalpy";
     case ProcessNote::kAboveBoilingPoint:
       return "the outlet lies above the vapour's boiling point at this pressure, where no "
              "vapour can condense";
-    case ProcessNote::kMixingLineApproximate:
-      return "the mixing line's temperature is approximate for this much vapour: the outlet "
-             "state's enthalpy differs from the mixed enthalpy by more than 50 J/kg";
   }
   return "";
 }
@@ -216,7 +266,6 @@ const char* ProcessNoteKey(ProcessNote note) {
   switch (note) {
     case ProcessNote::kFogForms: return "fog_forms";
     case ProcessNote::kAboveBoilingPoint: return "above_boiling_point";
-    case ProcessNote::kMixingLineApproximate: return "mixing_line_approximate";
   }
   return "";
 }
@@ -258,38 +307,71 @@ StepResult Mix(const std::vector<Stream>& inlets) {
   CGas& g = gas.legacy();
   const double p = first.p();
 
-  // Running sums of the dry carrier, its vapour and its enthalpy; the running
-  // mixture is one end of the next pair's mixing line.
-  double m = first.flows()->dry_mass_kg_per_h;
-  double mx = m * first.x();
-  double mh = m * Enthalpy(g, first.t(), first.x(), p);
-  double t = first.t();
-  for (std::size_t i = 1; i < inlets.size(); ++i) {
-    const Stream& s = inlets[i];
-    const double x1 = mx / m;
-    const double mi = s.flows()->dry_mass_kg_per_h;
-    m += mi;
-    mx += mi * s.x();
-    mh += mi * Enthalpy(g, s.t(), s.x(), p);
-    // The mixing line needs two temperatures; two gases at one mix at it.
-    if (s.t() != t) t = g.ClTEnt(mh / m, t, s.t(), x1, s.x(), p);
+  double m = 0;
+  for (const Stream& s : inlets) m += s.flows()->dry_mass_kg_per_h;
+  if (!std::isfinite(m)) {
+    throw std::invalid_argument("mix: the streams' flows add up to more than the largest number "
+                                "(" + Num(std::numeric_limits<double>::max()) + " kg/h); mix "
+                                "accepts streams whose flows add up to a finite number");
   }
-  const double x = mx / m;
-  const double h = mh / m;
+  // The mixed humidity and enthalpy, flow-weighted (weights, not flows times
+  // amounts, so that no product overflows), and the inlets' temperatures.
+  double x = 0, h = 0;
+  double t_lo = first.t(), t_hi = first.t();
+  for (const Stream& s : inlets) {
+    const double w = s.flows()->dry_mass_kg_per_h / m;
+    x += w * s.x();
+    h += w * Enthalpy(g, s.t(), s.x(), p);
+    t_lo = std::min(t_lo, s.t());
+    t_hi = std::max(t_hi, s.t());
+  }
+  if (!std::isfinite(h)) {
+    throw std::invalid_argument("mix: the streams' enthalpies are not finite numbers; mix "
+                                "accepts streams within the range of the correlations");
+  }
+  // How far the outlet at t lies above the mixed enthalpy: the gas holding
+  // the mixed humidity, or where it cannot hold that much, saturated and the
+  // rest fog, its liquid's enthalpy counted as the duty counts it.
+  const auto gas_excess = [&](double t) { return Enthalpy(g, t, x, p) - h; };
+  const double c_liquid = LiquidHeatOf(gas.vapour()).specific_heat_J_per_kg_K;
+  const auto excess = [&](double t) {
+    const std::optional<double> sat = SaturationHumidity(g, t, p);
+    if (sat && x > *sat) return Enthalpy(g, t, *sat, p) + (x - *sat) / 1000 * c_liquid * t - h;
+    return gas_excess(t);
+  };
+  // The gas's excess rises with t and, the enthalpy being linear in the
+  // humidity, is at most 0 at the coldest inlet's temperature and at least 0
+  // at the hottest's. Only rounding leaves both ends on one side (streams at
+  // one temperature): the nearer end is then the outlet.
+  const auto crossing = [](const auto& f, double lo, double hi) {
+    const std::optional<double> root = internal::FindRoot(f, lo, hi);
+    if (root) return *root;
+    return std::fabs(f(lo)) <= std::fabs(f(hi)) ? lo : hi;
+  };
+  double t = crossing(gas_excess, t_lo, t_hi);
+  if (const std::optional<double> sat = SaturationHumidity(g, t, p); sat && x > *sat) {
+    // Fog. Condensing gives the gas the vapour term less the liquid's
+    // enthalpy, which warms it: the outlet lies above, up to where the gas
+    // holds the mixed humidity, no further than the hottest inlet. Decalin's
+    // latent heat of 80 J/kg in the data makes it cool the gas instead.
+    t = excess(t) < 0 ? crossing(excess, t, t_hi) : crossing(excess, t_lo, t);
+  }
+  if (!Meets(excess(t), h)) {
+    throw std::invalid_argument("mix: no outlet holds the mixed enthalpy: the class's enthalpy "
+                                "of the saturated gas and its fog" + PassesText(t) + "; mix "
+                                "accepts streams whose mixture settles off that temperature");
+  }
 
   Conditions c;
   bool above_boiling = false;
   const double x_out = Condense(g, t, p, x, c, above_boiling);
   StepResult r = Begin(Step::kMix, inlets, Outlet("mix", gas, c, m));
   r.inlet_enthalpy_J_per_kg = h;
-  r.outlet_enthalpy_J_per_kg = h;
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, x_out, p);
   r.vapour_in_g_per_kg = x;
   r.vapour_out_g_per_kg = x_out;
   r.condensate_g_per_kg = x - x_out;
   if (r.condensate_g_per_kg > 0) r.notes.push_back(ProcessNote::kFogForms);
-  // The state solvers' tolerance (ClTEntUm's) is the yardstick.
-  if (!(std::fabs(Enthalpy(g, t, x_out, p) - h) <= kSolverTolerance))
-    r.notes.push_back(ProcessNote::kMixingLineApproximate);
   Close(r, m);
   return r;
 }
@@ -313,14 +395,14 @@ StepResult SaturateToTemperature(const Stream& in, double t) {
   }
   const std::optional<double> sat = SaturationHumidity(g, t, p);
   if (!std::isfinite(x) || (sat && x > *sat)) {
-    const double t_sat =
-        g.ClTEntUm(h, 100, kSearchFloorC, HighestStateAt(g, 100, in.t(), p), p);
-    throw std::invalid_argument("saturate: at " + Num(t) + " °C the inlet's enthalpy would need "
-                                "more vapour than saturation; saturate accepts a target from "
-                                "the inlet's " + Num(in.t()) + " °C down to the adiabatic "
-                                "saturation temperature, about " + Num(t_sat) + " °C");
+    const std::optional<Root> t_sat = AdiabaticTemperature(g, h, 100, in.t(), p);
+    throw std::invalid_argument(
+        "saturate: at " + Num(t) + " °C the inlet's enthalpy would need more vapour than "
+        "saturation; saturate accepts a target from the inlet's " + Num(in.t()) + " °C down to "
+        "the adiabatic saturation temperature, " +
+        (t_sat ? "about " + Num(t_sat->t) + " °C" : "here below " + Num(kSearchFloorC) + " °C"));
   }
-  return Adiabatic(in, Conditions{t, p, Input::kX, x}, h, x);
+  return Saturated(in, Conditions{t, p, Input::kX, x}, h, x);
 }
 
 StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
@@ -334,21 +416,23 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
                                 Num(rh_in) + " % up to 100 %");
   }
   const double h = Enthalpy(g, in.t(), in.x(), p);
-  const double lo = kSearchFloorC;
-  const double hi = HighestStateAt(g, rh, in.t(), p);
-  const double t = g.ClTEntUm(h, rh, lo, hi, p);
-  const double x = g.ClUmAss(t, rh, p);
-  // A root outside the bounds comes back as the nearer bound, off the
-  // enthalpy by more than the solver's 50 J/kg.
-  const bool at_bound = t - lo < 2e-3 || hi - t < 2e-3;
-  if (!std::isfinite(x) || x < 0 ||
-      (at_bound && !(std::fabs(Enthalpy(g, t, x, p) - h) < kSolverTolerance))) {
+  // Already there, or a rounding above: nothing evaporates.
+  if (rh <= rh_in) return Saturated(in, in.state().conditions, h, in.x());
+  const std::optional<Root> t = AdiabaticTemperature(g, h, rh, in.t(), p);
+  const double x = t ? g.ClUmAss(t->t, rh, p) : 0;
+  if (t && !t->meets) {
+    throw std::invalid_argument("saturate: no outlet at " + Num(rh) + " % holds the inlet's "
+                                "enthalpy: the class's enthalpy at " + Num(rh) + " %" +
+                                PassesText(t->t) + "; saturate accepts a relative humidity whose "
+                                "adiabatic temperature lies off that temperature");
+  }
+  if (!t || !std::isfinite(x) || x < 0) {
     throw std::invalid_argument("saturate: no temperature between " + Num(kSearchFloorC) +
                                 " °C and the inlet's " + Num(in.t()) + " °C gives " + Num(rh) +
                                 " % at the inlet's enthalpy; saturate accepts a relative "
                                 "humidity whose adiabatic temperature lies in that range");
   }
-  return Adiabatic(in, Conditions{t, p, Input::kRh, rh}, h, x);
+  return Saturated(in, Conditions{t->t, p, Input::kRh, rh}, h, x);
 }
 
 StepResult Compress(const Stream& in, double p) {

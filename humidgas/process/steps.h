@@ -19,21 +19,18 @@ HUMIDGAS_API const char* StepName(Step step);
 
 /// What a step's result can carry besides its numbers.
 enum class ProcessNote : std::uint8_t {
-  /// A mix came out supersaturated: the outlet is saturated at the mixing
-  /// line's temperature and the excess leaves the gas as fog.
+  /// A mix came out supersaturated: the excess leaves the gas as fog, and the
+  /// outlet is saturated at the temperature where gas and fog hold the mixed
+  /// enthalpy.
   kFogForms,
   /// A cool or compress outlet lies above the vapour's boiling point at the
   /// total pressure, where no amount of vapour can condense.
   kAboveBoilingPoint,
-  /// A mix whose mixing-line temperature is only approximate: at it the mixed
-  /// humidity has an enthalpy more than 50 J/kg off the mixed enthalpy.
-  kMixingLineApproximate,
 };
 
 /// The sentence of `note`.
 HUMIDGAS_API const char* ProcessNoteText(ProcessNote note);
-/// A short stable key of `note`: "fog_forms", "above_boiling_point",
-/// "mixing_line_approximate".
+/// A short stable key of `note`: "fog_forms", "above_boiling_point".
 HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
 
 /// The outcome of a step, from its inlet stream(s) to its outlet stream.
@@ -53,9 +50,12 @@ HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
 /// A saturate step keeps the enthalpy of the gas, so its total duty is the
 /// enthalpy the liquid taken up brings at the outlet temperature, which the
 /// constant-enthalpy line sets aside (negative; its latent part is positive,
-/// its sensible part the gas's cooling). A mix with fog likewise shows the
-/// fog's liquid enthalpy.
-/// Balances, to rounding: vapour_in + evaporated = vapour_out + condensate.
+/// its sensible part the gas's cooling). A mix is adiabatic: its total duty is
+/// 0, fog or not (with fog, a negative latent part and the sensible part that
+/// warms the gas).
+/// Balances, to rounding: vapour_in + evaporated = vapour_out + condensate,
+/// and with the outlet state's own enthalpy (Quantity::kEnthalpy) the
+/// enthalpy balance of the duty's definition.
 struct StepResult {
   Step step = Step::kHeat;
   std::vector<Stream> inlets;  ///< one, or the streams of a mix in their order
@@ -63,9 +63,10 @@ struct StepResult {
 
   /// Of the inlet (flow-weighted for a mix), J per kg of dry carrier.
   double inlet_enthalpy_J_per_kg = 0;
-  /// The balance value, exactly. The outlet state's enthalpy agrees with it to
-  /// rounding where the outlet temperature is given, and within the solver's
-  /// tolerance where a solver found it (for a mix, see Mix).
+  /// Of the gas leaving, J per kg of dry carrier: the formula at the outlet's
+  /// temperature and vapour_out (a saturate step: the inlet's, which it
+  /// keeps). The outlet state's enthalpy agrees with it to rounding, also
+  /// where a search found the outlet temperature.
   double outlet_enthalpy_J_per_kg = 0;
 
   double vapour_in_g_per_kg = 0;   ///< vapour entering (flow-weighted for a mix), g/kg
@@ -103,7 +104,8 @@ struct StepResult {
 // Every step takes the outlet condition in the classes' units and refuses a
 // bad one with std::invalid_argument, whose message says what is accepted:
 // a temperature or pressure that is not finite, or where the gas has no
-// physical state.
+// physical state. Each also refuses an inlet flow at which an hourly amount or
+// a duty in kW would overflow.
 
 /// Heating to `t` °C, at least the inlet's. The humidity stays.
 /// @throws std::invalid_argument for a lower target (use Cool).
@@ -116,19 +118,18 @@ HUMIDGAS_API StepResult Heat(const Stream& inlet, double t);
 HUMIDGAS_API StepResult Cool(const Stream& inlet, double t);
 
 /// Adiabatic mixing of two or more streams of one gas at one pressure, each
-/// with a flow. Dry carrier and vapour add, the enthalpy is flow-weighted, and
-/// the temperature is the mixing line's (CGas::ClTEnt, on its line within
-/// 5 J/kg or a 1e-5 K bracket); more than two streams
-/// mix pairwise in the order given. Two streams at one temperature mix at it.
-/// The line runs straight in temperature and humidity, while the vapour's
-/// enthalpy grows with temperature: for heavy vapour loads over a wide
-/// temperature gap (0.5 kg/kg of acetone over 30 K) the outlet state's
-/// enthalpy lies kJ/kg off the balance value, and
-/// ProcessNote::kMixingLineApproximate says so.
-/// A supersaturated mixture keeps the line's saturation cut: the outlet is
-/// saturated and the excess is fog (condensate, ProcessNote::kFogForms).
+/// with a flow, all at once (their order does not matter). Dry carrier and
+/// vapour add and the enthalpy is flow-weighted; the outlet temperature is the
+/// one at which the class's enthalpy of the mixed humidity (ClEntalpia1) is
+/// the mixed enthalpy (to about 1e-13 K), so it lies between the inlets'
+/// temperatures. Where the gas cannot hold the mixed humidity there, the
+/// outlet is saturated and the excess is fog (condensate,
+/// ProcessNote::kFogForms): the temperature is then the one at which the
+/// saturated gas's enthalpy plus the fog's (LiquidHeatOf × t) is the mixed
+/// enthalpy, above the temperature without fog. The duty is 0.
 /// @throws std::invalid_argument for fewer than two streams, different gases
-///         or pressures, or a stream without a flow above 0.
+///         or pressures, a stream without a flow above 0, or flows whose sum
+///         or hourly amounts overflow.
 HUMIDGAS_API StepResult Mix(const std::vector<Stream>& inlets);
 
 /// Adiabatic saturation or evaporation (an evaporative cooler, a dryer) at the
@@ -139,8 +140,10 @@ HUMIDGAS_API StepResult Mix(const std::vector<Stream>& inlets);
 HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t);
 
 /// As SaturateToTemperature, up to `rh` % (from the inlet's relative humidity
-/// up to 100); the temperature is CGas::ClTEntUm's, within its 50 J/kg or
-/// 1e-3 K, searched from -60 °C (as the mixing line) up to the inlet's.
+/// up to 100): the outlet temperature, searched from -60 °C (as the classes'
+/// own searches) up to the inlet's, is the one at which the class's enthalpy
+/// at rh (ClEntalpia, the outlet state's) is the inlet's (to about 1e-13 K).
+/// An rh at the inlet's, or a rounding below it, leaves the inlet as it is.
 /// @throws std::invalid_argument for an rh below the inlet's or above 100, or
 ///         one whose adiabatic temperature lies below -60 °C.
 HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh);

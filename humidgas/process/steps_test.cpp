@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "humidgas/api/ranges.h"
 #include "humidgas/testing/concurrent.h"
 #include "humidgas/vapours/solvents.h"
 #include "humidgas/vapours/vapore.h"
@@ -41,10 +48,43 @@ bool Contains(const StepResult& r, ProcessNote n) {
   return std::find(r.notes.begin(), r.notes.end(), n) != r.notes.end();
 }
 
-// What every step owes: carrier and vapour balanced, the outlet enthalpy the
-// balance value, the duty split summing to the total, hourly figures the
-// per-kg ones times the flow.
+double DryMassOf(const Stream& s) { return s.has_flow() ? s.flows()->dry_mass_kg_per_h : 1.0; }
+
+// The enthalpy balance of a step as its states show it: what enters (the
+// inlet states' enthalpy flows and the duty) less what leaves (the outlet
+// state's enthalpy flow and the liquid at the outlet temperature), over the
+// largest of these flows; per kg of dry carrier without flows. None where a
+// state shows no enthalpy.
+std::optional<double> EnthalpyImbalance(const StepResult& r) {
+  double in = 0, largest = 0;
+  for (const Stream& s : r.inlets) {
+    const Value& h = s.state()[Quantity::kEnthalpy];
+    if (!h.ok()) return std::nullopt;
+    in += DryMassOf(s) * h.value;
+    largest = std::max(largest, std::fabs(DryMassOf(s) * h.value));
+  }
+  const Value& h_out = r.outlet.state()[Quantity::kEnthalpy];
+  if (!h_out.ok()) return std::nullopt;
+  const double m = DryMassOf(r.outlet);
+  const double gas = m * h_out.value;
+  const double liquid = m * (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000 *
+                        r.liquid_specific_heat_J_per_kg_K * r.outlet.t();
+  const double duty = m * r.duty_J_per_kg;
+  largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty)});
+  const double imbalance = std::fabs(in + duty - gas - liquid);
+  return largest > 0 ? imbalance / largest : imbalance;
+}
+
+// What every step owes: carrier and vapour balanced, the enthalpy balanced
+// by the states shown, the duty split summing to the total, hourly figures
+// the per-kg ones times the flow.
 void ExpectBalanced(const StepResult& r) {
+  const std::optional<double> imbalance = EnthalpyImbalance(r);
+  ASSERT_TRUE(imbalance) << "a state without an enthalpy";
+  EXPECT_LE(*imbalance, 1e-9);
+  const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
+  EXPECT_NEAR(r.outlet_enthalpy_J_per_kg, h_state,
+              1e-9 * std::max({1.0, std::fabs(h_state), std::fabs(r.inlet_enthalpy_J_per_kg)}));
   const double scale = std::max({1.0, r.vapour_in_g_per_kg, r.vapour_out_g_per_kg});
   EXPECT_NEAR(r.vapour_in_g_per_kg + r.evaporated_g_per_kg,
               r.vapour_out_g_per_kg + r.condensate_g_per_kg, 1e-12 * scale);
@@ -159,25 +199,24 @@ TEST_P(Steps, BalanceCarrierVapourAndDuty) {
               1e-6 * std::max(1.0, std::fabs(r.latent_duty_J_per_kg)));
 }
 
-TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStatesWithinTolerance) {
+TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStates) {
   const StepCase& c = GetParam();
   const Gas gas(c.carrier, c.vapour);
   const StepResult r = c.step(In(gas, c.in.t, c.in.input, c.in.value, c.in.p, c.kg_per_h));
-  const double h_state = H(gas, r.outlet.t(), r.outlet.x(), r.outlet.p());
+  const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
+  ASSERT_TRUE(r.outlet.state()[Quantity::kEnthalpy].ok());
+  EXPECT_EQ(h_state, H(gas, r.outlet.t(), r.outlet.x(), r.outlet.p()));
   if (r.step == Step::kSaturate) {
+    // The inlet's, kept: to a temperature the formula is inverted, to an rh
+    // the temperature is searched, both to rounding.
     EXPECT_EQ(r.outlet_enthalpy_J_per_kg, r.inlet_enthalpy_J_per_kg);
-    // To a temperature the formula is inverted (rounding); to an rh the
-    // temperature is ClTEntUm's, within 50 J/kg.
-    const double tol = r.outlet.state().conditions.input == Input::kRh ? 50 : 1e-6;
-    EXPECT_NEAR(h_state, r.outlet_enthalpy_J_per_kg, tol);
   } else {
     // Outlet temperature given: the balance value is the formula at the
     // outlet's own temperature and humidity.
     EXPECT_EQ(r.outlet_enthalpy_J_per_kg,
               H(gas, r.outlet.t(), r.vapour_out_g_per_kg, r.outlet.p()));
-    EXPECT_NEAR(h_state, r.outlet_enthalpy_J_per_kg,
-                1e-12 * std::max(1.0, std::fabs(h_state)));
   }
+  EXPECT_NEAR(h_state, r.outlet_enthalpy_J_per_kg, 1e-12 * std::max(1.0, std::fabs(h_state)));
 }
 
 TEST_P(Steps, CondensateIsTheVapourAboveSaturationAtTheOutlet) {
@@ -301,7 +340,78 @@ Stream AirStream(double t, double rh, double kg_per_h, double p = kP) {
   return In(Gas(), t, Input::kRh, rh, p, kg_per_h);
 }
 
-TEST(Mix, TemperatureIsTheMixingLinesAndTheBalanceIsFlowWeighted) {
+struct Mixed {
+  double x;        // g/kg
+  double h;        // J/kg
+  double h_scale;  // the largest inlet enthalpy, J/kg, the yardstick of h's rounding
+};
+
+// The flow-weighted humidity and enthalpy, written out.
+Mixed FlowWeighted(const std::vector<Stream>& streams) {
+  double m = 0, mx = 0, mh = 0, h_scale = 1;
+  for (const Stream& s : streams) {
+    const double mi = s.flows()->dry_mass_kg_per_h;
+    const double h = H(s.gas(), s.t(), s.x(), s.p());
+    m += mi;
+    mx += mi * s.x();
+    mh += mi * h;
+    h_scale = std::max(h_scale, std::fabs(h));
+  }
+  return {mx / m, mh / m, h_scale};
+}
+
+// The temperature at which the gas holding `x` g/kg has the enthalpy `h`, by
+// plain bisection between `lo` and `hi`: the outlet without fog.
+double TemperatureAt(const Gas& gas, double x, double h, double p, double lo, double hi) {
+  for (int i = 0; i < 200 && hi - lo > 1e-12; ++i) {
+    const double mid = (lo + hi) / 2;
+    (H(gas, mid, x, p) < h ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// What every mix owes besides its balance: the mixed humidity, the outlet at
+// the mixed enthalpy, no duty; fog only where saturation at the outlet
+// cannot hold the mixture.
+void ExpectMixed(const std::vector<Stream>& streams, const StepResult& r) {
+  ExpectBalanced(r);
+  const Gas& gas = streams.front().gas();
+  const double p = streams.front().p();
+  const Mixed mixed = FlowWeighted(streams);
+  EXPECT_NEAR(r.vapour_in_g_per_kg, mixed.x, 1e-12 * std::max(1.0, mixed.x));
+  EXPECT_NEAR(r.inlet_enthalpy_J_per_kg, mixed.h, 1e-12 * mixed.h_scale);
+  EXPECT_EQ(r.duty_J_per_kg, 0);
+  const double t = r.outlet.t();
+  double t_lo = streams.front().t(), t_hi = t_lo;
+  for (const Stream& s : streams) {
+    t_lo = std::min(t_lo, s.t());
+    t_hi = std::max(t_hi, s.t());
+  }
+  EXPECT_GE(t, t_lo);
+  EXPECT_LE(t, t_hi);
+  const bool fog = Contains(r, ProcessNote::kFogForms);
+  EXPECT_EQ(fog, r.condensate_g_per_kg > 0);
+  const double sat = Saturation(gas, t, p);
+  if (fog) {
+    EXPECT_EQ(r.vapour_out_g_per_kg, sat);
+    EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, 100, 1e-9);
+    // Fog where the saturation at the temperature without it holds less than
+    // the mixture. Condensing gives the gas the vapour term less the liquid's
+    // enthalpy: with a real latent heat (not decalin's 80 J/kg of the data)
+    // that warms it above that temperature.
+    const double t_dry = TemperatureAt(gas, mixed.x, mixed.h, p, t_lo, t_hi);
+    EXPECT_GT(mixed.x, Saturation(gas, t_dry, p));
+    const double vapour_term = H(gas, t_dry, 1000, p) - H(gas, t_dry, 0, p);
+    if (vapour_term > r.liquid_specific_heat_J_per_kg_K * t_dry) {
+      EXPECT_GT(t, t_dry - 1e-9);
+    }
+  } else {
+    EXPECT_EQ(r.vapour_out_g_per_kg, r.vapour_in_g_per_kg);
+    EXPECT_LE(r.vapour_out_g_per_kg, sat);
+  }
+}
+
+TEST(Mix, TheOutletHoldsTheMixedEnthalpyAtTheMixedHumidity) {
   struct Pair {
     const char* carrier;
     const char* vapour;
@@ -311,58 +421,64 @@ TEST(Mix, TemperatureIsTheMixingLinesAndTheBalanceIsFlowWeighted) {
       {"air", "water", 35, 40, 1000, 20, 50, 2000},
       {"air", "water", -10, 80, 500, 25, 30, 100},
       {"nitrogen", "toluene", 40, 20, 300, 10, 90, 700},
+      // Half a kg of acetone per kg over 30 K: far off a straight line in
+      // temperature and humidity.
       {"nitrogen", "acetone", 30, 50, 100, 0, 10, 100},
       {"air", "ethanol", 15, 60, 400, 45, 10, 400},
   };
   for (const Pair& c : pairs) {
     SCOPED_TRACE(std::string(c.vapour) + " in " + c.carrier + " at " + std::to_string(c.t1));
     const Gas gas(c.carrier, c.vapour);
-    const Stream a = In(gas, c.t1, Input::kRh, c.rh1, kP, c.m1);
-    const Stream b = In(gas, c.t2, Input::kRh, c.rh2, kP, c.m2);
-    const StepResult r = Mix({a, b});
-    ExpectBalanced(r);
-    const double x = (c.m1 * a.x() + c.m2 * b.x()) / (c.m1 + c.m2);
-    const double h = (c.m1 * H(gas, c.t1, a.x(), kP) + c.m2 * H(gas, c.t2, b.x(), kP)) /
-                     (c.m1 + c.m2);
-    EXPECT_NEAR(r.vapour_in_g_per_kg, x, 1e-12 * x);
-    EXPECT_NEAR(r.outlet_enthalpy_J_per_kg, h, 1e-9 * std::fabs(h));
-    EXPECT_EQ(r.outlet_enthalpy_J_per_kg, r.inlet_enthalpy_J_per_kg);
-    const double t = gas.legacy().ClTEnt(r.outlet_enthalpy_J_per_kg, c.t1, c.t2, a.x(), b.x(), kP);
-    EXPECT_EQ(r.outlet.t(), t);
-    EXPECT_EQ(r.duty_J_per_kg, 0);
-    EXPECT_EQ(r.condensate_g_per_kg, 0);
-    // On the mixing line the solver's enthalpy is within its 5 J/kg (or its
-    // 1e-5 K bracket); the balance humidity lies a hair off the line.
-    const double x_line = a.x() + (t - c.t1) * (b.x() - a.x()) / (c.t2 - c.t1);
-    const double slope = std::fabs(H(gas, t + 1e-3, x_line, kP) - H(gas, t, x_line, kP)) / 1e-3;
-    EXPECT_NEAR(H(gas, t, x_line, kP), h, std::max(5.0, slope * 1e-5));
-    const double off = std::fabs(H(gas, t, r.vapour_out_g_per_kg, kP) - h);
-    EXPECT_EQ(Contains(r, ProcessNote::kMixingLineApproximate), off > 50) << off;
-    EXPECT_FALSE(Contains(r, ProcessNote::kFogForms));
-    // Half a kg of acetone per kg over 30 K: the line is kJ/kg off.
-    if (std::string(c.vapour) == "acetone") {
-      EXPECT_GT(off, 1000);
-    }
+    const std::vector<Stream> streams = {In(gas, c.t1, Input::kRh, c.rh1, kP, c.m1),
+                                         In(gas, c.t2, Input::kRh, c.rh2, kP, c.m2)};
+    const StepResult r = Mix(streams);
+    ExpectMixed(streams, r);
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(r.outlet.state().conditions.input, Input::kX);
+    EXPECT_EQ(r.outlet.state().conditions.value, r.vapour_in_g_per_kg);
+    EXPECT_NEAR(r.outlet.state()[Quantity::kEnthalpy].value, r.inlet_enthalpy_J_per_kg,
+                1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
   }
 }
 
-TEST(Mix, MoreThanTwoStreamsMixPairwiseInOrder) {
+// The mixes that closed on the wrong end of a straight mixing line, whose
+// enthalpy is not monotonic where the colder stream is the moister.
+TEST(Mix, AColderMoisterStreamMixesAtTheBalance) {
+  const std::vector<Stream> streams = {AirStream(15, 95, 2000), AirStream(22, 30, 1000)};
+  const StepResult r = Mix(streams);
+  ExpectMixed(streams, r);
+  EXPECT_NEAR(r.inlet_enthalpy_J_per_kg, 38601, 0.5);  // not 74130 at 52 °C
+  EXPECT_NEAR(r.outlet.t(), 17.3, 0.05);
+  EXPECT_TRUE(r.notes.empty());
+
   const Gas air;
+  const Stream a = In(air, 25, Input::kX, 10, kP, 1000);
+  const Stream b = In(air, 26, Input::kX, 5, kP, 1000);
+  const StepResult ab = Mix({a, b});
+  const StepResult ba = Mix({b, a});
+  ExpectMixed({a, b}, ab);
+  EXPECT_NEAR(ab.outlet.t(), 25.5, 0.05);  // not 56 °C
+  EXPECT_NEAR(ba.outlet.t(), ab.outlet.t(), 1e-12);
+  EXPECT_NEAR(ba.outlet.x(), ab.outlet.x(), 1e-12);
+}
+
+TEST(Mix, MoreThanTwoStreamsMixAllAtOnceInAnyOrder) {
   const Stream a = AirStream(35, 40, 1000);
   const Stream b = AirStream(20, 50, 2000);
   const Stream c = AirStream(5, 90, 500);
-  const StepResult r = Mix({a, b, c});
-  ExpectBalanced(r);
-  CGas& g = air.legacy();
-  const double x_ab = (1000 * a.x() + 2000 * b.x()) / 3000;
-  const double h_ab = (1000 * H(air, 35, a.x(), kP) + 2000 * H(air, 20, b.x(), kP)) / 3000;
-  const double t_ab = g.ClTEnt(h_ab, 35, 20, a.x(), b.x(), kP);
-  const double h_abc = (1000 * H(air, 35, a.x(), kP) + 2000 * H(air, 20, b.x(), kP) +
-                        500 * H(air, 5, c.x(), kP)) / 3500;
-  EXPECT_NEAR(r.outlet_enthalpy_J_per_kg, h_abc, 1e-9 * h_abc);
-  EXPECT_EQ(r.outlet.t(), g.ClTEnt(r.outlet_enthalpy_J_per_kg, t_ab, 5, x_ab, c.x(), kP));
-  EXPECT_EQ(*r.dry_mass_kg_per_h, 3500);
-  EXPECT_EQ(r.inlets.size(), 3u);
+  const StepResult abc = Mix({a, b, c});
+  ExpectMixed({a, b, c}, abc);
+  EXPECT_EQ(*abc.dry_mass_kg_per_h, 3500);
+  EXPECT_EQ(abc.inlets.size(), 3u);
+  const StepResult cab = Mix({c, a, b});
+  EXPECT_NEAR(cab.outlet.t(), abc.outlet.t(), 1e-12);
+  EXPECT_NEAR(cab.outlet.x(), abc.outlet.x(), 1e-12);
+  // Without fog, mixing two first and then the third is the same mix.
+  const StepResult ab = Mix({a, b});
+  ASSERT_TRUE(ab.notes.empty());
+  const StepResult ab_c = Mix({ab.outlet, c});
+  EXPECT_NEAR(ab_c.outlet.t(), abc.outlet.t(), 1e-9);
+  EXPECT_NEAR(ab_c.outlet.x(), abc.outlet.x(), 1e-12);
 }
 
 TEST(Mix, TwoStreamsAtOneTemperatureMixAtIt) {
@@ -372,23 +488,26 @@ TEST(Mix, TwoStreamsAtOneTemperatureMixAtIt) {
   EXPECT_NEAR(H(Gas(), 25, r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg, 1e-9);
 }
 
-TEST(Mix, ASupersaturatedMixtureFormsFog) {
+TEST(Mix, ASupersaturatedMixtureFormsFogAtNoDuty) {
   const Gas air;
-  const Stream hot = AirStream(50, 100, 1000);
-  const Stream cold = AirStream(0, 100, 1000);
-  const StepResult r = Mix({hot, cold});
-  ExpectBalanced(r);
-  EXPECT_TRUE(Contains(r, ProcessNote::kFogForms));
-  // The line's saturation cut stands: the outlet is saturated at its
-  // temperature and the excess is fog.
-  const double h = r.outlet_enthalpy_J_per_kg;
-  EXPECT_EQ(r.outlet.t(), air.legacy().ClTEnt(h, 50, 0, hot.x(), cold.x(), kP));
-  const double sat = Saturation(air, r.outlet.t(), kP);
-  EXPECT_EQ(r.vapour_out_g_per_kg, sat);
-  EXPECT_NEAR(r.condensate_g_per_kg, (hot.x() + cold.x()) / 2 - sat, 1e-12);
-  EXPECT_GT(r.condensate_g_per_kg, 0.5);
-  EXPECT_NEAR(H(air, r.outlet.t(), sat, kP), h, 5);
-  EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, 100, 1e-9);
+  for (const auto& [t_hot, t_cold, rh] : {std::tuple{50.0, 0.0, 100.0}, {40.0, 0.0, 95.0}}) {
+    SCOPED_TRACE(t_hot);
+    const std::vector<Stream> streams = {AirStream(t_hot, rh, 1000), AirStream(t_cold, rh, 1000)};
+    const StepResult r = Mix(streams);
+    ExpectMixed(streams, r);
+    ASSERT_TRUE(Contains(r, ProcessNote::kFogForms));
+    EXPECT_EQ(r.outlet.state().conditions.input, Input::kRh);
+    // The saturated gas and its fog, the liquid at the outlet temperature,
+    // hold the mixed enthalpy; condensing is latent heat given to the gas.
+    const double t = r.outlet.t();
+    const double fog = r.condensate_g_per_kg / 1000 * r.liquid_specific_heat_J_per_kg_K * t;
+    EXPECT_NEAR(r.outlet.state()[Quantity::kEnthalpy].value + fog, r.inlet_enthalpy_J_per_kg,
+                1e-9 * r.inlet_enthalpy_J_per_kg);
+    EXPECT_GT(r.condensate_g_per_kg, 0.5);
+    EXPECT_LT(r.latent_duty_J_per_kg, 0);
+    EXPECT_EQ(r.sensible_duty_J_per_kg, -r.latent_duty_J_per_kg);
+    EXPECT_EQ(*r.duty_kW, 0);
+  }
 }
 
 TEST(Mix, BadStreamsAreRefusedSayingWhatIsAccepted) {
@@ -430,7 +549,7 @@ TEST(Saturate, ToAnOutletTemperatureKeepsTheEnthalpy) {
   EXPECT_EQ(SaturateToTemperature(in, 120).evaporated_g_per_kg, 0);
 }
 
-TEST(Saturate, ToAnOutletRelativeHumidityUsesTheClassSolver) {
+TEST(Saturate, ToAnOutletRelativeHumidityKeepsTheEnthalpyTheOutletShows) {
   struct Case {
     const char* carrier;
     const char* vapour;
@@ -442,6 +561,9 @@ TEST(Saturate, ToAnOutletRelativeHumidityUsesTheClassSolver) {
       {"nitrogen", "toluene", 80, 5, 80},
       {"nitrogen", "acetone", 70, 20, 60},
       {"air", "ethanol", 50, 10, 95},
+      // Kilograms of acetone per kg, above its boiling point: where a
+      // tolerance of 50 J/kg or 1e-3 K left kJ/kg out of balance.
+      {"nitrogen", "acetone", 120, 20000, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.vapour) + " to " + std::to_string(c.rh));
@@ -450,21 +572,47 @@ TEST(Saturate, ToAnOutletRelativeHumidityUsesTheClassSolver) {
     ExpectBalanced(r);
     EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, c.rh, 1e-9);
     EXPECT_EQ(r.vapour_out_g_per_kg, gas.legacy().ClUmAss(r.outlet.t(), c.rh, kP));
-    // ClTEntUm stops within 50 J/kg or a 1e-3 K bracket.
-    const double t = r.outlet.t();
-    const double slope = std::fabs(H(gas, t + 1e-3, gas.legacy().ClUmAss(t + 1e-3, c.rh, kP), kP) -
-                                   H(gas, t, r.vapour_out_g_per_kg, kP)) / 1e-3;
-    EXPECT_NEAR(H(gas, t, r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg,
-                std::max(50.0, slope * 1e-3));
-    EXPECT_LT(t, c.t);
+    const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
+    EXPECT_EQ(h_state, gas.legacy().ClEntalpia(r.outlet.t(), c.rh, kP));
+    EXPECT_NEAR(h_state, r.inlet_enthalpy_J_per_kg, 1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+    EXPECT_LT(r.outlet.t(), c.t);
+  }
+  // At the inlet's own rh, or a rounding below it, the inlet stays as it is.
+  const Gas air;
+  const Stream at_40 = In(air, 30, Input::kRh, 40);
+  for (double rh : {40.0, 40 - 1e-7}) {
+    const StepResult r = SaturateToRelativeHumidity(at_40, rh);
+    EXPECT_EQ(r.outlet.t(), 30);
+    EXPECT_EQ(r.evaporated_g_per_kg, 0);
+    EXPECT_EQ(r.outlet.x(), at_40.x());
   }
   // At 100 % the outlet is the adiabatic saturation temperature, which no
   // lower target reaches.
-  const Gas air;
   const Stream in = In(air, 30, Input::kX, 3);
   const double t_sat = SaturateToRelativeHumidity(in, 100).outlet.t();
   EXPECT_NO_THROW(SaturateToTemperature(in, t_sat + 0.01));
   EXPECT_THROW(SaturateToTemperature(in, t_sat - 0.1), std::invalid_argument);
+}
+
+TEST(Saturate, NoOutletOnAJumpOfTheSaturationCurveIsRefused) {
+  // Isopropanol's saturation pressure jumps by 2 % at 80 °C: at 72.98 % the
+  // enthalpy leaps past this inlet's there, so no temperature holds it.
+  const Gas gas("nitrogen", "isopropanol");
+  const double p = 1.3702602980881227;
+  const Stream in = In(gas, 81.870851655729993, Input::kX, 2104.4127005889118, p);
+  try {
+    SaturateToRelativeHumidity(in, 72.983218);
+    ADD_FAILURE() << "an outlet on the jump";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("at 80 °C without meeting it"), std::string::npos)
+        << e.what();
+  }
+  // Off the jump, on either side, the balance closes.
+  for (double rh : {70.0, 76.0}) {
+    const StepResult r = SaturateToRelativeHumidity(in, rh);
+    ExpectBalanced(r);
+    EXPECT_NE(r.outlet.t(), 80);
+  }
 }
 
 TEST(Saturate, TargetsOutsideTheAdiabaticLineAreRefused) {
@@ -532,6 +680,256 @@ TEST(Compress, ABadPressureIsRefused) {
   }
 }
 
+// Flows too large for a double
+
+TEST(Flows, AFlowWhoseHourlyFiguresOverflowIsRefused) {
+  const auto refused = [](const std::function<void()>& step, const char* says) {
+    try {
+      step();
+      ADD_FAILURE() << "accepted: " << says;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  };
+  const Stream huge = AirStream(10, 50, 1e308);
+  refused([&] { Heat(huge, 40); }, "heat: a flow of 1e+308 kg/h of dry carrier");
+  refused([&] { Cool(huge, 0); }, "accepted: a flow at which they are finite");
+  refused([&] { Compress(huge, 3); }, "kg/h");
+  refused([&] { SaturateToRelativeHumidity(huge, 90); }, "kg/h");
+  refused([&] { Mix({huge, AirStream(20, 50, 1e308)}); }, "add up to a finite number");
+  const Flow normal{1.5e308, FlowUnit::kNormalDryNm3PerH};
+  refused([&] { Stream::At(Gas(), {20, kP, Input::kRh, 50}, normal); },
+          "kg/h, m³/h and Nm³/h are all finite");
+  // A flow short of that is accepted.
+  const StepResult ok = Heat(AirStream(10, 50, 1e300), 40);
+  EXPECT_TRUE(std::isfinite(*ok.duty_kW));
+}
+
+// Balances over random cases: every step, every carrier and vapour pair.
+
+// Every carrier with water; air, nitrogen and argon, the carriers with a
+// component code, with steam and each solvent.
+const std::vector<Gas>& EveryGas() {
+  static const std::vector<Gas> gases = [] {
+    std::vector<Gas> out;
+    for (const Substance& carrier : Substances())
+      for (const Substance& vapour : Substances())
+        if (carrier.can_carry() && vapour.can_be_carried() && CanCarry(carrier, vapour))
+          out.emplace_back(carrier, vapour);
+    return out;
+  }();
+  return gases;
+}
+
+// Where the correlations hold: -40..150 °C within the ranges kept for the
+// vapour's curve and heat and the carrier's heat.
+struct Window {
+  double lo = -40, hi = 150;
+};
+
+Window WindowOf(const Gas& gas) {
+  Window w;
+  const char* vapour = gas.vapour().class_name;
+  const CorrelationRange* ranges[] = {
+      FindRange(vapour, Correlation::kSaturationPressure),
+      gas.vapour().carriers_own_vapour ? nullptr : FindRange(vapour, Correlation::kSpecificHeat),
+      FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)};
+  for (const CorrelationRange* r : ranges) {
+    if (!r) continue;
+    w.lo = std::max(w.lo, r->t_min_C);
+    w.hi = std::min(w.hi, r->t_max_C);
+  }
+  return w;
+}
+
+// The top of the window for an inlet at p: where the vapour's saturation
+// pressure reaches 90 % of the total, short of its boiling point (closer to
+// it the classes' humidity from the relative humidity loses digits).
+double InletTop(const Gas& gas, double p, const Window& w) {
+  CGas& g = gas.legacy();
+  const double ps_max = 0.9 * 100 * p;
+  if (g.ClPresSat(w.hi) < ps_max) return w.hi;
+  double lo = w.lo, hi = w.hi;
+  for (int i = 0; i < 200 && hi - lo > 1e-9; ++i) {
+    const double mid = (lo + hi) / 2;
+    (g.ClPresSat(mid) < ps_max ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+struct Draw {
+  std::mt19937_64& rng;
+  double operator()(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  }
+  std::size_t Index(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  }
+};
+
+// A random inlet of `gas` at `p` bar that exists: below the vapour's boiling
+// point, the humidity by rh or by x up to saturation, with a flow of 1 to
+// 1e4 kg/h; none when the state has no absolute humidity or enthalpy.
+std::optional<Stream> RandomInlet(Draw& draw, const Gas& gas, double p) {
+  const Window w = WindowOf(gas);
+  const double t = draw(w.lo, InletTop(gas, p, w));
+  const bool by_rh = draw(0, 1) < 0.5;
+  const double value = by_rh ? draw(0, 100) : draw(0, 1) * Saturation(gas, t, p);
+  const State state = gas.At(Conditions{t, p, by_rh ? Input::kRh : Input::kX, value});
+  if (!state[Quantity::kAbsoluteHumidity].ok() || !state[Quantity::kEnthalpy].ok())
+    return std::nullopt;
+  return Stream(gas, state, Flow{std::pow(10.0, draw(0, 4)), FlowUnit::kDryMassKgPerH});
+}
+
+// Every digit, to reproduce a case.
+std::string Exact(double v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << v;
+  return out.str();
+}
+
+std::string Describe(const Stream& s) {
+  std::ostringstream out;
+  out.precision(17);
+  out << s.gas().vapour().name << " in " << s.gas().carrier().name << " at " << s.t() << " °C, "
+      << s.p() << " bar, " << s.x() << " g/kg, " << s.flows()->dry_mass_kg_per_h << " kg/h";
+  return out.str();
+}
+
+// One random step of a kind on random inlets of one gas, described to
+// reproduce it; none where the step refuses its target.
+struct RandomStep {
+  const char* kind;
+  std::function<std::optional<StepResult>(Draw&, const Gas&, const std::vector<Stream>&,
+                                          std::string&)>
+      run;
+  int inlets = 1;
+};
+
+template <class F>
+std::optional<StepResult> Refusable(F step) {
+  try {
+    return step();
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+const RandomStep kRandomSteps[] = {
+    {"heat",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       const double t = draw(in[0].t(), WindowOf(gas).hi);
+       what = "heat to " + Exact(t) + " °C";
+       return Refusable([&] { return Heat(in[0], t); });
+     }},
+    {"cool",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       const double t = draw(WindowOf(gas).lo, in[0].t());
+       what = "cool to " + Exact(t) + " °C";
+       return Refusable([&] { return Cool(in[0], t); });
+     }},
+    {"mix",
+     [](Draw&, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       what = "mix";
+       return Refusable([&] { return Mix(in); });
+     },
+     4},
+    {"saturate to t",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const std::optional<StepResult> wet =
+           Refusable([&] { return SaturateToRelativeHumidity(in[0], 100); });
+       if (!wet) return wet;
+       const double t = wet->outlet.t() + draw(1e-3, 1) * (in[0].t() - wet->outlet.t());
+       what = "saturate to " + Exact(t) + " °C";
+       return Refusable([&] { return SaturateToTemperature(in[0], t); });
+     }},
+    {"saturate to rh",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
+       const double rh = draw(rh_in, 100);
+       what = "saturate to " + Exact(rh) + " %";
+       return Refusable([&] { return SaturateToRelativeHumidity(in[0], rh); });
+     }},
+    {"compress",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double p = draw(0.5, 5);
+       what = "compress to " + Exact(p) + " bar";
+       return Refusable([&] { return Compress(in[0], p); });
+     }},
+};
+
+// A few thousand cases of each kind here; HUMIDGAS_PROCESS_CASES=N runs N
+// of each and prints the largest imbalance found (a one-off measurement).
+int RandomCases() {
+  const char* env = std::getenv("HUMIDGAS_PROCESS_CASES");
+  return env ? std::atoi(env) : 2000;
+}
+
+class RandomSteps : public testing::TestWithParam<RandomStep> {};
+
+TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
+  const RandomStep& kind = GetParam();
+  std::mt19937_64 rng(20240611);
+  Draw draw{rng};
+  const int cases = RandomCases();
+  int ran = 0, fog = 0;
+  double worst = 0;
+  for (int i = 0; i < cases; ++i) {
+    const Gas& gas = EveryGas()[draw.Index(EveryGas().size())];
+    const double p = draw(0.5, 5);
+    std::vector<Stream> inlets;
+    const int n = kind.inlets == 1 ? 1 : 2 + static_cast<int>(draw.Index(kind.inlets - 1));
+    for (int k = 0; k < 20 * n && static_cast<int>(inlets.size()) < n; ++k)
+      if (std::optional<Stream> s = RandomInlet(draw, gas, p)) inlets.push_back(*s);
+    if (static_cast<int>(inlets.size()) < n) continue;
+    std::string what;
+    const std::optional<StepResult> r = kind.run(draw, gas, inlets, what);
+    if (!r) continue;
+    const std::optional<double> imbalance = EnthalpyImbalance(*r);
+    if (!imbalance) continue;  // an outlet outside the correlations' range
+    ++ran;
+    fog += Contains(*r, ProcessNote::kFogForms);
+    worst = std::max(worst, *imbalance);
+    std::string inlet_text;
+    for (const Stream& s : inlets) inlet_text += "\n  " + Describe(s);
+    SCOPED_TRACE("case " + std::to_string(i) + ": " + what + inlet_text);
+    ASSERT_LE(*imbalance, 1e-9);
+    ExpectBalanced(*r);
+    if (r->step == Step::kMix) {
+      ExpectMixed(inlets, *r);
+      std::vector<Stream> reversed(inlets.rbegin(), inlets.rend());
+      const StepResult back = Mix(reversed);
+      EXPECT_NEAR(back.outlet.t(), r->outlet.t(), 1e-9 * std::max(1.0, std::fabs(r->outlet.t())));
+      EXPECT_NEAR(back.outlet.x(), r->outlet.x(), 1e-12 * std::max(1.0, r->outlet.x()));
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+  // Most cases are steps the library takes, and mixes with fog among them.
+  EXPECT_GT(ran, cases / 2);
+  if (kind.inlets > 1) {
+    EXPECT_GT(fog, ran / 100);
+  }
+  if (std::getenv("HUMIDGAS_PROCESS_CASES")) {
+    const std::string with_fog = kind.inlets > 1 ? " (" + std::to_string(fog) + " with fog)" : "";
+    std::printf("%s: %d steps%s, largest imbalance %.3g of the largest enthalpy flow\n", kind.kind,
+                ran, with_fog.c_str(), worst);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGas, RandomSteps, testing::ValuesIn(kRandomSteps),
+                         [](const testing::TestParamInfo<RandomStep>& info) {
+                           std::string n;
+                           for (const char* p = info.param.kind; *p; ++p)
+                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return n;
+                         });
+
+TEST(RandomSteps, EveryPairIsDrawn) {
+  // 5 carriers with water, 3 with steam and the 15 solvents.
+  EXPECT_EQ(EveryGas().size(), 5u + 3u * 16u);
+}
+
 TEST(ProcessThreads, OneGasServesStepsOnManyThreads) {
   const Gas gases[] = {Gas(), Gas("nitrogen", "toluene")};
   const auto run = [&](const Gas& gas) {
@@ -559,8 +957,8 @@ TEST(ProcessNames, StepsAndNotesHaveTheirTexts) {
   EXPECT_STREQ(StepName(Step::kCompress), "compress");
   EXPECT_STREQ(ProcessNoteKey(ProcessNote::kFogForms), "fog_forms");
   EXPECT_NE(std::string(ProcessNoteText(ProcessNote::kFogForms)).find("fog"), std::string::npos);
+  EXPECT_STREQ(ProcessNoteKey(ProcessNote::kAboveBoilingPoint), "above_boiling_point");
   EXPECT_NE(std::string(ProcessNoteText(ProcessNote::kAboveBoilingPoint)), "");
-  EXPECT_NE(std::string(ProcessNoteText(ProcessNote::kMixingLineApproximate)), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "humidgas/process/stream.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,15 @@ double AbsoluteHumidity(const State& state) {
                                 ReasonText(x.status));
   }
   return x.value;
+}
+
+const char* UnitName(FlowUnit unit) {
+  switch (unit) {
+    case FlowUnit::kDryMassKgPerH: return "kg/h";
+    case FlowUnit::kActualM3PerH: return "m³/h";
+    case FlowUnit::kNormalDryNm3PerH: return "Nm³/h";
+  }
+  return "";
 }
 
 }  // namespace
@@ -69,6 +79,14 @@ Stream::Stream(const Gas& gas, const State& state, Flow flow) : Stream(gas, stat
       : v.ok()                             ? Value::Of(m * v.value)
                                            : Value::None(v.status);
   f.normal_dry_Nm3_per_h = flow.unit == FlowUnit::kNormalDryNm3PerH ? flow.value : m / rho_n;
+  if (!std::isfinite(m) || !std::isfinite(f.actual_m3_per_h.value) ||
+      !std::isfinite(f.normal_dry_Nm3_per_h)) {
+    char given[32];
+    std::snprintf(given, sizeof given, "%.6g", flow.value);
+    throw std::invalid_argument(std::string("a flow of ") + given + " in " + UnitName(flow.unit) +
+                                " overflows in another unit of the stream; accepted: a flow "
+                                "whose kg/h, m³/h and Nm³/h are all finite numbers");
+  }
   flows_ = f;
 }
 

@@ -41,3 +41,49 @@ def test_bad_steps_raise_value_error():
         humidgas.saturate(inlet, t=20, rh=90)
     with pytest.raises(ValueError, match="kg/h"):
         humidgas.stream(t=20, rh=50, flow=10, flow_unit="l/min")
+
+
+def _enthalpy_flow(stream):
+    return stream["flows"]["dry_mass_kg_per_h"] * stream["state"]["enthalpy_J_per_kg"]
+
+
+def test_mix_holds_the_mixed_enthalpy_in_any_order():
+    cold_moist = humidgas.stream(t=15, rh=95, flow=2000)
+    warm_dry = humidgas.stream(t=22, rh=30, flow=1000)
+    for streams in ([cold_moist, warm_dry], [warm_dry, cold_moist]):
+        m = humidgas.mix(streams)
+        t = m["outlet"]["inputs"]["t"]
+        assert 15 < t < 22 and t == pytest.approx(17.3, abs=0.05)  # once 52 °C
+        inflow = sum(_enthalpy_flow(s) for s in m["inlets"])
+        assert _enthalpy_flow(m["outlet"]) == pytest.approx(inflow, rel=1e-9)
+        assert m["duty_kW"] == 0 and m["note_keys"] == []
+    moist, dry = humidgas.stream(t=25, x=10, flow=1000), humidgas.stream(t=26, x=5, flow=1000)
+    a, b = humidgas.mix([moist, dry]), humidgas.mix([dry, moist])
+    assert a["outlet"]["inputs"]["t"] == pytest.approx(b["outlet"]["inputs"]["t"], abs=1e-9)
+    assert a["outlet"]["inputs"]["t"] == pytest.approx(25.5, abs=0.05)  # once 56 °C one way
+
+
+def test_fog_has_no_duty_and_its_liquid_closes_the_balance():
+    hot, cold = humidgas.stream(t=40, rh=95, flow=1000), humidgas.stream(t=0, rh=95, flow=1000)
+    m = humidgas.mix([hot, cold])
+    assert m["note_keys"] == ["fog_forms"] and m["condensate_g_per_kg"] > 0
+    assert m["duty_J_per_kg"] == 0 and m["duty_kW"] == 0
+    t = m["outlet"]["inputs"]["t"]
+    fog = m["condensate_kg_per_h"] * m["liquid_specific_heat_J_per_kg_K"] * t
+    inflow = sum(_enthalpy_flow(s) for s in m["inlets"])
+    assert _enthalpy_flow(m["outlet"]) + fog == pytest.approx(inflow, rel=1e-9)
+
+
+def test_saturating_to_an_rh_keeps_the_enthalpy_the_outlet_shows():
+    inlet = humidgas.stream("nitrogen", "acetone", t=120, x=20000)
+    r = humidgas.saturate(inlet, rh=100)
+    h_in = r["inlets"][0]["state"]["enthalpy_J_per_kg"]
+    assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in, rel=1e-9)
+    assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
+
+
+def test_a_flow_whose_hourly_figures_overflow_raises_value_error():
+    with pytest.raises(ValueError, match="overflow; accepted: a flow at which they are finite"):
+        humidgas.heat(humidgas.stream(t=10, rh=50, flow=1e308), 40)
+    with pytest.raises(ValueError, match="kg/h, m³/h and Nm³/h are all finite"):
+        humidgas.stream(t=10, rh=50, flow=1.7e308, flow_unit="Nm3/h")
