@@ -1093,7 +1093,7 @@ std::vector<OutputFile> BuildPage() {
   // Solvents in air ---------------------------------------------------------
   {
     CGas humid_air;
-    md << "## Solvents in air\n\n"
+    md << "## <a id=\"solvents-in-air\"></a>Solvents in air\n\n"
           "The saturation humidity of each solvent in air at 1.01325 bar: the engineering "
           "API's state at 100 % (`humidgas::Gas(\"air\", name)`, a CMiscela of air, code 1, "
           "and the solvent), from the low end of the solvent's pressure row to the last "

@@ -239,6 +239,9 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
   const double air = carrier.make()->PesoMolecolare();  // the class's own 29.8
   NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
   m.size_percent = 100 * (kUsualAirMolarMass / air - 1);
+  // The page measures each solvent in air; steam in air shares the cause.
+  if (std::string_view(vapour.class_name) != "CVapore")
+    m.accuracy = std::string("docs/accuracy.md#solvent-in-air-") + vapour.name;
   m.text = "air in a mixture weighs " + Format("%.4g", air) + " kg/kmol as the data give it (" +
            Format("%.5g", kUsualAirMolarMass) + " in the ASHRAE Handbook): for a given vapour "
            "pressure the absolute humidity and the vapour's share of the enthalpy come out " +

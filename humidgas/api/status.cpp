@@ -56,7 +56,7 @@ constexpr NoteRow kNotes[kNoteCount] = {
     {Note::kPentaneUsesDecalinData, "pentane_uses_decalin_data",
      "pentane uses decalin's molecular weight and boiling point as in the data, so its "
      "humidity and enthalpy are far off",
-     "docs/accuracy.md#solvent-pentane"},
+     "docs/accuracy.md#solvent-pentane-mass"},
     {Note::kDecalinLatentHeat, "decalin_latent_heat",
      "decalin's latent heat is 80 J/kg as in the data, so its enthalpy is far off",
      "docs/accuracy.md#solvent-decalin-latent-heat"},
