@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "humidgas/chart/chart_render.h"
+#include "humidgas/internal/text.h"
 
 namespace humidgas::cli {
 namespace {
@@ -42,12 +43,7 @@ constexpr const char* kFlowAccepted =
     "a number and its unit: kg/h or lb/h of dry carrier, m3/h or ft3/min of moist gas at the "
     "stream's state, Nm3/h of dry carrier at 0 °C and 1.01325 bar (for example 1000kg/h)";
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using humidgas::internal::Lower;
 
 // Duties per kg in kJ (SI) or Btu/lb (IP), whatever --kj says.
 Units DutyUnits(Units u) {
@@ -487,7 +483,9 @@ nlohmann::ordered_json ProcessJson(const StepResult& r, Units u) {
       r.liquid_specific_heat_J_per_kg_K);
   Json notes = Json::array();
   for (humidgas::ProcessNote n : r.notes)
-    notes.push_back({{"key", humidgas::ProcessNoteKey(n)}, {"text", humidgas::ProcessNoteText(n)}});
+    notes.push_back({{"key", humidgas::ProcessNoteKey(n)},
+                     {"text", humidgas::ProcessNoteText(n)},
+                     {"accuracy", humidgas::ProcessNoteAccuracy(n)}});
   j["notes"] = std::move(notes);
   return j;
 }

@@ -270,6 +270,16 @@ const char* ProcessNoteKey(ProcessNote note) {
   return "";
 }
 
+const char* ProcessNoteAccuracy(ProcessNote note) {
+  switch (note) {
+    case ProcessNote::kFogForms:
+      return "not measured: it follows from the balance and the vapour's curve";
+    case ProcessNote::kAboveBoilingPoint:
+      return "not measured: it follows from the vapour's curve at the total pressure";
+  }
+  return "";
+}
+
 StepResult Heat(const Stream& inlet, double t) { return HeatOrCool(Step::kHeat, inlet, t); }
 
 StepResult Cool(const Stream& inlet, double t) { return HeatOrCool(Step::kCool, inlet, t); }

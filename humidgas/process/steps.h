@@ -32,6 +32,9 @@ enum class ProcessNote : std::uint8_t {
 HUMIDGAS_API const char* ProcessNoteText(ProcessNote note);
 /// A short stable key of `note`: "fog_forms", "above_boiling_point".
 HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
+/// Where `note` is measured: "not measured: " and why (a step's notes follow
+/// from its balance, not from a correlation of their own).
+HUMIDGAS_API const char* ProcessNoteAccuracy(ProcessNote note);
 
 /// The outcome of a step, from its inlet stream(s) to its outlet stream.
 ///
