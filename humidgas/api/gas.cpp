@@ -1,5 +1,6 @@
 #include "humidgas/api/gas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,12 +139,17 @@ bool SaturationTemperatureIsBisection(const Substance& vapour) {
 
 // The dew point at `pv` kPa on the class's own curve, to the last bits of
 // the temperature, within `range`; none where the curve does not reach pv
-// there (the class's own search then ends on its window's end).
-Value RefinedDewPoint(CGas& gas, double pv, const CorrelationRange* range) {
+// there (the class's own search then ends on its window's end). The class's
+// answer `loose` is within 0.1 K of it unless its 0.01 kPa test stopped it
+// first, so the search tries that bracket before the whole range.
+Value RefinedDewPoint(CGas& gas, double pv, double loose, const CorrelationRange* range) {
   if (range == nullptr) return Value::None(Status::kOutsideRange);
-  const std::optional<double> t = internal::FindRoot(
-      [&gas, pv](double t_dew) { return gas.ClPresSat(t_dew) - pv; }, range->t_min_C,
-      range->t_max_C);
+  const auto excess = [&gas, pv](double t_dew) { return gas.ClPresSat(t_dew) - pv; };
+  constexpr double kClassBracket = 0.1;  // K, where the class's bisection stops
+  std::optional<double> t = internal::FindRoot(
+      excess, std::max(range->t_min_C, loose - kClassBracket),
+      std::min(range->t_max_C, loose + kClassBracket));
+  if (!t) t = internal::FindRoot(excess, range->t_min_C, range->t_max_C);
   return t ? Value::Of(*t) : Value::None(Status::kOutsideRange);
 }
 
@@ -427,7 +433,7 @@ State Gas::At(const Conditions& c) const {
     Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
     Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
     Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
-    if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, vapour_dew_);
+    if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, dew.value, vapour_dew_);
     if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
       dew = Value::None(Status::kOutsideRange);
     Slot(s, Quantity::kDewPoint) = dew;
