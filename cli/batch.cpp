@@ -310,18 +310,19 @@ struct GasEntry {
       AppendJsonString(json_note_head[n], d.key);
       json_note_head[n] += ",\"text\":";
       if (d.quantity) {
-        json_note_tail[n] += ",\"quantity\":";
-        AppendJsonString(json_note_tail[n], Info(*d.quantity).key);
+        json_note_middle[n] += ",\"quantity\":";
+        AppendJsonString(json_note_middle[n], Info(*d.quantity).key);
       }
-      if (d.size_percent) {
-        json_note_tail[n] += ",\"size_percent\":";
-        AppendNumber(json_note_tail[n], *d.size_percent);
-      }
-      json_note_tail[n] += ",\"accuracy\":";
+      json_note_tail[n] = ",\"accuracy\":";
       AppendJsonString(json_note_tail[n], d.accuracy);
       json_note_tail[n] += '}';
       json_note[n] = json_note_head[n];
       AppendJsonString(json_note[n], d.text);
+      json_note[n] += json_note_middle[n];
+      if (d.size_percent) {
+        json_note[n] += ",\"size_percent\":";
+        AppendNumber(json_note[n], *d.size_percent);
+      }
       json_note[n] += json_note_tail[n];
     }
     json_head = "\"gas\":" + SubstanceJson(gas.carrier(), "") + ",\"vapour\":" +
@@ -343,9 +344,10 @@ struct GasEntry {
   Gas gas;
   std::string csv_vapour;   // ",M,t_boil,r,LEL"
   std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
-  // Each note's sentence for this gas, and its JSON object whole or around
-  // a sentence of a row's own.
-  std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_tail;
+  // Each note's sentence for this gas, and its JSON object whole or in parts
+  // around a sentence and a size of a row's own.
+  std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_middle,
+      json_note_tail;
   std::string json_head;    // "gas":{...},"vapour":{...},"component":"..."
 };
 
@@ -995,6 +997,9 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
     if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
       out += g.json_note_head[n];
       AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
+      out += g.json_note_middle[n];
+      out += ",\"size_percent\":";  // the relative humidity the input stood for
+      AppendNumber(out, b.requested[i]);
       out += g.json_note_tail[n];
     } else {
       out += g.json_note[n];

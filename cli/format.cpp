@@ -2,6 +2,7 @@
 
 #include "cli/state_texts.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/units/render.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,11 +56,6 @@ Value Converted(const Value& v, Dimension d, Units u) {
 
 const char* Reason(const Value& v) { return humidgas::ReasonText(v.status); }
 
-// A vapour quantity's key inside the "vapour" object: without the prefix.
-std::string WithoutVapourPrefix(const std::string& key) {
-  return key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
-}
-
 // The input as given: in the units given, printed as read.
 std::string GivenNumber(double v) { return fmt::format("{}", v); }
 
@@ -84,60 +80,37 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
   }
 }
 
-Json SubstanceJson(const humidgas::Substance& s) {
-  Json j;
-  j["name"] = s.name;
-  if (s.code != 0) j["code"] = s.code;
-  if (!s.carriers_own_vapour) j["class"] = s.class_name;
-  return j;
-}
-
-Json VapourJson(const Report& r) {
-  Json j = SubstanceJson(r.gas->vapour());
-  for (int i = 0; i < kVapourQuantityCount; ++i) {
-    const Shown shown = ShownOf(VapourQuantityAt(i), r.units);
-    PutValue(j, WithoutVapourPrefix(shown.key),
-             Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, r.units));
+// A state's record shown in `u`, with its inputs and the saturation note's
+// numbers as given (a value given in IP would not come back from SI to the
+// last bit).
+humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
+  humidgas::Record r = humidgas::units::Shown(humidgas::RecordOf(gas, row.state), u);
+  if (humidgas::Record::Field* inputs = r.Find("inputs")) {
+    auto& given = inputs->records.front().fields();
+    given[0].number = Value::Of(row.t);
+    given[1].number = Value::Of(row.p);
+    given[2].number = Value::Of(row.value);
   }
-  return j;
+  const Value& asked = row.state.requested_relative_humidity;
+  if (humidgas::Record::Field* notes = r.Find("notes"); notes != nullptr && asked.ok()) {
+    for (humidgas::Record& note : notes->records)
+      if (note.Find("key")->text == humidgas::NoteKey(humidgas::Note::kAnsweredAtSaturation))
+        note.Find("text")->text =
+            AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
+  }
+  return r;
 }
 
-Json InputsJson(const Row& row, Units u) {
-  Json j;
-  j[InputKey(Input::kT, u)] = row.t;
-  j[InputKey(Input::kP, u)] = row.p;
-  j[InputKey(row.humidity, u)] = row.value;
-  return j;
-}
-
+// A table row: its inputs, state and notes.
 Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
+  const Json state = humidgas::units::JsonOf(ShownRow(gas, row, u));
   Json j;
-  j["inputs"] = InputsJson(row, u);
-  Json values = Json::object();
-  for (int i = 0; i < kQuantityCount; ++i) {
-    const Shown shown = ShownOf(QuantityAt(i), u);
-    PutValue(values, shown.key, Converted(row.state.values[i], shown.dimension, u));
-  }
-  j["state"] = std::move(values);
-  Json notes = Json::array();
-  for (const NoteLine& n : NotesOf(gas, row, u)) {
-    Json note = {{"key", n.key}, {"text", n.text}};
-    if (n.quantity) note["quantity"] = ShownOf(*n.quantity, u).key;
-    if (n.size_percent) note["size_percent"] = *n.size_percent;
-    note["accuracy"] = n.accuracy;
-    notes.push_back(std::move(note));
-  }
-  j["notes"] = std::move(notes);
+  for (const char* key : {"inputs", "state", "notes"}) j[key] = state[key];
   return j;
 }
 
 Json ReportJson(const Report& r) {
-  Json j;
-  j["gas"] = SubstanceJson(r.gas->carrier());
-  j["vapour"] = VapourJson(r);
-  j["component"] = r.gas->LegacyDescription();
-  j["units"] = r.units.ip() ? "ip" : "si";
-  return j;
+  return humidgas::units::JsonOf(humidgas::units::Shown(humidgas::RecordOf(*r.gas), r.units));
 }
 
 // ---- CSV ----
@@ -510,20 +483,6 @@ const char* SiTemperatureKey() { return Info(Input::kT).key; }
 const char* SiPressureKey() { return Info(Input::kP).key; }
 const char* SiInputKey(humidgas::Input in) { return Info(FromApi(in)).key; }
 
-std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
-                                     Units u) {
-  // Today's sentence, with the numbers as given.
-  const Input humidity = FromApi(in);
-  if (humidity == Input::kRh)
-    return fmt::format(
-        "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
-        GivenNumber(value));
-  return fmt::format(
-      "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
-      "saturation (100 %)",
-      Info(humidity).symbol, GivenNumber(value), InputUnit(humidity, u), requested_rh);
-}
-
 static std::string BuildRangesText() {
   std::vector<std::vector<std::string>> rows = {
       {"", "substances", "class", "correlation", "from °C", "to °C"}};
@@ -577,10 +536,7 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
 }
 
 nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
-  Json j = ReportJson(Report{&gas, u, {}});
-  Json state = RowJson(gas, row, u);
-  for (auto& [key, value] : state.items()) j[key] = std::move(value);
-  return j;
+  return humidgas::units::JsonOf(ShownRow(gas, row, u));
 }
 
 std::string FormatState(const Report& report, Format format) {

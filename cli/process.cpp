@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/units/render.h"
 
 namespace humidgas::cli {
 namespace {
@@ -49,31 +50,6 @@ using humidgas::internal::Lower;
 Units DutyUnits(Units u) {
   if (!u.ip()) u.kj = true;
   return u;
-}
-
-// A number of the balance in `u`, under its key.
-void Put(Json& j, const char* si_key, Dimension d, Units u, double si) {
-  j[UnitKey(si_key, d, u)] = ToShown(d, u, si);
-}
-
-Json FlowsJson(const humidgas::Flows& f, Units u) {
-  Json j;
-  Put(j, "dry_mass_kg_per_h", Dimension::kMassFlow, u, f.dry_mass_kg_per_h);
-  const std::string actual = UnitKey("actual_m3_per_h", Dimension::kVolumeFlow, u);
-  if (f.actual_m3_per_h.ok()) {
-    j[actual] = ToShown(Dimension::kVolumeFlow, u, f.actual_m3_per_h.value);
-  } else {
-    j[actual] = nullptr;
-    j[actual + "_reason"] = humidgas::ReasonText(f.actual_m3_per_h.status);
-  }
-  j["normal_dry_Nm3_per_h"] = f.normal_dry_Nm3_per_h;
-  return j;
-}
-
-Json StreamJson(const Stream& s, Units u) {
-  Json j = StateJson(s.gas(), RowOf(s.state(), u), u);
-  if (s.has_flow()) j["flows"] = FlowsJson(*s.flows(), u);
-  return j;
 }
 
 bool HasCondensate(Step step) {
@@ -447,47 +423,7 @@ Row RowOf(const humidgas::State& state, Units u) {
 }
 
 nlohmann::ordered_json ProcessJson(const StepResult& r, Units u) {
-  Json j;
-  j["step"] = humidgas::StepName(r.step);
-  j["units"] = u.ip() ? "ip" : "si";
-  if (r.step == Step::kMix) {
-    Json inlets = Json::array();
-    for (const Stream& s : r.inlets) inlets.push_back(StreamJson(s, u));
-    j["inlets"] = std::move(inlets);
-  } else {
-    j["inlet"] = StreamJson(r.inlets.front(), u);
-  }
-  j["outlet"] = StreamJson(r.outlet, u);
-  const Dimension x = Dimension::kAbsoluteHumidity, e = Dimension::kEnthalpy,
-                  m = Dimension::kMassFlow, w = Dimension::kPower;
-  Put(j, "vapour_in_g_per_kg", x, u, r.vapour_in_g_per_kg);
-  Put(j, "vapour_out_g_per_kg", x, u, r.vapour_out_g_per_kg);
-  if (HasCondensate(r.step)) Put(j, "condensate_g_per_kg", x, u, r.condensate_g_per_kg);
-  if (r.step == Step::kSaturate) Put(j, "evaporated_g_per_kg", x, u, r.evaporated_g_per_kg);
-  if (r.recovery_percent) j["recovery_percent"] = *r.recovery_percent;
-  const Units du = DutyUnits(u);
-  Put(j, "duty_J_per_kg", e, du, r.duty_J_per_kg);
-  Put(j, "latent_duty_J_per_kg", e, du, r.latent_duty_J_per_kg);
-  Put(j, "sensible_duty_J_per_kg", e, du, r.sensible_duty_J_per_kg);
-  if (r.dry_mass_kg_per_h) {
-    Put(j, "dry_mass_kg_per_h", m, u, *r.dry_mass_kg_per_h);
-    Put(j, "vapour_in_kg_per_h", m, u, *r.vapour_in_kg_per_h);
-    Put(j, "vapour_out_kg_per_h", m, u, *r.vapour_out_kg_per_h);
-    if (HasCondensate(r.step)) Put(j, "condensate_kg_per_h", m, u, *r.condensate_kg_per_h);
-    if (r.step == Step::kSaturate) Put(j, "evaporated_kg_per_h", m, u, *r.evaporated_kg_per_h);
-    Put(j, "duty_kW", w, u, *r.duty_kW);
-    Put(j, "latent_duty_kW", w, u, *r.latent_duty_kW);
-    Put(j, "sensible_duty_kW", w, u, *r.sensible_duty_kW);
-  }
-  Put(j, "liquid_specific_heat_J_per_kg_K", Dimension::kSpecificHeat, u,
-      r.liquid_specific_heat_J_per_kg_K);
-  Json notes = Json::array();
-  for (humidgas::ProcessNote n : r.notes)
-    notes.push_back({{"key", humidgas::ProcessNoteKey(n)},
-                     {"text", humidgas::ProcessNoteText(n)},
-                     {"accuracy", humidgas::ProcessNoteAccuracy(n)}});
-  j["notes"] = std::move(notes);
-  return j;
+  return humidgas::units::JsonOf(humidgas::units::Shown(humidgas::RecordOf(r), u));
 }
 
 nlohmann::ordered_json ProcessJson(const humidgas::Gas& gas, const ProcessRequest& request) {

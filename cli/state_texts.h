@@ -9,6 +9,7 @@
 
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/units/render.h"
 
 namespace humidgas::cli {
 
@@ -18,11 +19,7 @@ const char* SiTemperatureKey();
 const char* SiPressureKey();
 const char* SiInputKey(humidgas::Input in);
 
-/// The sentence of Note::kAnsweredAtSaturation with the numbers of the row:
-/// the humidity input `value` as given in `u`, and the relative humidity, %,
-/// that it stood for (State::requested_relative_humidity).
-std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
-                                     Units u);
+using units::AnsweredAtSaturationText;
 
 }  // namespace humidgas::cli
 

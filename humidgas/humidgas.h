@@ -17,5 +17,6 @@
 #include "humidgas/api/gas.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/record/record.h"
 
 #endif  // HUMIDGAS_HUMIDGAS_H_

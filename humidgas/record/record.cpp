@@ -1,0 +1,211 @@
+#include "humidgas/record/record.h"
+
+#include <utility>
+
+namespace humidgas {
+namespace {
+
+// The keys of the temperature and pressure inputs, from their rows.
+#define HUMIDGAS_CONDITION(id, name, option, key, ...) constexpr const char* k##id##Key = key;
+#include "humidgas/api/inputs.def"
+
+// A vapour constant's key inside "vapour": without its "vapour_" prefix.
+std::string WithoutVapourPrefix(const std::string& key) {
+  return key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
+}
+
+Record SubstanceRecord(const Substance& s) {
+  Record r;
+  r.Text("name", s.name);
+  if (s.code != 0) r.Integer("code", s.code);
+  if (!s.carriers_own_vapour) r.Text("class", s.class_name);
+  return r;
+}
+
+Record VapourRecord(const Gas& gas) {
+  Record r = SubstanceRecord(gas.vapour());
+  for (int i = 0; i < kVapourQuantityCount; ++i) {
+    const auto q = static_cast<VapourQuantity>(i);
+    const QuantityInfo& info = Info(q);
+    r.Number(WithoutVapourPrefix(info.key), gas[q], info.unit_type);
+  }
+  return r;
+}
+
+Record NoteRecord(const NoteDetail& d, const State& s) {
+  Record r;
+  r.Text("key", d.key);
+  r.Text("text", d.text);
+  if (d.quantity) r.Text("quantity", Info(*d.quantity).key);
+  // Answered at saturation: its size is the relative humidity the input
+  // stood for, from which its sentence is made with the input as shown.
+  if (d.note == Note::kAnsweredAtSaturation && s.requested_relative_humidity.ok())
+    r.Number("size_percent", s.requested_relative_humidity.value);
+  else if (d.size_percent)
+    r.Number("size_percent", *d.size_percent);
+  r.Text("accuracy", d.accuracy);
+  return r;
+}
+
+Record FlowsRecord(const Flows& f) {
+  Record r;
+  r.Number("dry_mass_kg_per_h", f.dry_mass_kg_per_h, UnitType::kMassFlow);
+  r.Number("actual_m3_per_h", f.actual_m3_per_h, UnitType::kVolumeFlow);
+  r.Number("normal_dry_Nm3_per_h", f.normal_dry_Nm3_per_h);  // the same in every system
+  return r;
+}
+
+bool HasCondensate(Step step) {
+  return step == Step::kCool || step == Step::kCompress || step == Step::kMix;
+}
+
+}  // namespace
+
+Record& Record::Number(std::string key, Value value, UnitType type, bool kj) {
+  Field f;
+  f.key = std::move(key);
+  f.kind = Kind::kNumber;
+  f.number = value;
+  f.unit_type = type;
+  f.kj = kj;
+  fields_.push_back(std::move(f));
+  return *this;
+}
+
+Record& Record::Integer(std::string key, long long value) {
+  Field f;
+  f.key = std::move(key);
+  f.kind = Kind::kInteger;
+  f.integer = value;
+  fields_.push_back(std::move(f));
+  return *this;
+}
+
+Record& Record::Text(std::string key, std::string text) {
+  Field f;
+  f.key = std::move(key);
+  f.kind = Kind::kText;
+  f.text = std::move(text);
+  fields_.push_back(std::move(f));
+  return *this;
+}
+
+Record& Record::Child(std::string key, Record record) {
+  Field f;
+  f.key = std::move(key);
+  f.kind = Kind::kRecord;
+  f.records.push_back(std::move(record));
+  fields_.push_back(std::move(f));
+  return *this;
+}
+
+Record& Record::List(std::string key, std::vector<Record> records) {
+  Field f;
+  f.key = std::move(key);
+  f.kind = Kind::kList;
+  f.records = std::move(records);
+  fields_.push_back(std::move(f));
+  return *this;
+}
+
+const Record::Field* Record::Find(std::string_view key) const {
+  for (const Field& f : fields_)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+Record::Field* Record::Find(std::string_view key) {
+  for (Field& f : fields_)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+Record RecordOf(const Gas& gas) {
+  Record r;
+  r.Child("gas", SubstanceRecord(gas.carrier()));
+  r.Child("vapour", VapourRecord(gas));
+  r.Text("component", gas.LegacyDescription());
+  r.Text("units", "si");
+  return r;
+}
+
+Record RecordOf(const Gas& gas, const State& s) {
+  Record r = RecordOf(gas);
+  const Conditions& c = s.conditions;
+  const InputInfo& input = Info(c.input);
+  Record inputs;
+  inputs.Number(kTKey, c.t, UnitType::kTemperature);
+  inputs.Number(kPKey, c.p, UnitType::kPressureBar);
+  inputs.Number(input.key, c.value, input.unit_type);
+  r.Child("inputs", std::move(inputs));
+  Record values;
+  for (int i = 0; i < kQuantityCount; ++i) {
+    const QuantityInfo& info = Info(static_cast<Quantity>(i));
+    values.Number(info.key, s.values[i], info.unit_type);
+  }
+  r.Child("state", std::move(values));
+  std::vector<Record> notes;
+  for (int i = 0; i < kNoteCount; ++i) {
+    const auto note = static_cast<Note>(i);
+    if (s.notes.Contains(note)) notes.push_back(NoteRecord(Describe(note, gas), s));
+  }
+  r.List("notes", std::move(notes));
+  return r;
+}
+
+Record RecordOf(const Stream& stream) {
+  Record r = RecordOf(stream.gas(), stream.state());
+  if (stream.has_flow()) r.Child("flows", FlowsRecord(*stream.flows()));
+  return r;
+}
+
+Record RecordOf(const StepResult& s) {
+  constexpr UnitType x = UnitType::kAbsoluteHumidity, e = UnitType::kEnthalpy,
+                     m = UnitType::kMassFlow, w = UnitType::kPower;
+  Record r;
+  r.Text("step", StepName(s.step));
+  r.Text("units", "si");
+  if (s.step == Step::kMix) {
+    std::vector<Record> inlets;
+    for (const Stream& in : s.inlets) inlets.push_back(RecordOf(in));
+    r.List("inlets", std::move(inlets));
+  } else {
+    r.Child("inlet", RecordOf(s.inlets.front()));
+  }
+  r.Child("outlet", RecordOf(s.outlet));
+  r.Number("vapour_in_g_per_kg", s.vapour_in_g_per_kg, x);
+  r.Number("vapour_out_g_per_kg", s.vapour_out_g_per_kg, x);
+  if (HasCondensate(s.step)) r.Number("condensate_g_per_kg", s.condensate_g_per_kg, x);
+  if (s.step == Step::kSaturate) r.Number("evaporated_g_per_kg", s.evaporated_g_per_kg, x);
+  if (s.recovery_percent) r.Number("recovery_percent", *s.recovery_percent);
+  r.Number("duty_J_per_kg", Value::Of(s.duty_J_per_kg), e, true);
+  r.Number("latent_duty_J_per_kg", Value::Of(s.latent_duty_J_per_kg), e, true);
+  r.Number("sensible_duty_J_per_kg", Value::Of(s.sensible_duty_J_per_kg), e, true);
+  if (s.dry_mass_kg_per_h) {
+    r.Number("dry_mass_kg_per_h", *s.dry_mass_kg_per_h, m);
+    r.Number("vapour_in_kg_per_h", *s.vapour_in_kg_per_h, m);
+    r.Number("vapour_out_kg_per_h", *s.vapour_out_kg_per_h, m);
+    if (HasCondensate(s.step)) r.Number("condensate_kg_per_h", *s.condensate_kg_per_h, m);
+    if (s.step == Step::kSaturate) r.Number("evaporated_kg_per_h", *s.evaporated_kg_per_h, m);
+    r.Number("duty_kW", *s.duty_kW, w);
+    r.Number("latent_duty_kW", *s.latent_duty_kW, w);
+    r.Number("sensible_duty_kW", *s.sensible_duty_kW, w);
+  }
+  r.Number("liquid_specific_heat_J_per_kg_K", s.liquid_specific_heat_J_per_kg_K,
+           UnitType::kSpecificHeat);
+  std::vector<Record> notes;
+  for (ProcessNote n : s.notes) {
+    Record note;
+    note.Text("key", ProcessNoteKey(n));
+    note.Text("text", ProcessNoteText(n));
+    note.Text("accuracy", ProcessNoteAccuracy(n));
+    notes.push_back(std::move(note));
+  }
+  r.List("notes", std::move(notes));
+  r.Number("inlet_enthalpy_J_per_kg", s.inlet_enthalpy_J_per_kg, e);
+  r.Number("outlet_enthalpy_J_per_kg", s.outlet_enthalpy_J_per_kg, e);
+  r.Number("vapour_term_J_per_kg", s.vapour_term_J_per_kg, e);
+  return r;
+}
+
+}  // namespace humidgas

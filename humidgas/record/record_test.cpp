@@ -1,0 +1,69 @@
+#include "humidgas/record/record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace humidgas {
+namespace {
+
+std::vector<std::string> Keys(const Record& r) {
+  std::vector<std::string> keys;
+  for (const Record::Field& f : r.fields()) keys.push_back(f.key);
+  return keys;
+}
+
+// A state's record holds the state's own values, each with its unit type,
+// in the order of the quantities.
+TEST(Records, OfAStateHoldItsValuesInOrder) {
+  const Gas gas("nitrogen", "acetone");
+  const State s = gas.At(20, Input::kRh, 150);
+  const Record r = RecordOf(gas, s);
+  EXPECT_EQ(Keys(r), (std::vector<std::string>{"gas", "vapour", "component", "units", "inputs",
+                                               "state", "notes"}));
+  const Record& state = r.Find("state")->records.front();
+  ASSERT_EQ(state.fields().size(), static_cast<std::size_t>(kQuantityCount));
+  for (int i = 0; i < kQuantityCount; ++i) {
+    const Record::Field& f = state.fields()[i];
+    EXPECT_EQ(f.key, Info(static_cast<Quantity>(i)).key);
+    EXPECT_EQ(f.number.status, s.values[i].status);
+    if (f.number.ok()) {
+      EXPECT_EQ(f.number.value, s.values[i].value);
+    }
+    EXPECT_EQ(f.unit_type, Info(static_cast<Quantity>(i)).unit_type);
+  }
+  const Record& inputs = r.Find("inputs")->records.front();
+  EXPECT_EQ(Keys(inputs), (std::vector<std::string>{"t_C", "p_bar", "rh_percent"}));
+  // The saturation note's size is the relative humidity asked for.
+  bool saturation = false;
+  for (const Record& note : r.Find("notes")->records)
+    if (note.Find("key")->text == "answered_at_saturation") {
+      saturation = true;
+      EXPECT_EQ(note.Find("size_percent")->number.value, 150);
+    }
+  EXPECT_TRUE(saturation);
+}
+
+TEST(Records, OfAStepCarryTheBalanceThenWhatOnlySomeInterfacesHad) {
+  const Gas gas;
+  const Stream in = Stream::At(gas, {30, kStandardPressure, Input::kRh, 80},
+                               Flow{1000, FlowUnit::kDryMassKgPerH});
+  const StepResult cool = Cool(in, 10);
+  const Record r = RecordOf(cool);
+  const std::vector<std::string> keys = Keys(r);
+  const std::vector<std::string> expected = {
+      "step", "units", "inlet", "outlet", "vapour_in_g_per_kg", "vapour_out_g_per_kg",
+      "condensate_g_per_kg", "recovery_percent", "duty_J_per_kg", "latent_duty_J_per_kg",
+      "sensible_duty_J_per_kg", "dry_mass_kg_per_h", "vapour_in_kg_per_h",
+      "vapour_out_kg_per_h", "condensate_kg_per_h", "duty_kW", "latent_duty_kW",
+      "sensible_duty_kW", "liquid_specific_heat_J_per_kg_K", "notes",
+      "inlet_enthalpy_J_per_kg", "outlet_enthalpy_J_per_kg", "vapour_term_J_per_kg"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_TRUE(r.Find("duty_J_per_kg")->kj);
+  EXPECT_EQ(r.Find("duty_J_per_kg")->number.value, cool.duty_J_per_kg);
+  EXPECT_NE(r.Find("outlet")->records.front().Find("flows"), nullptr);
+}
+
+}  // namespace
+}  // namespace humidgas

@@ -1,0 +1,134 @@
+#include "humidgas/units/render.h"
+
+#include <fmt/format.h>
+
+#include "humidgas/units/inputs.h"
+
+namespace humidgas::units {
+namespace {
+
+using Field = humidgas::Record::Field;
+using Kind = humidgas::Record::Kind;
+
+// The input of a state record's "inputs" that is its humidity, if any.
+const Field* HumidityInput(const humidgas::Record& inputs, humidgas::Input& in) {
+  for (const Field& f : inputs.fields())
+    for (int i = 0; i < humidgas::kInputCount; ++i) {
+      const auto candidate = static_cast<humidgas::Input>(i);
+      if (f.kind == Kind::kNumber && f.key == humidgas::Info(candidate).key) {
+        in = candidate;
+        return &f;
+      }
+    }
+  return nullptr;
+}
+
+// A state record's answered-at-saturation note, worded with its inputs as
+// they are shown (`inputs` is the shown "inputs", `u` their units).
+void WordSaturationNote(humidgas::Record& state, const humidgas::Record& si_inputs, Units u) {
+  Field* notes = state.Find("notes");
+  if (notes == nullptr || notes->kind != Kind::kList) return;
+  humidgas::Input in = humidgas::Input::kRh;
+  const Field* given = HumidityInput(si_inputs, in);
+  if (given == nullptr || !given->number.ok()) return;
+  const double shown = ToShown(given->unit_type, u, given->number.value);
+  for (humidgas::Record& note : notes->records) {
+    const Field* key = note.Find("key");
+    Field* text = note.Find("text");
+    const Field* size = note.Find("size_percent");
+    if (key == nullptr || text == nullptr || size == nullptr ||
+        key->text != humidgas::NoteKey(humidgas::Note::kAnsweredAtSaturation))
+      continue;
+    text->text = AnsweredAtSaturationText(in, shown, size->number.value, u);
+  }
+}
+
+// A note's quantity under the key its value is shown with.
+std::string ShownQuantityKey(const std::string& key, Units u) {
+  for (int i = 0; i < humidgas::kQuantityCount; ++i) {
+    const humidgas::QuantityInfo& info = humidgas::Info(static_cast<humidgas::Quantity>(i));
+    if (key == info.key) return UnitKey(info.key, info.unit_type, u);
+  }
+  return key;
+}
+
+humidgas::Record ShownIn(const humidgas::Record& record, Units u) {
+  humidgas::Record out = record;
+  for (Field& f : out.fields()) {
+    switch (f.kind) {
+      case Kind::kNumber: {
+        Units shown_units = u;
+        if (f.kj && !u.ip()) shown_units.kj = true;
+        if (f.number.ok())
+          f.number = humidgas::Value::Of(ToShown(f.unit_type, shown_units, f.number.value));
+        f.key = UnitKey(f.key.c_str(), f.unit_type, shown_units);
+        break;
+      }
+      case Kind::kText:
+        if (f.key == "units") f.text = u.ip() ? "ip" : "si";
+        if (f.key == "quantity") f.text = ShownQuantityKey(f.text, u);
+        break;
+      case Kind::kRecord:
+      case Kind::kList:
+        for (humidgas::Record& r : f.records) r = ShownIn(r, u);
+        break;
+      case Kind::kInteger:
+        break;
+    }
+  }
+  if (const Field* inputs = record.Find("inputs"); inputs != nullptr && !inputs->records.empty())
+    WordSaturationNote(out, inputs->records.front(), u);
+  return out;
+}
+
+}  // namespace
+
+humidgas::Record Shown(const humidgas::Record& record, Units u) { return ShownIn(record, u); }
+
+nlohmann::ordered_json JsonOf(const humidgas::Record& record) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const Field& f : record.fields()) {
+    switch (f.kind) {
+      case Kind::kNumber:
+        if (f.number.ok()) {
+          j[f.key] = f.number.value;
+        } else {
+          j[f.key] = nullptr;
+          j[f.key + "_reason"] = humidgas::ReasonText(f.number.status);
+        }
+        break;
+      case Kind::kInteger:
+        j[f.key] = f.integer;
+        break;
+      case Kind::kText:
+        j[f.key] = f.text;
+        break;
+      case Kind::kRecord:
+        j[f.key] = JsonOf(f.records.front());
+        break;
+      case Kind::kList: {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const humidgas::Record& r : f.records) list.push_back(JsonOf(r));
+        j[f.key] = std::move(list);
+        break;
+      }
+    }
+  }
+  return j;
+}
+
+std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
+                                     Units u) {
+  // The input as given, then the relative humidity it stood for.
+  const Input humidity = FromApi(in);
+  if (humidity == Input::kRh)
+    return fmt::format(
+        "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
+        value);
+  return fmt::format(
+      "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
+      "saturation (100 %)",
+      Info(humidity).symbol, value, InputUnit(humidity, u), requested_rh);
+}
+
+}  // namespace humidgas::units

@@ -1,0 +1,35 @@
+#ifndef HUMIDGAS_UNITS_RENDER_H_
+#define HUMIDGAS_UNITS_RENDER_H_
+
+// The one rendering of a result that every interface shares: a record shown
+// in a unit system, and written as JSON.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "humidgas/record/record.h"
+#include "humidgas/units/units.h"
+
+namespace humidgas::units {
+
+/// `record` shown in `u`: every number converted by its unit type and its
+/// key renamed to the unit ("dew_point_C" to "dew_point_F"; a step's duties
+/// per kg in kJ in SI), each "units" text set to "si" or "ip", a note's
+/// "quantity" named by its key as shown, and the answered-at-saturation note
+/// of a state worded with its input as shown.
+humidgas::Record Shown(const humidgas::Record& record, Units u);
+
+/// The JSON of `record`, its fields in their order: a number without one is
+/// null with a "<key>_reason" beside it.
+nlohmann::ordered_json JsonOf(const humidgas::Record& record);
+
+/// The sentence of Note::kAnsweredAtSaturation with the numbers of a state:
+/// the humidity input `value` as shown in `u`, and the relative humidity, %,
+/// that it stood for (State::requested_relative_humidity).
+std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
+                                     Units u);
+
+}  // namespace humidgas::units
+
+#endif  // HUMIDGAS_UNITS_RENDER_H_
