@@ -27,7 +27,6 @@ Input InputOf(const std::string& name);
 
 /// A state as the calculator's JSON holds it: {"inputs": {...}, "state":
 /// {key: number or None, key_reason: text}, "notes": [text, ...]}.
-pybind11::dict StateDict(const Gas& gas, const State& s);
 
 }  // namespace humidgas::python
 

@@ -7,6 +7,8 @@
 
 #include "humidgas/process/steps.h"
 #include "humidgas/process/stream.h"
+#include "humidgas/record/record.h"
+#include "humidgas/units/render.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -32,66 +34,43 @@ Stream MakeStream(const std::string& carrier, const std::string& vapour, double 
   return Stream::At(gas, c, Flow{*flow, FlowUnitOf(unit)});
 }
 
-py::object Optional(const std::optional<double>& v) {
-  return v ? py::object(py::float_(*v)) : py::object(py::none());
-}
-
-py::dict StreamDict(const Stream& s) {
-  py::dict d = StateDict(s.gas(), s.state());
-  d["gas"] = s.gas().carrier().name;
-  d["vapour"] = s.gas().vapour().name;
-  if (s.has_flow()) {
-    const Flows& f = *s.flows();
-    py::dict flows;
-    flows["dry_mass_kg_per_h"] = f.dry_mass_kg_per_h;
-    flows["actual_m3_per_h"] =
-        f.actual_m3_per_h.ok() ? py::object(py::float_(f.actual_m3_per_h.value)) : py::none();
-    if (!f.actual_m3_per_h.ok())
-      flows["actual_m3_per_h_reason"] = ReasonText(f.actual_m3_per_h.status);
-    flows["normal_dry_Nm3_per_h"] = f.normal_dry_Nm3_per_h;
-    d["flows"] = flows;
-  } else {
-    d["flows"] = py::none();
-  }
-  return d;
-}
-
-py::dict StepDict(const StepResult& r) {
+// A record as the calculator's JSON shows it in SI, as a dict: a number
+// without one is None with "<key>_reason" beside it.
+py::dict DictOf(const Record& record) {
   py::dict d;
-  d["step"] = StepName(r.step);
-  py::list inlets;
-  for (const Stream& s : r.inlets) inlets.append(StreamDict(s));
-  d["inlets"] = inlets;
-  d["outlet"] = StreamDict(r.outlet);
-  d["inlet_enthalpy_J_per_kg"] = r.inlet_enthalpy_J_per_kg;
-  d["outlet_enthalpy_J_per_kg"] = r.outlet_enthalpy_J_per_kg;
-  d["vapour_in_g_per_kg"] = r.vapour_in_g_per_kg;
-  d["vapour_out_g_per_kg"] = r.vapour_out_g_per_kg;
-  d["condensate_g_per_kg"] = r.condensate_g_per_kg;
-  d["evaporated_g_per_kg"] = r.evaporated_g_per_kg;
-  d["recovery_percent"] = Optional(r.recovery_percent);
-  d["liquid_specific_heat_J_per_kg_K"] = r.liquid_specific_heat_J_per_kg_K;
-  d["vapour_term_J_per_kg"] = r.vapour_term_J_per_kg;
-  d["duty_J_per_kg"] = r.duty_J_per_kg;
-  d["latent_duty_J_per_kg"] = r.latent_duty_J_per_kg;
-  d["sensible_duty_J_per_kg"] = r.sensible_duty_J_per_kg;
-  d["dry_mass_kg_per_h"] = Optional(r.dry_mass_kg_per_h);
-  d["vapour_in_kg_per_h"] = Optional(r.vapour_in_kg_per_h);
-  d["vapour_out_kg_per_h"] = Optional(r.vapour_out_kg_per_h);
-  d["condensate_kg_per_h"] = Optional(r.condensate_kg_per_h);
-  d["evaporated_kg_per_h"] = Optional(r.evaporated_kg_per_h);
-  d["duty_kW"] = Optional(r.duty_kW);
-  d["latent_duty_kW"] = Optional(r.latent_duty_kW);
-  d["sensible_duty_kW"] = Optional(r.sensible_duty_kW);
-  py::list notes, keys;
-  for (ProcessNote n : r.notes) {
-    notes.append(ProcessNoteText(n));
-    keys.append(ProcessNoteKey(n));
+  for (const Record::Field& f : record.fields()) {
+    switch (f.kind) {
+      case Record::Kind::kNumber:
+        if (f.number.ok()) {
+          d[f.key.c_str()] = f.number.value;
+        } else {
+          d[f.key.c_str()] = py::none();
+          d[(f.key + "_reason").c_str()] = ReasonText(f.number.status);
+        }
+        break;
+      case Record::Kind::kInteger:
+        d[f.key.c_str()] = f.integer;
+        break;
+      case Record::Kind::kText:
+        d[f.key.c_str()] = f.text;
+        break;
+      case Record::Kind::kRecord:
+        d[f.key.c_str()] = DictOf(f.records.front());
+        break;
+      case Record::Kind::kList: {
+        py::list items;
+        for (const Record& r : f.records) items.append(DictOf(r));
+        d[f.key.c_str()] = items;
+        break;
+      }
+    }
   }
-  d["notes"] = notes;
-  d["note_keys"] = keys;
   return d;
 }
+
+py::dict StreamDict(const Stream& s) { return DictOf(units::Shown(RecordOf(s), {})); }
+
+py::dict StepDict(const StepResult& r) { return DictOf(units::Shown(RecordOf(r), {})); }
 
 }  // namespace
 
@@ -109,7 +88,9 @@ void BindProcess(py::module_& m) {
       .def_property_readonly("x", &Stream::x, "absolute humidity, g per kg of dry carrier")
       .def_property_readonly("has_flow", &Stream::has_flow)
       .def("as_dict", &StreamDict,
-           "The stream as its JSON holds it: gas, vapour, inputs, state, notes, flows.");
+           "The stream as the calculator's JSON holds it in SI: gas, vapour, component, "
+           "units, inputs (t_C, p_bar, the humidity input's key), state, notes (each a dict "
+           "of key, text, quantity, size_percent, accuracy) and, with a flow, flows.");
 
   m.def("heat", [](const Stream& s, double t) { return StepDict(Heat(s, t)); }, py::arg("inlet"),
         py::arg("t"), "Heating to t °C.");

@@ -108,11 +108,6 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
   return result;
 }
 
-py::object Number(const Value& v) {
-  if (v.ok()) return py::float_(v.value);
-  return py::none();
-}
-
 }  // namespace
 
 const Gas& GasOf(const std::string& carrier, const std::string& vapour) {
@@ -154,28 +149,6 @@ py::dict NoteDetails(const std::string& carrier, const std::string& vapour) {
   for (int n = 0; n < kNoteCount; ++n)
     out[py::int_(n)] = NoteDetailDict(Describe(static_cast<Note>(n), gas));
   return out;
-}
-
-py::dict StateDict(const Gas& gas, const State& s) {
-  py::dict inputs;
-  inputs["t"] = s.conditions.t;
-  inputs["p"] = s.conditions.p;
-  inputs[Info(s.conditions.input).name] = s.conditions.value;
-  py::dict values;
-  for (int q = 0; q < kQuantityCount; ++q) {
-    const std::string key = Info(static_cast<Quantity>(q)).key;
-    values[key.c_str()] = Number(s.values[q]);
-    if (!s.values[q].ok()) values[(key + "_reason").c_str()] = ReasonText(s.values[q].status);
-  }
-  py::list notes;
-  for (int n = 0; n < kNoteCount; ++n)
-    if (s.notes.Contains(static_cast<Note>(n)))
-      notes.append(Describe(static_cast<Note>(n), gas).text);
-  py::dict d;
-  d["inputs"] = inputs;
-  d["state"] = values;
-  d["notes"] = notes;
-  return d;
 }
 
 void BindState(py::module_& m) {

@@ -194,9 +194,9 @@ def stream(gas: str = "air", vapour: str = "water", *, t: float,
 
 
 def heat(inlet: Stream, t: float) -> Dict[str, Any]:
-    """Heating `inlet` to t °C (at least its own). Returns the step as its
-    JSON holds it: inlets, outlet, enthalpies J/kg, vapour and condensate g/kg,
-    duties J/kg (and kg/h, kW with a flow), notes."""
+    """Heating `inlet` to t °C (at least its own). Returns the step with the
+    keys of `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg,
+    duties kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg."""
     return _humidgas.heat(inlet, t)
 
 

@@ -8,27 +8,29 @@ import humidgas
 def test_cooling_below_the_dew_point_condenses_and_balances():
     inlet = humidgas.stream(t=30, rh=60, flow=1000)
     r = humidgas.cool(inlet, 10)
-    assert r["step"] == "cool" and len(r["inlets"]) == 1
+    assert r["step"] == "cool" and "inlets" not in r  # one "inlet", as the calculator has it
     assert r["outlet"]["state"]["relative_humidity_percent"] == 100.0
     assert r["vapour_in_g_per_kg"] == pytest.approx(r["vapour_out_g_per_kg"] + r["condensate_g_per_kg"])
     assert r["condensate_kg_per_h"] == pytest.approx(r["condensate_g_per_kg"] * 1000 / 1000)
     assert r["duty_kW"] < 0 and 0 < r["recovery_percent"] < 100
-    assert r["inlets"][0]["flows"]["dry_mass_kg_per_h"] == 1000
+    assert r["inlet"]["flows"]["dry_mass_kg_per_h"] == 1000
     s = humidgas.state(t=30, rh=60)
-    assert r["inlets"][0]["state"]["enthalpy_J_per_kg"] == float(s["enthalpy_J_per_kg"])
+    assert r["inlet"]["state"]["enthalpy_J_per_kg"] == float(s["enthalpy_J_per_kg"])
+    assert r["notes"] == [] and r["inlet"]["inputs"] == {"t_C": 30, "p_bar": 1.01325,
+                                                          "rh_percent": 60}
 
 
 def test_every_step_answers():
     a = humidgas.stream("nitrogen", "acetone", t=40, rh=20, flow=500)
     b = humidgas.stream("nitrogen", "acetone", t=10, rh=80, flow=300)
-    assert humidgas.heat(a, 60)["duty_J_per_kg"] > 0
+    assert humidgas.heat(a, 60)["duty_kJ_per_kg"] > 0
     m = humidgas.mix([a, b])
     assert m["dry_mass_kg_per_h"] == pytest.approx(800) and len(m["inlets"]) == 2
     assert humidgas.saturate(humidgas.stream(t=30, rh=20), rh=90)["evaporated_g_per_kg"] > 0
-    assert humidgas.saturate(humidgas.stream(t=30, rh=20), t=25)["outlet"]["inputs"]["t"] == 25
+    assert humidgas.saturate(humidgas.stream(t=30, rh=20), t=25)["outlet"]["inputs"]["t_C"] == 25
     c = humidgas.compress(humidgas.stream(t=25, rh=70), 5)
-    assert c["condensate_g_per_kg"] > 0 and c["duty_kW"] is None  # no flow: per kg only
-    assert humidgas.stream(t=20, rh=50).as_dict()["flows"] is None
+    assert c["condensate_g_per_kg"] > 0 and "duty_kW" not in c  # no flow: per kg only
+    assert "flows" not in humidgas.stream(t=20, rh=50).as_dict()
 
 
 def test_bad_steps_raise_value_error():
@@ -52,23 +54,23 @@ def test_mix_holds_the_mixed_enthalpy_in_any_order():
     warm_dry = humidgas.stream(t=22, rh=30, flow=1000)
     for streams in ([cold_moist, warm_dry], [warm_dry, cold_moist]):
         m = humidgas.mix(streams)
-        t = m["outlet"]["inputs"]["t"]
+        t = m["outlet"]["inputs"]["t_C"]
         assert 15 < t < 22 and t == pytest.approx(17.3, abs=0.05)  # once 52 °C
         inflow = sum(_enthalpy_flow(s) for s in m["inlets"])
         assert _enthalpy_flow(m["outlet"]) == pytest.approx(inflow, rel=1e-9)
-        assert m["duty_kW"] == 0 and m["note_keys"] == []
+        assert m["duty_kW"] == 0 and m["notes"] == []
     moist, dry = humidgas.stream(t=25, x=10, flow=1000), humidgas.stream(t=26, x=5, flow=1000)
     a, b = humidgas.mix([moist, dry]), humidgas.mix([dry, moist])
-    assert a["outlet"]["inputs"]["t"] == pytest.approx(b["outlet"]["inputs"]["t"], abs=1e-9)
-    assert a["outlet"]["inputs"]["t"] == pytest.approx(25.5, abs=0.05)  # once 56 °C one way
+    assert a["outlet"]["inputs"]["t_C"] == pytest.approx(b["outlet"]["inputs"]["t_C"], abs=1e-9)
+    assert a["outlet"]["inputs"]["t_C"] == pytest.approx(25.5, abs=0.05)  # once 56 °C one way
 
 
 def test_fog_has_no_duty_and_its_liquid_closes_the_balance():
     hot, cold = humidgas.stream(t=40, rh=95, flow=1000), humidgas.stream(t=0, rh=95, flow=1000)
     m = humidgas.mix([hot, cold])
-    assert m["note_keys"] == ["fog_forms"] and m["condensate_g_per_kg"] > 0
-    assert m["duty_J_per_kg"] == 0 and m["duty_kW"] == 0
-    t = m["outlet"]["inputs"]["t"]
+    assert [n["key"] for n in m["notes"]] == ["fog_forms"] and m["condensate_g_per_kg"] > 0
+    assert m["duty_kJ_per_kg"] == 0 and m["duty_kW"] == 0
+    t = m["outlet"]["inputs"]["t_C"]
     fog = m["condensate_kg_per_h"] * m["liquid_specific_heat_J_per_kg_K"] * t
     inflow = sum(_enthalpy_flow(s) for s in m["inlets"])
     assert _enthalpy_flow(m["outlet"]) + fog == pytest.approx(inflow, rel=1e-9)
@@ -77,7 +79,7 @@ def test_fog_has_no_duty_and_its_liquid_closes_the_balance():
 def test_saturating_to_an_rh_keeps_the_enthalpy_the_outlet_shows():
     inlet = humidgas.stream("nitrogen", "acetone", t=120, x=20000)
     r = humidgas.saturate(inlet, rh=100)
-    h_in = r["inlets"][0]["state"]["enthalpy_J_per_kg"]
+    h_in = r["inlet"]["state"]["enthalpy_J_per_kg"]
     assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in, rel=1e-9)
     assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
 
