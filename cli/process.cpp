@@ -177,8 +177,8 @@ std::string Finish(const StepResult& r, Units u, Format f, const CLI::Option* ch
     if (chart_path.empty() || chart_path == "-")
       throw InputError("--chart: give a file to write the chart to (standard output carries "
                        "the step itself)");
-    WriteFile(chart_path, humidgas::chart::ProcessChart(ProcessJson(r, u).dump(), chart_path,
-                                                         u.ip() ? "ip" : "si"));
+    WriteFile(chart_path,
+              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si"));
   }
   return Print(r, u, f);
 }

@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,10 +28,16 @@ OutputFormat FormatOf(const std::string& format) {
 
 // The options arrive as the chart command's texts (humidgas.chart writes
 // them), so that a refusal carries the command's own message.
+// A step's states as the Python wrapper reads them from a step's dict: its
+// gas and vapour, then each state's name, t (°C), p (bar) and x (g/kg).
+using StepStates =
+    std::tuple<std::string, std::string, std::vector<std::tuple<std::string, double, double, double>>>;
+
 py::object Chart(std::string gas, std::string vapour, std::string temperature,
                  std::string pressure, std::string x, std::string range,
                  std::vector<std::string> points, bool process, std::string process_json,
-                 bool mollier, std::string units, const std::string& format) {
+                 bool mollier, std::string units, const std::string& format,
+                 std::optional<StepStates> step) {
   const OutputFormat f = FormatOf(format);
   if (f != OutputFormat::kSvg && !chart::RastersAvailable())
     throw std::invalid_argument(
@@ -46,6 +54,23 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
   o.points = std::move(points);
   o.process = process;
   o.process_json = std::move(process_json);
+  if (step) {
+    chart::Process p;
+    p.gas = std::get<0>(*step);
+    p.vapour = std::get<1>(*step);
+    const auto& states = std::get<2>(*step);
+    if (states.size() < 2)
+      throw std::invalid_argument("step: give a step's result, with its inlet(s) and outlet");
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      const auto& [name, t, pressure_bar, humidity] = states[i];
+      chart::ProcessState ps{name, t, humidity, pressure_bar};
+      if (i + 1 < states.size())
+        p.inlets.push_back(ps);
+      else
+        p.outlet = ps;
+    }
+    o.process_states = std::move(p);
+  }
   o.mollier = mollier;
   o.units = std::move(units);
   std::string out;
@@ -70,6 +95,7 @@ void BindChart(py::module_& m) {
   m.def("chart", &Chart, py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
         py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
         py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),
+        py::arg("step") = py::none(),
         "The chart of the `humidgas chart` options given as its texts (an empty text: the "
         "option left out), as SVG text or as PNG or PDF bytes.");
   m.def("chart_rasters", &chart::RastersAvailable,

@@ -25,8 +25,8 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   ChartRequest request;
   request.units = units::ParseUnits(o.units, false);
   const Units u = request.units;
-  std::optional<Process> process;
-  if (!o.process_json.empty()) process = ParseProcess(o.process_json);
+  std::optional<Process> process = o.process_states;
+  if (!process && !o.process_json.empty()) process = ParseProcess(o.process_json);
   // The process names its gas; options left at their defaults take it.
   const std::string gas = process && !process->gas.empty() && o.gas == "air" ? process->gas : o.gas;
   const std::string vapour =
@@ -106,10 +106,10 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format) {
   return ConvertSvg(RenderChartSvg(options), format);
 }
 
-std::string ProcessChart(const std::string& process_json, std::string_view path,
+std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
                          const std::string& units) {
   ChartOptions options;
-  options.process_json = process_json;
+  options.process_states = ProcessOf(result);
   options.units = units;
   return RenderChart(options, FormatOfPath(path));
 }

@@ -1,11 +1,13 @@
 #ifndef HUMIDGAS_CHART_CHART_RENDER_H_
 #define HUMIDGAS_CHART_CHART_RENDER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "humidgas/chart/chart.h"
+#include "humidgas/chart/process_file.h"
 
 namespace humidgas::chart {
 
@@ -23,6 +25,9 @@ struct ChartOptions {
   /// --process-file: the JSON a process command prints (its text, not the
   /// file name); its states follow the points.
   std::string process_json;
+  /// A process given as its states (ProcessOf a step's result), in place of
+  /// process_json.
+  std::optional<Process> process_states;
   bool mollier = false;            ///< --mollier
   std::string units = "si";        ///< --units si|ip
 };
@@ -52,12 +57,12 @@ std::string ConvertSvg(const std::string& svg, OutputFormat format);
 /// @throws InputError as RenderChartSvg and ConvertSvg do.
 std::string RenderChart(const ChartOptions& options, OutputFormat format);
 
-/// The chart of a process, for a process command's --chart FILE: its inlet(s)
+/// The chart of a step's result, for a process command's --chart FILE: its inlet(s)
 /// and outlet drawn on the chart of its gas at its pressure, in the units
 /// `units` ("si" or "ip"), as SVG, PNG or PDF by the end of `path`. Returns
 /// the bytes; the caller writes them.
 /// @throws InputError as RenderChartSvg does.
-std::string ProcessChart(const std::string& process_json, std::string_view path,
+std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
                          const std::string& units = "si");
 
 }  // namespace humidgas::chart

@@ -58,7 +58,7 @@ TEST(ChartOptions, DrawAProcessFromItsJson) {
   ASSERT_EQ(r.links.size(), 2u);
   EXPECT_EQ(r.links[0], (std::pair<std::size_t, std::size_t>{0, 2}));
   EXPECT_EQ(r.links[1], (std::pair<std::size_t, std::size_t>{1, 2}));
-  const std::string svg = ProcessChart(json, "x.svg");
+  const std::string svg = RenderChart(o, OutputFormat::kSvg);
   const auto count = [&](const std::string& what) {
     std::size_t n = 0;
     for (std::size_t i = svg.find(what); i != std::string::npos; i = svg.find(what, i + 1)) ++n;
@@ -67,6 +67,30 @@ TEST(ChartOptions, DrawAProcessFromItsJson) {
   EXPECT_EQ(count("class=\"state-point\""), 3u);
   EXPECT_EQ(count("class=\"process\""), 2u);
   EXPECT_EQ(count(">in 1  10.0 °C"), 1u);
+}
+
+// A step's result reaches the chart as its states, not as text.
+TEST(ChartRender, DrawsAStepResultAsItsStates) {
+  const humidgas::Gas gas("nitrogen", "acetone");
+  const humidgas::Flow flow{100, humidgas::FlowUnit::kDryMassKgPerH};
+  const humidgas::StepResult mix = humidgas::Mix(
+      {humidgas::Stream::At(gas, {10, 1.2, humidgas::Input::kX, 20}, flow),
+       humidgas::Stream::At(gas, {0, 1.2, humidgas::Input::kX, 5}, flow)});
+  const Process p = ProcessOf(mix);
+  EXPECT_EQ(p.gas, "nitrogen");
+  EXPECT_EQ(p.vapour, "acetone");
+  ASSERT_EQ(p.inlets.size(), 2u);
+  EXPECT_EQ(p.inlets[1].name, "in 2");
+  EXPECT_EQ(p.inlets[1].t, 0);
+  EXPECT_EQ(p.outlet.x, mix.outlet.x());
+  EXPECT_EQ(p.outlet.p, 1.2);
+  const std::string svg = ProcessChart(mix, "x.svg");
+  std::size_t points = 0;
+  for (std::size_t i = svg.find("class=\"state-point\""); i != std::string::npos;
+       i = svg.find("class=\"state-point\"", i + 1))
+    ++points;
+  EXPECT_EQ(points, 3u);
+  EXPECT_NE(svg.find(">in 1  10.0 °C"), std::string::npos);
 }
 
 #ifdef HUMIDGAS_HAVE_CHART_PNG

@@ -97,4 +97,19 @@ Process ParseProcess(const std::string& text) {
   return process;
 }
 
+Process ProcessOf(const humidgas::StepResult& result) {
+  const auto state = [](const humidgas::Stream& s, std::string name) {
+    return ProcessState{std::move(name), s.t(), s.x(), s.p()};
+  };
+  Process process;
+  process.gas = result.outlet.gas().carrier().name;
+  process.vapour = result.outlet.gas().vapour().name;
+  const bool several = result.step == humidgas::Step::kMix;
+  for (std::size_t i = 0; i < result.inlets.size(); ++i)
+    process.inlets.push_back(
+        state(result.inlets[i], several ? fmt::format("in {}", i + 1) : std::string("in")));
+  process.outlet = state(result.outlet, "out");
+  return process;
+}
+
 }  // namespace humidgas::chart

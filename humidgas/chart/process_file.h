@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "humidgas/process/steps.h"
+
 namespace humidgas::chart {
 
 /// One state of a process as `state --format json` prints it.
@@ -28,6 +30,10 @@ struct Process {
 
 /// @throws InputError (--process-file: ...) for text that is no such process.
 Process ParseProcess(const std::string& json);
+
+/// The process of a step's result, its states named as ParseProcess names
+/// them: no text in between.
+Process ProcessOf(const humidgas::StepResult& result);
 
 }  // namespace humidgas::chart
 

@@ -279,19 +279,22 @@ def _point_text(point: Point) -> str:
 @overload
 def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...,
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
-          process: bool = ..., process_json: Optional[str] = ..., mollier: bool = ...,
+          process: bool = ..., process_json: Optional[str] = ...,
+          step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
           range: str = ..., units: str = ..., format: Literal["svg"] = ...) -> str: ...
 
 @overload
 def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...,
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
-          process: bool = ..., process_json: Optional[str] = ..., mollier: bool = ...,
+          process: bool = ..., process_json: Optional[str] = ...,
+          step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
           range: str = ..., units: str = ..., format: Literal["png", "pdf"]) -> bytes: ...
 
 
 def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None] = None,
           t: Optional[Span] = None, x: Optional[Span] = None, points: Iterable[Point] = (),
-          process: bool = False, process_json: Optional[str] = None, mollier: bool = False,
+          process: bool = False, process_json: Optional[str] = None,
+          step: Optional[Mapping[str, Any]] = None, mollier: bool = False,
           range: str = "fitted", units: str = "si",
           format: str = "svg") -> Union[str, bytes]:
     """The psychrometric chart of `vapour` in `gas`, as `humidgas chart` draws
@@ -309,8 +312,9 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     process: join the points in order, with arrows.
     process_json: the JSON text a process command prints
         (`humidgas heat ... --format json`); its states are drawn, labelled and
-        joined after the points. The dicts heat(), cool() and the others return
-        are not that JSON (their keys differ): give the command's text.
+        joined after the points.
+    step: the dict heat(), cool(), mix() and the others return: its inlet(s)
+        and outlet drawn, labelled and joined as process_json's are.
     mollier: the h-x chart, humidity on the horizontal axis.
     range: "fitted" (the default extent) or "full" (to saturation).
     units: "si" or "ip" (°F, psia, grains per lb, Btu/lb).
@@ -324,11 +328,28 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
                          f"{type(process_json).__name__}")
     if isinstance(points, (str, Mapping)):
         points = [points]
+    states = None if step is None else _step_states(step)
     temperature_unit = "°F" if units == "ip" else "°C"
     humidity_unit = "grains per lb" if units == "ip" else "g/kg"
     pressure = "" if p is None else _number_text("p", p)
     return _humidgas.chart(
         gas, vapour, _span_text("t", t, temperature_unit), pressure,
         _span_text("x", x, humidity_unit), range, [_point_text(q) for q in points],
-        bool(process), process_json or "", bool(mollier), units, format)
+        bool(process), process_json or "", bool(mollier), units, format, states)
+
+
+def _step_states(step: Mapping[str, Any]) -> Tuple[str, str, List[Tuple[str, float, float, float]]]:
+    """A step's dict as the chart takes it: its gas and vapour, then each
+    state's name, t °C, p bar and x g/kg, the outlet last."""
+    try:
+        inlets = step["inlets"] if "inlets" in step else [step["inlet"]]
+        named = [(f"in {i + 1}" if "inlets" in step else "in", s) for i, s in enumerate(inlets)]
+        named.append(("out", step["outlet"]))
+        states = [(name, float(s["inputs"]["t_C"]), float(s["inputs"]["p_bar"]),
+                   float(s["state"]["absolute_humidity_g_per_kg"])) for name, s in named]
+        outlet = step["outlet"]
+        return outlet["gas"]["name"], outlet["vapour"]["name"], states
+    except (KeyError, TypeError, ValueError) as e:
+        raise ValueError("step: give the dict a process step returns (heat(), cool(), mix(), "
+                         f"saturate(), compress()); this one lacks {e}") from None
 

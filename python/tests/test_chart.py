@@ -101,3 +101,14 @@ def test_png_and_pdf_bytes(format, signature):
         pytest.skip("this module was built without PNG and PDF output")
     out = humidgas.chart(points=["25,50"], format=format)
     assert isinstance(out, bytes) and out.startswith(signature) and len(out) > 1000
+
+
+def test_a_step_result_is_drawn_as_its_states():
+    a = humidgas.stream("nitrogen", "acetone", t=10, x=20, flow=100)
+    b = humidgas.stream("nitrogen", "acetone", t=0, x=5, flow=100)
+    svg = humidgas.chart(step=humidgas.mix([a, b]))
+    assert svg.count('class="state-point"') == 3 and "acetone in nitrogen" in svg
+    assert humidgas.chart(step=humidgas.heat(humidgas.stream(t=10, rh=50), 30)).count(
+        'class="state-point"') == 2
+    with pytest.raises(ValueError, match="step: give the dict a process step returns"):
+        humidgas.chart(step={"outlet": {}})
