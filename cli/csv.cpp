@@ -91,30 +91,6 @@ std::string_view CsvValue(const CsvField& field, std::string& scratch) {
   return scratch;
 }
 
-void AppendCsvField(std::string& out, std::string_view value) {
-  // A plain loop: find_first_of would search the four characters at each byte.
-  bool quote = false;
-  for (char c : value)
-    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-      quote = true;
-      break;
-    }
-  if (!quote) {
-    out.append(value);
-    return;
-  }
-  out += '"';
-  for (;;) {
-    const std::size_t q = value.find('"');
-    if (q == std::string_view::npos) break;
-    out.append(value.substr(0, q + 1));
-    out += '"';
-    value.remove_prefix(q + 1);
-  }
-  out.append(value);
-  out += '"';
-}
-
 CsvReader::CsvReader(std::istream& in, std::size_t read_bytes, std::size_t max_record_bytes)
     : in_(in),
       read_bytes_(read_bytes == 0 ? 1 : read_bytes),

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "humidgas/units/render.h"
+
 namespace humidgas::cli {
 
 /// One field as it stands in the text, quotes included.
@@ -44,9 +46,7 @@ bool SplitCsvRecord(std::string_view text, bool at_end, std::vector<CsvField>& f
 /// be rewritten.
 std::string_view CsvValue(const CsvField& field, std::string& scratch);
 
-/// Appends `value` to `out` as one field, quoted when it holds a comma, a
-/// quote or a line end.
-void AppendCsvField(std::string& out, std::string_view value);
+using units::AppendCsvField;
 
 /// Reads the records of a stream a large block of text at a time, so that
 /// many records lie in one buffer that the caller keeps (their fields are

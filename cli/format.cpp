@@ -116,57 +116,20 @@ Json ReportJson(const Report& r) {
 // ---- CSV ----
 
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  std::string out;
+  humidgas::units::AppendCsvField(out, text);
+  return out;
 }
 
 std::string CsvNumber(const Value& v) { return v.ok() ? fmt::format("{}", v.value) : ""; }
 
-// Reasons of the empty cells and the state's notes, for the last column.
-std::string CsvNotes(const Report& r, const Row& row) {
-  std::vector<std::string> parts;
-  for (int i = 0; i < kQuantityCount; ++i)
-    if (!row.state.values[i].ok())
-      parts.push_back(
-          fmt::format("{}: {}", ShownOf(QuantityAt(i), r.units).key, Reason(row.state.values[i])));
-  for (int i = 0; i < kVapourQuantityCount; ++i) {
-    const Value& v = (*r.gas)[VapourQuantityAt(i)];
-    if (!v.ok())
-      parts.push_back(fmt::format("{}: {}", ShownOf(VapourQuantityAt(i), r.units).key, Reason(v)));
-  }
-  for (const NoteLine& n : NotesOf(*r.gas, row, r.units)) parts.push_back(n.text);
-  return fmt::format("{}", fmt::join(parts, "; "));
-}
-
 std::string CsvStates(const Report& r) {
-  const Units u = r.units;
-  const Input humidity = r.rows.empty() ? Input::kRh : r.rows.front().humidity;
-  std::vector<std::string> header = {"gas", "vapour", InputKey(Input::kT, u),
-                                     InputKey(Input::kP, u), InputKey(humidity, u)};
-  for (int i = 0; i < kQuantityCount; ++i) header.push_back(ShownOf(QuantityAt(i), u).key);
-  for (int i = 0; i < kVapourQuantityCount; ++i)
-    header.push_back(ShownOf(VapourQuantityAt(i), u).key);
-  header.push_back("notes");
-  std::vector<std::string> vapour;
-  for (int i = 0; i < kVapourQuantityCount; ++i)
-    vapour.push_back(CsvNumber(
-        Converted((*r.gas)[VapourQuantityAt(i)], DimensionOf(VapourQuantityAt(i)), u)));
-  std::string out = fmt::format("{}\n", fmt::join(header, ","));
+  if (r.rows.empty()) return "";
+  std::string out;
   for (const Row& row : r.rows) {
-    std::vector<std::string> cells = {CsvField(r.gas->carrier().name),
-                                      CsvField(r.gas->vapour().name), GivenNumber(row.t),
-                                      GivenNumber(row.p), GivenNumber(row.value)};
-    for (int i = 0; i < kQuantityCount; ++i)
-      cells.push_back(
-          CsvNumber(Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u)));
-    cells.insert(cells.end(), vapour.begin(), vapour.end());
-    cells.push_back(CsvField(CsvNotes(r, row)));
-    out += fmt::format("{}\n", fmt::join(cells, ","));
+    const humidgas::Record state = ShownRow(*r.gas, row, r.units);
+    if (out.empty()) out = humidgas::units::CsvHeader(state);
+    out += humidgas::units::CsvLine(state);
   }
   return out;
 }

@@ -1,5 +1,8 @@
 #include "humidgas/units/render.h"
 
+#include <string_view>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "humidgas/units/inputs.h"
@@ -129,6 +132,80 @@ std::string AnsweredAtSaturationText(humidgas::Input in, double value, double re
       "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
       "saturation (100 %)",
       Info(humidity).symbol, value, InputUnit(humidity, u), requested_rh);
+}
+
+void AppendCsvField(std::string& out, std::string_view value) {
+  // A plain loop: find_first_of would search the four characters at each byte.
+  bool quote = false;
+  for (char c : value)
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+      quote = true;
+      break;
+    }
+  if (!quote) {
+    out.append(value);
+    return;
+  }
+  out += '"';
+  for (;;) {
+    const std::size_t q = value.find('"');
+    if (q == std::string_view::npos) break;
+    out.append(value.substr(0, q + 1));
+    out += '"';
+    value.remove_prefix(q + 1);
+  }
+  out.append(value);
+  out += '"';
+}
+
+namespace {
+
+// The vapour constants of a state's record keep their "vapour_" prefix in a
+// CSV header, where they stand beside the state's own columns.
+std::string VapourColumn(const std::string& key) {
+  return key.rfind("lower_explosive_limit", 0) == 0 ? key : "vapour_" + key;
+}
+
+const humidgas::Record& Part(const humidgas::Record& state, const char* key) {
+  return state.Find(key)->records.front();
+}
+
+void AppendNumber(std::string& out, const humidgas::Value& v) {
+  if (v.ok()) out += fmt::format("{}", v.value);
+}
+
+}  // namespace
+
+std::string CsvHeader(const humidgas::Record& state) {
+  std::string out = "gas,vapour";
+  for (const char* part : {"inputs", "state"})
+    for (const Field& f : Part(state, part).fields()) out += "," + f.key;
+  for (const Field& f : Part(state, "vapour").fields())
+    if (f.kind == Kind::kNumber) out += "," + VapourColumn(f.key);
+  return out + ",notes\n";
+}
+
+std::string CsvLine(const humidgas::Record& state) {
+  std::string out;
+  AppendCsvField(out, Part(state, "gas").Find("name")->text);
+  out += ',';
+  AppendCsvField(out, Part(state, "vapour").Find("name")->text);
+  std::vector<std::string> notes;
+  for (const char* part : {"inputs", "state", "vapour"}) {
+    for (const Field& f : Part(state, part).fields()) {
+      if (f.kind != Kind::kNumber) continue;
+      out += ',';
+      AppendNumber(out, f.number);
+      if (!f.number.ok())
+        notes.push_back(fmt::format("{}: {}", part == std::string_view("vapour") ? VapourColumn(f.key) : f.key,
+                                    humidgas::ReasonText(f.number.status)));
+    }
+  }
+  for (const humidgas::Record& note : state.Find("notes")->records)
+    notes.push_back(note.Find("text")->text);
+  out += ',';
+  AppendCsvField(out, fmt::format("{}", fmt::join(notes, "; ")));
+  return out + "\n";
 }
 
 }  // namespace humidgas::units

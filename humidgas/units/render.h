@@ -5,6 +5,7 @@
 // in a unit system, and written as JSON.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,18 @@ nlohmann::ordered_json JsonOf(const humidgas::Record& record);
 /// that it stood for (State::requested_relative_humidity).
 std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
                                      Units u);
+
+/// Appends `value` to `out` as one CSV field, quoted when it holds a comma,
+/// a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view value);
+
+/// A state's record (RecordOf(gas, state), shown) as CSV: the header, and one
+/// line per state: gas, vapour, the inputs, every quantity, the vapour's
+/// constants (empty where there is no number), then the notes: why each
+/// empty cell is empty ("<key>: <reason>"), then the notes' sentences, "; "
+/// between them.
+std::string CsvHeader(const humidgas::Record& state);
+std::string CsvLine(const humidgas::Record& state);
 
 }  // namespace humidgas::units
 
