@@ -415,76 +415,90 @@ State Gas::At(const Conditions& c) const {
         Positive(FromLibrary(gas.Viscosita(t, ur)), carrier_viscosity_, t);
   }
 
-  const double total = 100 * p;  // kPa
   if (humidity.status != Status::kOk) {
     // nothing more to compute
   } else if (!ps.ok()) {
     NoHumidity(s, ps.status);
-  } else if (const double pv = ps.value * ur / 100; !(pv < total)) {
+  } else if (const double pv = ps.value * ur / 100; !(pv < 100 * p)) {
     // At or beyond the total pressure the vapour alone would fill the gas:
     // the classes' humidity formulas then turn infinite or negative.
     NoHumidity(s, Status::kNoPhysicalState);
   } else {
-    Slot(s, Quantity::kVapourPressure) = Value::Of(pv);
-    Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
-    Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
-    Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
-    const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
-    Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
-    Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
-    Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
-    if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, dew.value, vapour_dew_);
-    if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
-      dew = Value::None(Status::kOutsideRange);
-    Slot(s, Quantity::kDewPoint) = dew;
-
-    const Value& x = s[Quantity::kAbsoluteHumidity];
-    // The library answers 0 °C for a perfectly dry gas, which is no wet bulb;
-    // a wet bulb below the search's lower end comes back as that end.
-    if (ur == 0) {
-      Slot(s, Quantity::kWetBulb) = Value::None(Status::kDryGasNoWetBulb);
-    } else if (t < kWetBulbSearchLow ||
-               (x.ok() && x.value < gas.ClUmSpec(kWetBulbSearchLow, t, p))) {
-      Slot(s, Quantity::kWetBulb) = Value::None(Status::kWetBulbBelowSearch);
-      s.notes.Add(Note::kWetBulbBelowSearch);
-    } else {
-      Value wb = FromLibrary(gas.ClTBulboUmido(t, ur, p));
-      // Where the pressure makes the test above meaningless (a saturation
-      // pressure above the total), the search still closes on its low end.
-      if (wb.ok() && wb.value < kWetBulbSearchLow + kWetBulbSearchTolerance) {
-        wb = Value::None(Status::kWetBulbBelowSearch);
-        s.notes.Add(Note::kWetBulbBelowSearch);
-      }
-      Slot(s, Quantity::kWetBulb) = wb;
-    }
-    const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)), carrier_density_, t);
-    Slot(s, Quantity::kDensity) = rho;
-    Slot(s, Quantity::kSpecificHeat) =
-        Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
-    if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
-      Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
-
-    Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
-    if (m.ok()) {
-      // Ideal gas: kg of vapour per m³ is pv M / (R T); per normal m³ of dry
-      // carrier it is M times the vapour's moles per dry mole over the
-      // normal molar volume.
-      Slot(s, Quantity::kMassConcentration) =
-          Derived(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
-      Slot(s, Quantity::kMassConcentrationNormalDry) =
-          Derived(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
-    } else {
-      Slot(s, Quantity::kMassConcentration) = m;
-      Slot(s, Quantity::kMassConcentrationNormalDry) = m;
-    }
-    Slot(s, Quantity::kSpecificVolume) = !x.ok()     ? x
-                                         : !rho.ok() ? rho
-                                                     : Derived((1 + x.value / 1000) / rho.value);
-    const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
-    Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+    HumidQuantities(s, ur, pv);
   }
+  AddNotes(s);
+  return s;
+}
 
-  // Notes.
+void Gas::HumidQuantities(State& s, double ur, double pv) const {
+  CGas& gas = *legacy_;
+  const double t = s.conditions.t, p = s.conditions.p;
+  const double total = 100 * p;  // kPa
+  Slot(s, Quantity::kVapourPressure) = Value::Of(pv);
+  Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
+  Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
+  Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
+  const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
+  const Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
+  Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
+  Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
+  if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, dew.value, vapour_dew_);
+  if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
+    dew = Value::None(Status::kOutsideRange);
+  Slot(s, Quantity::kDewPoint) = dew;
+  Slot(s, Quantity::kWetBulb) = WetBulb(s, ur);
+
+  const Value& x = s[Quantity::kAbsoluteHumidity];
+  const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)), carrier_density_, t);
+  Slot(s, Quantity::kDensity) = rho;
+  Slot(s, Quantity::kSpecificHeat) =
+      Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
+  if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
+    Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
+
+  Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
+  const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
+  if (m.ok()) {
+    // Ideal gas: kg of vapour per m³ is pv M / (R T); per normal m³ of dry
+    // carrier it is M times the vapour's moles per dry mole over the
+    // normal molar volume.
+    Slot(s, Quantity::kMassConcentration) =
+        Derived(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
+    Slot(s, Quantity::kMassConcentrationNormalDry) =
+        Derived(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
+  } else {
+    Slot(s, Quantity::kMassConcentration) = m;
+    Slot(s, Quantity::kMassConcentrationNormalDry) = m;
+  }
+  Slot(s, Quantity::kSpecificVolume) = !x.ok()     ? x
+                                       : !rho.ok() ? rho
+                                                   : Derived((1 + x.value / 1000) / rho.value);
+  const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
+  Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+}
+
+Value Gas::WetBulb(State& s, double ur) const {
+  CGas& gas = *legacy_;
+  const double t = s.conditions.t, p = s.conditions.p;
+  const Value& x = s[Quantity::kAbsoluteHumidity];
+  // The library answers 0 °C for a perfectly dry gas, which is no wet bulb;
+  // a wet bulb below the search's lower end comes back as that end.
+  if (ur == 0) return Value::None(Status::kDryGasNoWetBulb);
+  Value wb = Value::None(Status::kWetBulbBelowSearch);
+  if (t >= kWetBulbSearchLow && !(x.ok() && x.value < gas.ClUmSpec(kWetBulbSearchLow, t, p))) {
+    wb = FromLibrary(gas.ClTBulboUmido(t, ur, p));
+    // Where the pressure makes the test above meaningless (a saturation
+    // pressure above the total), the search still closes on its low end.
+    if (wb.ok() && wb.value < kWetBulbSearchLow + kWetBulbSearchTolerance)
+      wb = Value::None(Status::kWetBulbBelowSearch);
+  }
+  if (wb.status == Status::kWetBulbBelowSearch) s.notes.Add(Note::kWetBulbBelowSearch);
+  return wb;
+}
+
+void Gas::AddNotes(State& s) const {
+  const Conditions& c = s.conditions;
+  const double t = c.t;
   const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
   const Value& dew = s[Quantity::kDewPoint];
   if (water_curve &&
@@ -507,8 +521,8 @@ State Gas::At(const Conditions& c) const {
       {Quantity::kViscosity, carrier_viscosity_, Note::kViscosityUnchecked},
       {Quantity::kConductivity, carrier_conductivity_, Note::kConductivityUnchecked},
   };
-  for (const auto& c : checked)
-    if (s[c.quantity].ok() && Unchecked(c.range, t)) s.notes.Add(c.note);
+  for (const auto& k : checked)
+    if (s[k.quantity].ok() && Unchecked(k.range, t)) s.notes.Add(k.note);
   if (mixture_air_) s.notes.Add(Note::kMixtureAirMolecularWeight);
   const Value& lel_percent = s[Quantity::kLelPercent];
   if (lel_percent.ok()) {
@@ -518,7 +532,6 @@ State Gas::At(const Conditions& c) const {
       s.notes.Add(Note::kLelQuarter);
     if (carrier_.atmosphere == Atmosphere::kInert) s.notes.Add(Note::kInertCarrier);
   }
-  return s;
 }
 
 }  // namespace humidgas

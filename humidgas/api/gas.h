@@ -183,6 +183,11 @@ class HUMIDGAS_API Gas {
  private:
   using Pair = std::pair<const Substance*, const Substance*>;
   explicit Gas(Pair substances);
+  // The steps of At: every quantity of a state with `ur` % and `pv` kPa of
+  // vapour; its wet bulb; its notes.
+  void HumidQuantities(State& s, double ur, double pv) const;
+  Value WetBulb(State& s, double ur) const;
+  void AddNotes(State& s) const;
 
   Substance carrier_;
   Substance vapour_;
