@@ -181,3 +181,10 @@ def test_notes_as_they_apply_to_the_gas():
     assert int(acetone["notes"]) >> bit & 1
     with pytest.raises(ValueError, match="accepted"):
         humidgas.note_details("xenon", "water")
+
+
+def test_the_keywords_are_the_table_of_inputs():
+    import inspect
+    for call in (humidgas.state, humidgas.stream):
+        keywords = set(inspect.signature(call).parameters)
+        assert set(humidgas.INPUTS) <= keywords, call.__name__
