@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "humidgas/core/sentinels.h"
+#include "humidgas/testing/text.h"
 
 extern char** environ;
 
@@ -138,12 +139,7 @@ json Json(const std::string& args) {
   }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using humidgas::testing::Lines;
 
 // ---- refusals ----
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/csv.h"
+#include "humidgas/testing/text.h"
+
 namespace humidgas::cli {
 namespace {
 
@@ -104,32 +107,18 @@ TEST(FormatState, AboveSaturationNoteNamesTheInput) {
   }
 }
 
-// Splits one CSV line into its fields, undoing the quoting.
+// Splits one CSV line into its fields, undoing the quoting, as batch reads it.
 std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
+  std::vector<CsvField> fields;
+  CsvRecord record;
+  SplitCsvRecord(line, true, fields, record);
+  std::vector<std::string> out;
+  std::string scratch;
+  for (const CsvField& f : fields) out.emplace_back(CsvValue(f, scratch));
+  return out;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using humidgas::testing::Lines;
 
 TEST(FormatTable, CsvHasOneHeaderRowAndAFieldPerColumnInEveryRow) {
   const Report r = ReportWithGaps();
