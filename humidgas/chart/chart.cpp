@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/api/internal/root.h"
 #include "humidgas/chart/clip.h"
 #include "humidgas/units/units.h"
 #include "humidgas/core/sentinels.h"
@@ -39,19 +40,14 @@ constexpr int kSamples = 720;
 // Enthalpy lines are all but straight and each point costs a search: every
 // third sample (kSamples is a multiple of it, so the warm end is one).
 constexpr std::size_t kEnthalpyStride = 3;
-// Iterations of the search for the humidity of an enthalpy: a 2^-40 part of
-// the saturation humidity, far below a pixel.
-constexpr int kHumiditySearchSteps = 40;
 
 constexpr int kMostTemperatureTicks = 14;
 constexpr int kMostHumidityTicks = 10;
 constexpr int kMostEnthalpyLines = 16;
 constexpr int kMostWetBulbLines = 14;
 constexpr int kMostVolumeLines = 10;
-// Temperatures along a specific-volume line (all but straight), and the
-// iterations of the search for its humidity: a 2^-40 part of the span.
+// Temperatures along a specific-volume line (all but straight).
 constexpr int kVolumeSamples = 48;
-constexpr int kVolumeSearchSteps = 40;
 
 // The handbook's field for humid air near atmospheric pressure.
 constexpr Range kAirFieldTemperature{0, 50};  // °C
@@ -70,6 +66,16 @@ constexpr int kMostFractionTicks = 10;
 constexpr double kNarrowestSpan = 0.01;
 constexpr double kNarrowestRelativeSpan = 1e-6;
 
+// The chart's own searches (a humidity or a temperature where one of its
+// lines lies) run on FindRoot, which closes its bracket to kRootRelativeWidth
+// (1e-13) of max(1, |value|), in g/kg or °C. A chart is never narrower than
+// kNarrowestSpan nor than kNarrowestRelativeSpan of its ends, so every point
+// searched lies within kSearchTolerance of the chart's width or height of its
+// line: far below a pixel.
+constexpr double kSearchTolerance = 1e-6;
+static_assert(internal::kRootRelativeWidth <= kSearchTolerance * kNarrowestRelativeSpan &&
+              internal::kRootRelativeWidth <= kSearchTolerance * kNarrowestSpan);
+
 // Tolerances of the library's own searches, to check that an answer is a root
 // and not the end of its search interval.
 constexpr double kTEntTolerance = 5;     // J/kg, ClTEnt
@@ -78,6 +84,18 @@ constexpr double kTEntUmTolerance = 50;  // J/kg, ClTEntUm
 // A humidity the chart can draw: no sentinel (all negative), no NaN, no
 // infinity.
 bool Drawable(double x) { return std::isfinite(x) && x >= 0; }
+
+// The root of `f` on [lo, hi] by FindRoot where f rises across it (f(lo) <= 0
+// <= f(hi)), as every quantity the chart searches does; none where it does
+// not, so that a stretch where a class's correlation turns over draws
+// nothing. The ends are evaluated once.
+template <class F>
+std::optional<double> RisingRoot(F f, double lo, double hi) {
+  const double f_lo = f(lo), f_hi = f(hi);
+  if (!(f_lo <= 0 && f_hi >= 0)) return std::nullopt;
+  return internal::FindRoot([&](double at) { return at == lo ? f_lo : at == hi ? f_hi : f(at); },
+                            lo, hi);
+}
 
 // A range of the library's units as the chart's units show it.
 std::string ShownRangeText(Range r, Input in, Units u) {
@@ -172,15 +190,8 @@ Curve RelativeHumidityCurve(const Context& c, double rh) {
 // which rises with the humidity. None when h lies outside that span.
 std::optional<double> HumidityOfEnthalpy(CGas& gas, double h, double t, double x_saturated,
                                          double p) {
-  double lo = 0, hi = x_saturated;
-  const double h_dry = gas.ClEntalpia1(t, 0, p);
-  const double h_saturated = gas.ClEntalpia1(t, hi / 1000, p);
-  if (!(h >= h_dry && h <= h_saturated)) return std::nullopt;
-  for (int i = 0; i < kHumiditySearchSteps; ++i) {
-    const double mid = (lo + hi) / 2;
-    (gas.ClEntalpia1(t, mid / 1000, p) < h ? lo : hi) = mid;
-  }
-  return (lo + hi) / 2;
+  return RisingRoot([&](double x) { return gas.ClEntalpia1(t, x / 1000, p) - h; }, 0,
+                    x_saturated);
 }
 
 Curve EnthalpyCurve(const Context& c, double h) {
@@ -242,15 +253,18 @@ Range EnthalpySpan(const Context& c) {
 
 // The coldest wet bulb of the chart, that of its cold, dry corner: where the
 // psychrometer equation at the cold edge gives the lowest humidity. Searched
-// down to 300 K below the edge, through ClUmSpec, which rises with the wet bulb.
+// down to 300 K below the edge, through ClUmSpec, which rises with the wet
+// bulb; where it gives no state or no number, the wet bulb counts as colder.
 double ColdestWetBulb(const Context& c) {
-  double lo = c.t.lo - 300, hi = c.t.lo;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (lo + hi) / 2;
-    const double x = c.gas.ClUmSpec(mid, c.t.lo, c.p);
-    (std::isfinite(x) && x > c.x.lo && x != kNoPhysicalState ? hi : lo) = mid;
-  }
-  return hi;
+  const double lo = c.t.lo - 300, hi = c.t.lo;
+  const auto above_lowest = [&](double tw) {
+    const double x = c.gas.ClUmSpec(tw, c.t.lo, c.p);
+    return std::isfinite(x) && x != kNoPhysicalState ? x - c.x.lo : -1.0;
+  };
+  // Not even the edge's own wet bulb reaches the lowest humidity: the edge.
+  if (!(above_lowest(hi) > 0)) return hi;
+  // Every wet bulb searched lies above it: the coldest searched.
+  return RisingRoot(above_lowest, lo, hi).value_or(lo);
 }
 
 
@@ -272,41 +286,36 @@ Curve VolumeCurve(const humidgas::Gas& model, const Context& c, double v) {
         std::lround((t - c.t.lo) / c.t.span() * kSamples));
     const double x_sat = c.saturation[std::min(i, c.saturation.size() - 1)];
     if (!Drawable(x_sat)) continue;
-    double lo = 0, hi = std::min(x_sat, c.x.hi);
-    const double v_lo = SpecificVolume(model, t, lo, c.p), v_hi = SpecificVolume(model, t, hi, c.p);
-    if (!(v >= v_lo && v <= v_hi)) continue;
-    for (int k = 0; k < kVolumeSearchSteps; ++k) {
-      const double mid = (lo + hi) / 2;
-      (SpecificVolume(model, t, mid, c.p) < v ? lo : hi) = mid;
-    }
-    line.push_back({t, (lo + hi) / 2});
+    const auto excess = [&](double x) { return SpecificVolume(model, t, x, c.p) - v; };
+    if (const auto x = RisingRoot(excess, 0, std::min(x_sat, c.x.hi)))
+      line.push_back({t, *x});
   }
   // Its ends between samples: where it meets saturation (or the top of the
   // chart) and where it meets the dry gas, searched along those edges, on
-  // which the volume rises with the temperature.
-  const auto edge = [&](auto humidity) -> std::optional<double> {
-    double lo = c.t.lo, hi = c.t.hi;
-    const auto at = [&](double t) { return SpecificVolume(model, t, humidity(t), c.p); };
-    if (!(at(lo) <= v && at(hi) >= v)) return std::nullopt;
-    for (int k = 0; k < kVolumeSearchSteps; ++k) {
-      const double mid = (lo + hi) / 2;
-      (at(mid) < v ? lo : hi) = mid;
-    }
-    return (lo + hi) / 2;
+  // which the volume rises with the temperature. An end no further from the
+  // next point than FindRoot's bracket at the chart's temperatures is none:
+  // the searches cannot tell them apart.
+  const auto edge = [&](auto humidity) {
+    return RisingRoot([&](double t) { return SpecificVolume(model, t, humidity(t), c.p) - v; },
+                      c.t.lo, c.t.hi);
   };
+  const double apart =
+      internal::kRootRelativeWidth * std::max({1.0, std::fabs(c.t.lo), std::fabs(c.t.hi)});
   const auto top = [&](double t) {
     const double x = c.gas.ClUmAss(t, 100, c.p);
     return Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
   };
-  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t))
+  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t - apart))
     line.insert(line.begin(), {*t, top(*t)});
-  if (const auto t = edge([](double) { return 0.0; }); t && (line.empty() || *t > line.back().t))
+  if (const auto t = edge([](double) { return 0.0; });
+      t && (line.empty() || *t > line.back().t + apart))
     line.push_back({*t, 0});
   return {CurveKind::kSpecificVolume, v, ClipPolyline(line, c.t, c.x)};
 }
 
 // The saturation temperature of the humidity `x` on the sampled curve,
-// interpolated between samples; none when the curve does not reach it.
+// interpolated between samples; none when the curve does not reach it. A scan
+// of the samples, not a root search: the band's corner lies on the curve as drawn.
 std::optional<double> SaturatedAt(const Context& c, double x) {
   for (std::size_t i = 1; i < c.temperatures.size(); ++i) {
     const double a = c.saturation[i - 1], b = c.saturation[i];
@@ -346,7 +355,8 @@ Polyline LelPolygon(const Context& c, Range band) {
 // The absolute humidity of the mole fraction `ppmv` and back, through the
 // library. On a dry-carrier basis neither depends on the temperature, but a
 // state must be unsaturated to carry it: the first of the chart's warm end
-// and hotter temperatures, 50 K apart, where it is.
+// and hotter temperatures, 50 K apart, where it is (a scan for any such
+// state, not a root search).
 double Converted(const humidgas::Gas& model, double t, humidgas::Input in, double value, double p,
                  humidgas::Quantity out) {
   // Counted, so that it ends for any t: the bounds span 500 K, ten steps.
@@ -473,6 +483,7 @@ PointSpec ParsePoint(std::string_view text, Units u) {
   return p;
 }
 
+// The first of a fixed list of round steps that fits, not a search.
 double NiceStep(double span, int most) {
   if (!(span > 0) || !std::isfinite(span) || most < 1) return 1;
   double unit = std::pow(10.0, std::floor(std::log10(span / most)));
@@ -482,6 +493,7 @@ double NiceStep(double span, int most) {
   return unit;
 }
 
+// A fixed grid, counted so that it ends for any step.
 std::vector<double> Ticks(Range range, double step) {
   std::vector<double> out;
   if (!(step > 0)) return out;
@@ -523,7 +535,8 @@ std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x) {
 }
 
 Range DefaultTemperatureRange(CGas& component, double p) {
-  // The coldest range ends at the chart's lowest temperature.
+  // A scan of the round tops, not a root search: the range ends on a multiple
+  // of 5 °C. The coldest range ends at the chart's lowest temperature.
   constexpr double kWarmest = 50, kSpan = 60, kStep = 5, kColdest = -90;
   for (double top = kWarmest; top >= kColdest; top -= kStep) {
     // A quarter of the total pressure, in kPa.
