@@ -410,6 +410,264 @@ std::string PointInputs() {
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
+// ---- the steps of BuildChart ----
+
+// A pressure in the chart's units: "1.01325 bar".
+std::string PressureText(double bar, Units u) {
+  return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
+                     InputUnit(Input::kP, u));
+}
+
+// The request's pressure and ranges against the chart's limits. The limits
+// are kept in °C, bar and g/kg; messages give them in the chart's units.
+void CheckLimits(const ChartRequest& request) {
+  const double p = request.p;
+  const Units u = request.units;
+  const auto span = [&](double kelvin) {
+    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
+  };
+  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
+                                 "{} to {}",
+                                 PressureText(p, u), TextNumber(ToShown(Dimension::kPressureBar, u,
+                                                                        kChartPressureBand.lo)),
+                                 PressureText(kChartPressureBand.hi, u)));
+  if (request.t) {
+    const Range& t = *request.t;
+    if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
+          t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
+      throw InputError(fmt::format(
+          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
+          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          span(kChartWidestTemperatureSpan)));
+  }
+  if (request.x && !(request.x->hi <= kChartHighestHumidity))
+    throw InputError(fmt::format(
+        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
+        ShownRangeText(*request.x, Input::kX, u),
+        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
+        InputUnit(Input::kX, u)));
+}
+
+// The process lines: those asked for, or with --process and none asked,
+// each point to the next.
+std::vector<std::pair<std::size_t, std::size_t>> ProcessLinks(const ChartRequest& request) {
+  for (const auto& [from, to] : request.links)
+    if (from >= request.points.size() || to >= request.points.size() || from == to)
+      throw InputError("a process line joins points that are not given");
+  std::vector<std::pair<std::size_t, std::size_t>> links = request.links;
+  if (request.process && links.empty())
+    for (std::size_t i = 1; i < request.points.size(); ++i) links.push_back({i - 1, i});
+  return links;
+}
+
+// Whether the chart shows the handbook's field for humid air. A point beyond
+// the field keeps the wider extent, as --range full.
+bool InAirField(const ChartRequest& request) {
+  return !request.full_range && request.gas->atmosphere == Atmosphere::kAir &&
+         request.vapour->carriers_own_vapour && request.p >= kAirFieldPressure.lo &&
+         request.p <= kAirFieldPressure.hi &&
+         std::all_of(request.points.begin(), request.points.end(),
+                     [](const PointSpec& s) { return kAirFieldTemperature.contains(s.t); });
+}
+
+// How high the saturation curve reaches over the chart's temperatures, g/kg.
+struct SaturationReach {
+  double fit = 0;    // below half the total pressure, where it is still readable
+  double whole = 0;  // anywhere
+};
+
+// The saturation humidity at each of c's temperatures, and how high it reaches.
+// @throws InputError when there is none anywhere.
+SaturationReach SampleSaturation(Context& c, const Chart& chart) {
+  bool any_saturation = false;
+  SaturationReach reach;
+  for (double t : c.temperatures) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    c.saturation.push_back(x);
+    if (!Drawable(x)) continue;
+    any_saturation = true;
+    reach.whole = std::max(reach.whole, x);
+    c.t_saturated_max = t;
+    // Fit to the part of the curve below half the total pressure, where it has
+    // not yet turned too steep to read.
+    if (c.gas.ClPresSat(t) <= 50 * c.p) reach.fit = std::max(reach.fit, x);
+  }
+  if (!any_saturation)
+    throw InputError(fmt::format(
+        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
+        "is above the total pressure, or beyond what the library computes); give a -t range where "
+        "it does, or a higher -p",
+        ShownRangeText(chart.t, Input::kT, chart.units), PressureText(chart.p, chart.units),
+        chart.vapour->name));
+  return reach;
+}
+
+// The state points with the library's answers for them; returns the highest
+// absolute humidity among them, g/kg (0 for none).
+// @throws InputError for too many points, or a point without a state.
+double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart& chart) {
+  if (request.points.size() > kMaxPoints)
+    throw InputError(fmt::format("--point given {} times; give at most {} points",
+                                 request.points.size(), kMaxPoints));
+  double x_points = 0;
+  for (const PointSpec& asked : request.points) {
+    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, chart.p);
+    const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
+    if (!x.ok())
+      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
+                                   PointText(asked), humidgas::ReasonText(x.status),
+                                   request.vapour->name));
+    // A saturated state read back from its printed humidity may land a
+    // rounding above 100 %: drawn at saturation, not refused.
+    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
+        s.requested_relative_humidity.value > 100 + kSaturationRounding)
+      throw InputError(fmt::format(
+          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
+          "gas can hold",
+          PointText(asked), s.requested_relative_humidity.value));
+    ChartState state;
+    state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
+                                    : asked.name;
+    state.t = asked.t;
+    state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
+    state.x = x.value;
+    state.dew_point = s[humidgas::Quantity::kDewPoint];
+    state.wet_bulb = s[humidgas::Quantity::kWetBulb];
+    chart.points.push_back(state);
+    x_points = std::max(x_points, x.value);
+  }
+  return x_points;
+}
+
+// The humidity axis: as asked; the handbook's field where the chart shows it
+// and the points lie inside; else from 0 up to a round value in the chart's
+// units over the readable part of the saturation curve and the points.
+// @throws InputError for an asked range above every state, or nothing to fit to.
+Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_field,
+                    SaturationReach saturation, double x_points) {
+  const Units u = chart.units;
+  if (request.x) {
+    if (!(request.x->lo < saturation.whole))
+      throw InputError(fmt::format(
+          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
+          "there); give a range whose low end is below that",
+          ShownRangeText(*request.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, saturation.whole)),
+          InputUnit(Input::kX, u)));
+    return *request.x;
+  }
+  if (air_field && x_points <= kAirFieldHumidity.hi) return kAirFieldHumidity;
+  const double x_fit = std::max(saturation.fit, x_points);
+  if (!(x_fit > 0))
+    throw InputError(fmt::format(
+        "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
+        "saturation pressure is above half the total pressure); give --x low:high in {}",
+        request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
+  const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
+  const double step = NiceStep(shown_fit, kMostHumidityTicks);
+  return {0, FromShown(Dimension::kAbsoluteHumidity, u, std::ceil(shown_fit / step - 1e-9) * step)};
+}
+
+// @throws InputError for a point outside the chart's ranges.
+void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
+  const Units u = chart.units;
+  for (const ChartState& s : chart.points) {
+    if (!chart.t.contains(s.t))
+      throw InputError(fmt::format(
+          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
+          ShownRangeText(chart.t, Input::kT, u)));
+    if (!chart.x.contains(s.x))
+      throw InputError(fmt::format(
+          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
+          "widen --x",
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
+          ShownRangeText(chart.x, Input::kX, u)));
+  }
+}
+
+void AddAxes(Chart& chart) {
+  const Units u = chart.units;
+  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
+                          kMostTemperatureTicks);
+  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
+                          kMostHumidityTicks);
+  chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
+  chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
+}
+
+// Each family's lines, at round values in the chart's units; a line with no
+// part inside the chart is left out.
+void AddIfDrawn(Chart& chart, Curve curve) {
+  if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+}
+
+void AddRelativeHumidityCurves(const Context& c, Chart& chart) {
+  for (int rh = 10; rh <= 100; rh += 10) AddIfDrawn(chart, RelativeHumidityCurve(c, rh));
+}
+
+void AddEnthalpyLines(const Context& c, Chart& chart) {
+  const Range h = EnthalpySpan(c);
+  if (!(h.hi > h.lo)) return;
+  chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, chart.units).span(), kMostEnthalpyLines);
+  for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, chart.units, chart.h_step))
+    AddIfDrawn(chart, EnthalpyCurve(c, value.at));
+}
+
+void AddWetBulbLines(const Context& c, Chart& chart) {
+  const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
+  chart.tw_step =
+      NiceStep(Shown(wet_bulbs, Dimension::kTemperature, chart.units).span(), kMostWetBulbLines);
+  for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, chart.units, chart.tw_step))
+    AddIfDrawn(chart, WetBulbCurve(c, tw.at));
+}
+
+// Over the unsaturated part of the chart.
+void AddVolumeLines(const humidgas::Gas& model, const Context& c, Chart& chart) {
+  const double t_warm = c.t_saturated_max;
+  const double x_warm = std::min(c.x.hi, c.gas.ClUmAss(t_warm, 100, c.p));
+  const Range v{SpecificVolume(model, c.t.lo, c.x.lo, c.p),
+                SpecificVolume(model, t_warm, x_warm, c.p)};
+  if (!(std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo)) return;
+  chart.v_step =
+      NiceStep(Shown(v, Dimension::kSpecificVolume, chart.units).span(), kMostVolumeLines);
+  for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, chart.units, chart.v_step))
+    AddIfDrawn(chart, VolumeCurve(model, c, value.at));
+}
+
+// A flammable vapour's band, from kLelBandLow of its lower explosive limit up
+// to the limit, where the chart shows it.
+void AddLelBand(const humidgas::Gas& model, const Context& c, Chart& chart) {
+  const humidgas::Value& lel = chart.vapour->lower_explosive_limit_vol_percent;
+  if (!lel.ok()) return;
+  const double t0 = chart.t.hi;
+  const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, c.p),
+                   HumidityOfFraction(model, t0, lel.value * 1e4, c.p)};
+  if (!(std::isfinite(band.lo) && std::isfinite(band.hi))) return;
+  chart.lel_band = band;
+  chart.lel_polygon = LelPolygon(c, band);
+}
+
+// The secondary axis of the vapour's mole fraction.
+void AddFractionAxis(const humidgas::Gas& model, Chart& chart) {
+  const double p = chart.p;
+  const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
+  const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
+  if (!(std::isfinite(top) && std::isfinite(bottom) && top > bottom)) return;
+  chart.fraction_axis = true;
+  chart.fraction_in_percent = top >= kPpmvAxisTop;
+  const double scale = chart.fraction_in_percent ? 1e-4 : 1;
+  chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
+  for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
+    const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
+    if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
+  }
+}
+
 }  // namespace
 
 std::string ChartLimitsText() {
@@ -549,219 +807,37 @@ Chart BuildChart(const ChartRequest& request) {
   CheckPair(*request.gas, *request.vapour);
   const humidgas::Gas model(*request.gas, *request.vapour);
   CGas& gas = model.legacy();
-  const double p = request.p;
-  const Units u = request.units;
-
-  // The limits are kept in °C, bar and g/kg; messages give them in the
-  // chart's units.
-  const auto pressure = [&](double bar) {
-    return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
-                       InputUnit(Input::kP, u));
-  };
-  const auto span = [&](double kelvin) {
-    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
-  };
-  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
-                                 "{} to {}",
-                                 pressure(p), TextNumber(ToShown(Dimension::kPressureBar, u,
-                                                                 kChartPressureBand.lo)),
-                                 pressure(kChartPressureBand.hi)));
-  if (request.t) {
-    const Range& t = *request.t;
-    if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
-          t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
-      throw InputError(fmt::format(
-          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
-          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
-          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
-          span(kChartWidestTemperatureSpan)));
-  }
-  if (request.x && !(request.x->hi <= kChartHighestHumidity))
-    throw InputError(fmt::format(
-        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
-        ShownRangeText(*request.x, Input::kX, u),
-        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
-        InputUnit(Input::kX, u)));
+  CheckLimits(request);
 
   Chart chart;
   chart.gas = request.gas;
   chart.vapour = request.vapour;
   chart.component = model.LegacyDescription();
-  chart.p = p;
-  chart.units = u;
+  chart.p = request.p;
+  chart.units = request.units;
   chart.process = request.process;
-  for (const auto& [from, to] : request.links)
-    if (from >= request.points.size() || to >= request.points.size() || from == to)
-      throw InputError("a process line joins points that are not given");
-  chart.links = request.links;
-  if (chart.process && chart.links.empty())
-    for (std::size_t i = 1; i < request.points.size(); ++i) chart.links.push_back({i - 1, i});
+  chart.links = ProcessLinks(request);
   chart.mollier = request.mollier;
-  // A point beyond the field keeps the wider extent, as --range full.
-  const bool air_field =
-      !request.full_range && request.gas->atmosphere == Atmosphere::kAir &&
-      request.vapour->carriers_own_vapour && p >= kAirFieldPressure.lo &&
-      p <= kAirFieldPressure.hi &&
-      std::all_of(request.points.begin(), request.points.end(),
-                  [](const PointSpec& s) { return kAirFieldTemperature.contains(s.t); });
-  chart.t = request.t ? *request.t : air_field ? kAirFieldTemperature : DefaultTemperatureRange(gas, p);
+  const bool air_field = InAirField(request);
+  chart.t = request.t   ? *request.t
+            : air_field ? kAirFieldTemperature
+                        : DefaultTemperatureRange(gas, chart.p);
 
-  Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
-  bool any_saturation = false;
-  double x_fit = 0, x_reach = 0, x_points = 0;
-  for (double t : c.temperatures) {
-    const double x = gas.ClUmAss(t, 100, p);
-    c.saturation.push_back(x);
-    if (!Drawable(x)) continue;
-    any_saturation = true;
-    x_reach = std::max(x_reach, x);
-    c.t_saturated_max = t;
-    // Fit to the part of the curve below half the total pressure, where it has
-    // not yet turned too steep to read.
-    if (gas.ClPresSat(t) <= 50 * p) x_fit = std::max(x_fit, x);
-  }
-  if (!any_saturation)
-    throw InputError(fmt::format(
-        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
-        "is above the total pressure, or beyond what the library computes); give a -t range where "
-        "it does, or a higher -p",
-        ShownRangeText(chart.t, Input::kT, u), pressure(p), request.vapour->name));
-
-  if (request.points.size() > kMaxPoints)
-    throw InputError(fmt::format("--point given {} times; give at most {} points",
-                                 request.points.size(), kMaxPoints));
-  for (const PointSpec& asked : request.points) {
-    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
-    const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
-    if (!x.ok())
-      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
-                                   PointText(asked), humidgas::ReasonText(x.status),
-                                   request.vapour->name));
-    // A saturated state read back from its printed humidity may land a
-    // rounding above 100 %: drawn at saturation, not refused.
-    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
-        s.requested_relative_humidity.value > 100 + kSaturationRounding)
-      throw InputError(fmt::format(
-          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
-          "gas can hold",
-          PointText(asked), s.requested_relative_humidity.value));
-    ChartState state;
-    state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
-                                    : asked.name;
-    state.t = asked.t;
-    state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
-    state.x = x.value;
-    state.dew_point = s[humidgas::Quantity::kDewPoint];
-    state.wet_bulb = s[humidgas::Quantity::kWetBulb];
-    chart.points.push_back(state);
-    x_fit = std::max(x_fit, x.value);
-    x_points = std::max(x_points, x.value);
-  }
-
-  if (request.x) {
-    chart.x = *request.x;
-  } else if (air_field && x_points <= kAirFieldHumidity.hi) {
-    chart.x = kAirFieldHumidity;
-  }
-  if (request.x) {
-    if (!(chart.x.lo < x_reach))
-      throw InputError(fmt::format(
-          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
-          "there); give a range whose low end is below that",
-          ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
-          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
-  } else if (!(air_field && x_points <= kAirFieldHumidity.hi)) {
-    if (!(x_fit > 0))
-      throw InputError(fmt::format(
-          "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
-          "saturation pressure is above half the total pressure); give --x low:high in {}",
-          request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
-    // Up to a round value in the chart's units.
-    const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
-    const double step = NiceStep(shown_fit, kMostHumidityTicks);
-    chart.x = {0, FromShown(Dimension::kAbsoluteHumidity, u,
-                            std::ceil(shown_fit / step - 1e-9) * step)};
-  }
+  Context c{gas, chart.p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
+  const SaturationReach saturation = SampleSaturation(c, chart);
+  const double x_points = AddPoints(request, model, chart);
+  chart.x = HumidityRange(request, chart, air_field, saturation, x_points);
   c.x = chart.x;
-  for (const ChartState& s : chart.points) {
-    if (!chart.t.contains(s.t))
-      throw InputError(fmt::format(
-          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
-          ShownRangeText(chart.t, Input::kT, u)));
-    if (!chart.x.contains(s.x))
-      throw InputError(fmt::format(
-          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
-          "widen --x",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
-          ShownRangeText(chart.x, Input::kX, u)));
-  }
+  CheckPointsInside(request, chart);
+  AddAxes(chart);
 
-  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
-                          kMostTemperatureTicks);
-  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
-                          kMostHumidityTicks);
-  chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
-  chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
-
-  for (int rh = 10; rh <= 100; rh += 10) {
-    Curve curve = RelativeHumidityCurve(c, rh);
-    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-  }
-  // The lines of each family at round values in the chart's units.
-  const Range h = EnthalpySpan(c);
-  if (h.hi > h.lo) {
-    chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, u).span(), kMostEnthalpyLines);
-    for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, u, chart.h_step)) {
-      Curve curve = EnthalpyCurve(c, value.at);
-      if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-    }
-  }
-  const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
-  chart.tw_step = NiceStep(Shown(wet_bulbs, Dimension::kTemperature, u).span(), kMostWetBulbLines);
-  for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, u, chart.tw_step)) {
-    Curve curve = WetBulbCurve(c, tw.at);
-    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-  }
-  // Specific volume at round values, over the unsaturated part.
-  {
-    const double t_warm = c.t_saturated_max;
-    const double x_warm = std::min(c.x.hi, gas.ClUmAss(t_warm, 100, p));
-    const Range v{SpecificVolume(model, c.t.lo, c.x.lo, p), SpecificVolume(model, t_warm, x_warm, p)};
-    if (std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo) {
-      chart.v_step = NiceStep(Shown(v, Dimension::kSpecificVolume, u).span(), kMostVolumeLines);
-      for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, u, chart.v_step)) {
-        Curve curve = VolumeCurve(model, c, value.at);
-        if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-      }
-    }
-  }
-  if (!request.vapour->carriers_own_vapour) {
-    const humidgas::Value& lel = request.vapour->lower_explosive_limit_vol_percent;
-    if (lel.ok()) {
-      const double t0 = chart.t.hi;
-      const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, p),
-                       HumidityOfFraction(model, t0, lel.value * 1e4, p)};
-      if (std::isfinite(band.lo) && std::isfinite(band.hi)) {
-        chart.lel_band = band;
-        chart.lel_polygon = LelPolygon(c, band);
-      }
-    }
-    const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
-    const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
-    if (std::isfinite(top) && std::isfinite(bottom) && top > bottom) {
-      chart.fraction_axis = true;
-      chart.fraction_in_percent = top >= kPpmvAxisTop;
-      const double scale = chart.fraction_in_percent ? 1e-4 : 1;
-      chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
-      for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
-        const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
-        if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
-      }
-    }
+  AddRelativeHumidityCurves(c, chart);
+  AddEnthalpyLines(c, chart);
+  AddWetBulbLines(c, chart);
+  AddVolumeLines(model, c, chart);
+  if (!chart.vapour->carriers_own_vapour) {
+    AddLelBand(model, c, chart);
+    AddFractionAxis(model, chart);
   }
   chart.grid = Grid(chart, c);
   return chart;
