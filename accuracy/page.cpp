@@ -39,6 +39,7 @@ using chart::SvgPoint;
 using chart::SvgWriter;
 
 constexpr double kBar = 1.01325;  // the library's total pressure, bar
+constexpr double kPascal = kBar * 1e5;  // the same, Pa, for the references
 constexpr double kCheckedBand = 5;  // %, the band of the range table's second range
 
 // --- Formatting ------------------------------------------------------------
@@ -575,13 +576,16 @@ const char* const kIapwsIce = "IAPWS R14-08(2011) sublimation equation";
 const char* const kAshrae =
     "ASHRAE Handbook Fundamentals (SI), ch. 1: Hyland-Wexler saturation, eqs. 20-35";
 
-}  // namespace
-
-std::vector<OutputFile> BuildPage() {
+// What the sections write: the page's text, its plots and the rows of the
+// checked-ranges table. Each section is one Write function below, called in
+// the page's order.
+struct Page {
   std::ostringstream md;
   std::vector<OutputFile> files;
   std::vector<Checked> checked;
+};
 
+void WriteIntroduction(std::ostringstream& md) {
   md << "# Accuracy and validity\n\n"
         "What each correlation of the library is worth, measured against independent "
         "references: published formulations evaluated with their published coefficients, "
@@ -609,8 +613,10 @@ std::vector<OutputFile> BuildPage() {
         "- A *verdict* is given only where a value is plainly wrong.\n"
         "- The anchor of every row (e.g. `#water-supercooled`) stays stable, so notes can "
         "link to it.\n\n";
+}
 
-  // Water -------------------------------------------------------------------
+void WriteWater(Page& page) {
+  std::ostringstream& md = page.md;
   CGas air;
   const auto liquid = LiquidGrid();
   const auto below = Grid(-40, 0, 1);
@@ -636,8 +642,8 @@ std::vector<OutputFile> BuildPage() {
   Row water_curve = water[1];
   water_curve.samples.insert(water_curve.samples.end(), water[0].samples.begin(),
                              water[0].samples.end());
-  checked.push_back({"CVapore", "SaturationPressure", water_curve, "water",
-                     "Wagner & Pruß (2002) and Murphy & Koop (2005)", ""});
+  page.checked.push_back({"CVapore", "SaturationPressure", water_curve, "water",
+                          "Wagner & Pruß (2002) and Murphy & Koop (2005)", ""});
   md << "## Water\n\n"
         "The water curve that humid air and every carrier use (CGas::ClPresSat). Below "
         "0 °C the library follows the supercooled-liquid curve: saturation there means "
@@ -670,11 +676,14 @@ std::vector<OutputFile> BuildPage() {
       s.push_back(std::move(one));
     }
     s.push_back({"", "#333333", {{-40, 0}, {374, 0}}, false, false});
-    files.push_back({"docs/accuracy-water.svg", Chart(f, s)});
+    page.files.push_back({"docs/accuracy-water.svg", Chart(f, s)});
   }
+}
 
-  // Humid air ---------------------------------------------------------------
-  const double p = kBar * 1e5;
+void WriteHumidAir(Page& page) {
+  std::ostringstream& md = page.md;
+  CGas air;
+  const double p = kPascal;
   const auto air_grid = Grid(-40, 100, 1);
   const humidgas::Gas humid("air", "water");
   auto pw_of = [](double t) { return 0.5 * AshraeSaturationPressure(t); };
@@ -765,8 +774,45 @@ std::vector<OutputFile> BuildPage() {
      << WidestText(ws_enhanced, 1) << " (without the factor: " << WidestText(ws_plain, 1)
      << ").\n\n";
   Table(md, {dew, wet, ws_plain, ws_enhanced, enthalpy, density});
+}
 
-  // Carriers ----------------------------------------------------------------
+// Methane's viscosity row is plainly wrong where the class gives nitrogen's
+// values at every sample of `ts`.
+void JudgeMethaneViscosityAsNitrogens(std::vector<Row>& gases, const std::vector<double>& ts) {
+  CAzoto n2;
+  CMetano ch4;
+  bool same = true;
+  for (double t : ts) same = same && ch4.Viscosita(t, 0) == n2.Viscosita(t, 0);
+  if (same) {
+    for (auto& r : gases)
+      if (r.anchors[0] == "carrier-methane-viscosity")
+        r.verdict += (r.verdict.empty() ? "plainly wrong" : "") +
+                     std::string("; the same values as nitrogen's at every sample");
+  }
+}
+
+// Where argon's viscosity polynomial changes sign, scanning 1 K steps, °C.
+std::vector<double> ArgonViscositySignChanges() {
+  std::vector<double> argon_roots;
+  CArgon ar;
+  auto bisect = [&](double lo, double hi) {
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      ((ar.Viscosita(mid, 0) > 0) == (ar.Viscosita(lo, 0) > 0) ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  for (int t = -273; t < 1000; ++t)
+    if ((ar.Viscosita(t, 0) > 0) != (ar.Viscosita(t + 1, 0) > 0))
+      argon_roots.push_back(bisect(t, t + 1));
+  if (argon_roots.size() != 2)
+    throw std::logic_error("argon's viscosity: two sign changes expected");
+  return argon_roots;
+}
+
+void WriteCarriers(Page& page) {
+  std::ostringstream& md = page.md;
+  const double p = kPascal;
   struct CarrierCase {
     const char* id;  // the substance's name, and the page's anchors
     const char* name;
@@ -805,41 +851,14 @@ std::vector<OutputFile> BuildPage() {
                   [&](double t) { return GasConductivity(gas, t + kKelvin, p); });
     for (Row* r : {&rho, &cp, &mu, &k}) Judge(*r, 20, "the value");
     const std::string cls = substance.class_name;
-    checked.push_back({cls, "Density", rho, base + "-density", density_source, ""});
-    checked.push_back({cls, "SpecificHeat", cp, base + "-specific-heat", cp_source, ""});
-    checked.push_back({cls, "Viscosity", mu, base + "-viscosity", tsrc, ""});
-    checked.push_back({cls, "Conductivity", k, base + "-conductivity", csrc, ""});
+    page.checked.push_back({cls, "Density", rho, base + "-density", density_source, ""});
+    page.checked.push_back({cls, "SpecificHeat", cp, base + "-specific-heat", cp_source, ""});
+    page.checked.push_back({cls, "Viscosity", mu, base + "-viscosity", tsrc, ""});
+    page.checked.push_back({cls, "Conductivity", k, base + "-conductivity", csrc, ""});
     for (Row* r : {&rho, &cp, &mu, &k}) gases.push_back(std::move(*r));
   }
-  {
-    CAzoto n2;
-    CMetano ch4;
-    bool same = true;
-    for (double t : gas_grid) same = same && ch4.Viscosita(t, 0) == n2.Viscosita(t, 0);
-    if (same) {
-      for (auto& r : gases)
-        if (r.anchors[0] == "carrier-methane-viscosity")
-          r.verdict += (r.verdict.empty() ? "plainly wrong" : "") +
-                       std::string("; the same values as nitrogen's at every sample");
-    }
-  }
-  // Where argon's viscosity polynomial changes sign, scanning 1 K steps.
-  std::vector<double> argon_roots;
-  {
-    CArgon ar;
-    auto bisect = [&](double lo, double hi) {
-      for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        ((ar.Viscosita(mid, 0) > 0) == (ar.Viscosita(lo, 0) > 0) ? lo : hi) = mid;
-      }
-      return 0.5 * (lo + hi);
-    };
-    for (int t = -273; t < 1000; ++t)
-      if ((ar.Viscosita(t, 0) > 0) != (ar.Viscosita(t + 1, 0) > 0))
-        argon_roots.push_back(bisect(t, t + 1));
-  }
-  if (argon_roots.size() != 2)
-    throw std::logic_error("argon's viscosity: two sign changes expected");
+  JudgeMethaneViscosityAsNitrogens(gases, gas_grid);
+  const std::vector<double> argon_roots = ArgonViscositySignChanges();
   Stats argon_viscosity;
   for (const auto& r : gases)
     if (r.anchors[0] == "carrier-argon-viscosity") argon_viscosity = StatsOf(r);
@@ -852,8 +871,11 @@ std::vector<OutputFile> BuildPage() {
      << FormatDev(Kind::kPercent, argon_viscosity.max_dev) << " at "
      << Temp(argon_viscosity.t_max) << " °C.\n\n";
   Table(md, gases);
+}
 
-  // Steam -------------------------------------------------------------------
+void WriteSteam(Page& page) {
+  std::ostringstream& md = page.md;
+  const auto liquid = LiquidGrid();
   CVapore steam;
   const double steam_latent = steam.CaloreLatenteEvap() / 1000;
   std::vector<Row> steam_rows;
@@ -889,165 +911,224 @@ std::vector<OutputFile> BuildPage() {
      << " % of it. Taken as the latent heat at the boiling point it is "
      << Fixed(steam_latent / 2256.4, 2) << " times the value there.\n\n";
   Table(md, steam_rows);
+}
 
-  // Solvents ----------------------------------------------------------------
+// What the solvents section finds for the section on solvents in air.
+struct SolventsInAir {
+  std::vector<Row> rows;
+  std::string at_20;                // the saturation humidities at 20 °C
+  std::vector<double> mass_ratios;  // pentane's: absolute humidity, mass concentration
+};
+
+// A solvent of the references with the library's object for it.
+struct Solvent {
+  const SolventReference& r;
+  const Substance& substance;
+  std::unique_ptr<CGas> object;
+  std::string base;  // the first anchor of its rows
+  double lo, hi;     // °C, the whole degrees of its pressure row
+  double m;          // kg/kmol, of its formula
+};
+
+Solvent SolventOf(const SolventReference& r) {
+  const Substance& substance = Find(r.name, Role::kVapour);
+  return {r,
+          substance,
+          substance.make(),
+          r.anchor,
+          std::ceil(std::max(r.melting_c, r.t_min() - kKelvin)),
+          std::floor(std::min(r.boiling_c, r.t_max() - kKelvin)),
+          FormulaMass(r.formula)};
+}
+
+// The saturation pressure against the Antoine reference, with its row of the
+// checked-ranges table; the solvent joins `unit_only` where the mmHg factor
+// alone sets it off.
+Row PressureRow(const Solvent& s, std::vector<Checked>& checked,
+                std::vector<std::string>& unit_only) {
+  const SolventReference& r = s.r;
+  const Substance& substance = s.substance;
+  CGas* g = s.object.get();
+  const std::string& base = s.base;
+  const double lo = s.lo, hi = s.hi;
+  const std::string note = r.note[0] ? std::string("; ") + r.note : "";
+  Row pres = Curve({base, base + "-pressure"}, r.name, "saturation pressure",
+                   std::string(r.antoine_source) + note, Grid(lo, hi, 1),
+                   [&](double t) { return g->ClPresSat(t); },
+                   [&r](double t) { return r.Pressure(t + kKelvin) / 1000; });
+  Judge(pres, 20, "the curve");
+  {
+    // Off by the conversion alone: within 0.1 % of the factor everywhere.
+    bool uniform = true;
+    for (const auto& smp : pres.samples)
+      uniform = uniform && std::fabs(smp.lib / (smp.ref * kMmHgFactor) - 1) < 1e-3;
+    if (uniform) unit_only.push_back(r.name);
+  }
+  const std::string source = r.antoine_source;  // "NIST WebBook (range)"
+  std::string isomers;
+  for (const Isomers& iso : kIsomers)
+    if (iso.name == std::string(r.name)) isomers = IsomerSentence(iso);
+  checked.push_back({substance.class_name, "SaturationPressure", pres, base + "-pressure",
+                     source.substr(0, source.rfind(" (")) + " Antoine constants", isomers});
+  return pres;
+}
+
+// The normal boiling point, molecular weight and latent heat against the handbook.
+void AddHandbookRows(const Solvent& s, std::vector<Row>& solvent_rows) {
+  const SolventReference& r = s.r;
+  CGas* g = s.object.get();
+  const std::string& base = s.base;
+  const double m = s.m;
+  Row tb = Single({base + "-boiling-point"}, r.name, "normal boiling point",
+                  "CRC Handbook: " + Temp(r.boiling_c) + " °C", g->TempBoll(), r.boiling_c,
+                  Kind::kKelvin, "°C");
+  Judge(tb, 3, "the boiling point");
+  solvent_rows.push_back(std::move(tb));
+  Row mw = Single({base + "-molecular-weight"}, r.name, "molecular weight",
+                  std::string(r.formula) + ", IUPAC 2013 atomic weights", g->PesoMolecolare(),
+                  m, Kind::kPercent, "kg/kmol");
+  Judge(mw, 2, "the molecular weight");
+  for (const auto& other : Solvents()) {
+    const double om = FormulaMass(other.formula);
+    if (&other != &r && !mw.verdict.empty() && std::fabs(g->PesoMolecolare() - om) < 1e-3 * om)
+      mw.verdict += "; it is " + std::string(other.name) + "'s (" + Sig4(om) + ")";
+  }
+  solvent_rows.push_back(std::move(mw));
+  if (r.latent_kj_mol > 0) {
+    Row lv = Single({base + "-latent-heat"}, r.name, "latent heat at the boiling point",
+                    "CRC Handbook: " + Sig(r.latent_kj_mol) + " kJ/mol",
+                    g->CaloreLatenteEvap() / 1000, r.latent_kj_mol * 1000 / m, Kind::kPercent,
+                    "kJ/kg");
+    Judge(lv, 15, "the latent heat");
+    solvent_rows.push_back(std::move(lv));
+  } else {
+    Row lv;
+    lv.anchors = {base + "-latent-heat"};
+    lv.subject = r.name;
+    lv.quantity = "latent heat at the boiling point";
+    lv.source = "not measured: the CRC Handbook gives only the value at 25 °C";
+    lv.unit = "kJ/kg";
+    const double l = g->CaloreLatenteEvap();
+    lv.samples.push_back({20, l / 1000, NAN});
+    // Every organic liquid's latent heat lies between 1e5 and 1.2e6 J/kg.
+    if (l < 1e5 || l > 1.2e6)
+      lv.verdict = "plainly wrong: " + Sig(l) + " J/kg, outside 1e+05 to 1.2e+06 J/kg of "
+                   "any organic liquid";
+    solvent_rows.push_back(std::move(lv));
+  }
+}
+
+// In air: the engineering API's mixture of air and the solvent, saturated,
+// from the low end of the pressure row to the last whole degree below the
+// boiling point; for pentane also its masses at half saturation.
+void AddInAirRows(const Solvent& s, SolventsInAir& in_air) {
+  const double p = kPascal;
+  const SolventReference& r = s.r;
+  const Substance& substance = s.substance;
+  CGas* g = s.object.get();
+  const std::string& base = s.base;
+  const double lo = s.lo, hi = s.hi, m = s.m;
+  const humidgas::Gas mixture(Find("air", Role::kCarrier), substance);
+  const double air_m = MolarMass(Gas::kAir);
+  const double below_boiling = std::min(hi, std::ceil(r.boiling_c) - 1);
+  const std::string anchor = "solvent-in-air-" + base.substr(std::string("solvent-").size());
+  Row sat = Curve({anchor}, std::string(r.name) + " in air",
+                  "saturation humidity, g/kg of dry air",
+                  "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
+                      Sig4(air_m),
+                  Grid(lo, below_boiling, 1),
+                  [&](double t) {
+                    return StateValue(mixture, t, 100, Quantity::kAbsoluteHumidity);
+                  },
+                  [&](double t) {
+                    return 1000 * HumidityRatio(m, air_m, r.Pressure(t + kKelvin), p);
+                  });
+  {
+    // Judged where the reference's vapour pressure is at most half the total:
+    // closer to the boiling point a pressure error of e % becomes
+    // e p / (p - ps) % of the humidity, more than twice e.
+    Row judged = sat;
+    judged.samples.clear();
+    for (const auto& smp : sat.samples)
+      if (r.Pressure(smp.t + kKelvin) <= 0.5 * p) judged.samples.push_back(smp);
+    if (judged.samples.size() >= 2) {
+      Judge(judged, 20, "the value");
+      if (!judged.verdict.empty() && judged.samples.size() < sat.samples.size())
+        judged.verdict += " (judged up to " + Temp(judged.samples.back().t) + " °C)";
+      sat.verdict = judged.verdict;
+    }
+  }
+  if (const double d = DeviationAt(sat, 20); !std::isnan(d))
+    in_air.at_20 += (in_air.at_20.empty() ? "" : ", ") + std::string(r.name) + " " +
+             FormatDev(Kind::kPercent, d);
+  in_air.rows.push_back(std::move(sat));
+  if (substance.data_note == Note::kPentaneUsesDecalinData) {
+    // The same partial pressure on both sides, half the reference's
+    // saturation pressure: what is left is the molecular weights.
+    auto ur = [&](double t) { return 50 * r.Pressure(t + kKelvin) / 1000 / g->ClPresSat(t); };
+    auto pv = [&](double t) { return 0.5 * r.Pressure(t + kKelvin); };
+    Row x = Curve({base + "-mass"}, r.name + std::string(" in air"),
+                  "absolute humidity at half saturation, g/kg of dry air",
+                  "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
+                      Sig4(air_m),
+                  Grid(lo, hi, 1),
+                  [&](double t) {
+                    return StateValue(mixture, t, ur(t), Quantity::kAbsoluteHumidity);
+                  },
+                  [&](double t) { return 1000 * HumidityRatio(m, air_m, pv(t), p); });
+    Row c = Curve({base + "-mass-concentration"}, r.name + std::string(" in air"),
+                  "vapour mass concentration at half saturation, mg/m³",
+                  "ideal gas; " + Sig4(m) + " kg/kmol", Grid(lo, hi, 1),
+                  [&](double t) {
+                    return StateValue(mixture, t, ur(t), Quantity::kMassConcentration);
+                  },
+                  [&](double t) {
+                    return 1e6 * pv(t) * m / 1000 / (kGasConstant * (t + kKelvin));
+                  });
+    for (Row* row : {&x, &c}) {
+      in_air.mass_ratios.push_back(1 + StatsOf(*row).mean_dev / 100);
+      Judge(*row, 2, "the value");
+      if (!row->verdict.empty())
+        row->verdict = "plainly wrong: the value is " + Fixed(in_air.mass_ratios.back(), 2) +
+                       " times the reference, from " + Temp(g->PesoMolecolare()) +
+                       " kg/kmol for " + Sig4(m);
+      in_air.rows.push_back(std::move(*row));
+    }
+  }
+
+}
+
+// The plot's series: the library's curve from the melting to the boiling
+// point, the reference's samples (every 10 °C) as markers.
+void AddPlotSeries(const Solvent& s, const Row& pres, const char* colour,
+                   std::vector<Series>& plot) {
+  const SolventReference& r = s.r;
+  CGas* g = s.object.get();
+  Series line{r.name, colour, {}, false, false};
+  for (double t = std::ceil(r.melting_c); t <= r.boiling_c + 1e-9; t += 1) {
+    const double v = g->ClPresSat(t);
+    if (Usable(v) && v > 0) line.points.push_back({t, v});
+  }
+  plot.push_back(std::move(line));
+  Series marks{"", colour, {}, true, false};
+  for (const auto& smp : pres.samples)
+    if (std::lround(smp.t) % 10 == 0) marks.points.push_back({smp.t, smp.ref});
+  plot.push_back(std::move(marks));
+}
+
+void WriteSolvents(Page& page, SolventsInAir& in_air) {
+  std::ostringstream& md = page.md;
   const auto& refs = Solvents();
-  const Substance& air_substance = Find("air", Role::kCarrier);
-  std::vector<Row> solvent_rows, in_air_rows;
+  std::vector<Row> solvent_rows;
   std::vector<Series> plot;
   std::vector<std::string> unit_only;  // the solvents off by the mmHg factor alone
-  std::string at_20;                   // the saturation humidities at 20 °C
-  std::vector<double> mass_ratios;     // pentane's: absolute humidity, mass concentration
   for (std::size_t i = 0; i < refs.size(); ++i) {
-    const SolventReference& r = refs[i];
-    const Substance& substance = Find(r.name, Role::kVapour);
-    const std::unique_ptr<CGas> object = substance.make();
-    CGas* g = object.get();
-    const std::string base = r.anchor;
-    const std::string note = r.note[0] ? std::string("; ") + r.note : "";
-    const double lo = std::ceil(std::max(r.melting_c, r.t_min() - kKelvin));
-    const double hi = std::floor(std::min(r.boiling_c, r.t_max() - kKelvin));
-    Row pres = Curve({base, base + "-pressure"}, r.name, "saturation pressure",
-                     std::string(r.antoine_source) + note, Grid(lo, hi, 1),
-                     [&](double t) { return g->ClPresSat(t); },
-                     [&r](double t) { return r.Pressure(t + kKelvin) / 1000; });
-    Judge(pres, 20, "the curve");
-    {
-      // Off by the conversion alone: within 0.1 % of the factor everywhere.
-      bool uniform = true;
-      for (const auto& smp : pres.samples)
-        uniform = uniform && std::fabs(smp.lib / (smp.ref * kMmHgFactor) - 1) < 1e-3;
-      if (uniform) unit_only.push_back(r.name);
-    }
-    const std::string source = r.antoine_source;  // "NIST WebBook (range)"
-    std::string isomers;
-    for (const Isomers& iso : kIsomers)
-      if (iso.name == std::string(r.name)) isomers = IsomerSentence(iso);
-    checked.push_back({substance.class_name, "SaturationPressure", pres, base + "-pressure",
-                       source.substr(0, source.rfind(" (")) + " Antoine constants", isomers});
+    const Solvent s = SolventOf(refs[i]);
+    const Row pres = PressureRow(s, page.checked, unit_only);
     solvent_rows.push_back(pres);
-    Row tb = Single({base + "-boiling-point"}, r.name, "normal boiling point",
-                    "CRC Handbook: " + Temp(r.boiling_c) + " °C", g->TempBoll(), r.boiling_c,
-                    Kind::kKelvin, "°C");
-    Judge(tb, 3, "the boiling point");
-    solvent_rows.push_back(std::move(tb));
-    const double m = FormulaMass(r.formula);
-    Row mw = Single({base + "-molecular-weight"}, r.name, "molecular weight",
-                    std::string(r.formula) + ", IUPAC 2013 atomic weights", g->PesoMolecolare(),
-                    m, Kind::kPercent, "kg/kmol");
-    Judge(mw, 2, "the molecular weight");
-    for (const auto& other : refs) {
-      const double om = FormulaMass(other.formula);
-      if (&other != &r && !mw.verdict.empty() && std::fabs(g->PesoMolecolare() - om) < 1e-3 * om)
-        mw.verdict += "; it is " + std::string(other.name) + "'s (" + Sig4(om) + ")";
-    }
-    solvent_rows.push_back(std::move(mw));
-    if (r.latent_kj_mol > 0) {
-      Row lv = Single({base + "-latent-heat"}, r.name, "latent heat at the boiling point",
-                      "CRC Handbook: " + Sig(r.latent_kj_mol) + " kJ/mol",
-                      g->CaloreLatenteEvap() / 1000, r.latent_kj_mol * 1000 / m, Kind::kPercent,
-                      "kJ/kg");
-      Judge(lv, 15, "the latent heat");
-      solvent_rows.push_back(std::move(lv));
-    } else {
-      Row lv;
-      lv.anchors = {base + "-latent-heat"};
-      lv.subject = r.name;
-      lv.quantity = "latent heat at the boiling point";
-      lv.source = "not measured: the CRC Handbook gives only the value at 25 °C";
-      lv.unit = "kJ/kg";
-      const double l = g->CaloreLatenteEvap();
-      lv.samples.push_back({20, l / 1000, NAN});
-      // Every organic liquid's latent heat lies between 1e5 and 1.2e6 J/kg.
-      if (l < 1e5 || l > 1.2e6)
-        lv.verdict = "plainly wrong: " + Sig(l) + " J/kg, outside 1e+05 to 1.2e+06 J/kg of "
-                     "any organic liquid";
-      solvent_rows.push_back(std::move(lv));
-    }
-
-    // In air: the engineering API's mixture of air and the solvent, saturated,
-    // from the low end of the pressure row to the last whole degree below the
-    // boiling point.
-    const humidgas::Gas mixture(air_substance, substance);
-    const double air_m = MolarMass(Gas::kAir);
-    const double below_boiling = std::min(hi, std::ceil(r.boiling_c) - 1);
-    const std::string in_air = "solvent-in-air-" + base.substr(std::string("solvent-").size());
-    Row sat = Curve({in_air}, std::string(r.name) + " in air",
-                    "saturation humidity, g/kg of dry air",
-                    "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
-                        Sig4(air_m),
-                    Grid(lo, below_boiling, 1),
-                    [&](double t) {
-                      return StateValue(mixture, t, 100, Quantity::kAbsoluteHumidity);
-                    },
-                    [&](double t) {
-                      return 1000 * HumidityRatio(m, air_m, r.Pressure(t + kKelvin), p);
-                    });
-    {
-      // Judged where the reference's vapour pressure is at most half the total:
-      // closer to the boiling point a pressure error of e % becomes
-      // e p / (p - ps) % of the humidity, more than twice e.
-      Row judged = sat;
-      judged.samples.clear();
-      for (const auto& smp : sat.samples)
-        if (r.Pressure(smp.t + kKelvin) <= 0.5 * p) judged.samples.push_back(smp);
-      if (judged.samples.size() >= 2) {
-        Judge(judged, 20, "the value");
-        if (!judged.verdict.empty() && judged.samples.size() < sat.samples.size())
-          judged.verdict += " (judged up to " + Temp(judged.samples.back().t) + " °C)";
-        sat.verdict = judged.verdict;
-      }
-    }
-    if (const double d = DeviationAt(sat, 20); !std::isnan(d))
-      at_20 += (at_20.empty() ? "" : ", ") + std::string(r.name) + " " +
-               FormatDev(Kind::kPercent, d);
-    in_air_rows.push_back(std::move(sat));
-    if (substance.data_note == Note::kPentaneUsesDecalinData) {
-      // The same partial pressure on both sides, half the reference's
-      // saturation pressure: what is left is the molecular weights.
-      auto ur = [&](double t) { return 50 * r.Pressure(t + kKelvin) / 1000 / g->ClPresSat(t); };
-      auto pv = [&](double t) { return 0.5 * r.Pressure(t + kKelvin); };
-      Row x = Curve({base + "-mass"}, r.name + std::string(" in air"),
-                    "absolute humidity at half saturation, g/kg of dry air",
-                    "the pressure row's reference; " + Sig4(m) + " kg/kmol, air " +
-                        Sig4(air_m),
-                    Grid(lo, hi, 1),
-                    [&](double t) {
-                      return StateValue(mixture, t, ur(t), Quantity::kAbsoluteHumidity);
-                    },
-                    [&](double t) { return 1000 * HumidityRatio(m, air_m, pv(t), p); });
-      Row c = Curve({base + "-mass-concentration"}, r.name + std::string(" in air"),
-                    "vapour mass concentration at half saturation, mg/m³",
-                    "ideal gas; " + Sig4(m) + " kg/kmol", Grid(lo, hi, 1),
-                    [&](double t) {
-                      return StateValue(mixture, t, ur(t), Quantity::kMassConcentration);
-                    },
-                    [&](double t) {
-                      return 1e6 * pv(t) * m / 1000 / (kGasConstant * (t + kKelvin));
-                    });
-      for (Row* row : {&x, &c}) {
-        mass_ratios.push_back(1 + StatsOf(*row).mean_dev / 100);
-        Judge(*row, 2, "the value");
-        if (!row->verdict.empty())
-          row->verdict = "plainly wrong: the value is " + Fixed(mass_ratios.back(), 2) +
-                         " times the reference, from " + Temp(g->PesoMolecolare()) +
-                         " kg/kmol for " + Sig4(m);
-        in_air_rows.push_back(std::move(*row));
-      }
-    }
-
-    // Plot: the library's curve from the melting to the boiling point, the
-    // reference's samples as markers.
-    Series line{r.name, kColours[i], {}, false, false};
-    for (double t = std::ceil(r.melting_c); t <= r.boiling_c + 1e-9; t += 1) {
-      const double v = g->ClPresSat(t);
-      if (Usable(v) && v > 0) line.points.push_back({t, v});
-    }
-    plot.push_back(std::move(line));
-    Series marks{"", kColours[i], {}, true, false};
-    for (const auto& smp : pres.samples)
-      if (std::lround(smp.t) % 10 == 0) marks.points.push_back({smp.t, smp.ref});
-    plot.push_back(std::move(marks));
+    AddHandbookRows(s, solvent_rows);
+    AddInAirRows(s, in_air);
+    AddPlotSeries(s, pres, kColours[i], plot);
   }
   auto list = [](const std::vector<std::string>& names) {
     std::string out;
@@ -1087,45 +1168,47 @@ std::vector<OutputFile> BuildPage() {
     Frame f{-130, 200, 0.01, 1000, true, "Solvent vapour pressures: library (lines), "
             "references (circles)", "temperature, °C", "saturation pressure, kPa",
             Grid(-120, 200, 40), {0.01, 0.1, 1, 10, 100, 1000}};
-    files.push_back({"docs/accuracy-solvents.svg", Chart(f, plot)});
+    page.files.push_back({"docs/accuracy-solvents.svg", Chart(f, plot)});
   }
+}
 
-  // Solvents in air ---------------------------------------------------------
-  {
-    CGas humid_air;
-    md << "## <a id=\"solvents-in-air\"></a>Solvents in air\n\n"
-          "The saturation humidity of each solvent in air at 1.01325 bar: the engineering "
-          "API's state at 100 % (`humidgas::Gas(\"air\", name)`, a CMiscela of air, code 1, "
-          "and the solvent), from the low end of the solvent's pressure row to the last "
-          "whole degree below its boiling point. The reference is the pressure row's "
-          "reference pressure with the molar masses of the solvent's formula and of air ("
-       << Sig4(MolarMass(Gas::kAir))
-       << " kg/kmol, Lemmon et al. 2000). The library's value combines the pressure fit's "
-          "error with the molecular weight the mixture classes give air, "
-       << Temp(humid_air.PesoMolecolare())
-       << " kg/kmol as in their data (water in air uses the ratio "
-       << Temp(humid_air.ClRappPesi())
-       << " instead). Near the boiling point the humidity magnifies any error of the "
-          "pressure: an error of e % becomes e p / (p - ps) %, and the pressure left to the "
-          "air, p - ps, vanishes at the boiling point. The largest deviations therefore sit "
-          "at the last degrees sampled, and the within columns say where the humidity "
-          "holds; a verdict judges only the states whose reference vapour pressure is at "
-          "most half the total."
-       << (at_20.empty() ? "" : " At 20 °C: " + at_20 + ".") << "\n\n"
-          "Pentane uses decalin's molecular weight ("
-       << Temp(Find("pentane", Role::kVapour).make()->PesoMolecolare()) << " kg/kmol for "
-       << Sig4(FormulaMass("C5H12"))
-       << "), so every mass-based output (absolute humidity, mg/m³, vapour flows) comes out "
-          "too high: the two pentane rows after its saturation row give the library the "
-          "reference's partial pressure, half its saturation pressure, so that only the "
-          "molecular weights remain, and find the absolute humidity "
-       << Fixed(mass_ratios.at(0), 2) << " times the reference (air's "
-       << Temp(humid_air.PesoMolecolare()) << " for " << Sig4(MolarMass(Gas::kAir))
-       << " takes a little off) and the mass concentration " << Fixed(mass_ratios.at(1), 2)
-       << " times.\n\n";
-    Table(md, in_air_rows);
-  }
+void WriteSolventsInAir(Page& page, const SolventsInAir& in_air) {
+  std::ostringstream& md = page.md;
+  CGas humid_air;
+  md << "## <a id=\"solvents-in-air\"></a>Solvents in air\n\n"
+        "The saturation humidity of each solvent in air at 1.01325 bar: the engineering "
+        "API's state at 100 % (`humidgas::Gas(\"air\", name)`, a CMiscela of air, code 1, "
+        "and the solvent), from the low end of the solvent's pressure row to the last "
+        "whole degree below its boiling point. The reference is the pressure row's "
+        "reference pressure with the molar masses of the solvent's formula and of air ("
+     << Sig4(MolarMass(Gas::kAir))
+     << " kg/kmol, Lemmon et al. 2000). The library's value combines the pressure fit's "
+        "error with the molecular weight the mixture classes give air, "
+     << Temp(humid_air.PesoMolecolare())
+     << " kg/kmol as in their data (water in air uses the ratio "
+     << Temp(humid_air.ClRappPesi())
+     << " instead). Near the boiling point the humidity magnifies any error of the "
+        "pressure: an error of e % becomes e p / (p - ps) %, and the pressure left to the "
+        "air, p - ps, vanishes at the boiling point. The largest deviations therefore sit "
+        "at the last degrees sampled, and the within columns say where the humidity "
+        "holds; a verdict judges only the states whose reference vapour pressure is at "
+        "most half the total."
+     << (in_air.at_20.empty() ? "" : " At 20 °C: " + in_air.at_20 + ".") << "\n\n"
+        "Pentane uses decalin's molecular weight ("
+     << Temp(Find("pentane", Role::kVapour).make()->PesoMolecolare()) << " kg/kmol for "
+     << Sig4(FormulaMass("C5H12"))
+     << "), so every mass-based output (absolute humidity, mg/m³, vapour flows) comes out "
+        "too high: the two pentane rows after its saturation row give the library the "
+        "reference's partial pressure, half its saturation pressure, so that only the "
+        "molecular weights remain, and find the absolute humidity "
+     << Fixed(in_air.mass_ratios.at(0), 2) << " times the reference (air's "
+     << Temp(humid_air.PesoMolecolare()) << " for " << Sig4(MolarMass(Gas::kAir))
+     << " takes a little off) and the mass concentration " << Fixed(in_air.mass_ratios.at(1), 2)
+     << " times.\n\n";
+  Table(md, in_air.rows);
+}
 
+void WriteSources(std::ostringstream& md) {
   md << "## Sources\n\n"
         "- W. Wagner, A. Pruß, J. Phys. Chem. Ref. Data 31 (2002) 387, eq. 2.5.\n"
         "- D. M. Murphy, T. Koop, Q. J. R. Meteorol. Soc. 131 (2005) 1539, eqs. 7 and 10.\n"
@@ -1154,9 +1237,24 @@ std::vector<OutputFile> BuildPage() {
         "- CRC Handbook of Chemistry and Physics: melting and normal boiling points, "
         "enthalpies of vaporization at the boiling point.\n"
         "- IUPAC 2013 conventional atomic weights; IAPWS-95 for steam.\n";
+}
 
-  files.insert(files.begin(), {"docs/accuracy.md", md.str()});
-  files.push_back({"humidgas/api/checked_ranges.inc", CheckedRangesFile(std::move(checked))});
+}  // namespace
+
+std::vector<OutputFile> BuildPage() {
+  Page page;
+  WriteIntroduction(page.md);
+  WriteWater(page);
+  WriteHumidAir(page);
+  WriteCarriers(page);
+  WriteSteam(page);
+  SolventsInAir in_air;
+  WriteSolvents(page, in_air);
+  WriteSolventsInAir(page, in_air);
+  WriteSources(page.md);
+  std::vector<OutputFile> files = std::move(page.files);
+  files.insert(files.begin(), {"docs/accuracy.md", page.md.str()});
+  files.push_back({"humidgas/api/checked_ranges.inc", CheckedRangesFile(std::move(page.checked))});
   return files;
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/api/internal/root.h"
 #include "humidgas/chart/clip.h"
 #include "humidgas/units/units.h"
 #include "humidgas/core/sentinels.h"
@@ -39,19 +40,14 @@ constexpr int kSamples = 720;
 // Enthalpy lines are all but straight and each point costs a search: every
 // third sample (kSamples is a multiple of it, so the warm end is one).
 constexpr std::size_t kEnthalpyStride = 3;
-// Iterations of the search for the humidity of an enthalpy: a 2^-40 part of
-// the saturation humidity, far below a pixel.
-constexpr int kHumiditySearchSteps = 40;
 
 constexpr int kMostTemperatureTicks = 14;
 constexpr int kMostHumidityTicks = 10;
 constexpr int kMostEnthalpyLines = 16;
 constexpr int kMostWetBulbLines = 14;
 constexpr int kMostVolumeLines = 10;
-// Temperatures along a specific-volume line (all but straight), and the
-// iterations of the search for its humidity: a 2^-40 part of the span.
+// Temperatures along a specific-volume line (all but straight).
 constexpr int kVolumeSamples = 48;
-constexpr int kVolumeSearchSteps = 40;
 
 // The handbook's field for humid air near atmospheric pressure.
 constexpr Range kAirFieldTemperature{0, 50};  // °C
@@ -70,6 +66,16 @@ constexpr int kMostFractionTicks = 10;
 constexpr double kNarrowestSpan = 0.01;
 constexpr double kNarrowestRelativeSpan = 1e-6;
 
+// The chart's own searches (a humidity or a temperature where one of its
+// lines lies) run on FindRoot, which closes its bracket to kRootRelativeWidth
+// (1e-13) of max(1, |value|), in g/kg or °C. A chart is never narrower than
+// kNarrowestSpan nor than kNarrowestRelativeSpan of its ends, so every point
+// searched lies within kSearchTolerance of the chart's width or height of its
+// line: far below a pixel.
+constexpr double kSearchTolerance = 1e-6;
+static_assert(internal::kRootRelativeWidth <= kSearchTolerance * kNarrowestRelativeSpan &&
+              internal::kRootRelativeWidth <= kSearchTolerance * kNarrowestSpan);
+
 // Tolerances of the library's own searches, to check that an answer is a root
 // and not the end of its search interval.
 constexpr double kTEntTolerance = 5;     // J/kg, ClTEnt
@@ -78,6 +84,18 @@ constexpr double kTEntUmTolerance = 50;  // J/kg, ClTEntUm
 // A humidity the chart can draw: no sentinel (all negative), no NaN, no
 // infinity.
 bool Drawable(double x) { return std::isfinite(x) && x >= 0; }
+
+// The root of `f` on [lo, hi] by FindRoot where f rises across it (f(lo) <= 0
+// <= f(hi)), as every quantity the chart searches does; none where it does
+// not, so that a stretch where a class's correlation turns over draws
+// nothing. The ends are evaluated once.
+template <class F>
+std::optional<double> RisingRoot(F f, double lo, double hi) {
+  const double f_lo = f(lo), f_hi = f(hi);
+  if (!(f_lo <= 0 && f_hi >= 0)) return std::nullopt;
+  return internal::FindRoot([&](double at) { return at == lo ? f_lo : at == hi ? f_hi : f(at); },
+                            lo, hi);
+}
 
 // A range of the library's units as the chart's units show it.
 std::string ShownRangeText(Range r, Input in, Units u) {
@@ -172,15 +190,8 @@ Curve RelativeHumidityCurve(const Context& c, double rh) {
 // which rises with the humidity. None when h lies outside that span.
 std::optional<double> HumidityOfEnthalpy(CGas& gas, double h, double t, double x_saturated,
                                          double p) {
-  double lo = 0, hi = x_saturated;
-  const double h_dry = gas.ClEntalpia1(t, 0, p);
-  const double h_saturated = gas.ClEntalpia1(t, hi / 1000, p);
-  if (!(h >= h_dry && h <= h_saturated)) return std::nullopt;
-  for (int i = 0; i < kHumiditySearchSteps; ++i) {
-    const double mid = (lo + hi) / 2;
-    (gas.ClEntalpia1(t, mid / 1000, p) < h ? lo : hi) = mid;
-  }
-  return (lo + hi) / 2;
+  return RisingRoot([&](double x) { return gas.ClEntalpia1(t, x / 1000, p) - h; }, 0,
+                    x_saturated);
 }
 
 Curve EnthalpyCurve(const Context& c, double h) {
@@ -242,15 +253,18 @@ Range EnthalpySpan(const Context& c) {
 
 // The coldest wet bulb of the chart, that of its cold, dry corner: where the
 // psychrometer equation at the cold edge gives the lowest humidity. Searched
-// down to 300 K below the edge, through ClUmSpec, which rises with the wet bulb.
+// down to 300 K below the edge, through ClUmSpec, which rises with the wet
+// bulb; where it gives no state or no number, the wet bulb counts as colder.
 double ColdestWetBulb(const Context& c) {
-  double lo = c.t.lo - 300, hi = c.t.lo;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (lo + hi) / 2;
-    const double x = c.gas.ClUmSpec(mid, c.t.lo, c.p);
-    (std::isfinite(x) && x > c.x.lo && x != kNoPhysicalState ? hi : lo) = mid;
-  }
-  return hi;
+  const double lo = c.t.lo - 300, hi = c.t.lo;
+  const auto above_lowest = [&](double tw) {
+    const double x = c.gas.ClUmSpec(tw, c.t.lo, c.p);
+    return std::isfinite(x) && x != kNoPhysicalState ? x - c.x.lo : -1.0;
+  };
+  // Not even the edge's own wet bulb reaches the lowest humidity: the edge.
+  if (!(above_lowest(hi) > 0)) return hi;
+  // Every wet bulb searched lies above it: the coldest searched.
+  return RisingRoot(above_lowest, lo, hi).value_or(lo);
 }
 
 
@@ -272,41 +286,36 @@ Curve VolumeCurve(const humidgas::Gas& model, const Context& c, double v) {
         std::lround((t - c.t.lo) / c.t.span() * kSamples));
     const double x_sat = c.saturation[std::min(i, c.saturation.size() - 1)];
     if (!Drawable(x_sat)) continue;
-    double lo = 0, hi = std::min(x_sat, c.x.hi);
-    const double v_lo = SpecificVolume(model, t, lo, c.p), v_hi = SpecificVolume(model, t, hi, c.p);
-    if (!(v >= v_lo && v <= v_hi)) continue;
-    for (int k = 0; k < kVolumeSearchSteps; ++k) {
-      const double mid = (lo + hi) / 2;
-      (SpecificVolume(model, t, mid, c.p) < v ? lo : hi) = mid;
-    }
-    line.push_back({t, (lo + hi) / 2});
+    const auto excess = [&](double x) { return SpecificVolume(model, t, x, c.p) - v; };
+    if (const auto x = RisingRoot(excess, 0, std::min(x_sat, c.x.hi)))
+      line.push_back({t, *x});
   }
   // Its ends between samples: where it meets saturation (or the top of the
   // chart) and where it meets the dry gas, searched along those edges, on
-  // which the volume rises with the temperature.
-  const auto edge = [&](auto humidity) -> std::optional<double> {
-    double lo = c.t.lo, hi = c.t.hi;
-    const auto at = [&](double t) { return SpecificVolume(model, t, humidity(t), c.p); };
-    if (!(at(lo) <= v && at(hi) >= v)) return std::nullopt;
-    for (int k = 0; k < kVolumeSearchSteps; ++k) {
-      const double mid = (lo + hi) / 2;
-      (at(mid) < v ? lo : hi) = mid;
-    }
-    return (lo + hi) / 2;
+  // which the volume rises with the temperature. An end no further from the
+  // next point than FindRoot's bracket at the chart's temperatures is none:
+  // the searches cannot tell them apart.
+  const auto edge = [&](auto humidity) {
+    return RisingRoot([&](double t) { return SpecificVolume(model, t, humidity(t), c.p) - v; },
+                      c.t.lo, c.t.hi);
   };
+  const double apart =
+      internal::kRootRelativeWidth * std::max({1.0, std::fabs(c.t.lo), std::fabs(c.t.hi)});
   const auto top = [&](double t) {
     const double x = c.gas.ClUmAss(t, 100, c.p);
     return Drawable(x) ? std::min(x, c.x.hi) : c.x.hi;
   };
-  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t))
+  if (const auto t = edge(top); t && (line.empty() || *t < line.front().t - apart))
     line.insert(line.begin(), {*t, top(*t)});
-  if (const auto t = edge([](double) { return 0.0; }); t && (line.empty() || *t > line.back().t))
+  if (const auto t = edge([](double) { return 0.0; });
+      t && (line.empty() || *t > line.back().t + apart))
     line.push_back({*t, 0});
   return {CurveKind::kSpecificVolume, v, ClipPolyline(line, c.t, c.x)};
 }
 
 // The saturation temperature of the humidity `x` on the sampled curve,
-// interpolated between samples; none when the curve does not reach it.
+// interpolated between samples; none when the curve does not reach it. A scan
+// of the samples, not a root search: the band's corner lies on the curve as drawn.
 std::optional<double> SaturatedAt(const Context& c, double x) {
   for (std::size_t i = 1; i < c.temperatures.size(); ++i) {
     const double a = c.saturation[i - 1], b = c.saturation[i];
@@ -346,7 +355,8 @@ Polyline LelPolygon(const Context& c, Range band) {
 // The absolute humidity of the mole fraction `ppmv` and back, through the
 // library. On a dry-carrier basis neither depends on the temperature, but a
 // state must be unsaturated to carry it: the first of the chart's warm end
-// and hotter temperatures, 50 K apart, where it is.
+// and hotter temperatures, 50 K apart, where it is (a scan for any such
+// state, not a root search).
 double Converted(const humidgas::Gas& model, double t, humidgas::Input in, double value, double p,
                  humidgas::Quantity out) {
   // Counted, so that it ends for any t: the bounds span 500 K, ten steps.
@@ -398,6 +408,264 @@ std::string PointInputs() {
   for (int i = 0; i < humidgas::kInputCount; ++i)
     names.push_back(humidgas::Info(static_cast<humidgas::Input>(i)).name);
   return fmt::format("{}", fmt::join(names, ", "));
+}
+
+// ---- the steps of BuildChart ----
+
+// A pressure in the chart's units: "1.01325 bar".
+std::string PressureText(double bar, Units u) {
+  return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
+                     InputUnit(Input::kP, u));
+}
+
+// The request's pressure and ranges against the chart's limits. The limits
+// are kept in °C, bar and g/kg; messages give them in the chart's units.
+void CheckLimits(const ChartRequest& request) {
+  const double p = request.p;
+  const Units u = request.units;
+  const auto span = [&](double kelvin) {
+    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
+  };
+  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
+                                 "{} to {}",
+                                 PressureText(p, u), TextNumber(ToShown(Dimension::kPressureBar, u,
+                                                                        kChartPressureBand.lo)),
+                                 PressureText(kChartPressureBand.hi, u)));
+  if (request.t) {
+    const Range& t = *request.t;
+    if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
+          t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
+      throw InputError(fmt::format(
+          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
+          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          span(kChartWidestTemperatureSpan)));
+  }
+  if (request.x && !(request.x->hi <= kChartHighestHumidity))
+    throw InputError(fmt::format(
+        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
+        ShownRangeText(*request.x, Input::kX, u),
+        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
+        InputUnit(Input::kX, u)));
+}
+
+// The process lines: those asked for, or with --process and none asked,
+// each point to the next.
+std::vector<std::pair<std::size_t, std::size_t>> ProcessLinks(const ChartRequest& request) {
+  for (const auto& [from, to] : request.links)
+    if (from >= request.points.size() || to >= request.points.size() || from == to)
+      throw InputError("a process line joins points that are not given");
+  std::vector<std::pair<std::size_t, std::size_t>> links = request.links;
+  if (request.process && links.empty())
+    for (std::size_t i = 1; i < request.points.size(); ++i) links.push_back({i - 1, i});
+  return links;
+}
+
+// Whether the chart shows the handbook's field for humid air. A point beyond
+// the field keeps the wider extent, as --range full.
+bool InAirField(const ChartRequest& request) {
+  return !request.full_range && request.gas->atmosphere == Atmosphere::kAir &&
+         request.vapour->carriers_own_vapour && request.p >= kAirFieldPressure.lo &&
+         request.p <= kAirFieldPressure.hi &&
+         std::all_of(request.points.begin(), request.points.end(),
+                     [](const PointSpec& s) { return kAirFieldTemperature.contains(s.t); });
+}
+
+// How high the saturation curve reaches over the chart's temperatures, g/kg.
+struct SaturationReach {
+  double fit = 0;    // below half the total pressure, where it is still readable
+  double whole = 0;  // anywhere
+};
+
+// The saturation humidity at each of c's temperatures, and how high it reaches.
+// @throws InputError when there is none anywhere.
+SaturationReach SampleSaturation(Context& c, const Chart& chart) {
+  bool any_saturation = false;
+  SaturationReach reach;
+  for (double t : c.temperatures) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    c.saturation.push_back(x);
+    if (!Drawable(x)) continue;
+    any_saturation = true;
+    reach.whole = std::max(reach.whole, x);
+    c.t_saturated_max = t;
+    // Fit to the part of the curve below half the total pressure, where it has
+    // not yet turned too steep to read.
+    if (c.gas.ClPresSat(t) <= 50 * c.p) reach.fit = std::max(reach.fit, x);
+  }
+  if (!any_saturation)
+    throw InputError(fmt::format(
+        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
+        "is above the total pressure, or beyond what the library computes); give a -t range where "
+        "it does, or a higher -p",
+        ShownRangeText(chart.t, Input::kT, chart.units), PressureText(chart.p, chart.units),
+        chart.vapour->name));
+  return reach;
+}
+
+// The state points with the library's answers for them; returns the highest
+// absolute humidity among them, g/kg (0 for none).
+// @throws InputError for too many points, or a point without a state.
+double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart& chart) {
+  if (request.points.size() > kMaxPoints)
+    throw InputError(fmt::format("--point given {} times; give at most {} points",
+                                 request.points.size(), kMaxPoints));
+  double x_points = 0;
+  for (const PointSpec& asked : request.points) {
+    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, chart.p);
+    const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
+    if (!x.ok())
+      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
+                                   PointText(asked), humidgas::ReasonText(x.status),
+                                   request.vapour->name));
+    // A saturated state read back from its printed humidity may land a
+    // rounding above 100 %: drawn at saturation, not refused.
+    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
+        s.requested_relative_humidity.value > 100 + kSaturationRounding)
+      throw InputError(fmt::format(
+          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
+          "gas can hold",
+          PointText(asked), s.requested_relative_humidity.value));
+    ChartState state;
+    state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
+                                    : asked.name;
+    state.t = asked.t;
+    state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
+    state.x = x.value;
+    state.dew_point = s[humidgas::Quantity::kDewPoint];
+    state.wet_bulb = s[humidgas::Quantity::kWetBulb];
+    chart.points.push_back(state);
+    x_points = std::max(x_points, x.value);
+  }
+  return x_points;
+}
+
+// The humidity axis: as asked; the handbook's field where the chart shows it
+// and the points lie inside; else from 0 up to a round value in the chart's
+// units over the readable part of the saturation curve and the points.
+// @throws InputError for an asked range above every state, or nothing to fit to.
+Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_field,
+                    SaturationReach saturation, double x_points) {
+  const Units u = chart.units;
+  if (request.x) {
+    if (!(request.x->lo < saturation.whole))
+      throw InputError(fmt::format(
+          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
+          "there); give a range whose low end is below that",
+          ShownRangeText(*request.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, saturation.whole)),
+          InputUnit(Input::kX, u)));
+    return *request.x;
+  }
+  if (air_field && x_points <= kAirFieldHumidity.hi) return kAirFieldHumidity;
+  const double x_fit = std::max(saturation.fit, x_points);
+  if (!(x_fit > 0))
+    throw InputError(fmt::format(
+        "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
+        "saturation pressure is above half the total pressure); give --x low:high in {}",
+        request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
+  const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
+  const double step = NiceStep(shown_fit, kMostHumidityTicks);
+  return {0, FromShown(Dimension::kAbsoluteHumidity, u, std::ceil(shown_fit / step - 1e-9) * step)};
+}
+
+// @throws InputError for a point outside the chart's ranges.
+void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
+  const Units u = chart.units;
+  for (const ChartState& s : chart.points) {
+    if (!chart.t.contains(s.t))
+      throw InputError(fmt::format(
+          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
+          ShownRangeText(chart.t, Input::kT, u)));
+    if (!chart.x.contains(s.x))
+      throw InputError(fmt::format(
+          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
+          "widen --x",
+          PointText(request.points[&s - chart.points.data()]),
+          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
+          ShownRangeText(chart.x, Input::kX, u)));
+  }
+}
+
+void AddAxes(Chart& chart) {
+  const Units u = chart.units;
+  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
+                          kMostTemperatureTicks);
+  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
+                          kMostHumidityTicks);
+  chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
+  chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
+}
+
+// Each family's lines, at round values in the chart's units; a line with no
+// part inside the chart is left out.
+void AddIfDrawn(Chart& chart, Curve curve) {
+  if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
+}
+
+void AddRelativeHumidityCurves(const Context& c, Chart& chart) {
+  for (int rh = 10; rh <= 100; rh += 10) AddIfDrawn(chart, RelativeHumidityCurve(c, rh));
+}
+
+void AddEnthalpyLines(const Context& c, Chart& chart) {
+  const Range h = EnthalpySpan(c);
+  if (!(h.hi > h.lo)) return;
+  chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, chart.units).span(), kMostEnthalpyLines);
+  for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, chart.units, chart.h_step))
+    AddIfDrawn(chart, EnthalpyCurve(c, value.at));
+}
+
+void AddWetBulbLines(const Context& c, Chart& chart) {
+  const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
+  chart.tw_step =
+      NiceStep(Shown(wet_bulbs, Dimension::kTemperature, chart.units).span(), kMostWetBulbLines);
+  for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, chart.units, chart.tw_step))
+    AddIfDrawn(chart, WetBulbCurve(c, tw.at));
+}
+
+// Over the unsaturated part of the chart.
+void AddVolumeLines(const humidgas::Gas& model, const Context& c, Chart& chart) {
+  const double t_warm = c.t_saturated_max;
+  const double x_warm = std::min(c.x.hi, c.gas.ClUmAss(t_warm, 100, c.p));
+  const Range v{SpecificVolume(model, c.t.lo, c.x.lo, c.p),
+                SpecificVolume(model, t_warm, x_warm, c.p)};
+  if (!(std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo)) return;
+  chart.v_step =
+      NiceStep(Shown(v, Dimension::kSpecificVolume, chart.units).span(), kMostVolumeLines);
+  for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, chart.units, chart.v_step))
+    AddIfDrawn(chart, VolumeCurve(model, c, value.at));
+}
+
+// A flammable vapour's band, from kLelBandLow of its lower explosive limit up
+// to the limit, where the chart shows it.
+void AddLelBand(const humidgas::Gas& model, const Context& c, Chart& chart) {
+  const humidgas::Value& lel = chart.vapour->lower_explosive_limit_vol_percent;
+  if (!lel.ok()) return;
+  const double t0 = chart.t.hi;
+  const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, c.p),
+                   HumidityOfFraction(model, t0, lel.value * 1e4, c.p)};
+  if (!(std::isfinite(band.lo) && std::isfinite(band.hi))) return;
+  chart.lel_band = band;
+  chart.lel_polygon = LelPolygon(c, band);
+}
+
+// The secondary axis of the vapour's mole fraction.
+void AddFractionAxis(const humidgas::Gas& model, Chart& chart) {
+  const double p = chart.p;
+  const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
+  const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
+  if (!(std::isfinite(top) && std::isfinite(bottom) && top > bottom)) return;
+  chart.fraction_axis = true;
+  chart.fraction_in_percent = top >= kPpmvAxisTop;
+  const double scale = chart.fraction_in_percent ? 1e-4 : 1;
+  chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
+  for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
+    const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
+    if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
+  }
 }
 
 }  // namespace
@@ -473,6 +741,7 @@ PointSpec ParsePoint(std::string_view text, Units u) {
   return p;
 }
 
+// The first of a fixed list of round steps that fits, not a search.
 double NiceStep(double span, int most) {
   if (!(span > 0) || !std::isfinite(span) || most < 1) return 1;
   double unit = std::pow(10.0, std::floor(std::log10(span / most)));
@@ -482,6 +751,7 @@ double NiceStep(double span, int most) {
   return unit;
 }
 
+// A fixed grid, counted so that it ends for any step.
 std::vector<double> Ticks(Range range, double step) {
   std::vector<double> out;
   if (!(step > 0)) return out;
@@ -523,7 +793,8 @@ std::vector<Polyline> ClipPolyline(const Polyline& line, Range t, Range x) {
 }
 
 Range DefaultTemperatureRange(CGas& component, double p) {
-  // The coldest range ends at the chart's lowest temperature.
+  // A scan of the round tops, not a root search: the range ends on a multiple
+  // of 5 °C. The coldest range ends at the chart's lowest temperature.
   constexpr double kWarmest = 50, kSpan = 60, kStep = 5, kColdest = -90;
   for (double top = kWarmest; top >= kColdest; top -= kStep) {
     // A quarter of the total pressure, in kPa.
@@ -536,219 +807,37 @@ Chart BuildChart(const ChartRequest& request) {
   CheckPair(*request.gas, *request.vapour);
   const humidgas::Gas model(*request.gas, *request.vapour);
   CGas& gas = model.legacy();
-  const double p = request.p;
-  const Units u = request.units;
-
-  // The limits are kept in °C, bar and g/kg; messages give them in the
-  // chart's units.
-  const auto pressure = [&](double bar) {
-    return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
-                       InputUnit(Input::kP, u));
-  };
-  const auto span = [&](double kelvin) {
-    return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
-  };
-  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
-                                 "{} to {}",
-                                 pressure(p), TextNumber(ToShown(Dimension::kPressureBar, u,
-                                                                 kChartPressureBand.lo)),
-                                 pressure(kChartPressureBand.hi)));
-  if (request.t) {
-    const Range& t = *request.t;
-    if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
-          t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
-      throw InputError(fmt::format(
-          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
-          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
-          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
-          span(kChartWidestTemperatureSpan)));
-  }
-  if (request.x && !(request.x->hi <= kChartHighestHumidity))
-    throw InputError(fmt::format(
-        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
-        ShownRangeText(*request.x, Input::kX, u),
-        TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
-        InputUnit(Input::kX, u)));
+  CheckLimits(request);
 
   Chart chart;
   chart.gas = request.gas;
   chart.vapour = request.vapour;
   chart.component = model.LegacyDescription();
-  chart.p = p;
-  chart.units = u;
+  chart.p = request.p;
+  chart.units = request.units;
   chart.process = request.process;
-  for (const auto& [from, to] : request.links)
-    if (from >= request.points.size() || to >= request.points.size() || from == to)
-      throw InputError("a process line joins points that are not given");
-  chart.links = request.links;
-  if (chart.process && chart.links.empty())
-    for (std::size_t i = 1; i < request.points.size(); ++i) chart.links.push_back({i - 1, i});
+  chart.links = ProcessLinks(request);
   chart.mollier = request.mollier;
-  // A point beyond the field keeps the wider extent, as --range full.
-  const bool air_field =
-      !request.full_range && request.gas->atmosphere == Atmosphere::kAir &&
-      request.vapour->carriers_own_vapour && p >= kAirFieldPressure.lo &&
-      p <= kAirFieldPressure.hi &&
-      std::all_of(request.points.begin(), request.points.end(),
-                  [](const PointSpec& s) { return kAirFieldTemperature.contains(s.t); });
-  chart.t = request.t ? *request.t : air_field ? kAirFieldTemperature : DefaultTemperatureRange(gas, p);
+  const bool air_field = InAirField(request);
+  chart.t = request.t   ? *request.t
+            : air_field ? kAirFieldTemperature
+                        : DefaultTemperatureRange(gas, chart.p);
 
-  Context c{gas, p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
-  bool any_saturation = false;
-  double x_fit = 0, x_reach = 0, x_points = 0;
-  for (double t : c.temperatures) {
-    const double x = gas.ClUmAss(t, 100, p);
-    c.saturation.push_back(x);
-    if (!Drawable(x)) continue;
-    any_saturation = true;
-    x_reach = std::max(x_reach, x);
-    c.t_saturated_max = t;
-    // Fit to the part of the curve below half the total pressure, where it has
-    // not yet turned too steep to read.
-    if (gas.ClPresSat(t) <= 50 * p) x_fit = std::max(x_fit, x);
-  }
-  if (!any_saturation)
-    throw InputError(fmt::format(
-        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
-        "is above the total pressure, or beyond what the library computes); give a -t range where "
-        "it does, or a higher -p",
-        ShownRangeText(chart.t, Input::kT, u), pressure(p), request.vapour->name));
-
-  if (request.points.size() > kMaxPoints)
-    throw InputError(fmt::format("--point given {} times; give at most {} points",
-                                 request.points.size(), kMaxPoints));
-  for (const PointSpec& asked : request.points) {
-    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
-    const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
-    if (!x.ok())
-      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
-                                   PointText(asked), humidgas::ReasonText(x.status),
-                                   request.vapour->name));
-    // A saturated state read back from its printed humidity may land a
-    // rounding above 100 %: drawn at saturation, not refused.
-    if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
-        s.requested_relative_humidity.value > 100 + kSaturationRounding)
-      throw InputError(fmt::format(
-          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
-          "gas can hold",
-          PointText(asked), s.requested_relative_humidity.value));
-    ChartState state;
-    state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
-                                    : asked.name;
-    state.t = asked.t;
-    state.rh = s[humidgas::Quantity::kRelativeHumidity].value;
-    state.x = x.value;
-    state.dew_point = s[humidgas::Quantity::kDewPoint];
-    state.wet_bulb = s[humidgas::Quantity::kWetBulb];
-    chart.points.push_back(state);
-    x_fit = std::max(x_fit, x.value);
-    x_points = std::max(x_points, x.value);
-  }
-
-  if (request.x) {
-    chart.x = *request.x;
-  } else if (air_field && x_points <= kAirFieldHumidity.hi) {
-    chart.x = kAirFieldHumidity;
-  }
-  if (request.x) {
-    if (!(chart.x.lo < x_reach))
-      throw InputError(fmt::format(
-          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
-          "there); give a range whose low end is below that",
-          ShownRangeText(chart.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
-          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, x_reach)), InputUnit(Input::kX, u)));
-  } else if (!(air_field && x_points <= kAirFieldHumidity.hi)) {
-    if (!(x_fit > 0))
-      throw InputError(fmt::format(
-          "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
-          "saturation pressure is above half the total pressure); give --x low:high in {}",
-          request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
-    // Up to a round value in the chart's units.
-    const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
-    const double step = NiceStep(shown_fit, kMostHumidityTicks);
-    chart.x = {0, FromShown(Dimension::kAbsoluteHumidity, u,
-                            std::ceil(shown_fit / step - 1e-9) * step)};
-  }
+  Context c{gas, chart.p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
+  const SaturationReach saturation = SampleSaturation(c, chart);
+  const double x_points = AddPoints(request, model, chart);
+  chart.x = HumidityRange(request, chart, air_field, saturation, x_points);
   c.x = chart.x;
-  for (const ChartState& s : chart.points) {
-    if (!chart.t.contains(s.t))
-      throw InputError(fmt::format(
-          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
-          ShownRangeText(chart.t, Input::kT, u)));
-    if (!chart.x.contains(s.x))
-      throw InputError(fmt::format(
-          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
-          "widen --x",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
-          ShownRangeText(chart.x, Input::kX, u)));
-  }
+  CheckPointsInside(request, chart);
+  AddAxes(chart);
 
-  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
-                          kMostTemperatureTicks);
-  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
-                          kMostHumidityTicks);
-  chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
-  chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
-
-  for (int rh = 10; rh <= 100; rh += 10) {
-    Curve curve = RelativeHumidityCurve(c, rh);
-    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-  }
-  // The lines of each family at round values in the chart's units.
-  const Range h = EnthalpySpan(c);
-  if (h.hi > h.lo) {
-    chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, u).span(), kMostEnthalpyLines);
-    for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, u, chart.h_step)) {
-      Curve curve = EnthalpyCurve(c, value.at);
-      if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-    }
-  }
-  const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
-  chart.tw_step = NiceStep(Shown(wet_bulbs, Dimension::kTemperature, u).span(), kMostWetBulbLines);
-  for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, u, chart.tw_step)) {
-    Curve curve = WetBulbCurve(c, tw.at);
-    if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-  }
-  // Specific volume at round values, over the unsaturated part.
-  {
-    const double t_warm = c.t_saturated_max;
-    const double x_warm = std::min(c.x.hi, gas.ClUmAss(t_warm, 100, p));
-    const Range v{SpecificVolume(model, c.t.lo, c.x.lo, p), SpecificVolume(model, t_warm, x_warm, p)};
-    if (std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo) {
-      chart.v_step = NiceStep(Shown(v, Dimension::kSpecificVolume, u).span(), kMostVolumeLines);
-      for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, u, chart.v_step)) {
-        Curve curve = VolumeCurve(model, c, value.at);
-        if (!curve.pieces.empty()) chart.curves.push_back(std::move(curve));
-      }
-    }
-  }
-  if (!request.vapour->carriers_own_vapour) {
-    const humidgas::Value& lel = request.vapour->lower_explosive_limit_vol_percent;
-    if (lel.ok()) {
-      const double t0 = chart.t.hi;
-      const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, p),
-                       HumidityOfFraction(model, t0, lel.value * 1e4, p)};
-      if (std::isfinite(band.lo) && std::isfinite(band.hi)) {
-        chart.lel_band = band;
-        chart.lel_polygon = LelPolygon(c, band);
-      }
-    }
-    const double top = FractionOfHumidity(model, chart.t.hi, chart.x.hi, p);
-    const double bottom = FractionOfHumidity(model, chart.t.hi, chart.x.lo, p);
-    if (std::isfinite(top) && std::isfinite(bottom) && top > bottom) {
-      chart.fraction_axis = true;
-      chart.fraction_in_percent = top >= kPpmvAxisTop;
-      const double scale = chart.fraction_in_percent ? 1e-4 : 1;
-      chart.fraction_step = NiceStep((top - bottom) * scale, kMostFractionTicks);
-      for (double shown : Ticks({bottom * scale, top * scale}, chart.fraction_step)) {
-        const double x = HumidityOfFraction(model, chart.t.hi, shown / scale, p);
-        if (std::isfinite(x) && chart.x.contains(x)) chart.fraction_ticks.push_back({x, shown});
-      }
-    }
+  AddRelativeHumidityCurves(c, chart);
+  AddEnthalpyLines(c, chart);
+  AddWetBulbLines(c, chart);
+  AddVolumeLines(model, c, chart);
+  if (!chart.vapour->carriers_own_vapour) {
+    AddLelBand(model, c, chart);
+    AddFractionAxis(model, chart);
   }
   chart.grid = Grid(chart, c);
   return chart;

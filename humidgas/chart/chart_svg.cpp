@@ -409,6 +409,8 @@ void DrawBand(const Chart& chart, Layout& layout, Scene& scene) {
   const double hw = TextWidth(text, kLabelFont) / 2 + 2, hh = kLabelFont / 2 + 1;
   const double lo = std::max(chart.lel_band->lo, chart.x.lo);
   const double hi = std::min(chart.lel_band->hi, chart.x.hi);
+  // Candidates on a fixed grid from the warm edge, not a search: the layout
+  // takes the first free one.
   std::vector<Box> inside, beside;
   for (int i = 0; i <= 40; ++i) {
     const double t = chart.t.hi - (chart.t.hi - chart.t.lo) * i / 40.0;

@@ -354,6 +354,30 @@ TEST(EnthalpyLines, ZeroIsALineNotTheAxis) {
   EXPECT_NEAR(line.back().t, 0, 5e-3);  // ClTEnt's 5 J/kg
 }
 
+// Above the boiling point the saturation humidity, where the search for an
+// enthalpy line's humidity starts, lies ten orders of magnitude above this
+// chart's top: its points must still hold their enthalpy to a millionth of
+// the chart's height.
+TEST(EnthalpyLines, HoldTheirEnthalpyWhereSaturationLiesFarAboveTheChart) {
+  ChartRequest r = Request("air", "water");
+  r.t = Range{100, 350};
+  r.x = Range{0, 0.01};
+  const Chart chart = BuildChart(r);
+  CGas gas;
+  const double p = chart.p, dx = 1e-6 * chart.x.span();
+  std::size_t checked = 0;
+  for (const Curve* c : CurvesOf(chart, CurveKind::kEnthalpy))
+    for (const Polyline& piece : c->pieces)
+      for (const DataPoint& d : piece) {
+        if (!(d.x > 0)) continue;  // the dry end: ClTEnt's, to 5 J/kg
+        const double h = gas.ClEntalpia1(d.t, d.x / 1000, p);
+        const double per_dx = gas.ClEntalpia1(d.t, (d.x + dx) / 1000, p) - h;
+        EXPECT_LE(std::fabs(h - c->value), per_dx) << c->value << " at " << d.t << ", " << d.x;
+        ++checked;
+      }
+  EXPECT_GE(checked, 5u);
+}
+
 // Past the boiling point no gas holds the vapour at saturation: the curves
 // stop there and no sentinel becomes a point.
 TEST(Curves, StopWhereTheVapourWouldFillTheGas) {

@@ -11,6 +11,8 @@ std::vector<double> Around(double preferred, double length, double width) {
   if (hi < lo) return out;
   preferred = std::clamp(preferred, lo, hi);
   out.push_back(preferred);
+  // Candidates at fixed steps, not a search (the layout takes the first free
+  // one); counted, so that it ends whatever the length.
   for (int i = 1; i < 2000; ++i) {
     const double up = preferred + kStep * i, down = preferred - kStep * i;
     if (up > hi && down < lo) break;
