@@ -80,7 +80,8 @@ std::string InputSpelling(Input in) {
 // gas, vapour, every input of inputs.def, units and kj: the options of state.
 std::vector<Param> StateParams() {
   std::vector<Param> params{Option(kGas), Option(kVapour)};
-  for (int i = 0; i < kInputCount; ++i) params.push_back(Option(InputSpelling(static_cast<Input>(i))));
+  for (int i = 0; i < kInputCount; ++i)
+    params.push_back(Option(InputSpelling(static_cast<Input>(i))));
   params.push_back(Option(kUnits));
   params.push_back(Option(kKj, Kind::kSwitch));
   return params;
@@ -92,6 +93,7 @@ class Given {
  public:
   void Add(const std::string& key, std::string value) { values_[key].push_back(std::move(value)); }
   bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  /// The value of a key that has one.
   const std::string& text(std::string_view key) const { return values_.find(key)->second.front(); }
   std::string text_or(std::string_view key, const std::string& fallback) const {
     return has(key) ? text(key) : fallback;
@@ -106,6 +108,7 @@ class Given {
 
 // ---- each endpoint as its command reads its options ----
 
+// The commands' defaults of the options they share: air, water, si.
 const StateOptions& Defaults() {
   static const StateOptions defaults;
   return defaults;
@@ -158,9 +161,9 @@ StreamInput InletOf(const Given& g, Units u, bool one_number) {
     if (!g.has(key)) continue;
     const std::string& text = g.text(key);
     if (one_number && IsSweep(text))
-      throw InputError(fmt::format(
-          "{}: \"{}\" is a sweep, which only table takes; give one number, {}", key, Echo(text),
-          Accepted(i, u)));
+      throw InputError(
+          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
+                      Echo(text), Accepted(i, u)));
     const double value = ParseNumber(text, i, u);
     (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
   }
@@ -282,32 +285,31 @@ const EndpointMap& Endpoints() {
   static const EndpointMap* endpoints = [] {
     auto* map = new EndpointMap;
     (*map)["/api/state"] = {"state", kJsonType, StateParams(), StateAnswer};
-    (*map)["/api/list"] = {"list", kJsonType, {},
-                           [](const Given&) { return FormatList(Format::kJson); }};
-    (*map)["/api/chart"] = {"chart",
-                            "image/svg+xml",
-                            {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
-                             Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)),
-                             Option(kRange), Option(kPoint, Kind::kRepeatable),
-                             Option(kProcess, Kind::kSwitch), Option(kMollier, Kind::kSwitch),
-                             Option(kUnits)},
-                            ChartAnswer};
+    (*map)["/api/list"] = {
+        "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
+    (*map)["/api/chart"] = {
+        "chart",
+        "image/svg+xml",
+        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
+         Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
+         Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
+         Option(kMollier, Kind::kSwitch), Option(kUnits)},
+        ChartAnswer};
     for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
       std::vector<Param> params = StateParams();
       params.push_back(Option(kFlow));
       params.push_back(Option(step == Step::kCompress ? kToP : kTo));
       if (step == Step::kSaturate) params.push_back(Option(kToRh));
       const std::string name = humidgas::StepName(step);
-      (*map)["/api/process/" + name] = {
-          name, kJsonType, std::move(params),
-          [step](const Given& g) { return OneInletAnswer(step, g); }};
+      (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
+                                        [step](const Given& g) { return OneInletAnswer(step, g); }};
     }
-    (*map)["/api/process/mix"] = {"mix",
-                                  kJsonType,
-                                  {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
-                                   Option(kStream, Kind::kRepeatable), Option(kUnits),
-                                   Option(kKj, Kind::kSwitch)},
-                                  MixAnswer};
+    (*map)["/api/process/mix"] = {
+        "mix",
+        kJsonType,
+        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
+         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kKj, Kind::kSwitch)},
+        MixAnswer};
     TakeHelp(*map);
     return map;
   }();
@@ -327,7 +329,9 @@ std::string Paths() {
   return fmt::format("{}", fmt::join(paths, ", "));
 }
 
-ApiReply Refuse(int status, std::string_view message) { return {status, kJsonType, ErrorJson(message)}; }
+ApiReply Refuse(int status, std::string_view message) {
+  return {status, kJsonType, ErrorJson(message)};
+}
 
 // What a switch's value says: on, off, or neither.
 int SwitchValue(std::string_view v) {
@@ -343,7 +347,9 @@ ApiReply Options() {
   for (const auto& [path, e] : Endpoints()) {
     json params = json::array();
     for (const Param& p : e.params)
-      params.push_back({{"name", p.names.back()}, {"names", p.names}, {"help", p.help},
+      params.push_back({{"name", p.names.back()},
+                        {"names", p.names},
+                        {"help", p.help},
                         {"switch", p.kind == Kind::kSwitch},
                         {"repeatable", p.kind == Kind::kRepeatable}});
     out[path] = {{"command", e.command}, {"parameters", params}};
@@ -354,11 +360,11 @@ ApiReply Options() {
   for (int i = 0; i < kInputCount; ++i) {
     const auto in = static_cast<Input>(i);
     const InputInfo& info = Info(in);
-    inputs.push_back({{"name", info.name},
-                      {"label", info.label},
-                      {"humidity", IsHumidity(in)},
-                      {"units", {{"si", InputUnit(in, {})},
-                                 {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
+    inputs.push_back(
+        {{"name", info.name},
+         {"label", info.label},
+         {"humidity", IsHumidity(in)},
+         {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
   }
   out["inputs"] = std::move(inputs);
   return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
@@ -450,8 +456,9 @@ QueryParams ParseQuery(std::string_view target) {
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     if (piece.empty()) continue;
     const auto eq = piece.find('=');
-    params.emplace_back(Decode(piece.substr(0, eq)),
-                        eq == std::string_view::npos ? std::string() : Decode(piece.substr(eq + 1)));
+    params.emplace_back(Decode(piece.substr(0, eq)), eq == std::string_view::npos
+                                                         ? std::string()
+                                                         : Decode(piece.substr(eq + 1)));
   }
   return params;
 }
@@ -475,8 +482,8 @@ ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
     return Refuse(404, fmt::format("no process \"{}\"; give {}", Echo(path.substr(13)),
                                    fmt::join(have, ", ")));
   }
-  return Refuse(404, fmt::format("no such path \"{}\"; the page is /, the API {}", Echo(path),
-                                 Paths()));
+  return Refuse(404,
+                fmt::format("no such path \"{}\"; the page is /, the API {}", Echo(path), Paths()));
 }
 
 }  // namespace humidgas::cli

@@ -69,7 +69,7 @@ struct Pair {
 };
 // Water in a carrier's own class, steam and solvents in a mixture, in air (it
 // burns) and inert gas, a solvent with a known limit of its data.
-const Pair kPairKinds[] = {{"air", "water"},      {"nitrogen", "water"},  {"argon", "steam"},
+const Pair kPairKinds[] = {{"air", "water"},      {"nitrogen", "water"},   {"argon", "steam"},
                            {"air", "acetone"},    {"nitrogen", "toluene"}, {"nitrogen", "pentane"},
                            {"hydrogen", "water"}, {"methane", "water"}};
 
@@ -112,10 +112,12 @@ std::vector<Request> StateRequests() {
     for (const InputValues& in : kInputValues) {
       for (int i = 0; i < 2; ++i) {
         out.push_back({"/api/state", Join(PairParams(pair), {{"t", "25"}, {in.name, in.si[i]}})});
-        out.push_back({"/api/state", Join(PairParams(pair), {{"units", "ip"}, {"t", "77"},
-                                                             {"p", "14.7"}, {in.name, in.ip[i]}})});
-        out.push_back({"/api/state", Join(PairParams(pair), {{"t", "25"}, {"p", "2"},
-                                                             {in.name, in.kj[i]}, {"kj", "1"}})});
+        out.push_back({"/api/state",
+                       Join(PairParams(pair),
+                            {{"units", "ip"}, {"t", "77"}, {"p", "14.7"}, {in.name, in.ip[i]}})});
+        out.push_back(
+            {"/api/state",
+             Join(PairParams(pair), {{"t", "25"}, {"p", "2"}, {in.name, in.kj[i]}, {"kj", "1"}})});
       }
     }
   }
@@ -142,22 +144,48 @@ std::vector<Request> StateRequests() {
   // Refusals: numbers, sweeps, pairs, units, two humidity inputs, a value
   // given twice or empty, a value holding what looks like an option.
   for (const Params& bad : std::vector<Params>{
-           {{"rh", "abc"}},          {{"rh", "-5"}},          {{"t", "inf"}},
-           {{"t", "nan"}},           {{"t", "1e999"}},        {{"t", "-273.15"}},
-           {{"t", "-300"}},          {{"t", ""}},             {{"rh", ""}},
-           {{"p", "0"}},             {{"p", "-1"}},           {{"p", "1,5"}},
-           {{"t", "20:30:5"}},       {{"x", "0:10:1"}},       {{"t", "0x10"}},
-           {{"t", "--20"}},          {{"t", "2 0"}},          {{"rh", "50%"}},
-           {{"rh", "50"}, {"x", "5"}}, {{"dew", "5"}, {"wet_bulb", "4"}, {"mg_m3", "1"}},
-           {{"t", "1"}, {"t", "2"}}, {{"t", "1"}, {"temperature", "2"}},
-           {{"p", "1"}, {"pressure", ""}}, {{"t", ""}, {"t", "1"}},
-           {{"kj", "1"}, {"kj", "1"}}, {{"x", "1"}, {"x", "1"}},
-           {{"gas", "krypton"}},     {{"gas", "water"}},      {{"vapour", "air"}},
-           {{"gas", "hydrogen"}, {"vapour", "acetone"}},      {{"gas", ""}},
-           {{"units", "metric"}},    {{"units", "ip"}, {"kj", "1"}}, {{"units", ""}},
-           {{"t", "\n--output=x"}},  {{"gas", "\xff\xfe"}},   {{"gas", "air\t"}},
-           {{"rh", "50"}, {"t", "x"}, {"p", "y"}},             {{"x", "-1"}},
-           {{"h", "1e400"}},         {{"ppmv", "-0.1"}},       {{"vol", "abc"}},
+           {{"rh", "abc"}},
+           {{"rh", "-5"}},
+           {{"t", "inf"}},
+           {{"t", "nan"}},
+           {{"t", "1e999"}},
+           {{"t", "-273.15"}},
+           {{"t", "-300"}},
+           {{"t", ""}},
+           {{"rh", ""}},
+           {{"p", "0"}},
+           {{"p", "-1"}},
+           {{"p", "1,5"}},
+           {{"t", "20:30:5"}},
+           {{"x", "0:10:1"}},
+           {{"t", "0x10"}},
+           {{"t", "--20"}},
+           {{"t", "2 0"}},
+           {{"rh", "50%"}},
+           {{"rh", "50"}, {"x", "5"}},
+           {{"dew", "5"}, {"wet_bulb", "4"}, {"mg_m3", "1"}},
+           {{"t", "1"}, {"t", "2"}},
+           {{"t", "1"}, {"temperature", "2"}},
+           {{"p", "1"}, {"pressure", ""}},
+           {{"t", ""}, {"t", "1"}},
+           {{"kj", "1"}, {"kj", "1"}},
+           {{"x", "1"}, {"x", "1"}},
+           {{"gas", "krypton"}},
+           {{"gas", "water"}},
+           {{"vapour", "air"}},
+           {{"gas", "hydrogen"}, {"vapour", "acetone"}},
+           {{"gas", ""}},
+           {{"units", "metric"}},
+           {{"units", "ip"}, {"kj", "1"}},
+           {{"units", ""}},
+           {{"t", "\n--output=x"}},
+           {{"gas", "\xff\xfe"}},
+           {{"gas", "air\t"}},
+           {{"rh", "50"}, {"t", "x"}, {"p", "y"}},
+           {{"x", "-1"}},
+           {{"h", "1e400"}},
+           {{"ppmv", "-0.1"}},
+           {{"vol", "abc"}},
        })
     out.push_back({"/api/state", bad});
   return out;
@@ -170,25 +198,36 @@ std::vector<Request> ProcessRequests() {
     Params si, ip;  // the inlet and the target
   };
   const Step steps[] = {
-      {"heat", {{"t", "10"}, {"rh", "80"}, {"to", "40"}}, {{"t", "50"}, {"rh", "80"}, {"to", "104"}}},
+      {"heat",
+       {{"t", "10"}, {"rh", "80"}, {"to", "40"}},
+       {{"t", "50"}, {"rh", "80"}, {"to", "104"}}},
       {"heat", {{"t", "10"}, {"x", "3"}, {"to", "-5"}}, {{"t", "50"}, {"x", "20"}, {"to", "23"}}},
-      {"cool", {{"t", "40"}, {"rh", "60"}, {"to", "5"}}, {{"t", "104"}, {"rh", "60"}, {"to", "41"}}},
-      {"cool", {{"t", "40"}, {"dew", "20"}, {"to", "30"}}, {{"t", "104"}, {"dew", "68"}, {"to", "86"}}},
-      {"saturate", {{"t", "30"}, {"rh", "20"}, {"to", "18"}},
+      {"cool",
+       {{"t", "40"}, {"rh", "60"}, {"to", "5"}},
+       {{"t", "104"}, {"rh", "60"}, {"to", "41"}}},
+      {"cool",
+       {{"t", "40"}, {"dew", "20"}, {"to", "30"}},
+       {{"t", "104"}, {"dew", "68"}, {"to", "86"}}},
+      {"saturate",
+       {{"t", "30"}, {"rh", "20"}, {"to", "18"}},
        {{"t", "86"}, {"rh", "20"}, {"to", "64"}}},
-      {"saturate", {{"t", "30"}, {"rh", "20"}, {"to_rh", "90"}},
+      {"saturate",
+       {{"t", "30"}, {"rh", "20"}, {"to_rh", "90"}},
        {{"t", "86"}, {"wet_bulb", "60"}, {"to_rh", "90"}}},
-      {"saturate", {{"t", "60"}, {"x", "2"}, {"to_rh", "100"}},
+      {"saturate",
+       {{"t", "60"}, {"x", "2"}, {"to_rh", "100"}},
        {{"t", "140"}, {"x", "14"}, {"to_rh", "100"}}},
-      {"compress", {{"t", "30"}, {"rh", "60"}, {"to_p", "8"}},
+      {"compress",
+       {{"t", "30"}, {"rh", "60"}, {"to_p", "8"}},
        {{"t", "86"}, {"rh", "60"}, {"to_p", "116"}}},
-      {"compress", {{"t", "30"}, {"rh", "60"}, {"p", "2"}, {"to_p", "0.5"}},
+      {"compress",
+       {{"t", "30"}, {"rh", "60"}, {"p", "2"}, {"to_p", "0.5"}},
        {{"t", "86"}, {"rh", "60"}, {"p", "29"}, {"to_p", "7"}}},
   };
-  const Pair pairs[] = {{"air", "water"}, {"nitrogen", "acetone"}, {"nitrogen", "toluene"},
-                        {"methane", "water"}};
-  const char* const flows[] = {nullptr, "1000kg/h", "500Nm3/h", "800 m³/h", "2000lb/h",
-                               "300ft3/min"};
+  const Pair pairs[] = {
+      {"air", "water"}, {"nitrogen", "acetone"}, {"nitrogen", "toluene"}, {"methane", "water"}};
+  const char* const flows[] = {nullptr,    "1000kg/h", "500Nm3/h",
+                               "800 m³/h", "2000lb/h", "300ft3/min"};
   int k = 0;
   for (const Step& step : steps) {
     const std::string path = std::string("/api/process/") + step.name;
@@ -198,8 +237,8 @@ std::vector<Request> ProcessRequests() {
         const char* flow = flows[k++ % std::size(flows)];
         const Params flow_param = flow ? Params{{"flow", flow}} : Params{};
         out.push_back({path, Join(Join(PairParams(pair), step.si), flow_param)});
-        out.push_back({path, Join(Join(PairParams(pair), Join({{"units", "ip"}}, step.ip)),
-                                  flow_param)});
+        out.push_back(
+            {path, Join(Join(PairParams(pair), Join({{"units", "ip"}}, step.ip)), flow_param)});
       }
       out.push_back({path, Join(Join(PairParams(pair), step.si), {{"kj", "1"}})});
     }
@@ -207,19 +246,26 @@ std::vector<Request> ProcessRequests() {
   // Mixes of two and three streams, by any humidity input, with and without p.
   const std::vector<Params> mixes = {
       {{"stream", "35,rh=40,flow=1000kg/h"}, {"stream", "20,rh=50,flow=2000kg/h"}},
-      {{"stream", "35,40,flow=1000kg/h"}, {"stream", "5,90,flow=500Nm3/h"},
+      {{"stream", "35,40,flow=1000kg/h"},
+       {"stream", "5,90,flow=500Nm3/h"},
        {"stream", "20,x=8,flow=800m3/h"}},
       {{"stream", "50,dew=40,flow=100kg/h"}, {"stream", "-5,rh=100,flow=900kg/h"}},
-      {{"p", "2"}, {"stream", "30,wet_bulb=20,flow=10kg/h,p=2"}, {"stream", "10,ppmv=1000,flow=10kg/h"}},
+      {{"p", "2"},
+       {"stream", "30,wet_bulb=20,flow=10kg/h,p=2"},
+       {"stream", "10,ppmv=1000,flow=10kg/h"}},
       {{"stream", "30,mg_m3=5000,flow=1kg/h"}, {"stream", "30,vol=1,flow=1kg/h"}},
       {{"stream", "35,40,flow=1000kg/h"}, {"stream", "20,50,flow=2000kg/h"}, {"kj", "1"}},
   };
   for (const Pair& pair : pairs)
-    for (const Params& mix : mixes) out.push_back({"/api/process/mix", Join(PairParams(pair), mix)});
+    for (const Params& mix : mixes)
+      out.push_back({"/api/process/mix", Join(PairParams(pair), mix)});
+  out.push_back(
+      {"/api/process/mix",
+       {{"units", "ip"}, {"stream", "95,40,flow=2000lb/h"}, {"stream", "68,50,flow=300ft3/min"}}});
   out.push_back({"/api/process/mix",
-                 {{"units", "ip"}, {"stream", "95,40,flow=2000lb/h"}, {"stream", "68,50,flow=300ft3/min"}}});
-  out.push_back({"/api/process/mix",
-                 {{"units", "ip"}, {"p", "14.7"}, {"stream", "95,h=30,flow=1lb/h"},
+                 {{"units", "ip"},
+                  {"p", "14.7"},
+                  {"stream", "95,h=30,flow=1lb/h"},
                   {"stream", "68,x=50,flow=1lb/h,p=14.7"}}});
   // Refusals of each step.
   const std::vector<std::pair<const char*, Params>> refused = {
@@ -260,7 +306,8 @@ std::vector<Request> ProcessRequests() {
       {"mix", {{"p", "0"}, {"stream", "35,40,flow=1kg/h"}, {"stream", "20,50,flow=1kg/h"}}},
       {"mix", {{"p", "1"}, {"pressure", "2"}}},
   };
-  for (const auto& [step, params] : refused) out.push_back({std::string("/api/process/") + step, params});
+  for (const auto& [step, params] : refused)
+    out.push_back({std::string("/api/process/") + step, params});
   return out;
 }
 
@@ -268,7 +315,8 @@ std::vector<Request> ChartRequests() {
   return {
       {"/api/chart", {}},
       {"/api/chart", {{"point", "30,40"}, {"point", "20,x=12"}, {"process", "1"}, {"t", "0:40"}}},
-      {"/api/chart", {{"gas", "nitrogen"}, {"vapour", "acetone"}, {"units", "ip"}, {"point", "60,40"}}},
+      {"/api/chart",
+       {{"gas", "nitrogen"}, {"vapour", "acetone"}, {"units", "ip"}, {"point", "60,40"}}},
       {"/api/chart", {{"mollier", "yes"}, {"range", "full"}, {"p", "2"}, {"x", "0:20"}}},
       {"/api/chart", {{"vapour", "toluene"}, {"gas", "air"}, {"point", "20,ppmv=5000"}}},
       {"/api/chart", {{"t", "10"}}},
@@ -284,7 +332,8 @@ std::vector<Request> ChartRequests() {
 
 std::vector<Request> Corpus() {
   std::vector<Request> all = StateRequests();
-  for (auto more : {ProcessRequests(), ChartRequests()}) all.insert(all.end(), more.begin(), more.end());
+  for (auto more : {ProcessRequests(), ChartRequests()})
+    all.insert(all.end(), more.begin(), more.end());
   all.push_back({"/api/list", {}});
   return all;
 }
@@ -355,11 +404,12 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
         std::replace(l.begin(), l.end(), '-', '_');
         names.push_back(l);
       }
-      expected.push_back({{"name", names.back()}, {"names", names},
-                          {"help", opt->get_description()},
-                          {"switch", opt->get_items_expected_max() == 0},
-                          {"repeatable", opt->get_multi_option_policy() ==
-                                             CLI::MultiOptionPolicy::TakeAll}});
+      expected.push_back(
+          {{"name", names.back()},
+           {"names", names},
+           {"help", opt->get_description()},
+           {"switch", opt->get_items_expected_max() == 0},
+           {"repeatable", opt->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll}});
     }
     EXPECT_EQ(options[path]["parameters"], expected);
   }
@@ -416,7 +466,9 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
        "kj: \"maybe\" is not a switch value; give kj=1 (or true, on, yes, or no value) or kj=0 "
        "(false, off, no)"},
       {{"/api/options", {{"x", "1"}}}, 400, "/api/options takes no parameters"},
-      {{"/api/process/boil", {}}, 404, "no process \"boil\"; give compress, cool, heat, mix, saturate"},
+      {{"/api/process/boil", {}},
+       404,
+       "no process \"boil\"; give compress, cool, heat, mix, saturate"},
       {{"/api/table", {}},
        404,
        "no such path \"/api/table\"; the page is /, the API /api/chart, /api/list, "
