@@ -1,92 +1,316 @@
 #include "cli/serve_api.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <map>
-#include <memory>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "cli/app.h"
 #include "cli/commands.h"
+#include "cli/format.h"
+#include "cli/inputs.h"
+#include "cli/process.h"
+#include "humidgas/chart/chart_render.h"
+#include "humidgas/process/steps.h"
 
 namespace humidgas::cli {
 namespace {
 
+using humidgas::Step;
 using nlohmann::json;
 
-// The process commands, each at /api/process/NAME.
-const char* const kProcesses[] = {"heat", "cool", "mix", "saturate", "compress"};
+// The options of the commands that the endpoints take besides the inputs of
+// a state, spelled as the commands spell them; a request's values are kept
+// under these, and the commands' messages name them so.
+constexpr char kGas[] = "--gas";
+constexpr char kVapour[] = "--vapour";
+constexpr char kUnits[] = "--units";
+constexpr char kKj[] = "--kj";
+constexpr char kFlow[] = "--flow";
+constexpr char kTo[] = "--to";
+constexpr char kToP[] = "--to-p";
+constexpr char kToRh[] = "--to-rh";
+constexpr char kStream[] = "--stream";
+constexpr char kRange[] = "--range";
+constexpr char kPoint[] = "--point";
+constexpr char kProcess[] = "--process";
+constexpr char kMollier[] = "--mollier";
 
-// One option of a command as a query parameter.
+constexpr char kJsonType[] = "application/json";
+
+enum class Kind { kValue, kSwitch, kRepeatable };
+
+// One parameter of an endpoint: an option of its command.
 struct Param {
-  std::vector<std::string> names;  // "t", "temperature"; "wet_bulb"
-  std::string argument;            // "--temperature"
-  std::string help;
-  bool flag = false;
-  bool repeatable = false;
+  std::string spelling;            // as the command declares it: "-t,--temperature"
+  Kind kind = Kind::kValue;
+  std::string key;                 // its first spelling: "-t"
+  std::vector<std::string> names;  // in a request: "t", "temperature"; "wet_bulb"
+  std::string help;                // the option's help in the command
 };
+
+// The parameter of the option spelled `spelling`: each spelling without its
+// dashes, and '_' for '-' within it, names it (--wet-bulb is wet_bulb).
+Param Option(const std::string& spelling, Kind kind = Kind::kValue) {
+  Param p{spelling, kind, {}, {}, {}};
+  for (std::size_t start = 0; start <= spelling.size();) {
+    const auto comma = std::min(spelling.find(',', start), spelling.size());
+    std::string one = spelling.substr(start, comma - start);
+    if (p.key.empty()) p.key = one;
+    one.erase(0, one.find_first_not_of('-'));
+    std::replace(one.begin(), one.end(), '-', '_');
+    p.names.push_back(std::move(one));
+    start = comma + 1;
+  }
+  return p;
+}
+
+// An input of a state as the commands declare it: its option, and for t and
+// p the long spelling they also take.
+std::string InputSpelling(Input in) {
+  std::string spelling = Info(in).option;
+  if (in == Input::kT) spelling += ",--temperature";
+  if (in == Input::kP) spelling += ",--pressure";
+  return spelling;
+}
+
+// gas, vapour, every input of inputs.def, units and kj: the options of state.
+std::vector<Param> StateParams() {
+  std::vector<Param> params{Option(kGas), Option(kVapour)};
+  for (int i = 0; i < kInputCount; ++i)
+    params.push_back(Option(InputSpelling(static_cast<Input>(i))));
+  params.push_back(Option(kUnits));
+  params.push_back(Option(kKj, Kind::kSwitch));
+  return params;
+}
+
+// A request's values, each under its parameter's key; a switch that is on
+// holds one empty value.
+class Given {
+ public:
+  void Add(const std::string& key, std::string value) { values_[key].push_back(std::move(value)); }
+  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  /// The value of a key that has one.
+  const std::string& text(std::string_view key) const { return values_.find(key)->second.front(); }
+  std::string text_or(std::string_view key, const std::string& fallback) const {
+    return has(key) ? text(key) : fallback;
+  }
+  std::vector<std::string> all(std::string_view key) const {
+    return has(key) ? values_.find(key)->second : std::vector<std::string>();
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>, std::less<>> values_;
+};
+
+// ---- each endpoint as its command reads its options ----
+
+// The commands' defaults of the options they share: air, water, si.
+const StateOptions& Defaults() {
+  static const StateOptions defaults;
+  return defaults;
+}
+
+Units UnitsOf(const Given& g) {
+  return ParseUnits(g.text_or(kUnits, Defaults().units), g.has(kKj));
+}
+
+humidgas::Gas GasOf(const Given& g) {
+  return MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
+}
+
+// "--rh, --x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3".
+std::string HumidityOptions() {
+  std::vector<std::string> names;
+  for (int i = 0; i < kInputCount; ++i)
+    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
+  const std::string last = names.back();
+  names.pop_back();
+  return fmt::format("{} or {}", fmt::join(names, ", "), last);
+}
+
+// The humidity input given, or rh when none is.
+// @throws InputError when more than one is.
+Input HumidityOf(const Given& g) {
+  std::optional<Input> chosen;
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    if (!IsHumidity(in) || !g.has(Info(in).option)) continue;
+    if (chosen)
+      throw InputError(fmt::format("{} and {} both given; give at most one humidity input: {}",
+                                   Info(*chosen).option, Info(in).option, HumidityOptions()));
+    chosen = in;
+  }
+  return chosen.value_or(Input::kRh);
+}
+
+// t, p and the humidity input as given in `u`, each else a state's default;
+// with `one_number` a sweep is refused as state refuses it.
+StreamInput InletOf(const Given& g, Units u, bool one_number) {
+  const humidgas::Conditions defaults;
+  StreamInput in;
+  in.humidity = HumidityOf(g);
+  in.t = ToShown(Dimension::kTemperature, u, defaults.t);
+  in.p = ToShown(Dimension::kPressureBar, u, defaults.p);
+  in.value = defaults.value;
+  for (Input i : {Input::kT, Input::kP, in.humidity}) {
+    const char* key = Info(i).option;
+    if (!g.has(key)) continue;
+    const std::string& text = g.text(key);
+    if (one_number && IsSweep(text))
+      throw InputError(
+          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
+                      Echo(text), Accepted(i, u)));
+    const double value = ParseNumber(text, i, u);
+    (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
+  }
+  return in;
+}
+
+std::string StateAnswer(const Given& g) {
+  const Units u = UnitsOf(g);
+  const humidgas::Gas gas = GasOf(g);
+  const StreamInput in = InletOf(g, u, true);
+  Report report{&gas, u, {}};
+  report.rows.push_back(ComputeRow(gas, u, in.t, in.p, in.humidity, in.value));
+  return FormatState(report, Format::kJson);
+}
+
+std::string ChartAnswer(const Given& g) {
+  humidgas::chart::ChartOptions o;
+  const auto take = [&](const char* key, std::string& option) {
+    if (g.has(key)) option = g.text(key);
+  };
+  take(kGas, o.gas);
+  take(kVapour, o.vapour);
+  take(Info(Input::kT).option, o.temperature);
+  take(Info(Input::kP).option, o.pressure);
+  take(Info(Input::kX).option, o.x);
+  take(kRange, o.range);
+  o.points = g.all(kPoint);
+  o.process = g.has(kProcess);
+  o.mollier = g.has(kMollier);
+  take(kUnits, o.units);
+  return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
+}
+
+std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) {
+  return ProcessJson(gas, request).dump(2) + "\n";
+}
+
+// heat, cool, saturate and compress: one inlet and the outlet's target.
+std::string OneInletAnswer(Step step, const Given& g) {
+  ProcessRequest request;
+  request.step = step;
+  request.units = UnitsOf(g);
+  const Units u = request.units;
+  const humidgas::Gas gas = GasOf(g);
+  StreamInput inlet = InletOf(g, u, false);
+  if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
+  request.inlets.push_back(inlet);
+  const char* to_key = step == Step::kCompress ? kToP : kTo;
+  const bool to = g.has(to_key), to_rh = g.has(kToRh);
+  if (step == Step::kSaturate && to == to_rh)
+    throw InputError(
+        "saturate takes one outlet: --to T (a temperature) or --to-rh RH (a relative humidity)");
+  if (!to && !to_rh)
+    throw InputError(fmt::format("{} needs {}", humidgas::StepName(step),
+                                 step == Step::kCompress ? "--to-p P, the outlet total pressure"
+                                                         : "--to T, the outlet temperature"));
+  if (to_rh) {
+    request.to_rh = true;
+    request.target = ParseNumber(g.text(kToRh), Input::kRh, u);
+  } else {
+    const Input in = step == Step::kCompress ? Input::kP : Input::kT;
+    const Parsed parsed = TryParseNumber(g.text(to_key), in, u);
+    if (!parsed.ok())
+      throw InputError(fmt::format("{}: {}; give {}", to_key, parsed.problem, Accepted(in, u)));
+    request.target = parsed.value;
+  }
+  return StepAnswer(gas, request);
+}
+
+std::string MixAnswer(const Given& g) {
+  ProcessRequest request;
+  request.step = Step::kMix;
+  request.units = UnitsOf(g);
+  const Units u = request.units;
+  const humidgas::Gas gas = GasOf(g);
+  double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
+  if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
+  const std::vector<std::string> streams = g.all(kStream);
+  if (streams.size() < 2)
+    throw InputError(
+        "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
+        "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
+  for (const std::string& s : streams) request.inlets.push_back(ParseStream(s, u, p));
+  return StepAnswer(gas, request);
+}
+
+// ---- the endpoints ----
 
 struct Endpoint {
   std::string command;
-  bool json = false;  // the command takes --format json
+  const char* content_type = kJsonType;
   std::vector<Param> params;
+  std::function<std::string(const Given&)> answer;
 };
 
-}  // namespace
+using EndpointMap = std::map<std::string, Endpoint, std::less<>>;
 
-bool IsServerOnly(const CLI::Option& opt) {
-  // Nothing from a request names a file: every option taking one says FILE
-  // (or PATH) in its help's value name.
-  const std::string type = opt.get_type_name();
-  if (type.find("FILE") != std::string::npos || type.find("PATH") != std::string::npos)
-    return true;
-  for (const std::string& l : opt.get_lnames())
-    if (l == "help" || l == "format" || l == "output") return true;
-  return false;
-}
-
-namespace {
-
-Endpoint Describe(Command& command) {
-  CLI::App app;
-  CLI::App* sub = app.add_subcommand(command.name(), command.summary());
-  command.Define(*sub);
-  Endpoint e{command.name(), false, {}};
-  for (const CLI::Option* opt : sub->get_options()) {
-    for (const std::string& l : opt->get_lnames())
-      if (l == "format") e.json = true;
-    if (IsServerOnly(*opt)) continue;
-    Param p;
-    for (const std::string& s : opt->get_snames()) p.names.push_back(s);
-    for (std::string l : opt->get_lnames()) {
-      std::replace(l.begin(), l.end(), '-', '_');
-      p.names.push_back(l);
+// Each parameter's help is its option's in the command: /api/options shows
+// it, and a value given twice or empty is refused quoting it, as the
+// calculator does.
+void TakeHelp(EndpointMap& endpoints) {
+  for (const auto& command : MakeCommands()) {
+    CLI::App app;
+    CLI::App* sub = app.add_subcommand(command->name(), command->summary());
+    bool defined = false;
+    for (auto& [path, e] : endpoints) {
+      if (e.command != command->name()) continue;
+      if (!defined) command->Define(*sub);
+      defined = true;
+      for (Param& p : e.params)
+        if (const CLI::Option* option = sub->get_option_no_throw(p.key))
+          p.help = option->get_description();
     }
-    p.argument = opt->get_lnames().empty() ? "-" + opt->get_snames().front()
-                                           : "--" + opt->get_lnames().front();
-    p.help = opt->get_description();
-    p.flag = opt->get_items_expected_max() == 0;
-    p.repeatable = opt->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
-    e.params.push_back(std::move(p));
   }
-  return e;
 }
 
-// The endpoints by path, built once from the calculator's commands.
-const std::map<std::string, Endpoint, std::less<>>& Endpoints() {
-  static const auto* endpoints = [] {
-    auto* map = new std::map<std::string, Endpoint, std::less<>>;
-    for (const auto& c : MakeCommands()) {
-      const std::string name = c->name();
-      std::string path;
-      if (name == "state" || name == "chart" || name == "list") path = "/api/" + name;
-      for (const char* p : kProcesses)
-        if (name == p) path = "/api/process/" + name;
-      if (!path.empty()) map->emplace(path, Describe(*c));
+// The endpoints by path, built once.
+const EndpointMap& Endpoints() {
+  static const EndpointMap* endpoints = [] {
+    auto* map = new EndpointMap;
+    (*map)["/api/state"] = {"state", kJsonType, StateParams(), StateAnswer};
+    (*map)["/api/list"] = {
+        "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
+    (*map)["/api/chart"] = {
+        "chart",
+        "image/svg+xml",
+        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
+         Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
+         Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
+         Option(kMollier, Kind::kSwitch), Option(kUnits)},
+        ChartAnswer};
+    for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
+      std::vector<Param> params = StateParams();
+      params.push_back(Option(kFlow));
+      params.push_back(Option(step == Step::kCompress ? kToP : kTo));
+      if (step == Step::kSaturate) params.push_back(Option(kToRh));
+      const std::string name = humidgas::StepName(step);
+      (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
+                                        [step](const Given& g) { return OneInletAnswer(step, g); }};
     }
+    (*map)["/api/process/mix"] = {
+        "mix",
+        kJsonType,
+        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
+         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kKj, Kind::kSwitch)},
+        MixAnswer};
+    TakeHelp(*map);
     return map;
   }();
   return *endpoints;
@@ -105,7 +329,9 @@ std::string Paths() {
   return fmt::format("{}", fmt::join(paths, ", "));
 }
 
-ApiReply Refuse(int status, std::string_view message) { return {status, "application/json", ErrorJson(message)}; }
+ApiReply Refuse(int status, std::string_view message) {
+  return {status, kJsonType, ErrorJson(message)};
+}
 
 // What a switch's value says: on, off, or neither.
 int SwitchValue(std::string_view v) {
@@ -121,8 +347,11 @@ ApiReply Options() {
   for (const auto& [path, e] : Endpoints()) {
     json params = json::array();
     for (const Param& p : e.params)
-      params.push_back({{"name", p.names.back()}, {"names", p.names}, {"help", p.help},
-                        {"switch", p.flag}, {"repeatable", p.repeatable}});
+      params.push_back({{"name", p.names.back()},
+                        {"names", p.names},
+                        {"help", p.help},
+                        {"switch", p.kind == Kind::kSwitch},
+                        {"repeatable", p.kind == Kind::kRepeatable}});
     out[path] = {{"command", e.command}, {"parameters", params}};
   }
   // The inputs of a state in their order, with their units in each system,
@@ -131,18 +360,40 @@ ApiReply Options() {
   for (int i = 0; i < kInputCount; ++i) {
     const auto in = static_cast<Input>(i);
     const InputInfo& info = Info(in);
-    inputs.push_back({{"name", info.name},
-                      {"label", info.label},
-                      {"humidity", IsHumidity(in)},
-                      {"units", {{"si", InputUnit(in, {})},
-                                 {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
+    inputs.push_back(
+        {{"name", info.name},
+         {"label", info.label},
+         {"humidity", IsHumidity(in)},
+         {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
   }
   out["inputs"] = std::move(inputs);
-  return {200, "application/json", out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
+  return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 
-ApiReply RunEndpoint(std::string_view path, const Endpoint& e, const QueryParams& params) {
-  std::vector<std::string> args{"humidgas", e.command};
+// The values of the parameters found, refused as the calculator refuses its
+// arguments: an option given twice (unless repeatable), a value left empty.
+Given Collect(const std::vector<std::pair<const Param*, const std::string*>>& found) {
+  Given g;
+  for (const auto& [p, value] : found) {
+    if (p->kind != Kind::kRepeatable && g.has(p->key))
+      throw InputError(
+          fmt::format("{} given more than once; give it once: {}", p->spelling, p->help));
+    if (p->kind != Kind::kSwitch && value->empty())
+      throw InputError(fmt::format("{} needs a value: {}", p->spelling, p->help));
+    g.Add(p->key, p->kind == Kind::kSwitch ? std::string() : *value);
+  }
+  return g;
+}
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+ApiReply Answer(std::string_view path, const Endpoint& e, const QueryParams& params) {
+  // Every name and switch first: those are the server's own refusals.
+  std::vector<std::pair<const Param*, const std::string*>> found;
   for (const auto& [name, value] : params) {
     const auto p = std::find_if(e.params.begin(), e.params.end(), [&](const Param& q) {
       return std::find(q.names.begin(), q.names.end(), name) != q.names.end();
@@ -150,26 +401,23 @@ ApiReply RunEndpoint(std::string_view path, const Endpoint& e, const QueryParams
     if (p == e.params.end())
       return Refuse(400, fmt::format("unknown parameter \"{}\" for {}; accepted: {}", Echo(name),
                                      path, Names(e)));
-    if (p->flag) {
+    if (p->kind == Kind::kSwitch) {
       const int on = SwitchValue(value);
       if (on < 0)
         return Refuse(400, fmt::format("{}: \"{}\" is not a switch value; give {}=1 (or "
                                        "true, on, yes, or no value) or {}=0 (false, off, no)",
                                        name, Echo(value), name, name));
-      if (on) args.push_back(p->argument);
-      continue;
+      if (!on) continue;
     }
-    args.push_back(p->argument + "=" + value);  // one argument: a value is never an option
+    found.emplace_back(&*p, &value);
   }
-  if (e.json) args.push_back("--format=json");
-  std::ostringstream out, err;
-  const int status = Run(args, out, err);
-  if (status == 0)
-    return {200, e.command == "chart" ? "image/svg+xml" : "application/json", out.str()};
-  std::string message = err.str();
-  if (message.rfind("humidgas: ", 0) == 0) message.erase(0, 10);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  return Refuse(status == 2 ? 400 : 500, message);
+  try {
+    return {200, e.content_type, e.answer(Collect(found))};
+  } catch (const InputError& error) {
+    return Refuse(400, Echo(error.what()));
+  } catch (const std::exception& error) {
+    return Refuse(500, "internal error: " + Echo(OneLine(error.what())));
+  }
 }
 
 int HexDigit(char c) {
@@ -208,8 +456,9 @@ QueryParams ParseQuery(std::string_view target) {
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     if (piece.empty()) continue;
     const auto eq = piece.find('=');
-    params.emplace_back(Decode(piece.substr(0, eq)),
-                        eq == std::string_view::npos ? std::string() : Decode(piece.substr(eq + 1)));
+    params.emplace_back(Decode(piece.substr(0, eq)), eq == std::string_view::npos
+                                                         ? std::string()
+                                                         : Decode(piece.substr(eq + 1)));
   }
   return params;
 }
@@ -223,19 +472,18 @@ ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
     if (!params.empty()) return Refuse(400, "/api/options takes no parameters");
     return Options();
   }
-  const auto& endpoints = Endpoints();
+  const EndpointMap& endpoints = Endpoints();
   const auto found = endpoints.find(path);
-  if (found != endpoints.end()) return RunEndpoint(path, found->second, params);
+  if (found != endpoints.end()) return Answer(path, found->second, params);
   if (path.rfind("/api/process/", 0) == 0) {
     std::vector<std::string> have;
     for (const auto& [p, e] : endpoints)
       if (p.rfind("/api/process/", 0) == 0) have.push_back(e.command);
     return Refuse(404, fmt::format("no process \"{}\"; give {}", Echo(path.substr(13)),
-                                   have.empty() ? std::string("none (this build has no process commands)")
-                                                : fmt::format("{}", fmt::join(have, ", "))));
+                                   fmt::join(have, ", ")));
   }
-  return Refuse(404, fmt::format("no such path \"{}\"; the page is /, the API {}", Echo(path),
-                                 Paths()));
+  return Refuse(404,
+                fmt::format("no such path \"{}\"; the page is /, the API {}", Echo(path), Paths()));
 }
 
 }  // namespace humidgas::cli

@@ -6,10 +6,6 @@
 #include <utility>
 #include <vector>
 
-namespace CLI {
-class Option;
-}
-
 namespace humidgas::cli {
 
 /// A query's parameters, decoded, in the order given.
@@ -26,20 +22,18 @@ struct ApiReply {
   std::string body;
 };
 
-/// The answer to GET `path` with `params`: /api/state, /api/chart,
-/// /api/list, /api/options and /api/process/NAME run the calculator's
-/// command of that name in this process with the parameters as its options
-/// (wet_bulb is --wet-bulb), so that the body is what the command prints in
-/// JSON (SVG for the chart) and a refusal is the command's own message, as
-/// {"error": "..."} with status 400. Only the command's own options are
-/// taken, each as one --name=value argument, less those IsServerOnly;
-/// anything else is refused naming what is accepted. Other paths: 404.
+/// The answer to GET `path` with `params`. /api/state, /api/list,
+/// /api/chart and /api/process/NAME (heat, cool, mix, saturate, compress)
+/// answer with what the calculator's command of that name prints in JSON
+/// (SVG for the chart), computed here with the command's own parsing and
+/// formatting; a refusal is the command's message, as {"error": "..."} with
+/// status 400. A parameter is named as the command's option (t or
+/// temperature for -t, wet_bulb for --wet-bulb; a switch such as kj takes
+/// 1/true/on/yes, an empty value, or 0/false/off/no); there is none for the
+/// output's form or for a file. Anything else is refused naming what is
+/// accepted. /api/options lists each path's parameters and the inputs of a
+/// state. Other paths: 404.
 ApiReply AnswerApi(std::string_view path, const QueryParams& params);
-
-/// True for an option of a command that no request may give: --help, the
-/// output's form (--format, which the server chooses) and every option
-/// naming a file (its value name says FILE or PATH: -o, a file to read).
-bool IsServerOnly(const CLI::Option& option);
 
 /// {"error": message} (invalid UTF-8 replaced).
 std::string ErrorJson(std::string_view message);

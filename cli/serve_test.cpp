@@ -333,7 +333,8 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
   EXPECT_NE(json::parse(post->body)["error"].get<std::string>().find("only GET"), std::string::npos);
 }
 
-// Whatever options the commands gain, none naming a file is a parameter.
+// Whatever options the commands gain, none naming a file is a parameter: the
+// request naming one is refused as naming no parameter.
 TEST_F(ServeTest, TakesNoOptionNamingAFile) {
   httplib::Client client = server_->Client();
   int files = 0;
@@ -349,7 +350,6 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
     for (const CLI::Option* opt : sub->get_options()) {
       if (opt->get_type_name().find("FILE") == std::string::npos) continue;
       ++files;
-      EXPECT_TRUE(IsServerOnly(*opt));
       for (std::string l : opt->get_lnames()) {
         std::replace(l.begin(), l.end(), '-', '_');
         SCOPED_TRACE(path + "?" + l);
