@@ -159,7 +159,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                     rest.front(), CommandNames(commands)));
   // Only the command that runs gets its options and help: the others are
   // listed by name in the top-level help, and defining them all would cost
-  // every run (and every request of the web server) their help texts.
+  // every run their help texts.
   std::vector<CLI::App*> subcommands;
   for (auto c = commands.begin(); c != commands.end(); ++c) {
     CLI::App* sub = app.add_subcommand((*c)->name(), (*c)->summary());

@@ -469,8 +469,7 @@ static std::string BuildRangesText() {
                      tails);
 }
 
-// Built once: every command's help holds it, and the web server builds the
-// commands for each request.
+// Built once: the help of every command that takes a state holds it.
 std::string RangesText() {
   static const std::string text = BuildRangesText();
   return text;
