@@ -23,7 +23,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -36,10 +35,13 @@
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 
 namespace humidgas::cli {
 namespace {
+
+using humidgas::internal::ThreadPool;
 
 constexpr int kRefused = 2;
 constexpr int kFailed = 1;
@@ -521,36 +523,26 @@ class Channel {
   bool closed_ = false;
 };
 
-// Threads that run the tasks of the blocks coming from `in`, each block's
-// tasks in any order, and hand each block on to `out` when its last task is
-// done. There is no waiting between blocks: a thread done with the last
-// task it could take of one block goes on to the next block while others
-// finish theirs, so blocks may leave in another order than they came.
+// The loops on the run's pool that run the tasks of the blocks coming from
+// `in`, each block's tasks in any order, and hand each block on to `out`
+// when its last task is done. There is no waiting between blocks: a loop
+// done with the last task it could take of one block goes on to the next
+// block while others finish theirs, so blocks may leave in another order
+// than they came.
 class Stage {
  public:
   using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
 
-  // Starts `threads` threads (at least one; fewer if the system refuses
-  // some). @throws std::system_error when it refuses the first.
-  Stage(int threads, Task task, void* context, Channel& in, Channel& out)
-      : task_(task), context_(context), in_(in), out_(out) {
-    live_.store(threads);
-    for (int k = 0; k < threads; ++k) {
-      try {
-        threads_.emplace_back([this, k] { Loop(k); });
-      } catch (const std::system_error&) {
-        if (k == 0) throw;
-        // The threads started share the work; the last of them to end closes
-        // `out`, or this one if they all have.
-        if (live_.fetch_sub(threads - k) == threads - k) out_.Close();
-        break;
-      }
-    }
+  Stage(int loops, Task task, void* context, Channel& in, Channel& out)
+      : loops_(loops), task_(task), context_(context), in_(in), out_(out) {}
+
+  // Starts the loops on `pool`, which must have a thread for each: a loop
+  // ends only when `in` is closed and empty, the last of them closing
+  // `out`.
+  void Start(ThreadPool& pool) {
+    live_.store(loops_);
+    for (int k = 0; k < loops_; ++k) pool.TrySubmit([this, k] { Loop(k); });
   }
-  ~Stage() {
-    for (std::thread& t : threads_) t.join();
-  }
-  int size() const { return static_cast<int>(threads_.size()); }
 
  private:
   void Loop(int worker) {
@@ -566,7 +558,7 @@ class Stage {
           } else if (ended_) {
             break;
           } else {
-            // Every thread needs the next block: taking it under the lock
+            // Every loop needs the next block: taking it under the lock
             // makes the others wait for it, as they would anyway.
             current_ = in_.Pop();
             next_ = 0;
@@ -588,11 +580,11 @@ class Stage {
     if (live_.fetch_sub(1) == 1) out_.Close();
   }
 
+  const int loops_;
   Task task_;
   void* context_;
   Channel& in_;
   Channel& out_;
-  std::vector<std::thread> threads_;
   std::atomic<int> live_{0};
   std::mutex m_;
   Block* current_ = nullptr;
@@ -697,6 +689,7 @@ class BatchRun {
   Header header_;
   std::unique_ptr<GasTable> gases_;
   std::vector<CsvField> fields_;   // reading thread
+  std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
   Channel free_, to_compute_, to_format_, to_write_;
@@ -759,6 +752,10 @@ bool BatchRun::FillBlock(Block& b) {
                                              (b.text.data() + record.begin));
     }
   }
+  // What was read beyond the block's records goes to a buffer of the
+  // reader's own before the block is handed on: the next StartBlock would
+  // otherwise shorten this block's text while other threads read it.
+  reader_.StartBlock(carry_);
   return b.rows > 0;
 }
 
@@ -1102,28 +1099,36 @@ int BatchRun::Go() {
   while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
-  compute_workers_.resize(static_cast<std::size_t>(threads));
-  format_workers_.resize(static_cast<std::size_t>(threads));
   {
-    // Each stage is started only once the stage after it runs, so that a
-    // thread the system refuses leaves no stage waiting for another.
-    std::thread writer([this] { WriteBlocks(); });
+    // Declared before the pool, which ends first: its threads run their loops.
+    std::optional<Stage> formatting, computing;
+    // A thread of the pool for each loop: the writer's, `threads` formatting
+    // and `threads` computing; this thread reads. When the system grants
+    // fewer, the two stages share those there are.
+    ThreadPool pool(2 * threads + 1);
+    if (pool.size() < 3)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "the system grants fewer than the 3 threads of the stages");
+    const int formatting_loops = (pool.size() - 1) / 2;
+    const int computing_loops = pool.size() - 1 - formatting_loops;
+    compute_workers_.resize(static_cast<std::size_t>(computing_loops));
+    format_workers_.resize(static_cast<std::size_t>(formatting_loops));
+    formatting.emplace(formatting_loops, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
+    computing.emplace(computing_loops, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
     try {
-      Stage formatting(threads, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
-      try {
-        Stage computing(threads, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
-        ReadBlocks();  // on this thread
-      } catch (...) {
-        to_format_.Close();
-        throw;
-      }
+      pool.TrySubmit([this] { WriteBlocks(); });
+      formatting->Start(pool);
+      computing->Start(pool);
     } catch (...) {
+      // The loops started end on the closed channels, and the pool waits
+      // for them.
+      to_compute_.Close();
+      to_format_.Close();
       to_write_.Close();
-      writer.join();
       throw;
     }
-    writer.join();
-  }
+    ReadBlocks();  // on this thread
+  }  // the pool ends with the loops
   if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
     err_ << "humidgas: cannot write the output\n";
