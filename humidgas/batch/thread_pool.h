@@ -41,7 +41,7 @@ class ThreadPool {
     threads_.reserve(static_cast<std::size_t>(wanted));
     for (int k = 0; k < wanted; ++k) {
       try {
-        threads_.emplace_back([this] { Work(); });
+        threads_.emplace_back(&ThreadPool::Run, static_cast<void*>(this));
       } catch (const std::system_error&) {
         if (k == 0) throw;
         break;  // those started share the tasks
@@ -57,9 +57,10 @@ class ThreadPool {
   /// Threads running.
   int size() const { return static_cast<int>(size_); }
 
-  /// Hands `task` to the pool; false, and the task is not taken, when every
-  /// thread has a task and `max_waiting` wait already, or after Shutdown.
-  bool TrySubmit(Task task) {
+  /// Hands `task` to the pool (moving from it); false, and `task` is left
+  /// as it was, when every thread has a task and `max_waiting` wait
+  /// already, or after Shutdown.
+  bool TrySubmit(Task&& task) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_ || Beyond(busy_ + queue_.size() + 1) > max_waiting_) return false;
@@ -90,6 +91,11 @@ class ThreadPool {
 
  private:
   std::size_t Beyond(std::size_t tasks) const { return tasks > size_ ? tasks - size_ : 0; }
+
+  // A thread's function, typed without the pool: std::thread's state is
+  // instantiated with its argument types, and the library exports such
+  // instantiations of the standard library whatever its own visibility.
+  static void Run(void* pool) { static_cast<ThreadPool*>(pool)->Work(); }
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -162,7 +162,13 @@ TEST(ThreadPool, RefusesTasksBeyondItsThreadsAndItsWaitingBound) {
   Gate closed;
   ASSERT_TRUE(none_waiting.TrySubmit([&] { closed.Arrive(); }));
   ASSERT_TRUE(closed.WaitForArrivals(1));
-  EXPECT_FALSE(none_waiting.TrySubmit([] {}));
+  // A refused task stays with the caller, who may run it another way.
+  bool ran_here = false;
+  ThreadPool::Task refused = [&] { ran_here = true; };
+  EXPECT_FALSE(none_waiting.TrySubmit(std::move(refused)));
+  ASSERT_TRUE(refused);
+  refused();
+  EXPECT_TRUE(ran_here);
   closed.Open();
 }
 
