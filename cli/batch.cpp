@@ -553,9 +553,12 @@ class Stage {
       {
         std::lock_guard<std::mutex> lock(m_);
         while (!b) {
-          if (current_ && next_ < current_->tasks()) {
+          if (current_) {
             b = current_;
             task = next_++;
+            // Its last task handed out, the block is let go of: once that
+            // task is done it moves on, and the reader may fill it again.
+            if (next_ == b->tasks()) current_ = nullptr;
           } else if (ended_) {
             break;
           } else {

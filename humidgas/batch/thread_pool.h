@@ -146,8 +146,8 @@ void ParallelFor(std::size_t count, std::size_t piece, int threads, const Body& 
   }
 
   struct Shared {
-    Shared(const Body& b, std::size_t c, std::size_t p, std::size_t n)
-        : body(b), count(c), piece(p), pieces(n) {}
+    Shared(const Body& b, std::size_t items, std::size_t each, std::size_t all)
+        : body(b), count(items), piece(each), pieces(all) {}
     const Body& body;
     const std::size_t count, piece, pieces;
     std::atomic<std::size_t> next{0};
