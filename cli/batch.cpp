@@ -23,12 +23,12 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "cli/csv.h"
 #include "cli/state_texts.h"
@@ -36,10 +36,13 @@
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 
 namespace humidgas::cli {
 namespace {
+
+using humidgas::internal::ThreadPool;
 
 constexpr int kRefused = 2;
 constexpr int kFailed = 1;
@@ -523,36 +526,26 @@ class Channel {
   bool closed_ = false;
 };
 
-// Threads that run the tasks of the blocks coming from `in`, each block's
-// tasks in any order, and hand each block on to `out` when its last task is
-// done. There is no waiting between blocks: a thread done with the last
-// task it could take of one block goes on to the next block while others
-// finish theirs, so blocks may leave in another order than they came.
+// The loops on the run's pool that run the tasks of the blocks coming from
+// `in`, each block's tasks in any order, and hand each block on to `out`
+// when its last task is done. There is no waiting between blocks: a loop
+// done with the last task it could take of one block goes on to the next
+// block while others finish theirs, so blocks may leave in another order
+// than they came.
 class Stage {
  public:
   using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
 
-  // Starts `threads` threads (at least one; fewer if the system refuses
-  // some). @throws std::system_error when it refuses the first.
-  Stage(int threads, Task task, void* context, Channel& in, Channel& out)
-      : task_(task), context_(context), in_(in), out_(out) {
-    live_.store(threads);
-    for (int k = 0; k < threads; ++k) {
-      try {
-        threads_.emplace_back([this, k] { Loop(k); });
-      } catch (const std::system_error&) {
-        if (k == 0) throw;
-        // The threads started share the work; the last of them to end closes
-        // `out`, or this one if they all have.
-        if (live_.fetch_sub(threads - k) == threads - k) out_.Close();
-        break;
-      }
-    }
+  Stage(int loops, Task task, void* context, Channel& in, Channel& out)
+      : loops_(loops), task_(task), context_(context), in_(in), out_(out) {}
+
+  // Starts the loops on `pool`, which must have a thread for each: a loop
+  // ends only when `in` is closed and empty, the last of them closing
+  // `out`.
+  void Start(ThreadPool& pool) {
+    live_.store(loops_);
+    for (int k = 0; k < loops_; ++k) pool.TrySubmit([this, k] { Loop(k); });
   }
-  ~Stage() {
-    for (std::thread& t : threads_) t.join();
-  }
-  int size() const { return static_cast<int>(threads_.size()); }
 
  private:
   void Loop(int worker) {
@@ -562,13 +555,16 @@ class Stage {
       {
         std::lock_guard<std::mutex> lock(m_);
         while (!b) {
-          if (current_ && next_ < current_->tasks()) {
+          if (current_) {
             b = current_;
             task = next_++;
+            // Its last task handed out, the block is let go of: once that
+            // task is done it moves on, and the reader may fill it again.
+            if (next_ == b->tasks()) current_ = nullptr;
           } else if (ended_) {
             break;
           } else {
-            // Every thread needs the next block: taking it under the lock
+            // Every loop needs the next block: taking it under the lock
             // makes the others wait for it, as they would anyway.
             current_ = in_.Pop();
             next_ = 0;
@@ -590,11 +586,11 @@ class Stage {
     if (live_.fetch_sub(1) == 1) out_.Close();
   }
 
+  const int loops_;
   Task task_;
   void* context_;
   Channel& in_;
   Channel& out_;
-  std::vector<std::thread> threads_;
   std::atomic<int> live_{0};
   std::mutex m_;
   Block* current_ = nullptr;
@@ -699,6 +695,7 @@ class BatchRun {
   Header header_;
   std::unique_ptr<GasTable> gases_;
   std::vector<CsvField> fields_;   // reading thread
+  std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
   Channel free_, to_compute_, to_format_, to_write_;
@@ -761,6 +758,10 @@ bool BatchRun::FillBlock(Block& b) {
                                              (b.text.data() + record.begin));
     }
   }
+  // What was read beyond the block's records goes to a buffer of the
+  // reader's own before the block is handed on: the next StartBlock would
+  // otherwise shorten this block's text while other threads read it.
+  reader_.StartBlock(carry_);
   return b.rows > 0;
 }
 
@@ -1107,28 +1108,36 @@ int BatchRun::Go() {
   while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
-  compute_workers_.resize(static_cast<std::size_t>(threads));
-  format_workers_.resize(static_cast<std::size_t>(threads));
   {
-    // Each stage is started only once the stage after it runs, so that a
-    // thread the system refuses leaves no stage waiting for another.
-    std::thread writer([this] { WriteBlocks(); });
+    // Declared before the pool, which ends first: its threads run their loops.
+    std::optional<Stage> formatting, computing;
+    // A thread of the pool for each loop: the writer's, `threads` formatting
+    // and `threads` computing; this thread reads. When the system grants
+    // fewer, the two stages share those there are.
+    ThreadPool pool(2 * threads + 1);
+    if (pool.size() < 3)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "the system grants fewer than the 3 threads of the stages");
+    const int formatting_loops = (pool.size() - 1) / 2;
+    const int computing_loops = pool.size() - 1 - formatting_loops;
+    compute_workers_.resize(static_cast<std::size_t>(computing_loops));
+    format_workers_.resize(static_cast<std::size_t>(formatting_loops));
+    formatting.emplace(formatting_loops, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
+    computing.emplace(computing_loops, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
     try {
-      Stage formatting(threads, &Task<&BatchRun::FormatTask>, this, to_format_, to_write_);
-      try {
-        Stage computing(threads, &Task<&BatchRun::ComputeTask>, this, to_compute_, to_format_);
-        ReadBlocks();  // on this thread
-      } catch (...) {
-        to_format_.Close();
-        throw;
-      }
+      pool.TrySubmit([this] { WriteBlocks(); });
+      formatting->Start(pool);
+      computing->Start(pool);
     } catch (...) {
+      // The loops started end on the closed channels, and the pool waits
+      // for them.
+      to_compute_.Close();
+      to_format_.Close();
       to_write_.Close();
-      writer.join();
       throw;
     }
-    writer.join();
-  }
+    ReadBlocks();  // on this thread
+  }  // the pool ends with the loops
   if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
     err_ << "humidgas: cannot write the output\n";
@@ -1166,73 +1175,17 @@ int ParseThreads(const std::string& text) {
   return n;
 }
 
-}  // namespace
+// The arguments as given, each checked by batch itself once CLI11 has
+// placed them.
+struct BatchArguments {
+  BatchOptions options;  // the file, --gas and --vapour as given
+  std::string format, threads;
+  CLI::Option* format_option = nullptr;
+  CLI::Option* threads_option = nullptr;
+};
 
-BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help) {
-  BatchOptions o;
-  help = false;
-  bool have_input = false;
-  const char* const kOptions = "--gas, --vapour, --format, --threads, --help";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      help = true;
-      continue;
-    }
-    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      const std::size_t eq = arg.find('=');
-      const std::string name = arg.substr(0, eq);
-      std::string* target = nullptr;
-      std::string format, threads;
-      const char* what = "";
-      if (name == "--gas") {
-        target = &o.gas;
-        what = "a carrier by name or code (default air)";
-      } else if (name == "--vapour") {
-        target = &o.vapour;
-        what = "a vapour by name or code (default water)";
-      } else if (name == "--format") {
-        target = &format;
-        what = "csv or jsonl";
-      } else if (name == "--threads") {
-        target = &threads;
-        what = "a number of threads from 1 up";
-      } else {
-        throw BatchUsageError(fmt::format("unknown option {} for batch; accepted: {}",
-                                          Echo(name), kOptions));
-      }
-      if (eq != std::string::npos) {
-        *target = arg.substr(eq + 1);
-      } else if (i + 1 < args.size()) {
-        *target = args[++i];
-      } else {
-        throw BatchUsageError(fmt::format("{} needs a value: {}", name, what));
-      }
-      if (name == "--format") o.format = ParseFormat(format);
-      if (name == "--threads") o.threads = ParseThreads(threads);
-      continue;
-    }
-    if (arg.size() > 1 && arg[0] == '-')
-      throw BatchUsageError(fmt::format("unknown option {} for batch; accepted: {}", Echo(arg),
-                                        kOptions));
-    if (have_input)
-      throw BatchUsageError(fmt::format(
-          "unexpected argument {}: batch reads one file (or - for the standard input)",
-          Echo(arg)));
-    o.input = arg;
-    have_input = true;
-  }
-  return o;
-}
-
-std::string BatchHelp() {
+std::string BatchDetails() {
   return fmt::format(
-      "Usage: humidgas batch [FILE|-] [--gas G] [--vapour V] [--format csv|jsonl] "
-      "[--threads N]\n"
-      "\n"
-      "The state of every row of a CSV file (standard input without FILE, or with -),\n"
-      "streamed: memory stays the same however many rows come.\n"
-      "\n"
       "The first line names the columns, in any order and case:\n"
       "  t        dry bulb, °C (required)\n"
       "  p        total pressure, bar (empty or absent: {})\n"
@@ -1247,17 +1200,154 @@ std::string BatchHelp() {
       "(columns) and error. A row that cannot be answered is written in its place\n"
       "with the reason in error.\n"
       "\n"
-      "Options:\n"
-      "  --gas G         carrier of rows without one (default air): {}\n"
-      "  --vapour V      vapour of rows without one (default water): {}\n"
-      "  --format F      csv (default) or jsonl\n"
-      "  --threads N     threads computing, and as many formatting the output\n"
-      "                  (default: the hardware's, {} here)\n"
-      "\n"
       "Exit status: 0 every row answered, 2 a row or the input refused, 1 the input\n"
-      "could not be read or the output written.\n",
-      kStandardPressure, InputNames(), AcceptedNames(Role::kCarrier),
-      AcceptedNames(Role::kVapour), DefaultBatchThreads());
+      "could not be read or the output written.",
+      kStandardPressure, InputNames());
+}
+
+// Declares batch's options on `app`, read into `a`. Given twice, an
+// option's last value counts.
+void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
+  app.name("humidgas batch");
+  app.description(
+      "The state of every row of a CSV file (standard input without FILE, or with -),\n"
+      "streamed: memory stays the same however many rows come.");
+  app.add_option("FILE", a.options.input, "the CSV file to read; - or none: the standard input")
+      ->type_name("");
+  app.add_option("--gas", a.options.gas,
+                 "carrier of rows without one, by name or code (default air): " +
+                     AcceptedNames(Role::kCarrier))
+      ->type_name("NAME");
+  app.add_option("--vapour", a.options.vapour,
+                 "vapour of rows without one, by name or code (default water): " +
+                     AcceptedNames(Role::kVapour))
+      ->type_name("NAME");
+  a.format_option = app.add_option("--format", a.format, "csv (default) or jsonl")
+                        ->type_name("FORMAT");
+  a.threads_option =
+      app.add_option("--threads", a.threads,
+                     fmt::format("threads computing, and as many formatting the output "
+                                 "(default: the hardware's, {} here)",
+                                 DefaultBatchThreads()))
+          ->type_name("N");
+  for (CLI::Option* opt : app.get_options())
+    if (opt->get_items_expected_max() > 0)
+      opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.footer(BatchDetails());
+  app.allow_extras();
+}
+
+// The option of `app` that takes a value and that `arg` names, as --name
+// or --name=value; nullptr for any other argument.
+const CLI::Option* ValueOptionOf(const CLI::App& app, const std::string& arg) {
+  if (arg.rfind("--", 0) != 0 || arg.size() == 2) return nullptr;
+  const std::string name = arg.substr(0, arg.find('='));
+  for (const CLI::Option* opt : app.get_options())
+    if (opt->check_name(name) && opt->get_items_expected_max() > 0) return opt;
+  return nullptr;
+}
+
+bool IsOptionOf(const CLI::App& app, const std::string& arg) {
+  const std::string name = arg.substr(0, arg.find('='));
+  for (const CLI::Option* opt : app.get_options())
+    if (!opt->get_lnames().empty() || !opt->get_snames().empty())
+      if (opt->check_name(name)) return true;
+  return false;
+}
+
+// CLI11 reads "--threads -1" as an option without its value followed by an
+// unknown option. A value option followed by anything that is not itself
+// an option of batch is joined to it ("--threads=-1"), so that every value
+// reaches batch's own checks; one followed by another option, by nothing,
+// or given as "--gas=", has no value.
+std::vector<std::string> Scan(const CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    const CLI::Option* opt = ValueOptionOf(app, arg);
+    if (opt) {
+      const auto equals = arg.find('=');
+      const bool last = i + 1 == args.size();
+      const bool next_is_option =
+          !last && (args[i + 1] == "--" || IsOptionOf(app, args[i + 1]));
+      if (equals + 1 == arg.size() || (equals == std::string::npos && (last || next_is_option)))
+        throw BatchUsageError(fmt::format("{} needs a value: {}", opt->get_name(false, true),
+                                          opt->get_description()));
+      if (equals == std::string::npos && args[i + 1].size() > 1 && args[i + 1][0] == '-') {
+        out.push_back(arg + "=" + args[++i]);
+        continue;
+      }
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+// "--gas, --vapour, --format, --threads, -h/--help".
+std::string OptionNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  std::string help;
+  for (const CLI::Option* opt : app.get_options()) {
+    std::vector<std::string> spellings;
+    for (const std::string& s : opt->get_snames()) spellings.push_back("-" + s);
+    for (const std::string& l : opt->get_lnames()) spellings.push_back("--" + l);
+    if (spellings.empty()) continue;  // the file
+    const std::string name = fmt::format("{}", fmt::join(spellings, "/"));
+    if (opt == app.get_help_ptr())
+      help = name;
+    else
+      names.push_back(name);
+  }
+  if (!help.empty()) names.push_back(help);
+  return fmt::format("{}", fmt::join(names, ", "));
+}
+
+}  // namespace
+
+BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help) {
+  help = false;
+  BatchArguments a;
+  CLI::App app;
+  DefineBatchOptions(app, a);
+  std::vector<std::string> scanned = Scan(app, args);
+  std::reverse(scanned.begin(), scanned.end());  // CLI11 takes the arguments last first
+  try {
+    app.parse(scanned);
+  } catch (const CLI::CallForHelp&) {
+    help = true;
+  } catch (const CLI::ParseError& e) {
+    // What Scan does not foresee; CLI11's message spans lines.
+    std::string text = e.what();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    throw BatchUsageError(fmt::format("{} (see humidgas batch --help)", text));
+  }
+  const std::vector<std::string> extras = app.remaining();
+  // An unknown option first: the arguments after it may be its values.
+  for (const std::string& arg : extras)
+    if (arg.size() > 1 && arg[0] == '-')
+      throw BatchUsageError(fmt::format(
+          "unknown option {} for batch; accepted: {}",
+          Echo(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg), OptionNames(app)));
+  if (!extras.empty())
+    throw BatchUsageError(fmt::format(
+        "unexpected argument {}: batch reads one file (or - for the standard input)",
+        Echo(extras.front())));
+
+  BatchOptions o = a.options;
+  if (a.format_option->count() > 0) o.format = ParseFormat(a.format);
+  if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
+  return o;
+}
+
+std::string BatchHelp() {
+  BatchArguments a;
+  CLI::App app;
+  DefineBatchOptions(app, a);
+  return app.help();
 }
 
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -43,9 +43,10 @@ class BatchUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The options of `args`, the arguments after "batch": [FILE|-], --gas G,
-/// --vapour V, --format csv|jsonl, --threads N (each option also as
-/// --name=value). Sets `help` when --help or -h is among them.
+/// The options of `args`, the arguments after "batch", read with CLI11 as
+/// every command's: [FILE|-], --gas G, --vapour V, --format csv|jsonl,
+/// --threads N (each option also as --name=value; given twice, the last
+/// counts). Sets `help` when --help or -h is among them.
 /// @throws BatchUsageError for anything else.
 BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help);
 

@@ -308,6 +308,14 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   o = ParseBatchArguments({"-", "-h"}, help);
   EXPECT_TRUE(help);
   EXPECT_EQ(o.input, "-");
+  // Given twice, the last counts; a value may start with a dash.
+  o = ParseBatchArguments({"--gas", "nitrogen", "--gas=argon", "--vapour", "-", "-"}, help);
+  EXPECT_FALSE(help);
+  EXPECT_EQ(o.gas, "argon");
+  EXPECT_EQ(o.vapour, "-");
+  EXPECT_EQ(o.input, "-");
+  EXPECT_EQ(o.format, BatchFormat::kCsv);
+  EXPECT_EQ(o.threads, 0);
 
   const struct {
     std::vector<std::string> args;
@@ -315,8 +323,12 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   } cases[] = {
       {{"--threads", "0"}, "--threads: \"0\" is not a number of threads; give a whole number from 1"},
       {{"--threads", "2.5"}, "--threads: \"2.5\" is not a number of threads"},
+      {{"--threads", "-1"}, "--threads: \"-1\" is not a number of threads"},
       {{"--format", "json"}, "--format: unknown format \"json\"; give csv or jsonl"},
       {{"--gas"}, "--gas needs a value"},
+      {{"--gas="}, "--gas needs a value"},
+      {{"--gas", "--vapour", "acetone"}, "--gas needs a value"},
+      {{"--rh=50"}, "unknown option \"--rh\" for batch"},
       {{"--rh", "50"}, "unknown option \"--rh\" for batch; accepted: --gas, --vapour"},
       {{"-x"}, "unknown option \"-x\""},
       {{"a.csv", "b.csv"}, "unexpected argument \"b.csv\": batch reads one file"},

@@ -17,15 +17,14 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 #include <httplib.h>
 
 #include "cli/serve_api.h"
 #include "cli/serve_assets.h"
+#include "humidgas/batch/thread_pool.h"
 
 namespace humidgas::cli {
 namespace {
@@ -214,64 +213,19 @@ class BoundedStream : public httplib::Stream {
 // both, the connection is turned away on the accepting thread.
 class Workers : public httplib::TaskQueue {
  public:
-  Workers(int threads, int waiting)
-      : threads_count_(static_cast<std::size_t>(threads)),
-        most_waiting_(static_cast<std::size_t>(waiting)) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
-  }
+  Workers(int threads, int waiting) : pool_(threads, static_cast<std::size_t>(waiting)) {}
   void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (busy_ + jobs_.size() < threads_count_ + most_waiting_) {
-        jobs_.push_back(std::move(fn));
-        ready_.notify_one();
-        return;
-      }
-    }
+    if (pool_.TrySubmit(std::move(fn))) return;
     t_turn_away = true;
     fn();
     t_turn_away = false;
   }
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  void shutdown() override { pool_.Shutdown(); }
   /// Connections waiting for a thread.
-  std::size_t waiting() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::size_t open = busy_ + jobs_.size();
-    return open > threads_count_ ? open - threads_count_ : 0;
-  }
+  std::size_t waiting() { return pool_.waiting(); }
 
  private:
-  void Work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-        ++busy_;
-      }
-      job();
-      std::lock_guard<std::mutex> lock(mutex_);
-      --busy_;
-    }
-  }
-
-  std::size_t threads_count_, most_waiting_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::size_t busy_ = 0;  // connections being served
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  humidgas::internal::ThreadPool pool_;
 };
 
 std::string Limit(std::size_t bytes) { return fmt::format("{} bytes", bytes); }

@@ -1,22 +1,20 @@
 #include "humidgas/batch/batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <exception>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "humidgas/batch/thread_pool.h"
 
 namespace humidgas {
 namespace {
 
 // Rows a thread takes at a time: a few hundred microseconds of work, so the
 // threads finish together however the cost varies from row to row (a
-// wet-bulb input searches, a relative humidity does not), while the shared
-// counter is touched rarely.
+// wet-bulb input searches, a relative humidity does not), while the pieces
+// are handed out rarely.
 constexpr std::size_t kChunkRows = 256;
 
 // Messages by snprintf: std::to_string would instantiate library templates
@@ -70,35 +68,10 @@ void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out, 
   CheckColumn("p", in.p, out.rows);
   CheckColumn(Info(in.input).name, in.value, out.rows);
 
-  const std::size_t rows = out.rows;
-  const std::size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
-  const std::size_t wanted = threads == 0 ? static_cast<std::size_t>(DefaultBatchThreads())
-                                          : static_cast<std::size_t>(threads);
-  const std::size_t n = std::min(wanted, chunks);
-  if (n <= 1) {
-    ComputeRows(gas, in, out, 0, rows);
-    return;
-  }
-
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      const std::size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks) return;
-      const std::size_t begin = chunk * kChunkRows;
-      ComputeRows(gas, in, out, begin, std::min(rows, begin + kChunkRows));
-    }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    helpers.reserve(n - 1);
-    for (std::size_t k = 1; k < n; ++k) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // The threads already started and this one share the rows.
-  } catch (const std::bad_alloc&) {
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  internal::ParallelFor(out.rows, kChunkRows, threads == 0 ? DefaultBatchThreads() : threads,
+                        [&](std::size_t begin, std::size_t end) {
+                          ComputeRows(gas, in, out, begin, end);
+                        });
 }
 
 }  // namespace humidgas
