@@ -26,8 +26,8 @@ const Field* HumidityInput(const humidgas::Record& inputs, humidgas::Input& in) 
   return nullptr;
 }
 
-// A state record's answered-at-saturation note, worded with its inputs as
-// they are shown (`inputs` is the shown "inputs", `u` their units).
+// A state record's answered-at-saturation note, worded with its humidity
+// input (from the record's "inputs" in SI) as shown in `u`.
 void WordSaturationNote(humidgas::Record& state, const humidgas::Record& si_inputs, Units u) {
   Field* notes = state.Find("notes");
   if (notes == nullptr || notes->kind != Kind::kList) return;
