@@ -14,14 +14,13 @@
 
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/testing/fields.h"
+#include "humidgas/testing/outcome.h"
 
 namespace humidgas::cli {
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
+using Result = humidgas::testing::Outcome;
 
 Result RunOn(const std::string& input, BatchOptions options = {}) {
   std::istringstream in(input);
@@ -47,11 +46,7 @@ std::vector<std::vector<std::string>> Records(const std::string& text) {
   return rows;
 }
 
-std::uint64_t Bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using humidgas::internal::Bits;
 
 // The output columns after the input's: the quantities, the vapour's, notes
 // and error.

@@ -20,6 +20,7 @@
 
 #include "humidgas/core/sentinels.h"
 #include "humidgas/testing/text.h"
+#include "humidgas/testing/outcome.h"
 
 extern char** environ;
 
@@ -27,11 +28,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Outcome {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out, err;
-  bool found = true;  // false when the program could not be started
-};
+using humidgas::testing::Outcome;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -21,6 +21,7 @@
 
 #include "cli/app.h"
 #include "cli/serve_api.h"
+#include "humidgas/testing/outcome.h"
 
 namespace humidgas::cli {
 namespace {
@@ -136,10 +137,7 @@ json BodyOf(const std::string& response) {
   return at == std::string::npos ? json() : json::parse(response.substr(at + 4), nullptr, false);
 }
 
-struct Cli {
-  int status;
-  std::string out, err;
-};
+using Cli = humidgas::testing::Outcome;
 
 Cli RunCli(std::vector<std::string> args) {
   args.insert(args.begin(), "humidgas");

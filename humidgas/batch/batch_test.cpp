@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "humidgas/testing/allocation_hooks.h"
+#include "humidgas/testing/fields.h"
 
 namespace humidgas {
 
@@ -21,11 +22,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::uint64_t Bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using humidgas::internal::Bits;
 
 // Columns of every output of a batch of `rows` rows.
 struct Outputs {

@@ -5,6 +5,7 @@
 // of a component and of its property record, for comparing two whole.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -26,6 +27,13 @@ inline auto Fields(const CGas& g) {
                                         g.m_Riservato4, g.m_FrazioneMolare, g.m_Peso, g.m_Moli,
                                         g.m_IDDescr, g.m_Name),
                         RecordFields(g.m_Prop));
+}
+
+/// The bits of `v`, for comparisons that print both sides.
+inline std::uint64_t Bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
 }
 
 /// Doubles equal to the bit (a NaN equals the same NaN, 0 differs from -0);
