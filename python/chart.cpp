@@ -37,7 +37,8 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
                  std::string pressure, std::string x, std::string range,
                  std::vector<std::string> points, bool process, std::string process_json,
                  bool mollier, std::string units, const std::string& format,
-                 std::optional<StepStates> step) {
+                 std::optional<StepStates> step,
+                 std::vector<std::pair<double, double>> states) {
   const OutputFormat f = FormatOf(format);
   if (f != OutputFormat::kSvg && !chart::RastersAvailable())
     throw std::invalid_argument(
@@ -54,6 +55,7 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
   o.points = std::move(points);
   o.process = process;
   o.process_json = std::move(process_json);
+  o.states = std::move(states);
   if (step) {
     chart::Process p;
     p.gas = std::get<0>(*step);
@@ -95,7 +97,7 @@ void BindChart(py::module_& m) {
   m.def("chart", &Chart, py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
         py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
         py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),
-        py::arg("step") = py::none(),
+        py::arg("step") = py::none(), py::arg("states") = std::vector<std::pair<double, double>>{},
         "The chart of the `humidgas chart` options given as its texts (an empty text: the "
         "option left out), as SVG text or as PNG or PDF bytes.");
   m.def("chart_rasters", &chart::RastersAvailable,

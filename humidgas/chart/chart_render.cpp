@@ -48,6 +48,14 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
         "top)",
         units::Echo(o.range)));
   for (const std::string& point : o.points) request.points.push_back(ParsePoint(point, u));
+  for (const auto& [t, x] : o.states) {
+    PointSpec p;
+    p.t = t;
+    p.value = x;
+    p.humidity = Input::kX;
+    p.text = fmt::format("{},x={}", t, x);
+    request.points.push_back(p);
+  }
   if (o.process && request.points.size() < 2)
     throw InputError("--process joins points; give two --point T,RH or more");
   request.process = o.process;

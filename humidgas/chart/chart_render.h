@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "humidgas/chart/chart.h"
@@ -21,6 +22,8 @@ struct ChartOptions {
   std::string x;                   ///< --x low:high
   std::string range = "fitted";    ///< --range fitted|full
   std::vector<std::string> points; ///< --point, each T,RH or T,INPUT=VALUE
+  /// Points given as numbers (a stream's t °C and x g/kg), after `points`.
+  std::vector<std::pair<double, double>> states;
   bool process = false;            ///< --process
   /// --process-file: the JSON a process command prints (its text, not the
   /// file name); its states follow the points.

@@ -232,7 +232,7 @@ def compress(inlet: Stream, p: float) -> Dict[str, Any]:
     return _humidgas.compress(inlet, p)
 
 
-Point = Union[str, Mapping[str, float]]
+Point = Union[str, Mapping[str, float], Stream]
 Span = Union[str, Tuple[float, float], Sequence[float]]
 
 
@@ -308,7 +308,8 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     x: (low, high) absolute humidity, g/kg of dry carrier (grains per lb with
         units="ip"); default to saturation, or the handbook's field for air.
     points: states drawn and labelled, each "T,RH" (°C, %), "T,INPUT=VALUE"
-        (INPUT one of INPUTS, in its unit) or a dict {"t": 30, "x": 12}.
+        (INPUT one of INPUTS, in its unit), a dict {"t": 30, "x": 12} or a
+        Stream (its t and x, passed as numbers), the streams after the rest.
     process: join the points in order, with arrows.
     process_json: the JSON text a process command prints
         (`humidgas heat ... --format json`); its states are drawn, labelled and
@@ -326,16 +327,19 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
         raise ValueError("process_json: give the JSON text a process command prints "
                          "(humidgas heat ... --format json), not "
                          f"{type(process_json).__name__}")
-    if isinstance(points, (str, Mapping)):
+    if isinstance(points, (str, Mapping, Stream)):
         points = [points]
+    points = list(points)
+    streams = [(q.t, q.x) for q in points if isinstance(q, Stream)]
+    texts = [_point_text(q) for q in points if not isinstance(q, Stream)]
     states = None if step is None else _step_states(step)
     temperature_unit = "°F" if units == "ip" else "°C"
     humidity_unit = "grains per lb" if units == "ip" else "g/kg"
     pressure = "" if p is None else _number_text("p", p)
     return _humidgas.chart(
         gas, vapour, _span_text("t", t, temperature_unit), pressure,
-        _span_text("x", x, humidity_unit), range, [_point_text(q) for q in points],
-        bool(process), process_json or "", bool(mollier), units, format, states)
+        _span_text("x", x, humidity_unit), range, texts,
+        bool(process), process_json or "", bool(mollier), units, format, states, streams)
 
 
 def _step_states(step: Mapping[str, Any]) -> Tuple[str, str, List[Tuple[str, float, float, float]]]:

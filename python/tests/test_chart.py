@@ -112,3 +112,10 @@ def test_a_step_result_is_drawn_as_its_states():
         'class="state-point"') == 2
     with pytest.raises(ValueError, match="step: give the dict a process step returns"):
         humidgas.chart(step={"outlet": {}})
+
+
+def test_a_stream_is_a_point():
+    s = humidgas.stream(t=30, rh=40)
+    svg = humidgas.chart(points=[s, "20,50"])
+    assert svg.count('class="state-point"') == 2
+    assert humidgas.chart(points=s).count('class="state-point"') == 1
