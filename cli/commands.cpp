@@ -133,16 +133,6 @@ std::string InputHelp(Input in) {
   return help;
 }
 
-// "--rh, --x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3".
-std::string HumidityOptions() {
-  std::vector<std::string> names;
-  for (int i = 0; i < kInputCount; ++i)
-    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
-  const std::string last = names.back();
-  names.pop_back();
-  return fmt::format("{} or {}", fmt::join(names, ", "), last);
-}
-
 // The inputs of one state in the units they are given in; the defaults
 // (20 °C, 1.01325 bar, 50 %) converted to those units.
 struct GivenInputs {

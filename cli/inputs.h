@@ -13,6 +13,7 @@ using units::Bound;
 using units::CheckPair;
 using units::Echo;
 using units::FromApi;
+using units::HumidityOptions;
 using units::Info;
 using units::Input;
 using units::InputError;

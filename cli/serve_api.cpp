@@ -122,16 +122,6 @@ humidgas::Gas GasOf(const Given& g) {
   return MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
 }
 
-// "--rh, --x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3".
-std::string HumidityOptions() {
-  std::vector<std::string> names;
-  for (int i = 0; i < kInputCount; ++i)
-    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
-  const std::string last = names.back();
-  names.pop_back();
-  return fmt::format("{} or {}", fmt::join(names, ", "), last);
-}
-
 // The humidity input given, or rh when none is.
 // @throws InputError when more than one is.
 Input HumidityOf(const Given& g) {

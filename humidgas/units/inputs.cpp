@@ -82,6 +82,15 @@ std::string Accepted(Input in, Units u) {
                      inclusive ? fmt::format("{} up", lowest) : fmt::format("{}", lowest));
 }
 
+std::string HumidityOptions() {
+  std::vector<std::string> names;
+  for (int i = 0; i < kInputCount; ++i)
+    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
+  const std::string last = names.back();
+  names.pop_back();
+  return fmt::format("{} or {}", fmt::join(names, ", "), last);
+}
+
 std::string InputKey(Input in, Units u) {
   return UnitKey(Info(in).key, Info(in).dimension, u);
 }

@@ -58,6 +58,8 @@ const InputInfo& Info(Input in);
 /// What values `in` accepts in `u`, for messages: "a dry-bulb temperature in
 /// °C above -273.15".
 std::string Accepted(Input in, Units u = {});
+/// The humidity inputs' options for messages: "--rh, --x, ... or --mg-m3".
+std::string HumidityOptions();
 /// The key and unit of `in` in `u`: "t_F", "°F".
 std::string InputKey(Input in, Units u = {});
 std::string InputUnit(Input in, Units u = {});
