@@ -1207,20 +1207,28 @@ TEST(Ranges, PrintBothRangesOfEveryCorrelation) {
             "  argon              viscosity                -99.692  345.256         -25    270  "
             "where the fit stays positive; Lemmon & Jacobsen (2004) over -50 to 500 °C");
   // No range of its own, never checked, or checked and nowhere within 5 %.
-  EXPECT_NE(line_of("  isopropanol        saturation pressure").find("      —     2000          57     82  "),
-            std::string::npos);
-  EXPECT_NE(line_of("  water, steam       specific heat").find("—      —  where the fit stays positive; not checked"),
-            std::string::npos);
-  EXPECT_NE(line_of("  argon              conductivity").find("2000        none      —  "),
-            std::string::npos);
+  const struct {
+    const char* row;
+    const char* cells;
+  } cases[] = {
+      {"  isopropanol        saturation pressure", "      —     2000          57     82  "},
+      {"  water, steam       specific heat", "—      —  where the fit stays positive; not checked"},
+      {"  argon              conductivity", "2000        none      —  "},
+  };
+  for (const auto& c : cases) EXPECT_NE(line_of(c.row).find(c.cells), std::string::npos) << c.row;
   EXPECT_EQ(text.out.find("CArgon"), std::string::npos);
   EXPECT_NE(Humidgas("ranges --verbose").out.find("  argon              CArgon            viscosity"),
             std::string::npos);
 
-  bool argon = false;
+  bool argon = false, isopropanol = false;
   for (const json& r : j["ranges"]) {
     ASSERT_TRUE(r.contains("t_min_C") && r.contains("t_max_C") && r.contains("checked")) << r;
     EXPECT_TRUE(r["substances"].is_array() && !r["substances"].empty()) << r;
+    // JSON holds no infinity: a bound that is none is null.
+    if (r["class"] == "CIsoPropanolo" && r["correlation"] == "saturation pressure") {
+      isopropanol = true;
+      EXPECT_TRUE(r["t_min_C"].is_null());
+    }
     if (r["class"] != "CArgon" || r["correlation"] != "viscosity") continue;
     argon = true;
     EXPECT_NEAR(r["t_min_C"].get<double>(), -99.692, 1e-3);
@@ -1232,11 +1240,7 @@ TEST(Ranges, PrintBothRangesOfEveryCorrelation) {
     EXPECT_EQ(r["checked"]["page"], "docs/accuracy.md#carrier-argon-viscosity");
   }
   EXPECT_TRUE(argon);
-  // JSON holds no infinity: a bound that is none is null.
-  const json& isopropanol = *std::find_if(j["ranges"].begin(), j["ranges"].end(), [](const json& r) {
-    return r["class"] == "CIsoPropanolo" && r["correlation"] == "saturation pressure";
-  });
-  EXPECT_TRUE(isopropanol["t_min_C"].is_null());
+  EXPECT_TRUE(isopropanol);
 }
 
 // ---- batch ----

@@ -59,7 +59,9 @@ const char* Reason(const Value& v) { return humidgas::ReasonText(v.status); }
 // A given input in its shortest round-trip form, which is what was typed
 // without its spelling ("+20" reads 20); a default or a computed one (a
 // default pressure in psia) in six digits.
-std::string GivenNumber(double v, bool given) { return given ? fmt::format("{}", v) : TextNumber(v); }
+std::string GivenNumber(double v, bool given) {
+  return given ? fmt::format("{}", v) : TextNumber(v);
+}
 
 // "rh = 50 %", "dew point = 10 °C".
 std::string Given(Input in, double value, Units u, bool given = true) {
@@ -508,18 +510,19 @@ std::string TextRanges(bool verbose) {
     return std::isfinite(v) ? TextNumber(v) : std::string(kNoValue);
   };
   // Two heading lines: the range over its pair of columns, then the columns.
-  std::vector<std::vector<std::string>> rows = {{"", "", "", "used", "", "within 5 %", ""},
-                                                {"", "substances", "correlation", "from °C",
-                                                 "to °C", "from °C", "to °C"}};
-  std::vector<std::string> tails = {"", "where the bounds come from; the reference checked against"};
+  std::vector<std::vector<std::string>> rows = {
+      {"", "", "", "used", "", "within 5 %", ""},
+      {"", "substances", "correlation", "from °C", "to °C", "from °C", "to °C"}};
+  std::vector<std::string> tails = {"",
+                                    "where the bounds come from; the reference checked against"};
   if (verbose) {
     rows[0].insert(rows[0].begin() + 2, "");
     rows[1].insert(rows[1].begin() + 2, "class");
   }
   for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
-    std::vector<std::string> row = {"", fmt::format("{}", fmt::join(SubstancesOf(r.class_name), ", ")),
-                                    humidgas::CorrelationName(r.correlation), bound(r.t_min_C),
-                                    bound(r.t_max_C)};
+    std::vector<std::string> row = {
+        "", fmt::format("{}", fmt::join(SubstancesOf(r.class_name), ", ")),
+        humidgas::CorrelationName(r.correlation), bound(r.t_min_C), bound(r.t_max_C)};
     if (verbose) row.insert(row.begin() + 2, r.class_name);
     std::string tail = r.basis;
     if (!r.checked) {
@@ -603,6 +606,7 @@ std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<Stat
   heading.insert(heading.end(), names.begin(), names.end());
   rows.push_back(std::move(heading));
   tails.emplace_back();
+  std::string previous_tail;  // a reason shared by consecutive rows is written out once
   // label, unit, then a value per state, shown in `u`.
   const auto add = [&](const std::string& label, const std::string& unit, Dimension d,
                        const std::vector<Value>& values) {
@@ -613,10 +617,11 @@ std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<Stat
       row.push_back(v.ok() ? TextNumber(shown.back().value) : kNoValue);
     }
     row.push_back(unit);
-    std::string tail = CellReasons(gas, names, values);
-    if (!tail.empty() && !tails.empty() && tails.back() == tail) tail = std::string(kNoValue) + " as above";
+    const std::string tail = CellReasons(gas, names, values);
+    const bool repeated = !tail.empty() && tail == previous_tail;
+    previous_tail = tail;
     rows.push_back(std::move(row));
-    tails.push_back(std::move(tail));
+    tails.push_back(repeated ? std::string(kNoValue) + " as above" : tail);
   };
   std::vector<Value> t, p;
   for (const StateColumn& s : states) {
@@ -631,7 +636,8 @@ std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<Stat
     for (const StateColumn& s : states) values.push_back(s.row.state.values[i]);
     add(shown.label, shown.unit, shown.dimension, values);
   }
-  for (const ExtraRow& e : extra) add(e.label, UnitText(e.dimension, u, e.si_unit), e.dimension, e.values);
+  for (const ExtraRow& e : extra)
+    add(e.label, UnitText(e.dimension, u, e.si_unit), e.dimension, e.values);
   std::vector<Align> align(rows.front().size() + 1, Align::kRight);
   align[0] = align[1] = align.back() = Align::kLeft;
   return TextColumns(rows, align, tails) + "\n" + VapourLine({&gas, u, {}}) + "\n";

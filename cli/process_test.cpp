@@ -253,7 +253,8 @@ TEST(ProcessText, ShowsTheStreamsSideBySideThenTheBalance) {
     const std::string text = ProcessText(r, {});
     const std::vector<std::string> lines = TextLines(text);
     ASSERT_GT(lines.size(), 3u);
-    EXPECT_EQ(lines[0], fmt::format("{}: {} in {}", humidgas::StepName(r.step), c.vapour, c.carrier));
+    EXPECT_EQ(lines[0],
+              fmt::format("{}: {} in {}", humidgas::StepName(r.step), c.vapour, c.carrier));
     EXPECT_EQ(text.find("answered by"), std::string::npos);
     std::vector<const humidgas::Stream*> streams;
     std::vector<std::string> names;
@@ -269,8 +270,8 @@ TEST(ProcessText, ShowsTheStreamsSideBySideThenTheBalance) {
     for (const humidgas::Stream* s : streams) t.push_back(TextNumber(s->state().conditions.t));
     t.push_back("°C");
     EXPECT_EQ(RowOf(lines, "dry-bulb temperature"), t);
-    for (humidgas::Quantity q : {humidgas::Quantity::kEnthalpy, humidgas::Quantity::kAbsoluteHumidity,
-                                 humidgas::Quantity::kDensity}) {
+    using humidgas::Quantity;
+    for (Quantity q : {Quantity::kEnthalpy, Quantity::kAbsoluteHumidity, Quantity::kDensity}) {
       const humidgas::QuantityInfo& info = humidgas::Info(q);
       std::vector<std::string> expected = {info.label};
       for (const humidgas::Stream* s : streams) expected.push_back(TextNumber(s->state()[q].value));
@@ -310,9 +311,9 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
   EXPECT_NE(mix.find("\nnote (inlet 2): below 0 °C"), std::string::npos) << mix;
   EXPECT_EQ(mix.find("note: below 0 °C"), std::string::npos) << mix;
   // Water's LEL: one reason for the row, not one per stream.
-  const std::vector<std::string> lel = RowOf(TextLines(mix), "share of the lower explosive limit");
-  EXPECT_EQ(lel, (std::vector<std::string>{"share of the lower explosive limit", "—", "—", "—",
-                                           "% LEL", "water is not flammable"}));
+  const std::string lel = "share of the lower explosive limit";
+  EXPECT_EQ(RowOf(TextLines(mix), lel),
+            (std::vector<std::string>{lel, "—", "—", "—", "% LEL", "water is not flammable"}));
   EXPECT_EQ(mix.find("not available"), std::string::npos) << mix;
 }
 
