@@ -717,6 +717,10 @@ const Answer kAnswers[] = {
     {"table -t 0:10:5 --verbose", "water in air, answered by CGas: p = 1.01325 bar", "nan"},
     {"table --units ip -t 32:50:9", "water in air: p = 14.6959 psia, rh = 50 %", "answered by"},
     {"--gas nitrogen --vapour toluene", "toluene in nitrogen: t = 20 °C", "CMiscela"},
+    {"--vapour steam", "  lower explosive limit                  none: steam is not flammable\n",
+     "not available"},
+    // A chart's subtitle names no class either.
+    {"chart", ">absolute humidity and enthalpy per kg of dry air (humidgas ", "answered by"},
     {"--units IP --format csv", "gas,vapour,t_F,p_psia,rh_percent,saturation_pressure_psia,", "_C,"},
     {"table --units ip -t 32:212:18", "t from 32 to 212 °F in steps of 18", " kPa "},
     {"chart --units ip --point 86,rh=40 --point 70,x=70", "dry-bulb temperature, °F", "°C"},
