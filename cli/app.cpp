@@ -141,8 +141,8 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
         "for a command's options.\nCarriers (--gas), by name in any case or by "
         "mixture code: {}.\nVapours (--vapour): {}.\nUnits: --units si (default) "
         "or ip, for state, table, chart and the process commands.\nhumidgas batch [FILE|-] "
-        "computes every row of a CSV file (humidgas batch --help).\n\n{}",
-        AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesText());
+        "computes every row of a CSV file (humidgas batch --help).\n{}",
+        AcceptedNames(Role::kCarrier), AcceptedNames(Role::kVapour), RangesPointer());
     // CLI11 ends a footer given as a function with a newline of its own.
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;

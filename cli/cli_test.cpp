@@ -163,7 +163,7 @@ TEST_P(Refuses, WithOneLineNamingTheProblemAndStatus2) {
 }
 
 const Refusal kRefusals[] = {
-    {"frobnicate", "unknown command \"frobnicate\"; give state, table, list, chart"},
+    {"frobnicate", "unknown command \"frobnicate\"; give state, table, list, ranges, chart"},
     {"state --frobnicate", "unknown option \"--frobnicate\" for state; accepted: -h/--help, --gas"},
     {"list -t 20", "unknown option \"-t\" for list; accepted: -h/--help, --format"},
     {"state 20", "unexpected argument \"20\""},
@@ -206,6 +206,8 @@ const Refusal kRefusals[] = {
     {"table --gas H2 --vapour 105 -t 0:10:5", "hydrogen carries water only"},
     {"state --format xml", "--format: unknown format \"xml\"; give text, json or csv"},
     {"list --format yaml", "give text, json or csv"},
+    {"ranges --format csv", "--format: ranges prints text or json"},
+    {"ranges -t 20", "unknown option \"-t\" for ranges; accepted: -h/--help, --format, --verbose"},
     {"state -t", "-t,--temperature needs a value"},
     {"state -t --rh 50", "-t,--temperature needs a value"},
     {"state -t 20 -t 30", "-t,--temperature given more than once"},
@@ -344,6 +346,21 @@ const Refusal kRefusals[] = {
     {"saturate -t 30 --rh 20 --to 50", "saturate: the target 50 °C is above the inlet's 30 °C"},
     {"saturate -t 30 --rh 20 --to 5", "saturate: at 5 °C the inlet's enthalpy would need more vapour"},
     {"saturate -t 30 --rh 20 --to-rh 10", "saturate accepts from the inlet's 20 % up to 100 %"},
+    // Each message names the option given.
+    {"saturate -t 30 --rh 20 --to-rh -5", "--to-rh: -5 is below 0; give a relative humidity"},
+    {"saturate -t 30 --rh 20 --to-rh abc", "--to-rh: \"abc\" is not a number"},
+    {"mix --stream 35,40,flow=1kg/h --stream +-20,50,flow=1kg/h",
+     "--stream: \"+-20,50,flow=1kg/h\" has no valid dry-bulb temperature (\"+-20\" is not a number)"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,50,flow=1kg/h,p=-1",
+     "has no valid total pressure (-1 is not above 0)"},
+    // Flows in any unit of either system; duties in the unit asked for.
+    {"heat -t 10 --to 20 --flow 5hp", "--flow: \"5hp\" has an unknown unit (\"hp\"); give a number "
+                                      "and its unit: kg/h or lb/h of dry carrier, m3/h, m3/s, l/s, "
+                                      "ft3/min or cfm of moist gas"},
+    {"heat -t 10 --to 20 --flow 1kg/h --duty-unit hp",
+     "--duty-unit: unknown unit \"hp\"; give kW, W, Btu/h, TR, ton or tons (TR: tons of "
+     "refrigeration)"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,50,flow=1kg/h --duty-unit", "--duty-unit needs a value"},
     // A flow whose hourly figures overflow, in every unit.
     {"heat -t 10 --to 40 --flow 1e308kg/h",
      "heat: a flow of 1e+308 kg/h of dry carrier makes the hourly amounts or duties overflow; "
@@ -380,7 +397,7 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   const Outcome run = Humidgas(std::vector<std::string>{});
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 23u) << run.out;
-  EXPECT_EQ(lines[0], "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, rh = 50 %");
+  EXPECT_EQ(lines[0], "water in air: t = 20 °C, p = 1.01325 bar, rh = 50 %");
   const struct {
     const char* label;
     const char* unit;
@@ -401,8 +418,7 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
       {"vapour mass concentration", "mg/m³"},
       {"vapour mass concentration, normal dry", "mg/Nm³"},
       {"specific volume", "m³/kg"},
-      {"share of the lower explosive limit",
-       "not available (the safety source lists the vapour as non-flammable)"},
+      {"lower explosive limit", "none: water is not flammable"},
       {"vapour molecular weight", "kg/kmol"},
       {"vapour boiling point", "°C"},
       {"vapour latent heat", "J/kg"},
@@ -428,10 +444,10 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
     }
   }
   EXPECT_EQ(lines[2], "  saturation pressure                          2.346  kPa");
-  // The vapour's LEL shares the reason of the % of LEL, written out again.
-  EXPECT_EQ(lines[22],
-            "  vapour lower explosive limit           not available (the safety source lists the "
-            "vapour as non-flammable)");
+  // Water has no LEL and no share of it: said once.
+  EXPECT_EQ(lines[18], "  lower explosive limit                  none: water is not flammable");
+  EXPECT_EQ(run.out.find("flammable"), run.out.rfind("flammable")) << run.out;
+  EXPECT_EQ(run.out.find("not available"), std::string::npos) << run.out;
   // Every humid state carries the dry-carrier transport note.
   EXPECT_EQ(lines.back(), "note: the viscosity and conductivity are the dry carrier's; the vapour "
                           "does not change them");
@@ -690,8 +706,21 @@ const Answer kAnswers[] = {
     {"table --ppmv 0:20000:10000 --vapour acetone --gas nitrogen", "vapour mole fraction given",
      "nan"},
     // IP units in every command.
-    {"--units ip", "water in air, answered by CGas: t = 68 °F, p = 14.69594877551345 psia, rh = 50 %",
-     "°C"},
+    // The defaults in IP are shown short, the class only on request.
+    {"--units ip", "water in air: t = 68 °F, p = 14.6959 psia, rh = 50 %", "°C"},
+    {"--units ip -p 14.69594877551345", "p = 14.69594877551345 psia", "answered by"},
+    {"-t 25.5653076171875", "t = 25.5653076171875 °C", "answered by"},
+    {"--verbose", "water in air, answered by CGas: t = 20 °C", "CGas:\n"},
+    {"--gas 2 --vapour 114 --verbose", "toluene in nitrogen, answered by CMiscela of codes 2 and "
+                                        "114: t = 20 °C",
+     "nan"},
+    {"table -t 0:10:5 --verbose", "water in air, answered by CGas: p = 1.01325 bar", "nan"},
+    {"table --units ip -t 32:50:9", "water in air: p = 14.6959 psia, rh = 50 %", "answered by"},
+    {"--gas nitrogen --vapour toluene", "toluene in nitrogen: t = 20 °C", "CMiscela"},
+    {"--vapour steam", "  lower explosive limit                  none: steam is not flammable\n",
+     "not available"},
+    // A chart's subtitle names no class either.
+    {"chart", ">absolute humidity and enthalpy per kg of dry air (humidgas ", "answered by"},
     {"--units IP --format csv", "gas,vapour,t_F,p_psia,rh_percent,saturation_pressure_psia,", "_C,"},
     {"table --units ip -t 32:212:18", "t from 32 to 212 °F in steps of 18", " kPa "},
     {"chart --units ip --point 86,rh=40 --point 70,x=70", "dry-bulb temperature, °F", "°C"},
@@ -701,30 +730,40 @@ const Answer kAnswers[] = {
      "class=\"state-point\" data-t=\"30\"", "NaN"},
     // Process steps, each with its inlet, outlet and balance.
     {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h",
-     "inlet: water in air, answered by CGas: t = 10 °C, p = 1.01325 bar, rh = 80 %", "condensate"},
+     "heat: water in air\n\n"
+     "                                               inlet       outlet\n"
+     "  dry-bulb temperature                            10           40  °C\n",
+     "condensate"},
+    {"heat -t 10 --rh 80 --to 40 --verbose", "heat: water in air, answered by CGas\n", "nan"},
+    {"mix --stream 35,40,flow=1kg/h --stream 20,50,flow=1kg/h --verbose",
+     "mix: water in air, answered by CGas\n", "nan"},
     {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h", "  duty            30.569  kJ/kg  8.49139  kW\n",
      "nan"},
     {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
      "  recovery        18.8655  %\n", "nan"},
     {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
-     "flow: 624.909 kg/h dry carrier, 515.408 m³/h moist gas, 500 Nm³/h dry carrier", "nan"},
+     "  flow of dry carrier                      624.909      624.909  kg/h\n"
+     "  flow of moist gas                        581.907      515.408  m³/h\n"
+     "  flow of dry carrier, normal                  500          500  Nm³/h\n", "nan"},
     {"cool -t 30 --rh 50 --to 25", "  condensate            0  g/kg\n", "nan"},
-    {"mix --stream 35,rh=40,flow=1000kg/h --stream 20,rh=50,flow=2000kg/h", "inlet 2: water in air",
-     "nan"},
+    {"mix --stream 35,rh=40,flow=1000kg/h --stream 20,rh=50,flow=2000kg/h",
+     "    inlet 1      inlet 2       outlet\n", "nan"},
     {"mix --stream 35,40,flow=1000kg/h --stream 20,x=8,flow=500Nm3/h --stream 10,dew=5,flow=800m3/h",
-     "inlet 3: water in air, answered by CGas: t = 10 °C, p = 1.01325 bar, dew point = 5 °C", "nan"},
+     "  dew point                                  19.4187      10.7052      4.99993       13.054  °C\n",
+     "nan"},
     {"mix --stream 50,100,flow=1000kg/h --stream 0,100,flow=1000kg/h", "note: ", "nan"},
     {"saturate -t 120 --x 10 --to 50", "  evaporated        28.02  g/kg\n", "nan"},
-    {"saturate -t 30 --rh 20 --to-rh 90", "outlet: water in air", "nan"},
+    {"saturate -t 30 --rh 20 --to-rh 90", "saturate: water in air\n", "nan"},
     // A mix holds the mixed enthalpy at the mixed humidity, in any order of
     // its streams (once 52 °C for a mixed 17.3 °C, and 56 °C one way, 25.5 °C
     // the other), and fog has no duty.
     {"mix --stream 15,rh=95,flow=2000kg/h --stream 22,rh=30,flow=1000kg/h",
-     "outlet: water in air, answered by CGas: t = 17.3184", "mixing line"},
+     "  dry-bulb temperature                            15          22      17.3184  °C\n",
+     "mixing line"},
     {"mix --stream 25,x=10,flow=1000kg/h --stream 26,x=5,flow=1000kg/h",
-     "outlet: water in air, answered by CGas: t = 25.4976", "nan"},
+     "  dry-bulb temperature                            25           26      25.4977  °C\n", "nan"},
     {"mix --stream 26,x=5,flow=1000kg/h --stream 25,x=10,flow=1000kg/h",
-     "outlet: water in air, answered by CGas: t = 25.4976", "nan"},
+     "  dry-bulb temperature                            26           25      25.4977  °C\n", "nan"},
     {"mix --stream 40,rh=95,flow=1000kg/h --stream 0,rh=95,flow=1000kg/h",
      "  duty                     0  kJ/kg         0  kW\n", "nan"},
     {"compress -t 30 --rh 60 -p 1.01325 --to-p 8", "  condensate      12.7862  g/kg\n", "nan"},
@@ -733,6 +772,16 @@ const Answer kAnswers[] = {
     {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip --format json",
      "\"duty_Btu_per_h\": ", "_kW\""},
     {"cool -t 40 --rh 80 --to 10 --format json", "\"condensate_g_per_kg\": ", "\"duty_kW\""},
+    {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h --duty-unit TR",
+     "  duty            30.569  kJ/kg  2.41449  TR\n", " kW\n"},
+    {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h --duty-unit tons --format json",
+     "\"duty_TR\": 2.41448529592", "\"duty_kW\""},
+    {"heat --units ip -t 50 --rh 80 --to 104 --flow 2000cfm --duty-unit tr",
+     "  flow of moist gas                           2000     2211.9  ft³/min\n", "Btu/h"},
+    {"heat -t 10 --rh 80 --to 40 --flow 400l/s", "  flow of moist gas                             "
+                                                  "1440      1592.56  m³/h\n", "nan"},
+    {"heat -t 10 --rh 80 --to 40 --flow 0.4m3/s", "  flow of moist gas                             "
+                                                   "1440      1592.56  m³/h\n", "nan"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GoodInput, Answers, testing::ValuesIn(kAnswers));
@@ -831,10 +880,12 @@ TEST(Table, CsvAndTextHaveTheirHeadersThenOneLinePerRow) {
   // blank line and what every row shares: no LEL for water, the transport
   // note.
   ASSERT_EQ(text_lines.size(), 15u) << text.out;
-  EXPECT_EQ(text_lines[13].rfind("every row: lel: not available", 0), 0u) << text.out;
+  EXPECT_EQ(text_lines[13], "every row: lel: water is not flammable") << text.out;
   EXPECT_EQ(text_lines[0],
-            "water in air, answered by CGas: t = 20 °C, p = 1.01325 bar, dew point from -10 to 20 "
-            "°C in steps of 5");
+            "water in air: t = 20 °C, p = 1.01325 bar, dew point from -10 to 20 °C in steps of 5");
+  // Water's LEL is said once: not among the vapour's constants too.
+  EXPECT_EQ(text_lines[1], "vapour water: molecular weight 18 kg/kmol, boiling point 100 °C, "
+                           "latent heat 2490075 J/kg");
 }
 
 TEST(Table, AllowsTheFullHundredThousandRows) {
@@ -1124,10 +1175,76 @@ TEST(Help, NamesTheProcessCommandsAndBatch) {
   for (const char* fragment : {"heat", "cool", "mix", "saturate", "compress", "humidgas batch"})
     EXPECT_NE(help.out.find(fragment), std::string::npos) << fragment;
   EXPECT_NE(Humidgas("saturate --help").out.find("--to-rh"), std::string::npos);
+  // A step prints text or JSON; its help offers no CSV.
+  for (const char* step : {"heat", "cool", "mix", "saturate", "compress"}) {
+    const std::string out = Humidgas(std::string(step) + " --help").out;
+    EXPECT_NE(out.find("output: text (default) or json\n"), std::string::npos) << step;
+    EXPECT_EQ(out.find("csv"), std::string::npos) << step;
+    EXPECT_NE(out.find("--duty-unit"), std::string::npos) << step;
+    EXPECT_NE(out.find("--verbose"), std::string::npos) << step;
+  }
   EXPECT_NE(Humidgas("mix --help").out.find("--stream"), std::string::npos);
   const Outcome batch = Humidgas("batch --help");
   EXPECT_EQ(batch.status, 0);
   EXPECT_NE(batch.out.find("Usage: humidgas batch"), std::string::npos);
+}
+
+// ---- ranges ----
+
+// Both ranges of a row: where its formula is used, where it was found within
+// 5 % of its reference (argon's viscosity: -99.692 to 345.256 °C, checked
+// -25 to 270 °C against Lemmon & Jacobsen).
+TEST(Ranges, PrintBothRangesOfEveryCorrelation) {
+  const Outcome text = Humidgas("ranges");
+  EXPECT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> lines = Lines(text.out);
+  const json j = Json("ranges");
+  ASSERT_TRUE(j["ranges"].is_array());
+  // A paragraph, a blank line, two heading lines, a line a range.
+  EXPECT_EQ(lines.size(), 4 + j["ranges"].size()) << text.out;
+  const auto line_of = [&](const std::string& start) {
+    for (const std::string& line : lines)
+      if (line.rfind(start, 0) == 0) return line;
+    return std::string();
+  };
+  EXPECT_EQ(line_of("  argon              viscosity"),
+            "  argon              viscosity                -99.692  345.256         -25    270  "
+            "where the fit stays positive; Lemmon & Jacobsen (2004) over -50 to 500 °C");
+  // No range of its own, never checked, or checked and nowhere within 5 %.
+  const struct {
+    const char* row;
+    const char* cells;
+  } cases[] = {
+      {"  isopropanol        saturation pressure", "      —     2000          57     82  "},
+      {"  water, steam       specific heat", "—      —  where the fit stays positive; not checked"},
+      {"  argon              conductivity", "2000        none      —  "},
+  };
+  for (const auto& c : cases) EXPECT_NE(line_of(c.row).find(c.cells), std::string::npos) << c.row;
+  EXPECT_EQ(text.out.find("CArgon"), std::string::npos);
+  EXPECT_NE(Humidgas("ranges --verbose").out.find("  argon              CArgon            viscosity"),
+            std::string::npos);
+
+  bool argon = false, isopropanol = false;
+  for (const json& r : j["ranges"]) {
+    ASSERT_TRUE(r.contains("t_min_C") && r.contains("t_max_C") && r.contains("checked")) << r;
+    EXPECT_TRUE(r["substances"].is_array() && !r["substances"].empty()) << r;
+    // JSON holds no infinity: a bound that is none is null.
+    if (r["class"] == "CIsoPropanolo" && r["correlation"] == "saturation pressure") {
+      isopropanol = true;
+      EXPECT_TRUE(r["t_min_C"].is_null());
+    }
+    if (r["class"] != "CArgon" || r["correlation"] != "viscosity") continue;
+    argon = true;
+    EXPECT_NEAR(r["t_min_C"].get<double>(), -99.692, 1e-3);
+    EXPECT_NEAR(r["t_max_C"].get<double>(), 345.256, 1e-3);
+    EXPECT_EQ(r["checked"]["within_5_percent"], true);
+    EXPECT_EQ(r["checked"]["within_min_C"], -25);
+    EXPECT_EQ(r["checked"]["within_max_C"], 270);
+    EXPECT_EQ(r["checked"]["reference"], "Lemmon & Jacobsen (2004)");
+    EXPECT_EQ(r["checked"]["page"], "docs/accuracy.md#carrier-argon-viscosity");
+  }
+  EXPECT_TRUE(argon);
+  EXPECT_TRUE(isopropanol);
 }
 
 // ---- batch ----
@@ -1203,16 +1320,12 @@ TEST(Help, ListsTheCommandsAndTheSubstancesWithTheirCodes) {
     EXPECT_NE(chart.out.find(fragment), std::string::npos) << fragment;
   // Asking twice is still asking.
   EXPECT_EQ(Humidgas("state -h -h").status, 0);
-  // The ranges of the correlations, one line a range.
-  for (const std::string args : {"--help", "state --help", "table --help"}) {
+  // The range table has a command of its own, which the help names.
+  for (const std::string args : {"--help", "state --help", "table --help", "heat --help"}) {
     const Outcome run = Humidgas(args);
-    for (const char* fragment :
-         {"Ranges of the correlations",
-          "water, steam       CVapore           saturation pressure     -228.737     2000  the pole "
-          "of the water curve",
-          "CArgon            viscosity                -99.692  345.256  where the fit stays positive",
-          "toluene            CToluene          specific heat"})
-      EXPECT_NE(run.out.find(fragment), std::string::npos) << args << ": " << fragment;
+    EXPECT_NE(run.out.find("humidgas ranges (--format json"), std::string::npos) << args;
+    EXPECT_EQ(run.out.find("CArgon"), std::string::npos) << args;
+    EXPECT_EQ(run.out.back(), '\n') << args;
   }
   for (const char* fragment : {"--ppmv", "--vol", "--mg-m3", "--units", "--kj"})
     EXPECT_NE(state.out.find(fragment), std::string::npos) << fragment;

@@ -190,8 +190,11 @@ class StateCommand : public Command {
                         Info(in).option, Echo(text), Accepted(in, units)));
       Set(given, in, ParseNumber(text, in, units));
     }
-    Report report{&gas, units, {}};
+    Report report{&gas, units, {}, options_.verbose};
     report.rows.push_back(Compute(gas, units, given));
+    const std::array<Input, 3> inputs = Applicable(humidity);
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      report.rows.back().given[k] = options_.given(inputs[k]);
     return FormatState(report, format);
   }
 
@@ -208,8 +211,8 @@ class TableCommand : public Command {
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, true);
     app.footer(app.get_footer() +
-               "\nExactly one input is a sweep start:stop:step, for example -t 0:100:10 or "
-               "--rh 100:0:-10; at most 100000 rows.");
+               "Exactly one input is a sweep start:stop:step, for example -t 0:100:10 or "
+               "--rh 100:0:-10; at most 100000 rows.\n");
   }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
@@ -238,12 +241,15 @@ class TableCommand : public Command {
           "(inputs: -t, -p, {})",
           HumidityOptions()));
     const auto& [swept, range] = *sweep;
-    Report report{&gas, units, {}};
+    Report report{&gas, units, {}, options_.verbose};
     report.rows.reserve(range.points.size());
+    const std::array<Input, 3> inputs = Applicable(humidity);
     for (double point : range.points) {
       GivenInputs g = base;
       Set(g, swept, point);
       report.rows.push_back(Compute(gas, units, g));
+      for (std::size_t k = 0; k < inputs.size(); ++k)
+        report.rows.back().given[k] = options_.given(inputs[k]);
     }
     return FormatTable(report, {swept, range.start, range.stop, range.step}, format);
   }
@@ -266,6 +272,28 @@ class ListCommand : public Command {
   std::string format_ = "text";
 };
 
+class RangesCommand : public Command {
+ public:
+  const char* name() const override { return "ranges"; }
+  const char* summary() const override {
+    return "the ranges of the correlations: where each formula is used, and where it was found "
+           "within 5 % of an independent reference";
+  }
+  void Define(CLI::App& app) override {
+    AddFormatOption(app, format_, "text (default) or json");
+    AddVerboseOption(app, verbose_);
+  }
+  std::string Run() override {
+    const Format format = ParseFormat(format_);
+    if (format == Format::kCsv)
+      throw InputError("--format: ranges prints text or json; give --format text or json");
+    return FormatRanges(format, verbose_);
+  }
+
+ private:
+  std::string format_ = "text";
+  bool verbose_ = false;
+};
 
 class ChartCommand : public Command {
  public:
@@ -375,14 +403,25 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   commands.push_back(std::make_unique<StateCommand>());
   commands.push_back(std::make_unique<TableCommand>());
   commands.push_back(std::make_unique<ListCommand>());
+  commands.push_back(std::make_unique<RangesCommand>());
   commands.push_back(std::make_unique<ChartCommand>());
   AddProcessCommands(commands);
   commands.push_back(MakeServeCommand());
   return commands;
 }
 
-void AddFormatOption(CLI::App& app, std::string& format) {
-  app.add_option("--format", format, "output: text (default), json or csv")->type_name("FORMAT");
+void AddFormatOption(CLI::App& app, std::string& format, const char* accepted) {
+  app.add_option("--format", format, std::string("output: ") + accepted)->type_name("FORMAT");
+}
+
+void AddVerboseOption(CLI::App& app, bool& verbose) {
+  app.add_flag("--verbose", verbose,
+               "also name the library class that answers (JSON always names it)");
+}
+
+std::string RangesPointer() {
+  return "The ranges of the correlations, where each formula is used and where it was checked: "
+         "humidgas ranges (--format json for a program).";
 }
 
 void AddUnitsOption(CLI::App& app, std::string& units) {
@@ -401,7 +440,7 @@ void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
       ->type_name("NAME");
 }
 
-void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const char* formats) {
   AddSubstanceOptions(app, options.gas, options.vapour);
   for (int i = 0; i < kInputCount; ++i) {
     const auto in = static_cast<Input>(i);
@@ -412,13 +451,14 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
     options.options[i] = app.add_option(names, options.values[i], help)
                              ->type_name(sweepable ? "NUMBER|SWEEP" : "NUMBER");
   }
-  AddFormatOption(app, options.format);
+  AddFormatOption(app, options.format, formats);
   AddUnitsOption(app, options.units);
   app.add_flag("--kj", options.kj, "enthalpies per kg in kJ, --h included (SI only)");
+  AddVerboseOption(app, options.verbose);
   app.footer(fmt::format(
       "At most one humidity input ({}) is accepted. Names are case-insensitive; a mixture code "
-      "names the same substance.\n\n{}",
-      HumidityOptions(), RangesText()));
+      "names the same substance.\n{}\n",
+      HumidityOptions(), RangesPointer()));
 }
 
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {

@@ -40,13 +40,15 @@ class OutputError : public std::runtime_error {
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
 /// The options a state-like command shares: --gas, --vapour, the numeric
-/// inputs (kept as text, parsed by the command), --format, --units and --kj.
+/// inputs (kept as text, parsed by the command), --format, --units, --kj and
+/// --verbose.
 struct StateOptions {
   std::string gas = "air";
   std::string vapour = "water";
   std::string format = "text";
   std::string units = "si";
   bool kj = false;
+  bool verbose = false;  ///< name the answering class in text
   std::array<std::string, kInputCount> values;
   std::array<CLI::Option*, kInputCount> options{};
 
@@ -56,11 +58,17 @@ struct StateOptions {
 
 /// Declares the options of StateOptions on `app`; `sweepable` says in the
 /// help that a value may be start:stop:step.
-void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable);
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable,
+                     const char* formats = "text (default), json or csv");
 /// Declares --gas and --vapour on `app`.
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
-/// Declares --format on `app`.
-void AddFormatOption(CLI::App& app, std::string& format);
+/// Declares --format on `app`, offering the formats `accepted` names.
+void AddFormatOption(CLI::App& app, std::string& format,
+                     const char* accepted = "text (default), json or csv");
+/// Declares --verbose on `app`.
+void AddVerboseOption(CLI::App& app, bool& verbose);
+/// Where the help sends a reader for the ranges of the correlations.
+std::string RangesPointer();
 /// Declares --units on `app`.
 void AddUnitsOption(CLI::App& app, std::string& units);
 

@@ -56,17 +56,31 @@ Value Converted(const Value& v, Dimension d, Units u) {
 
 const char* Reason(const Value& v) { return humidgas::ReasonText(v.status); }
 
-// The input as given: in the units given, printed as read.
-std::string GivenNumber(double v) { return fmt::format("{}", v); }
-
-// "rh = 50 %", "dew point = 10 °C".
-std::string Given(Input in, double value, Units u) {
-  return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value), InputUnit(in, u));
+// A given input in its shortest round-trip form, which is what was typed
+// without its spelling ("+20" reads 20); a default or a computed one (a
+// default pressure in psia) in six digits.
+std::string GivenNumber(double v, bool given) {
+  return given ? fmt::format("{}", v) : TextNumber(v);
 }
 
+// "rh = 50 %", "dew point = 10 °C".
+std::string Given(Input in, double value, Units u, bool given = true) {
+  return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value, given), InputUnit(in, u));
+}
+
+// "water in air"; the class that answers only on request.
 std::string Heading(const Report& r) {
-  return fmt::format("{} in {}, answered by {}", r.gas->vapour().name, r.gas->carrier().name,
-                     r.gas->LegacyDescription());
+  std::string text = fmt::format("{} in {}", r.gas->vapour().name, r.gas->carrier().name);
+  if (r.verbose) text += ", answered by " + r.gas->LegacyDescription();
+  return text;
+}
+
+bool NotFlammable(const Value& v) { return v.status == humidgas::Status::kNotFlammable; }
+
+// Said once for a vapour without a lower explosive limit, in place of the
+// reason of each quantity it leaves empty.
+std::string NotFlammableText(const humidgas::Gas& gas) {
+  return fmt::format("{} is not flammable", gas.vapour().name);
 }
 
 // ---- JSON ----
@@ -139,9 +153,10 @@ std::string CsvStates(const Report& r) {
 std::string TextState(const Report& r) {
   const Row& row = r.rows.front();
   const Units u = r.units;
-  std::string out =
-      fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
-                  Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
+  std::string out = fmt::format("{}: {}, {}, {}\n\n", Heading(r),
+                                Given(Input::kT, row.t, u, row.given[0]),
+                                Given(Input::kP, row.p, u, row.given[1]),
+                                Given(row.humidity, row.value, u, row.given[2]));
   std::vector<std::pair<Shown, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     Shown shown = ShownOf(QuantityAt(i), u);
@@ -158,7 +173,17 @@ std::string TextState(const Report& r) {
   std::vector<std::string> reasons;
   // A reason shared by several quantities is written out once.
   const char* previous_reason = nullptr;
+  bool flammability_said = false;
   for (const auto& [shown, v] : lines) {
+    if (NotFlammable(v)) {
+      if (!flammability_said) {
+        rows.push_back({"", "lower explosive limit"});
+        reasons.push_back("none: " + NotFlammableText(*r.gas));
+      }
+      flammability_said = true;
+      previous_reason = nullptr;
+      continue;
+    }
     if (v.ok()) {
       rows.push_back({"", shown.label, TextNumber(v.value), shown.unit});
       reasons.emplace_back();
@@ -184,10 +209,32 @@ std::string VapourLine(const Report& r) {
     const Value v = Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, r.units);
     const std::string label =
         shown.label.rfind("vapour ", 0) == 0 ? shown.label.substr(7) : shown.label;
+    if (NotFlammable(v)) continue;  // the share of the LEL says so
     parts.push_back(v.ok() ? fmt::format("{} {} {}", label, TextNumber(v.value), shown.unit)
                            : fmt::format("{} {}", label, Reason(v)));
   }
   return fmt::format("vapour {}: {}", r.gas->vapour().name, fmt::join(parts, ", "));
+}
+
+// The reasons of a row's empty cells among states named `names`: one
+// reason when every empty cell has it, else each with its state's name.
+std::string CellReasons(const humidgas::Gas& gas, const std::vector<std::string>& names,
+                        const std::vector<Value>& values) {
+  const auto reason = [&](const Value& v) {
+    return NotFlammable(v) ? NotFlammableText(gas) : std::string(Reason(v));
+  };
+  std::vector<std::string> parts;
+  bool one_reason = true;
+  const Value* first = nullptr;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (values[k].ok()) continue;
+    if (!first) first = &values[k];
+    one_reason = one_reason && values[k].status == first->status;
+    parts.push_back(fmt::format("{}: {}", names[k], reason(values[k])));
+  }
+  if (!first) return "";
+  if (one_reason) return reason(*first);
+  return fmt::format("{}", fmt::join(parts, "; "));
 }
 
 // Whether quantity `i` is empty for the same reason in every row: then the
@@ -226,7 +273,8 @@ std::vector<std::string> SharedNotes(const Report& r) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (int i = 0; i < kQuantityCount; ++i) {
     if (!EmptyInEveryRow(r, i)) continue;
-    const std::string reason = Reason(r.rows.front().state.values[i]);
+    const Value& v = r.rows.front().state.values[i];
+    const std::string reason = NotFlammable(v) ? NotFlammableText(*r.gas) : Reason(v);
     auto it = std::find_if(groups.begin(), groups.end(),
                            [&](const auto& g) { return g.first == reason; });
     if (it == groups.end()) it = groups.insert(groups.end(), {reason, {}});
@@ -254,10 +302,11 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   const Row& first = r.rows.front();
   const Input humidity = first.humidity;
   std::vector<std::string> fixed;
-  for (Input in : {Input::kT, Input::kP, humidity}) {
-    if (in == sweep.input) continue;
-    const double value = in == Input::kT ? first.t : in == Input::kP ? first.p : first.value;
-    fixed.push_back(Given(in, value, u));
+  const Input inputs[] = {Input::kT, Input::kP, humidity};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (inputs[k] == sweep.input) continue;
+    const double value = k == 0 ? first.t : k == 1 ? first.p : first.value;
+    fixed.push_back(Given(inputs[k], value, u, first.given[k]));
   }
   const InputInfo& swept = Info(sweep.input);
   std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n\n", Heading(r),
@@ -446,33 +495,173 @@ const char* SiTemperatureKey() { return Info(Input::kT).key; }
 const char* SiPressureKey() { return Info(Input::kP).key; }
 const char* SiInputKey(humidgas::Input in) { return Info(FromApi(in)).key; }
 
-static std::string BuildRangesText() {
-  std::vector<std::vector<std::string>> rows = {
-      {"", "substances", "class", "correlation", "from °C", "to °C"}};
-  std::vector<std::string> tails = {""};
-  const auto bound = [](double v) { return std::isfinite(v) ? TextNumber(v) : std::string(kNoValue); };
-  for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
-    std::vector<std::string> names;
-    for (const humidgas::Substance& s : humidgas::Substances())
-      if (std::string_view(s.class_name) == r.class_name) names.push_back(s.name);
-    rows.push_back({"", fmt::format("{}", fmt::join(names, ", ")), r.class_name,
-                    humidgas::CorrelationName(r.correlation), bound(r.t_min_C), bound(r.t_max_C)});
-    tails.push_back(r.basis);
-  }
-  return "Ranges of the correlations (outside, or where a value comes out negative or not finite, "
-         "a quantity reads \"" +
-         std::string(humidgas::ReasonText(humidgas::Status::kOutsideRange)) +
-         "\"; inputs are never refused for their range):\n" +
-         TextColumns(rows,
-                     {Align::kLeft, Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight,
-                      Align::kRight},
-                     tails);
+namespace {
+
+// The substances a class answers for: "water, steam".
+std::vector<std::string> SubstancesOf(const char* class_name) {
+  std::vector<std::string> names;
+  for (const humidgas::Substance& s : humidgas::Substances())
+    if (std::string_view(s.class_name) == class_name) names.push_back(s.name);
+  return names;
 }
 
-// Built once: the help of every command that takes a state holds it.
-std::string RangesText() {
-  static const std::string text = BuildRangesText();
-  return text;
+std::string TextRanges(bool verbose) {
+  const auto bound = [](double v) {
+    return std::isfinite(v) ? TextNumber(v) : std::string(kNoValue);
+  };
+  // Two heading lines: the range over its pair of columns, then the columns.
+  std::vector<std::vector<std::string>> rows = {
+      {"", "", "", "used", "", "within 5 %", ""},
+      {"", "substances", "correlation", "from °C", "to °C", "from °C", "to °C"}};
+  std::vector<std::string> tails = {"",
+                                    "where the bounds come from; the reference checked against"};
+  if (verbose) {
+    rows[0].insert(rows[0].begin() + 2, "");
+    rows[1].insert(rows[1].begin() + 2, "class");
+  }
+  for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
+    std::vector<std::string> row = {
+        "", fmt::format("{}", fmt::join(SubstancesOf(r.class_name), ", ")),
+        humidgas::CorrelationName(r.correlation), bound(r.t_min_C), bound(r.t_max_C)};
+    if (verbose) row.insert(row.begin() + 2, r.class_name);
+    std::string tail = r.basis;
+    if (!r.checked) {
+      row.insert(row.end(), {kNoValue, kNoValue});
+      tail += "; not checked";
+    } else {
+      const humidgas::CheckedRange& c = *r.checked;
+      if (c.within)
+        row.insert(row.end(), {TextNumber(c.within_min_C), TextNumber(c.within_max_C)});
+      else
+        row.insert(row.end(), {"none", kNoValue});
+      tail += fmt::format("; {} over {} to {} °C", c.reference, TextNumber(c.sampled_min_C),
+                          TextNumber(c.sampled_max_C));
+    }
+    rows.push_back(std::move(row));
+    tails.push_back(std::move(tail));
+  }
+  std::vector<Align> align = {Align::kLeft, Align::kLeft, Align::kLeft, Align::kRight,
+                              Align::kRight, Align::kRight, Align::kRight};
+  if (verbose) align.insert(align.begin() + 2, Align::kLeft);
+  return fmt::format(
+             "Ranges of the correlations. Outside the range a formula is used over, or where a "
+             "value comes out negative or not finite, a quantity reads \"{}\". Outside the range "
+             "where it lies within 5 % of an independent reference (docs/accuracy.md), the number "
+             "stays, with a note. Inputs are never refused for their range.\n\n",
+             humidgas::ReasonText(humidgas::Status::kOutsideRange)) +
+         TextColumns(rows, align, tails);
+}
+
+// A bound of a range, null where there is none.
+Json Bound(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+std::string JsonRanges() {
+  Json list = Json::array();
+  for (const humidgas::CorrelationRange& r : humidgas::CorrelationRanges()) {
+    Json j;
+    j["substances"] = SubstancesOf(r.class_name);
+    j["class"] = r.class_name;
+    j["correlation"] = humidgas::CorrelationName(r.correlation);
+    j["t_min_C"] = Bound(r.t_min_C);
+    j["t_max_C"] = Bound(r.t_max_C);
+    j["basis"] = r.basis;
+    if (!r.checked) {
+      j["checked"] = nullptr;
+    } else {
+      const humidgas::CheckedRange& c = *r.checked;
+      Json checked;
+      checked["sampled_min_C"] = c.sampled_min_C;
+      checked["sampled_max_C"] = c.sampled_max_C;
+      checked["within_5_percent"] = c.within;
+      checked["within_min_C"] = c.within ? Json(c.within_min_C) : Json(nullptr);
+      checked["within_max_C"] = c.within ? Json(c.within_max_C) : Json(nullptr);
+      checked["largest_deviation_percent"] = c.largest_deviation_percent;
+      checked["mean_deviation_percent"] = c.mean_deviation_percent;
+      checked["reference"] = c.reference;
+      checked["page"] = std::string("docs/accuracy.md#") + c.anchor;
+      j["checked"] = std::move(checked);
+    }
+    list.push_back(std::move(j));
+  }
+  Json out;
+  out["outside_reason"] = humidgas::ReasonText(humidgas::Status::kOutsideRange);
+  out["ranges"] = std::move(list);
+  return out.dump(2) + "\n";
+}
+
+}  // namespace
+
+std::string FormatRanges(Format format, bool verbose) {
+  if (format == Format::kJson) return JsonRanges();
+  return TextRanges(verbose);
+}
+
+std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<StateColumn>& states,
+                       const std::vector<ExtraRow>& extra) {
+  std::vector<std::string> names;
+  for (const StateColumn& s : states) names.push_back(s.name);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> tails;
+  std::vector<std::string> heading = {"", ""};
+  heading.insert(heading.end(), names.begin(), names.end());
+  rows.push_back(std::move(heading));
+  tails.emplace_back();
+  std::string previous_tail;  // a reason shared by consecutive rows is written out once
+  // label, unit, then a value per state, shown in `u`.
+  const auto add = [&](const std::string& label, const std::string& unit, Dimension d,
+                       const std::vector<Value>& values) {
+    std::vector<std::string> row = {"", label};
+    std::vector<Value> shown;
+    for (const Value& v : values) {
+      shown.push_back(Converted(v, d, u));
+      row.push_back(v.ok() ? TextNumber(shown.back().value) : kNoValue);
+    }
+    row.push_back(unit);
+    const std::string tail = CellReasons(gas, names, values);
+    const bool repeated = !tail.empty() && tail == previous_tail;
+    previous_tail = tail;
+    rows.push_back(std::move(row));
+    tails.push_back(repeated ? std::string(kNoValue) + " as above" : tail);
+  };
+  std::vector<Value> t, p;
+  for (const StateColumn& s : states) {
+    t.push_back(Value::Of(s.row.state.conditions.t));
+    p.push_back(Value::Of(s.row.state.conditions.p));
+  }
+  add(Info(Input::kT).label, InputUnit(Input::kT, u), Dimension::kTemperature, t);
+  add(Info(Input::kP).label, InputUnit(Input::kP, u), Dimension::kPressureBar, p);
+  for (int i = 0; i < kQuantityCount; ++i) {
+    const Shown shown = ShownOf(QuantityAt(i), u);
+    std::vector<Value> values;
+    for (const StateColumn& s : states) values.push_back(s.row.state.values[i]);
+    add(shown.label, shown.unit, shown.dimension, values);
+  }
+  for (const ExtraRow& e : extra)
+    add(e.label, UnitText(e.dimension, u, e.si_unit), e.dimension, e.values);
+  std::vector<Align> align(rows.front().size() + 1, Align::kRight);
+  align[0] = align[1] = align.back() = Align::kLeft;
+  return TextColumns(rows, align, tails) + "\n" + VapourLine({&gas, u, {}}) + "\n";
+}
+
+std::string TextStatesNotes(const humidgas::Gas& gas, Units u,
+                            const std::vector<StateColumn>& states) {
+  // Each note once, naming its states unless every state carries it.
+  std::string out;
+  std::vector<std::pair<std::string, std::vector<std::string>>> notes;
+  for (const StateColumn& s : states)
+    for (const NoteLine& n : NotesOf(gas, s.row, u)) {
+      auto it = std::find_if(notes.begin(), notes.end(),
+                             [&](const auto& note) { return note.first == n.text; });
+      if (it == notes.end()) it = notes.insert(notes.end(), {n.text, {}});
+      it->second.push_back(s.name);
+    }
+  for (const auto& [text, of] : notes) {
+    if (of.size() == states.size())
+      out += fmt::format("note: {}\n", text);
+    else
+      out += fmt::format("note ({}): {}\n", fmt::join(of, ", "), text);
+  }
+  return out;
 }
 
 std::string TextColumns(const std::vector<std::vector<std::string>>& rows,

@@ -26,6 +26,9 @@ struct Row {
   humidgas::State state;
   double t = 0, p = 0, value = 0;  ///< t, p and the humidity input in the report's units
   Input humidity = Input::kRh;
+  /// Whether t, p and the humidity input were given: a text header echoes a
+  /// given number in full, and a default in six digits.
+  std::array<bool, 3> given = {true, true, true};
 };
 
 /// Everything a state or table output shows.
@@ -33,6 +36,8 @@ struct Report {
   const humidgas::Gas* gas = nullptr;
   Units units;
   std::vector<Row> rows;
+  /// Text names the class that answers (JSON always does).
+  bool verbose = false;
 };
 
 /// The state of `gas` at t, p and the humidity input `value`, all given in
@@ -54,8 +59,10 @@ struct NoteLine {
 };
 std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u);
 
-/// The range table of the correlations, as --help prints it.
-std::string RangesText();
+/// The range table of the correlations, both ranges of each: where its
+/// formula is used and where it was checked, as `humidgas ranges` prints it
+/// (text or JSON); `verbose` adds each row's class to the text.
+std::string FormatRanges(Format format, bool verbose = false);
 
 /// The swept input of a table and its range as given.
 struct SweepInfo {
@@ -76,6 +83,29 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
 /// Every substance with its names, code, class, description number,
 /// molecular weight and boiling point.
 std::string FormatList(Format format);
+
+/// One state of several shown side by side, headed by its name ("inlet").
+struct StateColumn {
+  std::string name;
+  Row row;
+};
+/// A row of numbers the states carry besides their quantities (a flow): a
+/// value per state in the library's unit `si_unit` of `dimension`.
+struct ExtraRow {
+  std::string label;
+  const char* si_unit;
+  Dimension dimension;
+  std::vector<humidgas::Value> values;
+};
+/// States of `gas` side by side, as text: a column per state, a row per
+/// input, quantity and extra row, each row's unit after its numbers and the
+/// reasons for its empty cells beside it; then the vapour's constants.
+std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<StateColumn>& states,
+                       const std::vector<ExtraRow>& extra = {});
+/// The notes of those states, a "note: " line each, once, with the states
+/// it concerns when not all carry it.
+std::string TextStatesNotes(const humidgas::Gas& gas, Units u,
+                            const std::vector<StateColumn>& states);
 
 enum class Align { kLeft, kRight };
 /// `rows` of cells laid out in columns two spaces apart, each as wide as its

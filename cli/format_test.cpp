@@ -147,8 +147,7 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   // Heading, vapour, blank, two heading rows, two rows, blank, then what both
   // rows share, written once: water has no LEL.
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[8], "every row: lel: not available (the safety source lists the vapour as "
-                      "non-flammable)");
+  EXPECT_EQ(lines[8], "every row: lel: water is not flammable");
   // The columns end where the heading row ends; the row's own reasons and
   // notes come after.
   auto width = [](const std::string& s) {

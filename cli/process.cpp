@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/units/flows.h"
 #include "humidgas/units/render.h"
 
 namespace humidgas::cli {
@@ -20,29 +21,6 @@ using humidgas::FlowUnit;
 using humidgas::Step;
 using humidgas::StepResult;
 using humidgas::Stream;
-
-constexpr double kPound = 0.45359237;  // kg (international pound)
-constexpr double kFoot = 0.3048;       // m
-
-// The units a flow is read in, each with its factor to the library's unit.
-struct FlowSpelling {
-  const char* text;
-  FlowUnit unit;
-  double to_library;
-};
-const FlowSpelling kFlowSpellings[] = {
-    {"kg/h", FlowUnit::kDryMassKgPerH, 1},
-    {"lb/h", FlowUnit::kDryMassKgPerH, kPound},
-    {"m3/h", FlowUnit::kActualM3PerH, 1},
-    {"m³/h", FlowUnit::kActualM3PerH, 1},
-    {"ft3/min", FlowUnit::kActualM3PerH, kFoot * kFoot * kFoot * 60},
-    {"ft³/min", FlowUnit::kActualM3PerH, kFoot * kFoot * kFoot * 60},
-    {"Nm3/h", FlowUnit::kNormalDryNm3PerH, 1},
-    {"Nm³/h", FlowUnit::kNormalDryNm3PerH, 1},
-};
-constexpr const char* kFlowAccepted =
-    "a number and its unit: kg/h or lb/h of dry carrier, m3/h or ft3/min of moist gas at the "
-    "stream's state, Nm3/h of dry carrier at 0 °C and 1.01325 bar (for example 1000kg/h)";
 
 using humidgas::internal::Lower;
 
@@ -56,24 +34,24 @@ bool HasCondensate(Step step) {
   return step == Step::kCool || step == Step::kCompress || step == Step::kMix;
 }
 
-// "1000 kg/h dry carrier, 850.2 m³/h, 776.4 Nm³/h".
-std::string FlowsText(const humidgas::Flows& f, Units u) {
-  const auto shown = [&](Dimension d, double v, const char* si_unit) {
-    return fmt::format("{} {}", TextNumber(ToShown(d, u, v)), UnitText(d, u, si_unit));
-  };
-  return fmt::format(
-      "flow: {} dry carrier, {} moist gas, {} Nm³/h dry carrier",
-      shown(Dimension::kMassFlow, f.dry_mass_kg_per_h, "kg/h"),
-      f.actual_m3_per_h.ok() ? shown(Dimension::kVolumeFlow, f.actual_m3_per_h.value, "m³/h")
-                             : std::string(humidgas::ReasonText(f.actual_m3_per_h.status)),
-      TextNumber(f.normal_dry_Nm3_per_h));
-}
-
-std::string StreamText(const std::string& name, const Stream& s, Units u) {
-  Report report{&s.gas(), u, {RowOf(s.state(), u)}};
-  std::string out = name + ": " + FormatState(report, Format::kText);
-  if (s.has_flow()) out += "\n" + FlowsText(*s.flows(), u) + "\n";
-  return out;
+// The flows of the streams as rows beside their states, when they have them.
+std::vector<ExtraRow> FlowRows(const std::vector<const Stream*>& streams) {
+  if (!streams.front()->has_flow()) return {};
+  ExtraRow dry{"flow of dry carrier", "kg/h", Dimension::kMassFlow, {}};
+  ExtraRow actual{"flow of moist gas", "m³/h", Dimension::kVolumeFlow, {}};
+  ExtraRow normal{"flow of dry carrier, normal", "Nm³/h", Dimension::kNone, {}};
+  for (const Stream* s : streams) {
+    if (!s->has_flow()) {
+      for (ExtraRow* row : {&dry, &actual, &normal})
+        row->values.push_back(humidgas::Value::None(humidgas::Status::kNotAvailable));
+      continue;
+    }
+    const humidgas::Flows& f = *s->flows();
+    dry.values.push_back(humidgas::Value::Of(f.dry_mass_kg_per_h));
+    actual.values.push_back(f.actual_m3_per_h);
+    normal.values.push_back(humidgas::Value::Of(f.normal_dry_Nm3_per_h));
+  }
+  return {dry, actual, normal};
 }
 
 [[noreturn]] void Refuse(const std::string& what, const std::invalid_argument& e) {
@@ -151,6 +129,8 @@ StreamInput ReadInlet(const StateOptions& o, Units u) {
   return in;
 }
 
+constexpr const char* kStepFormats = "text (default) or json";
+
 Format ProcessFormat(const std::string& text) {
   const Format f = ParseFormat(text);
   if (f == Format::kCsv)
@@ -158,9 +138,32 @@ Format ProcessFormat(const std::string& text) {
   return f;
 }
 
-std::string Print(const StepResult& r, Units u, Format f) {
+std::string Print(const StepResult& r, Units u, Format f, bool verbose) {
   if (f == Format::kJson) return ProcessJson(r, u).dump(2) + "\n";
-  return ProcessText(r, u);
+  return ProcessText(r, u, verbose);
+}
+
+// An outlet target, refused in words that name the option it was given with.
+double Target(const CLI::Option& option, const std::string& text, Input in, Units u) {
+  const Parsed parsed = TryParseNumber(text, in, u);
+  if (!parsed.ok())
+    throw InputError(fmt::format("{}: {}; give {}", option.get_name(false, true), parsed.problem,
+                                 Accepted(in, u)));
+  return parsed.value;
+}
+
+// Duties per hour in the unit --duty-unit names, if given.
+void ReadDutyUnit(Units& u, const CLI::Option& option, const std::string& text) {
+  if (option.count() > 0) u.duty = units::ParseDutyUnit(text, "--duty-unit");
+}
+
+CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
+  return app
+      .add_option("--duty-unit", text,
+                  "unit of the duties per hour, with a flow: " + units::DutyUnitsAccepted() +
+                      " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with "
+                      "--units ip)")
+      ->type_name("UNIT");
 }
 
 void AddChartOption(CLI::App& app, std::string& path) {
@@ -171,7 +174,7 @@ void AddChartOption(CLI::App& app, std::string& path) {
 }
 
 // The step's output, after its chart is written where --chart asked.
-std::string Finish(const StepResult& r, Units u, Format f, const CLI::Option* chart,
+std::string Finish(const StepResult& r, Units u, Format f, bool verbose, const CLI::Option* chart,
                    const std::string& chart_path) {
   if (chart->count() > 0) {
     if (chart_path.empty() || chart_path == "-")
@@ -180,7 +183,7 @@ std::string Finish(const StepResult& r, Units u, Format f, const CLI::Option* ch
     WriteFile(chart_path,
               humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si"));
   }
-  return Print(r, u, f);
+  return Print(r, u, f, verbose);
 }
 
 // heat, cool, saturate and compress: one inlet given as state's, and the
@@ -207,12 +210,12 @@ class OneInletCommand : public Command {
     return "";
   }
   void Define(CLI::App& app) override {
-    AddStateOptions(app, options_, false);
+    AddStateOptions(app, options_, false, kStepFormats);
     flow_ = app.add_option("--flow", flow_text_,
-                           "flow of the inlet: kg/h (or lb/h) of dry carrier, m3/h (or ft3/min) "
-                           "of moist gas, Nm3/h of dry carrier, for example 1000kg/h; without "
-                           "it results are per kg of dry carrier")
+                           "flow of the inlet, " + units::FlowAccepted() +
+                               "; without it results are per kg of dry carrier")
                 ->type_name("FLOW");
+    duty_ = AddDutyUnitOption(app, duty_text_);
     if (step_ == Step::kCompress) {
       to_ = app.add_option("--to-p", to_text_,
                            "outlet total pressure, bar (psia with --units ip), above 0")
@@ -233,10 +236,11 @@ class OneInletCommand : public Command {
     ProcessRequest request;
     request.step = step_;
     request.units = ParseUnits(options_.units, options_.kj);
+    ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     StreamInput inlet = ReadInlet(options_, u);
-    if (flow_->count() > 0) inlet.flow = ParseFlow(flow_text_, "--flow");
+    if (flow_->count() > 0) inlet.flow = units::ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
     const bool to = to_->count() > 0, to_rh = to_rh_ && to_rh_->count() > 0;
     if (step_ == Step::kSaturate && to == to_rh)
@@ -249,23 +253,19 @@ class OneInletCommand : public Command {
                                        : "--to T, the outlet temperature"));
     if (to_rh) {
       request.to_rh = true;
-      request.target = ParseNumber(to_rh_text_, Input::kRh, u);
+      request.target = Target(*to_rh_, to_rh_text_, Input::kRh, u);
     } else {
-      const Input in = step_ == Step::kCompress ? Input::kP : Input::kT;
-      const Parsed parsed = TryParseNumber(to_text_, in, u);
-      if (!parsed.ok())
-        throw InputError(fmt::format("{}: {}; give {}", to_->get_name(false, true),
-                                     parsed.problem, Accepted(in, u)));
-      request.target = parsed.value;
+      request.target = Target(*to_, to_text_, step_ == Step::kCompress ? Input::kP : Input::kT, u);
     }
-    return Finish(RunProcess(gas, request), u, format, chart_, chart_path_);
+    return Finish(RunProcess(gas, request), u, format, options_.verbose, chart_, chart_path_);
   }
 
  private:
   Step step_;
   StateOptions options_;
-  std::string flow_text_, to_text_, to_rh_text_, chart_path_;
-  CLI::Option *flow_ = nullptr, *to_ = nullptr, *to_rh_ = nullptr, *chart_ = nullptr;
+  std::string flow_text_, to_text_, to_rh_text_, chart_path_, duty_text_;
+  CLI::Option *flow_ = nullptr, *to_ = nullptr, *to_rh_ = nullptr, *chart_ = nullptr,
+              *duty_ = nullptr;
 };
 
 class MixCommand : public Command {
@@ -287,9 +287,11 @@ class MixCommand : public Command {
         ->type_name("STREAM")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    AddFormatOption(app, format_);
+    AddFormatOption(app, format_, kStepFormats);
     AddUnitsOption(app, units_);
     app.add_flag("--kj", kj_, "enthalpies per kg in kJ (SI only)");
+    duty_ = AddDutyUnitOption(app, duty_text_);
+    AddVerboseOption(app, verbose_);
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
@@ -298,6 +300,7 @@ class MixCommand : public Command {
     ProcessRequest request;
     request.step = Step::kMix;
     request.units = ParseUnits(units_, kj_);
+    ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
     double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
@@ -307,51 +310,18 @@ class MixCommand : public Command {
           "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
           "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
     for (const std::string& s : streams_) request.inlets.push_back(ParseStream(s, u, p));
-    return Finish(RunProcess(gas, request), u, format, chart_, chart_path_);
+    return Finish(RunProcess(gas, request), u, format, verbose_, chart_, chart_path_);
   }
 
  private:
   std::string gas_ = "air", vapour_ = "water", format_ = "text", units_ = "si", p_text_,
-              chart_path_;
-  CLI::Option *p_ = nullptr, *chart_ = nullptr;
+              chart_path_, duty_text_;
+  CLI::Option *p_ = nullptr, *chart_ = nullptr, *duty_ = nullptr;
   std::vector<std::string> streams_;
-  bool kj_ = false;
+  bool kj_ = false, verbose_ = false;
 };
 
 }  // namespace
-
-Flow ParseFlow(std::string_view text, const char* option) {
-  const auto refuse = [&](const std::string& problem) {
-    throw InputError(
-        fmt::format("{}: \"{}\" {}; give {}", option, Echo(text), problem, kFlowAccepted));
-  };
-  // The longest spelling the text ends with ("Nm3/h" before "m3/h").
-  const FlowSpelling* spelling = nullptr;
-  std::size_t split = text.size();
-  const std::string lower = Lower(text);
-  for (const FlowSpelling& f : kFlowSpellings) {
-    const std::string unit = Lower(f.text);
-    if (lower.size() >= unit.size() &&
-        lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0 &&
-        (!spelling || unit.size() > std::string_view(spelling->text).size())) {
-      spelling = &f;
-      split = text.size() - unit.size();
-    }
-  }
-  if (!spelling) {
-    std::size_t digits = text.size();
-    while (digits > 0 && !(text[digits - 1] >= '0' && text[digits - 1] <= '9')) --digits;
-    refuse(digits == text.size() ? std::string("has no unit")
-                                 : fmt::format("has an unknown unit (\"{}\")",
-                                               Echo(text.substr(digits))));
-  }
-  std::string_view number = text.substr(0, split);
-  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
-  // Any finite number: the library judges the sign.
-  const Parsed parsed = TryParseNumber(number, Input::kH);
-  if (!parsed.ok()) refuse(fmt::format("has no valid number ({})", parsed.problem));
-  return {parsed.value * spelling->to_library, spelling->unit};
-}
 
 StreamInput ParseStream(std::string_view text, Units u, double default_p) {
   const auto refuse = [&](const std::string& problem) {
@@ -364,9 +334,7 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
   const auto number = [&](std::string_view part, Input in) {
     const Parsed parsed = TryParseNumber(part, in, u);
     if (!parsed.ok())
-      refuse(fmt::format("has no valid {} ({})",
-                         IsHumidity(in) ? humidgas::Info(ToApi(in)).label : Info(in).what,
-                         parsed.problem));
+      refuse(fmt::format("has no valid {} ({})", Info(in).label, parsed.problem));
     return parsed.value;
   };
   std::vector<std::string_view> parts;
@@ -390,7 +358,7 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
         equals == std::string_view::npos ? part : part.substr(equals + 1);
     if (key == "flow") {
       if (s.flow) refuse("gives flow twice");
-      s.flow = ParseFlow(value, "--stream flow");
+      s.flow = units::ParseFlow(value, "--stream flow");
       continue;
     }
     if (key == "p") {
@@ -430,15 +398,22 @@ nlohmann::ordered_json ProcessJson(const humidgas::Gas& gas, const ProcessReques
   return ProcessJson(RunProcess(gas, request), request.units);
 }
 
-std::string ProcessText(const StepResult& r, Units u) {
-  std::string out;
-  if (r.step == Step::kMix) {
-    for (std::size_t i = 0; i < r.inlets.size(); ++i)
-      out += StreamText(fmt::format("inlet {}", i + 1), r.inlets[i], u) + "\n";
-  } else {
-    out += StreamText("inlet", r.inlets.front(), u) + "\n";
+std::string ProcessText(const StepResult& r, Units u, bool verbose) {
+  const humidgas::Gas& gas = r.outlet.gas();
+  std::string out = fmt::format("{}: {} in {}", humidgas::StepName(r.step), gas.vapour().name,
+                                gas.carrier().name);
+  if (verbose) out += ", answered by " + gas.LegacyDescription();
+  out += "\n\n";
+  std::vector<StateColumn> states;
+  std::vector<const Stream*> streams;
+  for (std::size_t i = 0; i < r.inlets.size(); ++i) {
+    states.push_back({r.inlets.size() > 1 ? fmt::format("inlet {}", i + 1) : "inlet",
+                      RowOf(r.inlets[i].state(), u)});
+    streams.push_back(&r.inlets[i]);
   }
-  out += StreamText("outlet", r.outlet, u) + "\n";
+  states.push_back({"outlet", RowOf(r.outlet.state(), u)});
+  streams.push_back(&r.outlet);
+  out += TextStates(gas, u, states, FlowRows(streams)) + "\n";
 
   const Units du = DutyUnits(u);
   const bool hourly = r.dry_mass_kg_per_h.has_value();
@@ -474,7 +449,8 @@ std::string ProcessText(const StepResult& r, Units u) {
                      hourly ? "" : "; per kg of dry carrier, without a flow");
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft,
                             Align::kRight, Align::kLeft});
-  if (!r.notes.empty()) out += "\n";
+  const std::string state_notes = TextStatesNotes(gas, u, states);
+  if (!r.notes.empty() || !state_notes.empty()) out += "\n" + state_notes;
   for (humidgas::ProcessNote n : r.notes)
     out += fmt::format("note: {}\n", humidgas::ProcessNoteText(n));
   return out;

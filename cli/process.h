@@ -17,6 +17,7 @@
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/process/steps.h"
+#include "humidgas/units/flows.h"
 
 namespace humidgas::cli {
 
@@ -40,12 +41,8 @@ struct ProcessRequest {
   Units units;
 };
 
-/// A flow as the calculator reads it: a number and its unit, "1000kg/h",
-/// "500Nm3/h", "800m3/h", "2000lb/h" or "300ft3/min" (actual), in any
-/// unit system. The value is converted to kg/h, m³/h or Nm³/h; its sign
-/// is left to the library to judge.
-/// @throws InputError for anything else, naming `option`.
-humidgas::Flow ParseFlow(std::string_view text, const char* option);
+/// A flow as the calculator reads it (humidgas/units/flows.h).
+using units::ParseFlow;
 
 /// A --stream of mix: "T,RH" or "T,INPUT=VALUE", then ",flow=FLOW" and
 /// optionally ",p=P", in `u` (for example "35,rh=40,flow=1000kg/h"); without
@@ -68,9 +65,9 @@ nlohmann::ordered_json ProcessJson(const humidgas::StepResult& result, Units u);
 /// @throws InputError as RunProcess.
 nlohmann::ordered_json ProcessJson(const humidgas::Gas& gas, const ProcessRequest& request);
 
-/// The step's result as text: each inlet and the outlet as state prints
-/// them, then the balance lines.
-std::string ProcessText(const humidgas::StepResult& result, Units u);
+/// The step's result as text: the inlets and the outlet side by side, a
+/// column each, then the balance; `verbose` names the answering class.
+std::string ProcessText(const humidgas::StepResult& result, Units u, bool verbose = false);
 
 /// The row of a stream's state, its inputs shown in `u`.
 Row RowOf(const humidgas::State& state, Units u);

@@ -1,9 +1,12 @@
 #include "cli/process.h"
 
 #include <algorithm>
+#include <sstream>
+#include <vector>
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace humidgas::cli {
@@ -215,15 +218,103 @@ TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
   }
 }
 
-TEST(ProcessText, ShowsEveryStreamAsStateDoesAndTheBalance) {
-  const humidgas::Gas gas("nitrogen", "toluene");
-  const ProcessRequest r = Request(Step::kCool, {Inlet(40, Input::kX, 50, kKgH)}, 5);
-  const std::string text = ProcessText(RunProcess(gas, r), {});
-  Report report{&gas, {}, {ComputeRow(gas, {}, 40, 1.01325, Input::kX, 50)}};
-  EXPECT_NE(text.find("inlet: " + FormatState(report, Format::kText)), std::string::npos) << text;
-  for (const char* fragment : {"outlet: toluene in nitrogen", "flow: 1000 kg/h dry carrier",
-                               "balance of cool", "  condensate ", "  recovery ", " kW\n"})
-    EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+// A text line's cells: what runs of two spaces or more part.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t at = line.find_first_not_of(' ');
+  while (at != std::string::npos) {
+    const std::size_t gap = line.find("  ", at);
+    cells.push_back(line.substr(at, gap == std::string::npos ? gap : gap - at));
+    at = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
+  }
+  return cells;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line of the side-by-side table that `label` starts.
+std::vector<std::string> RowOf(const std::vector<std::string>& lines, const std::string& label) {
+  for (const std::string& line : lines)
+    if (line.rfind("  " + label + "  ", 0) == 0) return Cells(line);
+  ADD_FAILURE() << "no row " << label;
+  return {};
+}
+
+TEST(ProcessText, ShowsTheStreamsSideBySideThenTheBalance) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(std::string(humidgas::StepName(c.request.step)) + " " + c.vapour);
+    const humidgas::Gas gas(c.carrier, c.vapour);
+    const humidgas::StepResult r = RunProcess(gas, c.request);
+    const std::string text = ProcessText(r, {});
+    const std::vector<std::string> lines = TextLines(text);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              fmt::format("{}: {} in {}", humidgas::StepName(r.step), c.vapour, c.carrier));
+    EXPECT_EQ(text.find("answered by"), std::string::npos);
+    std::vector<const humidgas::Stream*> streams;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < r.inlets.size(); ++i) {
+      streams.push_back(&r.inlets[i]);
+      names.push_back(r.inlets.size() > 1 ? fmt::format("inlet {}", i + 1) : "inlet");
+    }
+    streams.push_back(&r.outlet);
+    names.push_back("outlet");
+    EXPECT_EQ(Cells(lines[2]), names);
+    // A column per stream, each cell its state's number as state prints it.
+    std::vector<std::string> t = {"dry-bulb temperature"};
+    for (const humidgas::Stream* s : streams) t.push_back(TextNumber(s->state().conditions.t));
+    t.push_back("°C");
+    EXPECT_EQ(RowOf(lines, "dry-bulb temperature"), t);
+    using humidgas::Quantity;
+    for (Quantity q : {Quantity::kEnthalpy, Quantity::kAbsoluteHumidity, Quantity::kDensity}) {
+      const humidgas::QuantityInfo& info = humidgas::Info(q);
+      std::vector<std::string> expected = {info.label};
+      for (const humidgas::Stream* s : streams) expected.push_back(TextNumber(s->state()[q].value));
+      expected.push_back(info.unit);
+      EXPECT_EQ(RowOf(lines, info.label), expected);
+    }
+    if (streams.front()->has_flow()) {
+      std::vector<std::string> flow = {"flow of dry carrier"};
+      for (const humidgas::Stream* s : streams)
+        flow.push_back(TextNumber(s->flows()->dry_mass_kg_per_h));
+      flow.push_back("kg/h");
+      EXPECT_EQ(RowOf(lines, "flow of dry carrier"), flow);
+    }
+    // The balance below the table, the notes last.
+    const auto table_end = text.find("\nvapour " + std::string(c.vapour) + ": ");
+    const auto balance = text.find("\nbalance of " + std::string(humidgas::StepName(r.step)));
+    ASSERT_NE(table_end, std::string::npos) << text;
+    ASSERT_NE(balance, std::string::npos) << text;
+    EXPECT_LT(table_end, balance);
+    const auto note = text.find("\nnote");
+    if (note != std::string::npos) {
+      EXPECT_GT(note, balance) << text;
+    }
+    // The class only on request.
+    EXPECT_NE(ProcessText(r, {}, true).find(", answered by " + gas.LegacyDescription() + "\n"),
+              std::string::npos);
+  }
+}
+
+TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
+  // Only the cold inlet is below 0 °C.
+  const humidgas::Gas air("air", "water");
+  const std::string mix = ProcessText(
+      RunProcess(air, Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH),
+                                           Inlet(-10, Input::kRh, 50, kKgH)})),
+      {});
+  EXPECT_NE(mix.find("\nnote (inlet 2): below 0 °C"), std::string::npos) << mix;
+  EXPECT_EQ(mix.find("note: below 0 °C"), std::string::npos) << mix;
+  // Water's LEL: one reason for the row, not one per stream.
+  const std::string lel = "share of the lower explosive limit";
+  EXPECT_EQ(RowOf(TextLines(mix), lel),
+            (std::vector<std::string>{lel, "—", "—", "—", "% LEL", "water is not flammable"}));
+  EXPECT_EQ(mix.find("not available"), std::string::npos) << mix;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cli/process.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/process/steps.h"
+#include "humidgas/units/flows.h"
 
 namespace humidgas::cli {
 namespace {
@@ -33,6 +34,7 @@ constexpr char kFlow[] = "--flow";
 constexpr char kTo[] = "--to";
 constexpr char kToP[] = "--to-p";
 constexpr char kToRh[] = "--to-rh";
+constexpr char kDutyUnit[] = "--duty-unit";
 constexpr char kStream[] = "--stream";
 constexpr char kRange[] = "--range";
 constexpr char kPoint[] = "--point";
@@ -191,11 +193,18 @@ std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) 
   return ProcessJson(gas, request).dump(2) + "\n";
 }
 
+// The step's units, duties per hour in the unit asked for.
+Units StepUnitsOf(const Given& g) {
+  Units u = UnitsOf(g);
+  if (g.has(kDutyUnit)) u.duty = units::ParseDutyUnit(g.text(kDutyUnit), kDutyUnit);
+  return u;
+}
+
 // heat, cool, saturate and compress: one inlet and the outlet's target.
 std::string OneInletAnswer(Step step, const Given& g) {
   ProcessRequest request;
   request.step = step;
-  request.units = UnitsOf(g);
+  request.units = StepUnitsOf(g);
   const Units u = request.units;
   const humidgas::Gas gas = GasOf(g);
   StreamInput inlet = InletOf(g, u, false);
@@ -212,7 +221,11 @@ std::string OneInletAnswer(Step step, const Given& g) {
                                                          : "--to T, the outlet temperature"));
   if (to_rh) {
     request.to_rh = true;
-    request.target = ParseNumber(g.text(kToRh), Input::kRh, u);
+    const Parsed parsed = TryParseNumber(g.text(kToRh), Input::kRh, u);
+    if (!parsed.ok())
+      throw InputError(
+          fmt::format("{}: {}; give {}", kToRh, parsed.problem, Accepted(Input::kRh, u)));
+    request.target = parsed.value;
   } else {
     const Input in = step == Step::kCompress ? Input::kP : Input::kT;
     const Parsed parsed = TryParseNumber(g.text(to_key), in, u);
@@ -226,7 +239,7 @@ std::string OneInletAnswer(Step step, const Given& g) {
 std::string MixAnswer(const Given& g) {
   ProcessRequest request;
   request.step = Step::kMix;
-  request.units = UnitsOf(g);
+  request.units = StepUnitsOf(g);
   const Units u = request.units;
   const humidgas::Gas gas = GasOf(g);
   double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
@@ -277,6 +290,8 @@ const EndpointMap& Endpoints() {
     (*map)["/api/state"] = {"state", kJsonType, StateParams(), StateAnswer};
     (*map)["/api/list"] = {
         "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
+    (*map)["/api/ranges"] = {
+        "ranges", kJsonType, {}, [](const Given&) { return FormatRanges(Format::kJson); }};
     (*map)["/api/chart"] = {
         "chart",
         "image/svg+xml",
@@ -288,6 +303,7 @@ const EndpointMap& Endpoints() {
     for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
       std::vector<Param> params = StateParams();
       params.push_back(Option(kFlow));
+      params.push_back(Option(kDutyUnit));
       params.push_back(Option(step == Step::kCompress ? kToP : kTo));
       if (step == Step::kSaturate) params.push_back(Option(kToRh));
       const std::string name = humidgas::StepName(step);
@@ -298,7 +314,8 @@ const EndpointMap& Endpoints() {
         "mix",
         kJsonType,
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
-         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kKj, Kind::kSwitch)},
+         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kKj, Kind::kSwitch),
+         Option(kDutyUnit)},
         MixAnswer};
     TakeHelp(*map);
     return map;

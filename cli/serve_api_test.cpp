@@ -382,12 +382,12 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   ASSERT_EQ(reply.status, 200);
   const json options = json::parse(reply.body);
   const std::set<std::string> not_parameters = {"help", "format", "output", "process-file",
-                                                "chart"};
+                                                "chart", "verbose"};
   int paths = 0;
   for (const auto& command : MakeCommands()) {
     const std::string name = command->name();
     if (name == "table" || name == "serve") continue;
-    const bool step = name != "state" && name != "list" && name != "chart";
+    const bool step = name != "state" && name != "list" && name != "ranges" && name != "chart";
     const std::string path = (step ? "/api/process/" : "/api/") + name;
     SCOPED_TRACE(path);
     ASSERT_TRUE(options.contains(path));
@@ -413,7 +413,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
     }
     EXPECT_EQ(options[path]["parameters"], expected);
   }
-  EXPECT_EQ(paths, 8);
+  EXPECT_EQ(paths, 9);
   ASSERT_TRUE(options["inputs"].is_array());
   std::vector<std::string> inputs;
   for (const json& in : options["inputs"]) inputs.push_back(in["name"]);
@@ -453,11 +453,11 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
        "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
-           ", flow, to"},
+           ", flow, duty_unit, to"},
       {{"/api/process/mix", {{"t", "20"}}},
        400,
        "unknown parameter \"t\" for /api/process/mix; accepted: gas, vapour, p|pressure, "
-       "stream, units, kj"},
+       "stream, units, kj, duty_unit"},
       {{"/api/state", {{"a\nb", "1"}}},
        400,
        "unknown parameter \"a\\nb\" for /api/state; accepted: " + state_names},
@@ -473,7 +473,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
        404,
        "no such path \"/api/table\"; the page is /, the API /api/chart, /api/list, "
        "/api/process/compress, /api/process/cool, /api/process/heat, /api/process/mix, "
-       "/api/process/saturate, /api/state, /api/options"},
+       "/api/process/saturate, /api/ranges, /api/state, /api/options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Target(c.request));

@@ -443,10 +443,8 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
               {"text-anchor", "middle"},
               {"font-size", kSubtitleFont},
               {"fill", kMutedColour}},
-             fmt::format("absolute humidity and enthalpy per {} of dry {}; answered by {} "
-                         "(humidgas {})",
-                         chart.units.ip() ? "lb" : "kg", chart.gas->name, chart.component,
-                         HUMIDGAS_VERSION_STRING));
+             fmt::format("absolute humidity and enthalpy per {} of dry {} (humidgas {})",
+                         chart.units.ip() ? "lb" : "kg", chart.gas->name, HUMIDGAS_VERSION_STRING));
 }
 
 void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {

@@ -9,24 +9,21 @@
 
 #include "humidgas/internal/text.h"
 
+#include "humidgas/units/flows.h"
 #include "humidgas/units/inputs.h"
+#include "humidgas/units/internal/factors.h"
 
 namespace humidgas::units {
 namespace {
 
-// Exact by definition: the international pound and foot (1959), the
-// International Table Btu, standard gravity (CGPM 1901) behind the pound-force,
-// the inch, and 7000 grains to the pound.
-constexpr double kPound = 0.45359237;          // kg
-constexpr double kFoot = 0.3048;               // m
-constexpr double kInch = 0.0254;               // m
-constexpr double kBtu = 1055.05585262;         // J (International Table)
-constexpr double kStandardGravity = 9.80665;   // m/s²
-constexpr double kGrainsPerPound = 7000;
-constexpr double kPsi = kPound * kStandardGravity / (kInch * kInch);  // Pa, 6894.757293168...
+using humidgas::internal::kBtu;
+using humidgas::internal::kFoot;
+using humidgas::internal::kGrainsPerPound;
+using humidgas::internal::kHour;
+using humidgas::internal::kPound;
+using humidgas::internal::kPsi;
 constexpr double kFahrenheitPerKelvin = 1.8;
 constexpr double kFahrenheitAtZeroCelsius = 32;
-constexpr double kHour = 3600;  // s
 
 // The factor that turns the SI value of `d` into its IP value (temperatures
 // apart, which also have an offset).
@@ -93,6 +90,18 @@ const Names& NamesOf(Dimension d) {
 
 bool InKj(Dimension d, Units u) { return d == Dimension::kEnthalpy && !u.ip() && u.kj; }
 
+// A duty per hour in the unit chosen for it, whatever the system.
+bool InDutyUnit(Dimension d, Units u) {
+  return d == Dimension::kPower && u.duty != DutyUnit::kSystem;
+}
+
+// "Btu/h" as a key's ending: "Btu_per_h".
+std::string KeyOf(std::string unit) {
+  const auto slash = unit.find('/');
+  if (slash != std::string::npos) unit.replace(slash, 1, "_per_");
+  return unit;
+}
+
 }  // namespace
 
 Units ParseUnits(std::string_view text, bool kj) {
@@ -110,6 +119,7 @@ Units ParseUnits(std::string_view text, bool kj) {
 
 double ToShown(Dimension d, Units u, double si) {
   if (InKj(d, u)) return si / 1000;
+  if (InDutyUnit(d, u)) return si / KwPerDutyUnit(u.duty);
   if (!u.ip()) return si;
   if (d == Dimension::kTemperature) return si * kFahrenheitPerKelvin + kFahrenheitAtZeroCelsius;
   return si * IpPerSi(d);
@@ -117,6 +127,7 @@ double ToShown(Dimension d, Units u, double si) {
 
 double FromShown(Dimension d, Units u, double shown) {
   if (InKj(d, u)) return shown * 1000;
+  if (InDutyUnit(d, u)) return shown * KwPerDutyUnit(u.duty);
   if (!u.ip()) return shown;
   if (d == Dimension::kTemperature)
     return (shown - kFahrenheitAtZeroCelsius) / kFahrenheitPerKelvin;
@@ -125,23 +136,26 @@ double FromShown(Dimension d, Units u, double shown) {
 
 std::string UnitText(Dimension d, Units u, const char* si_unit) {
   if (InKj(d, u)) return "kJ/kg";
+  if (InDutyUnit(d, u)) return DutyUnitText(u.duty);
   if (!u.ip() || d == Dimension::kNone) return si_unit;
   return NamesOf(d).ip_unit;
 }
 
 std::string UnitWords(Dimension d, Units u, const char* si_words) {
   if (InKj(d, u)) return "kJ per kg of dry carrier";
+  if (InDutyUnit(d, u)) return DutyUnitText(u.duty);
   if (!u.ip() || d == Dimension::kNone) return si_words;
   return NamesOf(d).ip_words;
 }
 
 std::string UnitKey(const char* si_key, Dimension d, Units u) {
   std::string key = si_key;
-  if (d == Dimension::kNone || (!u.ip() && !InKj(d, u))) return key;
+  if (d == Dimension::kNone || (!u.ip() && !InKj(d, u) && !InDutyUnit(d, u))) return key;
   const std::string ending = NamesOf(d).si_key;
   if (key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(),
                                                 ending) == 0)
     key.erase(key.size() - ending.size());
+  if (InDutyUnit(d, u)) return key + KeyOf(DutyUnitText(u.duty));
   return key + (InKj(d, u) ? "kJ_per_kg" : NamesOf(d).ip_key);
 }
 

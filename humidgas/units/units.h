@@ -12,11 +12,16 @@ namespace humidgas::units {
 /// bar, kPa, g/kg, J/kg, ...); every conversion to other units is here.
 enum class UnitSystem { kSi, kIp };
 
-/// How the numbers of one output are shown: the system, and for SI whether
-/// enthalpies per kg are in kJ.
+/// The unit duties per hour are shown in: the system's (kW, Btu/h), or one
+/// chosen whatever the system (humidgas/units/flows.h reads it).
+enum class DutyUnit : unsigned char { kSystem, kKw, kW, kBtuPerH, kTonOfRefrigeration };
+
+/// How the numbers of one output are shown: the system, for SI whether
+/// enthalpies per kg are in kJ, and the unit of duties per hour.
 struct Units {
   UnitSystem system = UnitSystem::kSi;
   bool kj = false;  ///< enthalpies per kg in kJ (SI only)
+  DutyUnit duty = DutyUnit::kSystem;
   bool ip() const { return system == UnitSystem::kIp; }
 };
 
