@@ -1,5 +1,6 @@
 #include "cli/process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -319,6 +320,16 @@ class MixCommand : public Command {
 };
 
 }  // namespace
+
+std::vector<std::string> FlowUnitTexts() {
+  std::vector<std::string> texts;
+  for (const FlowSpelling& f : kFlowSpellings) {
+    const std::string_view text = f.text;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      texts.emplace_back(text);
+  }
+  return texts;
+}
 
 Flow ParseFlow(std::string_view text, const char* option) {
   const auto refuse = [&](const std::string& problem) {

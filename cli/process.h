@@ -46,6 +46,8 @@ struct ProcessRequest {
 /// is left to the library to judge.
 /// @throws InputError for anything else, naming `option`.
 humidgas::Flow ParseFlow(std::string_view text, const char* option);
+/// The units ParseFlow reads, each once in its ASCII spelling: "kg/h", "m3/h", ...
+std::vector<std::string> FlowUnitTexts();
 
 /// A --stream of mix: "T,RH" or "T,INPUT=VALUE", then ",flow=FLOW" and
 /// optionally ",p=P", in `u` (for example "35,rh=40,flow=1000kg/h"); without
