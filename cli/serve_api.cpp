@@ -349,13 +349,24 @@ int SwitchValue(std::string_view v) {
   return -1;
 }
 
+// How a value of unit type `d` in SI is shown in `u`: shown = si * scale +
+// offset (every conversion of the units layer is affine), for the page to
+// convert what its form holds when the units change.
+json Conversion(Dimension d, Units u) {
+  const double offset = ToShown(d, u, 0);
+  // Over 1000 units, so that the offset's rounding barely shows in the scale.
+  return {{"scale", (ToShown(d, u, 1000) - offset) / 1000}, {"offset", offset}};
+}
+
 ApiReply Options() {
+  const Units kIp{UnitSystem::kIp, false};
   json out = json::object();
   for (const auto& [path, e] : Endpoints()) {
     json params = json::array();
     for (const Param& p : e.params)
       params.push_back({{"name", p.names.back()},
                         {"names", p.names},
+                        {"option", p.spelling},
                         {"help", p.help},
                         {"switch", p.kind == Kind::kSwitch},
                         {"repeatable", p.kind == Kind::kRepeatable}});
@@ -371,9 +382,26 @@ ApiReply Options() {
         {{"name", info.name},
          {"label", info.label},
          {"humidity", IsHumidity(in)},
-         {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, {UnitSystem::kIp, false})}}}});
+         {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, kIp)}}},
+         {"keys", {InputKey(in, {}), InputKey(in, kIp)}},
+         {"to_ip", Conversion(info.dimension, kIp)}});
   }
   out["inputs"] = std::move(inputs);
+  // The label of every key a state's JSON can hold, in each unit system.
+  json quantities = json::array();
+  const Units kSiKj{UnitSystem::kSi, true};
+  const auto add_quantity = [&](const auto& info) {
+    const Dimension d = info.unit_type;
+    quantities.push_back({{"label", info.label},
+                          {"keys", {UnitKey(info.key, d, {}), UnitKey(info.key, d, kSiKj),
+                                    UnitKey(info.key, d, kIp)}},
+                          {"units", {UnitText(d, {}, info.unit), UnitText(d, kSiKj, info.unit),
+                                     UnitText(d, kIp, info.unit)}}});
+  };
+  for (int i = 0; i < kQuantityCount; ++i) add_quantity(Info(static_cast<Quantity>(i)));
+  for (int i = 0; i < kVapourQuantityCount; ++i) add_quantity(Info(static_cast<VapourQuantity>(i)));
+  out["quantities"] = std::move(quantities);
+  out["flow_units"] = units::FlowUnitNames();
   return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 

@@ -400,13 +400,17 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
     for (const CLI::Option* opt : sub->get_options()) {
       if (not_parameters.count(opt->get_lnames().front())) continue;
       std::vector<std::string> names = opt->get_snames();
+      std::string spelling;
+      for (const std::string& s : names) spelling += (spelling.empty() ? "-" : ",-") + s;
       for (std::string l : opt->get_lnames()) {
+        spelling += (spelling.empty() ? "--" : ",--") + l;
         std::replace(l.begin(), l.end(), '-', '_');
         names.push_back(l);
       }
       expected.push_back(
           {{"name", names.back()},
            {"names", names},
+           {"option", spelling},
            {"help", opt->get_description()},
            {"switch", opt->get_items_expected_max() == 0},
            {"repeatable", opt->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll}});
@@ -420,6 +424,14 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(inputs, (std::vector<std::string>{"t", "p", "rh", "x", "dew", "wet_bulb", "h", "ppmv",
                                               "vol", "mg_m3"}));
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
+  // The page converts its form with these: shown = si * scale + offset.
+  EXPECT_EQ(options["inputs"][0]["to_ip"], (json{{"scale", 1.8}, {"offset", 32.0}}));
+  EXPECT_EQ(options["inputs"][0]["keys"], (json{"t_C", "t_F"}));
+  const json& dew = options["quantities"][static_cast<int>(Quantity::kDewPoint)];
+  EXPECT_EQ(dew["label"], "dew point");
+  EXPECT_EQ(dew["keys"], (json{"dew_point_C", "dew_point_C", "dew_point_F"}));
+  EXPECT_EQ(dew["units"], (json{"°C", "°C", "°F"}));
+  EXPECT_EQ(options["flow_units"].front(), "kg/h");
 }
 
 // The server's own refusals, whole: names that are no parameter, switches

@@ -5,7 +5,12 @@ API, clicks the chart, builds a two-step process (heat, then saturate). The serv
 loopback port and is stopped with SIGTERM (SIGINT for a second one); both
 must end with status 0.
 
-usage: serve_browser_test.py HUMIDGAS [--screenshot FILE]
+Then a day's work: units switched with the form converted, one click per
+step with its unit in its label, flows, errors in the form's words, labels
+as words, no number wrapped and no sideways scroll at 375 px, and the state
+and process kept in the address (reloaded, back button, exports, copy).
+
+usage: serve_browser_test.py HUMIDGAS [--screenshot FILE] [--narrow-screenshot FILE]
 Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import json
@@ -68,12 +73,173 @@ def close(a, b, rel=2e-5):
     return abs(a - b) <= rel * max(abs(a), abs(b), 1e-12)
 
 
+def day_at_work(driver, wait, url, after, enter, shown_rows, step):
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select
+
+    def ready_count():
+        return int(driver.find_element(By.TAG_NAME, "body").get_attribute("data-ready") or 0)
+
+    def load(address):
+        driver.get(address)
+        wait.until(lambda d: ready_count() >= 1)
+
+    def value_of(field):
+        return driver.find_element(By.ID, field).get_attribute("value")
+
+    def error_text():
+        e = driver.find_element(By.ID, "error")
+        return e.text if e.is_displayed() else ""
+
+    def step_texts():
+        return [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#steps li")]
+
+    def chart_points():
+        return len(driver.find_elements(By.CSS_SELECTOR, "#chart circle.state-point"))
+
+    def select(field, value):
+        after(lambda: Select(driver.find_element(By.ID, field)).select_by_value(value))
+
+    # Units: the form is converted, so the state stays the same.
+    load(url)
+    si = get_json(url, "/api/state", {"t": "20", "p": "1.01325", "rh": "50"})
+    select("units", "ip")
+    if (value_of("t"), value_of("p"), value_of("value")) != ("68", "14.6959", "50"):
+        fail("20 °C, 1.01325 bar, 50 %% became %s, %s, %s in IP" %
+             (value_of("t"), value_of("p"), value_of("value")))
+    x_ip = float(shown_rows()["absolute_humidity_gr_per_lb"])
+    if not close(x_ip, si["state"]["absolute_humidity_g_per_kg"] * 7):
+        fail("switching to IP computed another state: %g gr/lb" % x_ip)
+    select("units", "si")
+    if (value_of("t"), value_of("p")) != ("20", "1.01325"):
+        fail("back in SI the form holds %s, %s" % (value_of("t"), value_of("p")))
+    if shown_rows()["absolute_humidity_g_per_kg"] != "%s" % shown_rows()[
+            "absolute_humidity_g_per_kg"] or not close(
+            float(shown_rows()["absolute_humidity_g_per_kg"]),
+            si["state"]["absolute_humidity_g_per_kg"]):
+        fail("back in SI the state changed")
+
+    # Errors name the form's fields, not the calculator's options.
+    for field, text, label in [("t", "", "Dry bulb"), ("value", "abc", "Relative humidity"),
+                               ("p", "-1", "Pressure")]:
+        old = value_of(field)
+        enter(field, text)
+        after(lambda: driver.find_element(By.ID, "compute").click())
+        message = error_text()
+        if not message.startswith(label) or "--" in message or "-t" in message:
+            fail("a refusal of %s reads %r" % (field, message))
+        if chart_points() != 0 or shown_rows():
+            fail("a refused state still shows a state or a point on the chart")
+        enter(field, old)
+    after(lambda: driver.find_element(By.ID, "compute").click())
+
+    # One click adds a step; steps carry their unit, and with a flow their
+    # flows and duties.
+    enter("flow", "1000")
+    Select(driver.find_element(By.ID, "flow-unit")).select_by_value("kg/h")
+    step("heat", "to", "30")
+    texts = step_texts()
+    if len(texts) != 2 or "heat to 30 °C" not in texts[1]:
+        fail("one click on heat gave %r" % texts)
+    step("saturate", "to_rh", "60")
+    texts = step_texts()
+    if len(texts) != 3 or "saturate to 60 %" not in texts[2]:
+        fail("saturating to 60 %% gave %r" % texts)
+    for t in texts[1:]:
+        if "kg/h" not in t or " kW" not in t:
+            fail("a step with a flow does not give kg/h and kW: " + t)
+    if chart_points() != 3:
+        fail("the chart shows %d points for three states" % chart_points())
+
+    # The chart always shows the state and the process: a click adds the
+    # clicked state to the process's points, a refusal takes it away.
+    frame = driver.find_element(By.CSS_SELECTOR, "#chart rect.plot-area")
+    after(lambda: ActionChainsOf(driver).move_to_element_with_offset(frame, -40, 40).click()
+          .perform())
+    if chart_points() != 4:
+        fail("after a click the chart shows %d points, not the process and the state" %
+             chart_points())
+    enter("value", "abc")
+    after(lambda: driver.find_element(By.ID, "compute").click())
+    if chart_points() != 3:
+        fail("after a refusal the chart shows %d points, not the process alone" % chart_points())
+
+    # The address holds the state, the units and the process.
+    enter("value", "5")
+    after(lambda: driver.find_element(By.ID, "compute").click())
+    address = driver.current_url
+    rows, steps = shown_rows(), step_texts()
+    enter("value", "7")
+    after(lambda: driver.find_element(By.ID, "compute").click())
+    if shown_rows() == rows:
+        fail("x = 7 g/kg shows the state of 5")
+    after(lambda: driver.back())
+    if shown_rows() != rows or step_texts() != steps or value_of("value") != "5":
+        fail("the back button does not return to the state before")
+    load(address)
+    if shown_rows() != rows or step_texts() != steps:
+        fail("the address %s does not reproduce the page" % address)
+
+    # Exports and copy.
+    import base64  # noqa: F401 (the exports are percent-encoded data addresses)
+    href = driver.find_element(By.ID, "state-csv").get_attribute("href")
+    csv_text = urllib.parse.unquote(href.split(",", 1)[1])
+    header, values = csv_text.splitlines()[:2]
+    if "dew_point_C" not in header.split(",") or len(header.split(",")) != len(values.split(",")):
+        fail("the state's CSV reads %r" % csv_text[:200])
+    href = driver.find_element(By.ID, "process-json").get_attribute("href")
+    process = json.loads(urllib.parse.unquote(href.split(",", 1)[1]))
+    if len(process) != 3 or process[1]["result"]["step"] != "heat":
+        fail("the process's JSON holds %r" % process)
+    href = driver.find_element(By.ID, "process-csv").get_attribute("href")
+    if len(urllib.parse.unquote(href.split(",", 1)[1]).splitlines()) != 4:
+        fail("the process's CSV is not a header and a row per state")
+    driver.find_element(By.ID, "copy-state").click()
+    copied = driver.find_element(By.TAG_NAME, "body").get_attribute("data-copied") or ""
+    if len(copied.splitlines()) != len(shown_rows()) or "\t" not in copied:
+        fail("the copy button copied %r" % copied[:200])
+
+    # A new gas clears the process, and says so.
+    select("gas", "nitrogen")
+    if step_texts() or not driver.find_element(By.ID, "notice").is_displayed():
+        fail("changing the carrier kept the process: %r" % step_texts())
+
+    # Labels read as words, each once; no number wraps; no sideways scroll
+    # at 375 px.
+    select("vapour", "acetone")
+    labels = [tr.find_elements(By.TAG_NAME, "td")[0].text
+              for tr in driver.find_elements(By.CSS_SELECTOR, "#quantities tbody tr")]
+    if len(set(labels)) != len(labels) or any("_" in l or l in ("lel",) for l in labels):
+        fail("the table's labels are not words each once: %r" % labels)
+    for width in (1400, 375):
+        driver.set_window_size(width, 1000)
+        time.sleep(0.3)
+        lines = driver.execute_script("""
+            return Array.from(document.querySelectorAll("#quantities td.value")).map((c) => {
+              const r = document.createRange(); r.selectNodeContents(c);
+              return r.getClientRects().length; });""")
+        if any(n > 1 for n in lines):
+            fail("a number wraps at %d px" % width)
+        overflow = driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        if overflow > 0:
+            fail("the page scrolls sideways by %d px at %d px wide" % (overflow, width))
+    driver.set_window_size(1400, 1050)
+
+
+def ActionChainsOf(driver):
+    from selenium.webdriver.common.action_chains import ActionChains
+    return ActionChains(driver)
+
+
 def main():
     args = sys.argv[1:]
     if not args:
         fail(__doc__)
     program = args[0]
     screenshot = args[args.index("--screenshot") + 1] if "--screenshot" in args else None
+    narrow_screenshot = (args[args.index("--narrow-screenshot") + 1]
+                         if "--narrow-screenshot" in args else None)
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -240,6 +406,13 @@ def main():
             driver.execute_script("window.scrollTo(0, 0)")
             time.sleep(0.3)
             driver.save_screenshot(screenshot)
+        if narrow_screenshot:
+            driver.set_window_size(375, 1300)
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
+            driver.save_screenshot(narrow_screenshot)
+            driver.set_window_size(1400, 1050)
+        day_at_work(driver, wait, url, after, enter, shown_rows, step)
     finally:
         if driver is not None:
             driver.quit()

@@ -1,29 +1,23 @@
 "use strict";
 // The page of humidgas serve: every number comes from the server's API,
-// which answers what the calculator prints.
-
-const UNITS = [  // key suffix, unit shown; longest first where one ends another
-  ["_mg_per_Nm3_dry", "mg/Nm³ dry"], ["_J_per_kg_K", "J/(kg·K)"], ["_kJ_per_kg_K", "kJ/(kg·K)"],
-  ["_Btu_per_lb_F", "Btu/(lb·°F)"], ["_Btu_per_h_ft_F", "Btu/(h·ft·°F)"], ["_kJ_per_kg", "kJ/kg"],
-  ["_J_per_kg", "J/kg"], ["_Btu_per_lb", "Btu/lb"], ["_g_per_kg", "g/kg"], ["_gr_per_lb", "gr/lb"],
-  ["_kg_per_m3", "kg/m³"], ["_lb_per_ft3", "lb/ft³"], ["_m3_per_kg", "m³/kg"],
-  ["_ft3_per_lb", "ft³/lb"], ["_mg_per_m3", "mg/m³"], ["_W_per_m_K", "W/(m·K)"],
-  ["_lb_per_ft_h", "lb/(ft·h)"], ["_Pa_s", "Pa·s"], ["_kPa", "kPa"], ["_psia", "psia"],
-  ["_bar", "bar"], ["_percent", "%"], ["_ppmv", "ppmv"], ["_C", "°C"], ["_F", "°F"],
-];
-// The unit of each input in each system ({si: {t: "°C", ...}, ip: {...}}),
-// as /api/options lists the inputs.
-let inputUnits = {si: {}, ip: {}};
+// which answers what the calculator prints. What the page shows (the state,
+// its units and the process) is kept in its address, so that a link
+// reproduces it and the back button returns to the one before.
 
 const $ = (id) => document.getElementById(id);
-let steps = [];       // the process: states in °C and g/kg
-let current = null;   // the state shown: {t, x} in °C and g/kg
 
-function splitKey(key) {
-  for (const [suffix, unit] of UNITS)
-    if (key.endsWith(suffix)) return [key.slice(0, -suffix.length).replace(/_/g, " "), unit];
-  return [key.replace(/_/g, " "), ""];
-}
+// From /api/options: each input by name ({label, units: {si, ip}, to_ip:
+// {scale, offset}, humidity}), the label of each key a state can hold, the
+// flow units, and the parameters of each endpoint.
+let inputs = {};
+let labels = {};
+let keyUnits = {};
+let endpoints = {};
+
+let steps = [];      // the process: [{t, x, op, label, json}], t and x in °C and g/kg
+let current = null;  // the state shown: {t, x, json}, or null after a refusal
+
+const NUMBER_FIELDS = ["t", "p", "value", "step-target", "flow"];
 
 function shown(v) {
   if (typeof v !== "number") return String(v);
@@ -33,10 +27,79 @@ function shown(v) {
   return text.includes("e") ? text.replace(/\.?0+e/, "e") : text.replace(/\.?0+$/, "");
 }
 
+function units() { return $("units").value; }
+
+// A value of input `name` between the library's SI unit and the units shown.
+function toUnits(name, si, system) {
+  const c = inputs[name] && inputs[name].to_ip;
+  return system === "ip" && c ? si * c.scale + c.offset : si;
+}
+function fromUnits(name, v, system) {
+  const c = inputs[name] && inputs[name].to_ip;
+  return system === "ip" && c ? (v - c.offset) / c.scale : v;
+}
+function unitOf(name) { return inputs[name] ? inputs[name].units[units()] : ""; }
+
+// The input whose unit a number field holds.
+function fieldInput(id) {
+  if (id === "value") return $("measure").value;
+  if (id === "step-target") return $("step-kind").selectedOptions[0].dataset.unit || "";
+  return id === "flow" ? "" : id;
+}
+
+// A field set by the page keeps the exact SI value behind its text, so that
+// switching the units back and forth gives the same state to the last bit.
+function setField(id, si) {
+  const e = $(id);
+  e.value = shown(toUnits(fieldInput(id), si, units()));
+  e.dataset.si = String(si);
+  e.dataset.shown = e.value;
+}
+function fieldSi(id, system) {
+  const e = $(id);
+  const text = e.value.trim();
+  if (e.dataset.shown !== undefined && text === e.dataset.shown) return Number(e.dataset.si);
+  const v = Number(text);
+  return text !== "" && Number.isFinite(v) ? fromUnits(fieldInput(id), v, system) : null;
+}
+// The text sent for a field: the exact value where the page set it.
+function fieldText(id) {
+  const e = $(id);
+  const text = e.value.trim();
+  if (e.dataset.shown !== undefined && text === e.dataset.shown)
+    return String(toUnits(fieldInput(id), Number(e.dataset.si), units()));
+  return text;
+}
+
+// ---- talking to the API ----
+
 function query(params) {
   const q = new URLSearchParams();
   for (const [k, v] of params) q.append(k, v);
   return q.toString();
+}
+
+// The form's label of the parameter an API message starts with ("-t,--temperature
+// needs a value", "--rh: ..."), so that a refusal names what the user sees.
+function fieldLabelOf(option) {
+  const name = option.split(",").pop().replace(/^-+/, "").replace(/-/g, "_");
+  for (const e of Object.values(endpoints))
+    for (const p of e.parameters)
+      if (p.option === option || p.names.includes(name)) {
+        const n = p.names;
+        if (n.includes("t")) return $("t-label").textContent;
+        if (n.includes("p")) return $("p-label").textContent;
+        if (n.includes("flow")) return "Flow";
+        if (inputs[n[0]] && inputs[n[0]].humidity) return $("value-label").textContent;
+        if (n.some((x) => x.startsWith("to"))) return $("target-label").textContent;
+      }
+  return null;
+}
+function inWords(message) {
+  const m = /^(-{1,2}[A-Za-z][\w-]*(?:,--[\w-]+)?)(:| )/.exec(message);
+  if (!m) return message;
+  const label = fieldLabelOf(m[1]);
+  return label ? label + (m[2] === ":" ? ":" : " ") + message.slice(m[0].length) : message;
 }
 
 async function api(path, params) {
@@ -45,7 +108,7 @@ async function api(path, params) {
   if (!res.ok) {
     let message = text;
     try { message = JSON.parse(text).error; } catch (e) { /* not JSON */ }
-    throw new Error(message);
+    throw new Error(inWords(message));
   }
   return text;
 }
@@ -54,48 +117,81 @@ function showError(message) {
   $("error").textContent = message || "";
   $("error").hidden = !message;
 }
+function showNotice(message) {
+  $("notice").textContent = message || "";
+  $("notice").hidden = !message;
+}
+
+// A field left empty or holding no number, named as the form names it.
+function checkFields(ids) {
+  for (const id of ids) {
+    const text = $(id).value.trim();
+    const label = (id === "t" ? $("t-label") : id === "p" ? $("p-label") :
+      id === "value" ? $("value-label") : $("target-label")).textContent;
+    if (text === "") throw new Error(label + ": give a value");
+    if (!Number.isFinite(Number(text))) throw new Error(label + ": \"" + text + "\" is not a number");
+  }
+}
 
 function baseParams() {
-  return [["gas", $("gas").value], ["vapour", $("vapour").value], ["units", $("units").value]];
+  return [["gas", $("gas").value], ["vapour", $("vapour").value], ["units", units()]];
 }
 
 function stateParams() {
-  return baseParams().concat([["t", $("t").value.trim()], ["p", $("p").value.trim()],
-                              [$("measure").value, $("value").value.trim()]]);
+  return baseParams().concat([["t", fieldText("t")], ["p", fieldText("p")],
+                              [$("measure").value, fieldText("value")]]);
 }
+
+function flowText() {
+  const text = $("flow").value.trim();
+  if (text === "") return null;
+  if (!Number.isFinite(Number(text)) || Number(text) <= 0)
+    throw new Error("Flow: give a number above 0, in " + $("flow-unit").value + ", or leave it empty");
+  return text + $("flow-unit").value;
+}
+
+// ---- the state ----
 
 function relabel() {
-  const u = inputUnits[$("units").value];
-  $("t-label").textContent = "Dry bulb, " + u.t;
-  $("p-label").textContent = "Pressure, " + u.p;
-  $("value-label").textContent = "Value, " + u[$("measure").value];
+  $("t-label").textContent = "Dry bulb, " + unitOf("t");
+  $("p-label").textContent = "Pressure, " + unitOf("p");
+  const m = inputs[$("measure").value];
+  $("value-label").textContent = m ? cap(m.label) + ", " + m.units[units()] : "Value";
+  const option = $("step-kind").selectedOptions[0];
+  $("step-target").disabled = option.value === "state";
+  $("target-label").textContent = option.dataset.unit ? "Target, " + unitOf(option.dataset.unit)
+                                                      : "Target";
 }
+function cap(s) { return s.charAt(0).toUpperCase() + s.slice(1); }
 
-// °C and g/kg to the units shown, and back.
-function toShown(t, x) {
-  return $("units").value === "ip" ? [t * 1.8 + 32, x * 7] : [t, x];
-}
-function fromShown(t, x) {
-  return $("units").value === "ip" ? [(t - 32) / 1.8, x / 7] : [t, x];
+// The words of a key ("dew_point_C": "dew point"), from the server's list.
+function labelOf(key) { return labels[key] || key.replace(/_/g, " "); }
+function unitOfKey(key) { return keyUnits[key] || ""; }
+
+// The rows of a state's answer: its inputs, then its quantities.
+function stateRows(json) {
+  const rows = [];
+  for (const [key, value] of Object.entries(json.inputs))
+    rows.push({key: key, label: labelOf(key) + " (given)", value: value});
+  for (const [key, value] of Object.entries(json.state))
+    if (!key.endsWith("_reason"))
+      rows.push({key: key, label: labelOf(key), value: value, reason: json.state[key + "_reason"]});
+  return rows;
 }
 
 function showState(json) {
   const body = $("quantities").tBodies[0];
   body.replaceChildren();
-  const add = (key, value, reason) => {
-    const [name, unit] = splitKey(key);
+  for (const r of stateRows(json)) {
     const row = body.insertRow();
-    row.dataset.key = key;
-    row.insertCell().textContent = name;
+    row.dataset.key = r.key;
+    row.insertCell().textContent = r.label;
     const cell = row.insertCell();
     cell.className = "value";
-    cell.textContent = value === null ? "—" : shown(value);
-    if (value === null && reason) cell.title = reason;
-    row.insertCell().textContent = value === null ? (reason || "") : unit;
-  };
-  for (const [key, value] of Object.entries(json.inputs)) add("input " + key, value);
-  for (const [key, value] of Object.entries(json.state))
-    if (!key.endsWith("_reason")) add(key, value, json.state[key + "_reason"]);
+    cell.textContent = r.value === null ? "—" : shown(r.value);
+    if (r.value === null && r.reason) cell.title = r.reason;
+    row.insertCell().textContent = r.value === null ? (r.reason || "") : unitOfKey(r.key);
+  }
   const notes = $("notes");
   notes.replaceChildren();
   for (const n of json.notes || []) {
@@ -105,42 +201,69 @@ function showState(json) {
     notes.appendChild(li);
   }
   const s = json.state;
-  const t = json.inputs.t_C !== undefined ? json.inputs.t_C : json.inputs.t_F;
-  const x = s.absolute_humidity_g_per_kg !== undefined ? s.absolute_humidity_g_per_kg
-                                                       : s.absolute_humidity_gr_per_lb;
-  const [tc, xc] = fromShown(t, x);
-  current = {t: tc, x: xc};
+  const ip = json.units === "ip";
+  const t = ip ? json.inputs.t_F : json.inputs.t_C;
+  const x = ip ? s.absolute_humidity_gr_per_lb : s.absolute_humidity_g_per_kg;
+  const system = ip ? "ip" : "si";
+  current = (typeof t === "number" && typeof x === "number")
+    ? {t: fromUnits("t", t, system), x: fromUnits("x", x, system), json: json} : null;
+  exportState();
 }
 
+function clearState() {
+  $("quantities").tBodies[0].replaceChildren();
+  $("notes").replaceChildren();
+  current = null;
+  exportState();
+}
+
+let chartRequest = 0;  // only the latest request's chart is shown
+
+// The chart of the process and the state shown (when it is not the last
+// state of the process already).
 async function drawChart() {
-  const params = baseParams().concat([["p", $("p").value.trim()]]);
-  const points = steps.length ? steps : (current ? [current] : []);
+  const mine = ++chartRequest;
+  const params = baseParams().concat([["p", fieldText("p")]]);
+  const points = steps.slice();
+  const last = steps[steps.length - 1];
+  if (current && !(last && last.t === current.t && last.x === current.x)) points.push(current);
   for (const pt of points) {
-    const [t, x] = toShown(pt.t, pt.x);
-    params.push(["point", t + ",x=" + x]);
+    const [t, x] = [toUnits("t", pt.t, units()), toUnits("x", pt.x, units())];
+    if (Number.isFinite(t) && Number.isFinite(x)) params.push(["point", t + ",x=" + x]);
   }
   if (steps.length >= 2) params.push(["process", "1"]);
+  let svg = "";
   try {
-    const svg = await api("/api/chart", params);
-    $("chart").innerHTML = svg;
+    svg = await api("/api/chart", params);
   } catch (e) {
-    showError(e.message);
+    if (mine === chartRequest) showError(e.message);
   }
+  if (mine !== chartRequest) return;
+  $("chart").innerHTML = svg;
+  $("chart").dataset.points = String(points.length);
 }
 
-async function compute() {
+function ready() {
+  document.body.dataset.ready = String(Number(document.body.dataset.ready || 0) + 1);
+}
+
+async function computeState() {
   try {
+    checkFields(["t", "p", "value"]);
     const json = JSON.parse(await api("/api/state", stateParams()));
     showError("");
     showState(json);
   } catch (e) {
     showError(e.message);
-    $("quantities").tBodies[0].replaceChildren();
-    $("notes").replaceChildren();
-    current = null;
+    clearState();
   }
+}
+
+async function compute(how) {
+  await computeState();
   await drawChart();
-  document.body.dataset.ready = String(Number(document.body.dataset.ready || 0) + 1);
+  remember(how);
+  ready();
 }
 
 // A click on the plot: its dry bulb and absolute humidity from the frame's
@@ -156,12 +279,121 @@ function chartClick(event) {
   if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return;
   // The Mollier form has the humidity along and the temperature up.
   const [ft, fh] = frame.dataset.form === "mollier" ? [fy, fx] : [fx, fy];
-  const [t, x] = toShown(tlo + ft * (thi - tlo), xlo + fh * (xhi - xlo));
-  $("t").value = shown(t);
+  const t = tlo + ft * (thi - tlo), x = xlo + fh * (xhi - xlo);
   $("measure").value = "x";
-  $("value").value = shown(x);
+  // Rounded as shown, so that the form holds what the state is computed from.
+  $("t").value = shown(toUnits("t", t, units()));
+  $("value").value = shown(toUnits("x", x, units()));
+  for (const id of ["t", "value"]) delete $(id).dataset.shown;
   relabel();
-  compute();
+  compute("push");
+}
+
+// ---- the process ----
+
+// A step's words: "heat to 45 °C", "saturate to 60 %".
+function stepWords(op) {
+  const option = stepOption(op);
+  if (!option) return op.kind;
+  const value = toUnits(option.dataset.unit, op.target, units());
+  return option.dataset.verb + " " + shown(value) + " " + unitOf(option.dataset.unit);
+}
+function stepOption(op) {
+  for (const o of $("step-kind").options)
+    if (o.value === op.kind && o.dataset.param === op.param) return o;
+  return null;
+}
+
+// The balance of a step, as its JSON names it: per kg, and with a flow the
+// flows and duties per hour.
+const BALANCE = /^(duty|condensate|evaporated|dry_mass|steam|water)/;
+function balance(json) {
+  const parts = [];
+  for (const [key, value] of Object.entries(json)) {
+    if (typeof value !== "number" || !BALANCE.test(key) || /^(latent|sensible)/.test(key)) continue;
+    const m = /^(.*?)_(kJ_per_kg|J_per_kg|Btu_per_lb|g_per_kg|gr_per_lb|kg_per_h|lb_per_h|kW|Btu_per_h)$/.exec(key);
+    if (!m) continue;
+    const unit = {kJ_per_kg: "kJ/kg", J_per_kg: "J/kg", Btu_per_lb: "Btu/lb", g_per_kg: "g/kg",
+                  gr_per_lb: "gr/lb", kg_per_h: "kg/h", lb_per_h: "lb/h", kW: "kW",
+                  Btu_per_h: "Btu/h"}[m[2]];
+    parts.push(m[1].replace(/_/g, " ") + " " + shown(value) + " " + unit);
+  }
+  return parts.join(", ");
+}
+
+// The flow of the next step's inlet: the dry carrier of the last step, or
+// the form's flow.
+function nextFlow() {
+  const last = steps[steps.length - 1];
+  if (last && last.json) {
+    if (typeof last.json.dry_mass_kg_per_h === "number") return last.json.dry_mass_kg_per_h + "kg/h";
+    if (typeof last.json.dry_mass_lb_per_h === "number") return last.json.dry_mass_lb_per_h + "lb/h";
+  }
+  return flowText();
+}
+
+// The last state taken through a process command: its outlet becomes the
+// state shown and the next point.
+async function runStep(op) {
+  const last = steps[steps.length - 1];
+  const option = stepOption(op);
+  const params = baseParams().concat([
+    ["t", String(toUnits("t", last.t, units()))], ["p", fieldText("p")],
+    ["x", String(toUnits("x", last.x, units()))],
+    [op.param, String(toUnits(option.dataset.unit, op.target, units()))]]);
+  const flow = nextFlow();
+  if (flow) params.push(["flow", flow]);
+  const json = JSON.parse(await api("/api/process/" + op.kind, params));
+  showState(json.outlet);
+  setField("t", current.t);
+  $("measure").value = "x";
+  relabel();
+  setField("value", current.x);
+  const sums = balance(json);
+  const words = stepWords(op);
+  return Object.assign({}, current, {op: op, label: sums ? words + ": " + sums : words, json: json});
+}
+
+function stateStep() {
+  return {t: current.t, x: current.x, op: {kind: "state", t: current.t, x: current.x},
+          label: "", json: null};
+}
+
+async function addStep() {
+  const option = $("step-kind").selectedOptions[0];
+  try {
+    if (steps.length >= 26) throw new Error("a process has at most 26 states (A to Z)");
+    if (option.value === "state") {
+      await computeState();
+      if (!current) throw new Error($("error").textContent || "no state to add");
+      steps.push(stateStep());
+    } else {
+      checkFields(["step-target"]);
+      const target = fieldSi("step-target", units());
+      const op = {kind: option.value, param: option.dataset.param, target: target};
+      // The first step starts at the state in the form.
+      if (steps.length === 0) {
+        await computeState();
+        if (!current) throw new Error($("error").textContent || "no state to start from");
+        steps.push(stateStep());
+      }
+      steps.push(await runStep(op));
+    }
+    showError("");
+  } catch (e) {
+    showError(e.message);
+  }
+  showSteps();
+  await drawChart();
+  remember("push");
+  ready();
+  document.body.dataset.steps = String(steps.length);
+}
+
+function clearSteps(notice) {
+  steps = [];
+  showSteps();
+  showNotice(notice || "");
 }
 
 function showSteps() {
@@ -169,117 +401,243 @@ function showSteps() {
   list.replaceChildren();
   steps.forEach((s, i) => {
     const li = document.createElement("li");
-    const [t, x] = toShown(s.t, s.x);
-    const u = inputUnits[$("units").value];
-    li.textContent = String.fromCharCode(65 + i) + ": " + shown(t) + " " + u.t + ", " +
-                     shown(x) + " " + u.x + (s.how ? " (" + s.how + ")" : "");
+    const u = units();
+    li.textContent = String.fromCharCode(65 + i) + ": " + shown(toUnits("t", s.t, u)) + " " +
+                     unitOf("t") + ", " + shown(toUnits("x", s.x, u)) + " " + unitOf("x") +
+                     (s.label ? " (" + s.label + ")" : "");
     list.appendChild(li);
   });
+  $("process-actions").hidden = steps.length === 0;
+  exportProcess();
 }
 
-// The balance of a process step, as its JSON names it ("duty_kJ_per_kg").
-function balance(json) {
-  const parts = [];
-  for (const [key, value] of Object.entries(json)) {
-    if (typeof value !== "number" || !/^(duty|condensate|evaporated)/.test(key)) continue;
-    const [name, unit] = splitKey(key);
-    parts.push(name + " " + shown(value) + " " + unit);
-  }
-  return parts.join(", ");
+// ---- the address: the state, its units and the process ----
+
+function addressOf() {
+  const q = new URLSearchParams();
+  q.set("gas", $("gas").value);
+  q.set("vapour", $("vapour").value);
+  q.set("units", units());
+  q.set("t", fieldText("t"));
+  q.set("p", fieldText("p"));
+  q.set($("measure").value, fieldText("value"));
+  if ($("flow").value.trim()) q.set("flow", $("flow").value.trim() + $("flow-unit").value);
+  // Steps in the library's units, whatever the units shown.
+  for (const s of steps)
+    q.append("step", s.op.kind === "state" ? "state:" + s.op.t + ":" + s.op.x
+                                          : s.op.kind + ":" + s.op.param + ":" + s.op.target);
+  return "?" + q.toString();
 }
 
-// The last state taken through a process command: its outlet becomes the
-// state shown and the next point.
-async function processStep(option) {
-  const last = steps[steps.length - 1];
-  const [t, x] = toShown(last.t, last.x);
-  const target = $("step-target").value.trim();
-  const params = baseParams().concat([["t", String(t)], ["p", $("p").value.trim()],
-                                      ["x", String(x)], [option.dataset.param, target]]);
-  const json = JSON.parse(await api("/api/process/" + option.value, params));
-  showError("");
-  showState(json.outlet);
-  const [ts] = toShown(current.t, current.x);
-  $("t").value = shown(ts);
-  $("measure").value = "x";
-  $("value").value = shown(toShown(current.t, current.x)[1]);
-  relabel();
-  const how = option.textContent.replace(/ a dry bulb| a relative humidity, %/, "") + " " + target;
-  const sums = balance(json);
-  return Object.assign({}, current, {how: sums ? how + ": " + sums : how});
+// how: "push" adds an entry to the history, anything else replaces it.
+function remember(how) {
+  const address = addressOf();
+  if (address === location.search) return;
+  if (how === "push") history.pushState(null, "", address);
+  else history.replaceState(null, "", address);
 }
 
-async function addStep() {
-  const option = $("step-kind").selectedOptions[0];
-  if (steps.length >= 26) return showError("a process has at most 26 states (A to Z)");
-  try {
-    if (option.value === "state" || steps.length === 0) {
-      if (!current) return;
-      steps.push(current);
-    } else {
-      steps.push(await processStep(option));
+// The form and the process from the address; the steps are run again.
+async function restore() {
+  const q = new URLSearchParams(location.search);
+  for (const id of ["gas", "vapour", "units"])
+    if (q.has(id) && Array.from($(id).options).some((o) => o.value === q.get(id))) $(id).value = q.get(id);
+  for (const id of ["t", "p"]) if (q.has(id)) { $(id).value = q.get(id); delete $(id).dataset.shown; }
+  for (const o of $("measure").options)
+    if (q.has(o.value)) {
+      $("measure").value = o.value;
+      $("value").value = q.get(o.value);
+      delete $("value").dataset.shown;
     }
+  if (q.has("flow")) {
+    const m = /^([^a-zA-Z]*)(.*)$/.exec(q.get("flow"));
+    $("flow").value = m[1];
+    if (Array.from($("flow-unit").options).some((o) => o.value === m[2])) $("flow-unit").value = m[2];
+  } else {
+    $("flow").value = "";
+  }
+  $("units").dataset.was = units();
+  relabel();
+  const ops = q.getAll("step").map((text) => {
+    const [kind, a, b] = text.split(":");
+    return kind === "state" ? {kind: kind, t: Number(a), x: Number(b)}
+                            : {kind: kind, param: a, target: Number(b)};
+  });
+  // The state the steps leave in the form is put back after them.
+  const form = {t: $("t").value, value: $("value").value, measure: $("measure").value};
+  steps = [];
+  try {
+    for (const op of ops.slice(0, 26)) {
+      if (op.kind === "state") {
+        steps.push({t: op.t, x: op.x, op: op, label: "", json: null});
+      } else if (steps.length && stepOption(op)) {
+        steps.push(await runStep(op));
+      }
+    }
+    showError("");
   } catch (e) {
     showError(e.message);
-    return;
   }
+  $("t").value = form.t;
+  $("value").value = form.value;
+  $("measure").value = form.measure;
+  for (const id of ["t", "value"]) delete $(id).dataset.shown;
+  relabel();
   showSteps();
-  await drawChart();
-  document.body.dataset.steps = String(steps.length);
+  showNotice("");
+  await compute("replace");
 }
+
+// ---- switching units: the form keeps the same state ----
+
+function switchUnits() {
+  const from = $("units").dataset.was || "si";
+  const to = units();
+  for (const id of ["t", "p", "value", "step-target"]) {
+    const e = $(id);
+    if (e.disabled && id === "step-target" && e.value.trim() === "") continue;
+    // What the field meant in the units it was typed in.
+    const si = fieldSi(id, from);
+    if (si !== null) setField(id, si);
+  }
+  $("units").dataset.was = to;
+  relabel();
+  showSteps();
+  compute("push");
+}
+
+// ---- export and copy ----
+
+function csvField(v) {
+  const s = v === null || v === undefined ? "" : String(v);
+  return /[",\n\r]/.test(s) ? '"' + s.replace(/"/g, '""') + '"' : s;
+}
+function dataAddress(type, text) { return "data:" + type + ";charset=utf-8," + encodeURIComponent(text); }
+
+function exportState() {
+  const json = current ? current.json : null;
+  for (const id of ["state-csv", "state-json", "copy-state"]) $(id).hidden = !json;
+  if (!json) return;
+  const rows = stateRows(json);
+  const header = rows.map((r) => r.key).concat(["notes"]);
+  const values = rows.map((r) => r.value).concat([(json.notes || []).map((n) => n.key).join(";")]);
+  $("state-csv").href = dataAddress("text/csv", header.map(csvField).join(",") + "\n" +
+                                    values.map(csvField).join(",") + "\n");
+  $("state-json").href = dataAddress("application/json", JSON.stringify(json, null, 2) + "\n");
+}
+
+// The process: one row per state, its step and balance beside it.
+function exportProcess() {
+  if (!steps.length) return;
+  const keys = [];
+  const states = steps.map((s) => (s.json ? s.json.outlet : null));
+  for (const st of states)
+    if (st) for (const k of Object.keys(st.state)) if (!keys.includes(k)) keys.push(k);
+  const lines = [["state", "step", "t_C", "x_g_per_kg"].concat(keys).map(csvField).join(",")];
+  steps.forEach((s, i) => {
+    const st = states[i];
+    lines.push([String.fromCharCode(65 + i), s.label, s.t, s.x]
+      .concat(keys.map((k) => (st ? st.state[k] : ""))).map(csvField).join(","));
+  });
+  $("process-csv").href = dataAddress("text/csv", lines.join("\n") + "\n");
+  const whole = steps.map((s, i) => ({state: String.fromCharCode(65 + i), t_C: s.t, x_g_per_kg: s.x,
+                                      step: s.label || null, result: s.json}));
+  $("process-json").href = dataAddress("application/json", JSON.stringify(whole, null, 2) + "\n");
+}
+
+// The table as tab-separated lines, for a spreadsheet.
+async function copyState() {
+  const text = Array.from($("quantities").tBodies[0].rows)
+    .map((r) => Array.from(r.cells).map((c) => c.textContent).join("\t")).join("\n") + "\n";
+  document.body.dataset.copied = text;
+  try {
+    await navigator.clipboard.writeText(text);
+    showNotice("the table is copied");
+  } catch (e) {
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.body.appendChild(area);
+    area.select();
+    const ok = document.execCommand("copy");
+    area.remove();
+    showNotice(ok ? "the table is copied" : "the browser did not allow copying");
+  }
+}
+
+// ---- start ----
 
 async function start() {
   try {
     const list = JSON.parse(await api("/api/list", []));
-    const substances = list.substances || list;
-    for (const s of substances) {
-      const name = s.name;
+    for (const s of list.substances || list) {
       for (const [id, fits] of [["gas", s.role !== "vapour"], ["vapour", s.role !== "carrier"]]) {
         if (!fits) continue;
         const o = document.createElement("option");
-        o.value = o.textContent = name;
+        o.value = o.textContent = s.name;
         $(id).appendChild(o);
       }
     }
-  } catch (e) {
-    showError(e.message);
-  }
-  $("gas").value = "air";
-  $("vapour").value = "water";
-  // The inputs and the process commands this server has.
-  let options = {};
-  try {
-    options = JSON.parse(await api("/api/options", []));
+    $("gas").value = "air";
+    $("vapour").value = "water";
+    const options = JSON.parse(await api("/api/options", []));
     for (const input of options.inputs) {
-      for (const system of ["si", "ip"]) inputUnits[system][input.name] = input.units[system];
+      inputs[input.name] = input;
       if (!input.humidity) continue;
       const o = document.createElement("option");
       o.value = input.name;
       o.textContent = input.label;
       $("measure").appendChild(o);
     }
+    for (const q of options.quantities)
+      q.keys.forEach((k, i) => { labels[k] = q.label; keyUnits[k] = q.units[i]; });
+    for (const input of options.inputs)
+      input.keys.forEach((k, i) => {
+        labels[k] = input.label;
+        keyUnits[k] = input.units[i ? "ip" : "si"];
+      });
+    for (const [path, e] of Object.entries(options)) if (path.startsWith("/api/")) endpoints[path] = e;
+    for (const u of options.flow_units) {
+      const o = document.createElement("option");
+      o.value = o.textContent = u;
+      $("flow-unit").appendChild(o);
+    }
     for (const o of Array.from($("step-kind").options))
       if (o.value !== "state" && !options["/api/process/" + o.value]) o.remove();
   } catch (e) {
     showError(e.message);
   }
+  $("measure").value = "rh";
+  $("units").dataset.was = units();
   relabel();
-  $("state-form").addEventListener("submit", (e) => { e.preventDefault(); compute(); });
-  for (const id of ["gas", "vapour"]) $(id).addEventListener("change", compute);
-  $("units").addEventListener("change", () => {
-    // The inputs stay as typed; the state is computed afresh in the new units.
+  $("state-form").addEventListener("submit", (e) => { e.preventDefault(); compute("push"); });
+  for (const id of ["gas", "vapour"])
+    $(id).addEventListener("change", () => {
+      if (steps.length) {
+        clearSteps("the process was cleared: its states were of another gas");
+        showSteps();
+      }
+      compute("push");
+    });
+  $("units").addEventListener("change", switchUnits);
+  $("measure").addEventListener("change", () => {
+    delete $("value").dataset.shown;
     relabel();
-    showSteps();
-    compute();
   });
-  $("measure").addEventListener("change", relabel);
   $("chart").addEventListener("click", chartClick);
   $("add-step").addEventListener("click", addStep);
   $("step-kind").addEventListener("change", () => {
-    $("step-target").disabled = $("step-kind").value === "state";
+    delete $("step-target").dataset.shown;
+    relabel();
   });
-  $("clear-steps").addEventListener("click", () => { steps = []; showSteps(); drawChart(); });
-  await compute();
+  $("clear-steps").addEventListener("click", async () => {
+    clearSteps("");
+    await drawChart();
+    remember("push");
+    ready();
+  });
+  $("copy-state").addEventListener("click", copyState);
+  window.addEventListener("popstate", restore);
+  await restore();
 }
 
 document.addEventListener("DOMContentLoaded", start);

@@ -90,6 +90,13 @@ FlowUnit LibraryUnit(Rate rate) {
 
 }  // namespace
 
+std::vector<std::string> FlowUnitNames() {
+  std::vector<std::string> names;
+  for (const RateUnit& r : kRateUnits)
+    if (r.rate != Rate::kDuty) names.push_back(SpellingsOf(r).front());
+  return names;
+}
+
 std::string FlowAccepted() {
   return fmt::format(
       "a number and its unit: {} of dry carrier, {} of moist gas at the stream's state, {} of "

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "humidgas/process/stream.h"
 #include "humidgas/units/units.h"
@@ -18,6 +19,10 @@ namespace humidgas::units {
 /// Nm³/h; its sign is left to the library to judge.
 /// @throws InputError for anything else, naming `option`.
 humidgas::Flow ParseFlow(std::string_view text, const char* option);
+
+/// The flow units ParseFlow reads, each by its first spelling: "kg/h",
+/// "lb/h", "m3/h", ..., for a form's choice of unit.
+std::vector<std::string> FlowUnitNames();
 
 /// What ParseFlow accepts, for messages and help: "a number and its unit:
 /// kg/h or lb/h of dry carrier, ...".
