@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,15 +70,13 @@ int EveryCore() {
   return threads;
 }
 
-py::dict StateColumns(const std::string& carrier, const std::string& vapour, const Array& t,
-                      const Array& p, const std::string& input, const Array& value,
-                      const std::vector<py::ssize_t>& shape, int threads) {
+py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
+                      const Array& value, const std::vector<py::ssize_t>& shape, int threads) {
   std::size_t rows = 1;
   for (py::ssize_t n : shape) {
     if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
     rows *= static_cast<std::size_t>(n);
   }
-  const Gas& gas = GasOf(carrier, vapour);
   const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
                       ColumnOf(value, rows, input.c_str())};
 
@@ -106,6 +105,70 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
   }
   result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
   return result;
+}
+
+// The keys of a scalar state, made once, in the order of StateColumns's
+// dict: per quantity its key and "<key>_status", then "notes". Each state
+// copies `layout` (the keys, with None) and replaces its values, so no dict
+// grows and no key is made again. Kept for the life of the process: a
+// static py::object would be destroyed after the interpreter.
+struct ScalarLayout {
+  std::vector<py::object> keys;  // 2 q: the value of quantity q; 2 q + 1: its status
+  py::object notes;
+  py::dict layout;
+};
+
+const ScalarLayout& Layout() {
+  static const ScalarLayout* const layout = [] {
+    auto* l = new ScalarLayout;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const std::string key = Info(static_cast<Quantity>(q)).key;
+      for (const std::string& k : {key, key + "_status"}) {
+        l->keys.push_back(py::reinterpret_steal<py::object>(PyUnicode_InternFromString(k.c_str())));
+        l->layout[l->keys.back()] = py::none();
+      }
+    }
+    l->notes = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("notes"));
+    l->layout[l->notes] = py::none();
+    return l;
+  }();
+  return *layout;
+}
+
+// Sets d[key] to `value`, a new reference (or null, with Python's error set).
+void SetItem(const py::dict& d, const py::object& key, PyObject* value) {
+  const py::object owned = py::reinterpret_steal<py::object>(value);
+  if (!owned || PyDict_SetItem(d.ptr(), key.ptr(), owned.ptr()) != 0) throw py::error_already_set();
+}
+
+// One state as a dict of Python numbers: a loop of scalar calls pays for one
+// state, not for 35 arrays.
+py::dict StateScalar(const Gas& gas, double t, double p, const std::string& input, double value) {
+  const State s = gas.At(Conditions{t, p, InputOf(input), value});
+  const ScalarLayout& l = Layout();
+  const py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(l.layout.ptr()));
+  if (!d) throw py::error_already_set();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const Value& v = s.values[q];
+    SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+    SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(static_cast<long>(v.status)));
+  }
+  SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+  return d;
+}
+
+// A carrier or vapour as the calculator takes it: a name, an alias or a
+// component code, given as text or as a whole number.
+std::string SubstanceName(const py::handle& given, const char* role) {
+  if (py::isinstance<py::str>(given)) return given.cast<std::string>();
+  if (PyLong_Check(given.ptr()) && !PyBool_Check(given.ptr()))
+    return py::str(given).cast<std::string>();
+  if (py::isinstance(given, py::module_::import("numpy").attr("integer")))
+    return py::str(py::int_(py::reinterpret_borrow<py::object>(given))).cast<std::string>();
+  throw py::type_error(std::string(role) + ": give a name, an alias or a component code (\"" +
+                       (std::string(role) == "vapour" ? "acetone\", 105" : "nitrogen\", 2") +
+                       "), not " + py::str(py::type::of(given).attr("__name__")).cast<std::string>());
 }
 
 }  // namespace
@@ -152,7 +215,46 @@ py::dict NoteDetails(const std::string& carrier, const std::string& vapour) {
 }
 
 void BindState(py::module_& m) {
-  m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("vapour"), py::arg("t"),
+  py::class_<Gas>(m, "Gas", py::is_final(),
+                  "A carrier carrying one vapour, as state(), frame() and stream() take it; "
+                  "made once and passed around, it saves looking the names up, and it pickles "
+                  "(as its two names), so Dask ships it to its workers.")
+      .def(py::init([](const py::object& carrier, const py::object& vapour) {
+             return GasOf(SubstanceName(carrier, "gas"), SubstanceName(vapour, "vapour"));
+           }),
+           py::arg("gas") = "air", py::arg("vapour") = "water",
+           "The carrier `gas` and the `vapour`, each a name, alias or component code "
+           "(accepted_names() lists them). Raises ValueError for an unknown name or a pair "
+           "that cannot go together, TypeError for what is not a name or code.")
+      .def_property_readonly("carrier", [](const Gas& g) { return g.carrier().name; },
+                             "the carrier's canonical name")
+      .def_property_readonly("vapour", [](const Gas& g) { return g.vapour().name; },
+                             "the vapour's canonical name")
+      .def("__repr__",
+           [](const Gas& g) {
+             return std::string("humidgas.Gas('") + g.carrier().name + "', '" + g.vapour().name +
+                    "')";
+           })
+      .def("__eq__",
+           [](const Gas& a, const py::object& b) {
+             if (!py::isinstance<Gas>(b)) return false;
+             const Gas& o = b.cast<const Gas&>();
+             return std::string(a.carrier().name) == o.carrier().name &&
+                    std::string(a.vapour().name) == o.vapour().name;
+           })
+      .def("__hash__",
+           [](const Gas& g) {
+             return py::hash(py::make_tuple(g.carrier().name, g.vapour().name));
+           })
+      .def(py::pickle(
+          [](const Gas& g) { return py::make_tuple(g.carrier().name, g.vapour().name); },
+          [](const py::tuple& names) {
+            if (names.size() != 2)
+              throw std::invalid_argument("a pickled Gas holds its carrier's and vapour's names");
+            return GasOf(names[0].cast<std::string>(), names[1].cast<std::string>());
+          }));
+
+  m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("t"),
         py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),
         "The state of every element: t (°C), p (bar) and value (in the unit of `input`) are "
         "1-D float64 arrays of one value per element of `shape` (C order) or of one value for "
@@ -160,6 +262,12 @@ void BindState(py::module_& m) {
         "none) and an int8 '<key>_status', and "
         "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
         "without the GIL.");
+
+  m.def("state_scalar", &StateScalar, py::arg("gas"), py::arg("t"), py::arg("p"),
+        py::arg("input"), py::arg("value"),
+        "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
+        "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
+        "'<key>_status', and 'notes'; the keys of state_columns.");
 
   m.def("note_details", &NoteDetails, py::arg("gas"), py::arg("vapour"),
         "Each note as it applies to states of the gas: bit n of a state's 'notes' to a dict "

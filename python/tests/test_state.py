@@ -16,16 +16,22 @@ def one(carrier, vapour, t, p, name, value, **kwargs):
 
 
 def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference):
+    # Numbers give Python numbers; 0-d arrays give 0-d arrays; both the library's.
     for row, expected in zip(STATES, reference):
-        s = one(*row)
+        c, v, t, p, name, x = row
+        numbers = one(*row)
+        arrays = one(c, v, np.array(t), np.array(p), name, np.array(x))
+        assert list(numbers) == list(arrays)
         for key, (value, status) in zip(humidgas.KEYS, expected["values"]):
-            assert s[key].shape == () and s[key + "_status"].dtype == np.int8
-            assert int(s[key + "_status"]) == status, (row, key)
-            if value is None:
-                assert math.isnan(s[key]), (row, key)
-            else:
-                assert float(s[key]).hex() == value.hex(), (row, key)
-        assert int(s["notes"]) == expected["notes"], row
+            assert type(numbers[key]) is float and type(numbers[key + "_status"]) is int
+            assert arrays[key].shape == () and arrays[key + "_status"].dtype == np.int8
+            for s in (numbers, arrays):
+                assert int(s[key + "_status"]) == status, (row, key)
+                if value is None:
+                    assert math.isnan(s[key]), (row, key)
+                else:
+                    assert float(s[key]).hex() == value.hex(), (row, key)
+        assert numbers["notes"] == int(arrays["notes"]) == expected["notes"], row
 
 
 def test_the_table_as_arrays_equals_it_row_by_row(reference):
