@@ -36,11 +36,12 @@ Stream MakeStream(const std::string& carrier, const std::string& vapour, double 
   return Stream::At(gas, c, Flow{*flow, FlowUnitOf(unit)});
 }
 
-// A stream as its pickle holds it: the inputs it was made from, (carrier,
-// vapour, t, p, input, value, flow or None, flow unit). The stream keeps its
+// A stream's arguments of Stream(...), as its pickle holds them: the inputs
+// it was made from, (carrier, vapour, t, p, input, value, flow or None, flow
+// unit). The stream keeps its
 // flow in every unit but not the one it was given in, so the flow is written
 // in the first unit that makes every unit again to the bit.
-py::tuple PickledStream(const Stream& s) {
+py::tuple StreamArguments(const Stream& s) {
   const Conditions& c = s.state().conditions;
   py::object flow = py::none();
   std::string unit = "kg/h";
@@ -68,18 +69,6 @@ py::tuple PickledStream(const Stream& s) {
   }
   return py::make_tuple(s.gas().carrier().name, s.gas().vapour().name, c.t, c.p,
                         Info(c.input).name, c.value, flow, unit);
-}
-
-Stream UnpickledStream(const py::tuple& pickled) {
-  if (pickled.size() != 8)
-    throw std::invalid_argument("a pickled Stream holds its 8 inputs; this holds " +
-                                std::to_string(pickled.size()));
-  const py::object flow = pickled[6];
-  return MakeStream(pickled[0].cast<std::string>(), pickled[1].cast<std::string>(),
-                    pickled[2].cast<double>(), pickled[3].cast<double>(),
-                    pickled[4].cast<std::string>(), pickled[5].cast<double>(),
-                    flow.is_none() ? std::nullopt : std::optional<double>(flow.cast<double>()),
-                    pickled[7].cast<std::string>());
 }
 
 // A record as the calculator's JSON shows it in SI, as a dict: a number
@@ -139,7 +128,9 @@ void BindProcess(py::module_& m) {
            "The stream as the calculator's JSON holds it in SI: gas, vapour, component, "
            "units, inputs (t_C, p_bar, the humidity input's key), state, notes (each a dict "
            "of key, text, quantity, size_percent, accuracy) and, with a flow, flows.")
-      .def(py::pickle(&PickledStream, &UnpickledStream));
+      .def("__reduce__", [](const py::object& self) {
+        return py::make_tuple(py::type::of(self), StreamArguments(self.cast<const Stream&>()));
+      });
 
   m.def("heat", [](const Stream& s, double t) { return StepDict(Heat(s, t)); }, py::arg("inlet"),
         py::arg("t"), "Heating to t °C.");

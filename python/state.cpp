@@ -246,13 +246,10 @@ void BindState(py::module_& m) {
            [](const Gas& g) {
              return py::hash(py::make_tuple(g.carrier().name, g.vapour().name));
            })
-      .def(py::pickle(
-          [](const Gas& g) { return py::make_tuple(g.carrier().name, g.vapour().name); },
-          [](const py::tuple& names) {
-            if (names.size() != 2)
-              throw std::invalid_argument("a pickled Gas holds its carrier's and vapour's names");
-            return GasOf(names[0].cast<std::string>(), names[1].cast<std::string>());
-          }));
+      .def("__reduce__", [](const py::object& self) {
+        const Gas& g = self.cast<const Gas&>();
+        return py::make_tuple(py::type::of(self), py::make_tuple(g.carrier().name, g.vapour().name));
+      });
 
   m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("t"),
         py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),

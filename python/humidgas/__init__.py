@@ -45,6 +45,8 @@ from humidgas._humidgas import (
 )
 
 if TYPE_CHECKING:  # pandas is imported only by frame()
+    from typing import TypeGuard
+
     import pandas
 
 __all__ = [
@@ -137,7 +139,7 @@ def _gas(gas: Any, vapour: Any) -> Gas:
 _NUMBERS = frozenset({float, int, np.float64, np.float32, np.int64, np.int32})
 
 
-def _is_number(value: Any) -> bool:
+def _is_number(value: Any) -> "TypeGuard[float]":
     return type(value) in _NUMBERS or isinstance(value, (np.floating, np.integer))
 
 
