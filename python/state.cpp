@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -70,8 +71,27 @@ int EveryCore() {
   return threads;
 }
 
+// The quantities asked for, in the order asked (each once), or every one.
+std::vector<Quantity> QuantitiesOf(const std::optional<std::vector<int>>& asked) {
+  std::vector<Quantity> quantities;
+  QuantitySet seen;
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (!asked) quantities.push_back(static_cast<Quantity>(q));
+  for (int q : asked.value_or(std::vector<int>{})) {
+    if (q < 0 || q >= kQuantityCount)
+      throw std::invalid_argument("quantities: " + std::to_string(q) +
+                                  " is not the index of a quantity; give 0 to " +
+                                  std::to_string(kQuantityCount - 1) + " (the order of KEYS)");
+    if (seen.Contains(static_cast<Quantity>(q))) continue;
+    seen.Add(static_cast<Quantity>(q));
+    quantities.push_back(static_cast<Quantity>(q));
+  }
+  return quantities;
+}
+
 py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
-                      const Array& value, const std::vector<py::ssize_t>& shape, int threads) {
+                      const Array& value, const std::vector<py::ssize_t>& shape, int threads,
+                      const std::optional<std::vector<int>>& asked) {
   std::size_t rows = 1;
   for (py::ssize_t n : shape) {
     if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
@@ -79,15 +99,17 @@ py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std:
   }
   const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
                       ColumnOf(value, rows, input.c_str())};
+  const std::vector<Quantity> quantities = QuantitiesOf(asked);
 
+  // The batch computes only the quantities it is given columns of.
   BatchOutput out;
   out.rows = rows;
   std::vector<py::array_t<double>> values;
   std::vector<std::unique_ptr<Status[]>> statuses;
-  for (int q = 0; q < kQuantityCount; ++q) {
+  for (Quantity q : quantities) {
     values.emplace_back(shape);
     statuses.push_back(Uninitialised<Status>(rows));
-    out.Set(static_cast<Quantity>(q), values.back().mutable_data(), statuses.back().get());
+    out.Set(q, values.back().mutable_data(), statuses.back().get());
   }
   std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
   out.notes = notes.get();
@@ -98,10 +120,10 @@ py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std:
 
   py::dict result;
   const py::dtype int8 = py::dtype::of<std::int8_t>();
-  for (int q = 0; q < kQuantityCount; ++q) {
-    const std::string key = Info(static_cast<Quantity>(q)).key;
-    result[key.c_str()] = values[q];
-    result[(key + "_status").c_str()] = Owning(std::move(statuses[q]), shape, int8);
+  for (std::size_t i = 0; i < quantities.size(); ++i) {
+    const std::string key = Info(quantities[i]).key;
+    result[key.c_str()] = values[i];
+    result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
   }
   result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
   return result;
@@ -143,16 +165,33 @@ void SetItem(const py::dict& d, const py::object& key, PyObject* value) {
 
 // One state as a dict of Python numbers: a loop of scalar calls pays for one
 // state, not for 35 arrays.
-py::dict StateScalar(const Gas& gas, double t, double p, const std::string& input, double value) {
-  const State s = gas.At(Conditions{t, p, InputOf(input), value});
+py::dict StateScalar(const Gas& gas, double t, double p, const std::string& input, double value,
+                     const std::optional<std::vector<int>>& asked) {
+  const Conditions c{t, p, InputOf(input), value};
   const ScalarLayout& l = Layout();
-  const py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(l.layout.ptr()));
-  if (!d) throw py::error_already_set();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  for (int q = 0; q < kQuantityCount; ++q) {
-    const Value& v = s.values[q];
-    SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
-    SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(static_cast<long>(v.status)));
+  if (!asked) {
+    const State s = gas.At(c);
+    const py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(l.layout.ptr()));
+    if (!d) throw py::error_already_set();
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const Value& v = s.values[q];
+      SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+      SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(static_cast<long>(v.status)));
+    }
+    SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+    return d;
+  }
+  const std::vector<Quantity> quantities = QuantitiesOf(asked);
+  QuantitySet wanted;
+  for (Quantity q : quantities) wanted.Add(q);
+  const State s = gas.At(c, wanted);
+  py::dict d;
+  for (Quantity q : quantities) {
+    const Value& v = s[q];
+    const int i = static_cast<int>(q);
+    SetItem(d, l.keys[2 * i], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+    SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(static_cast<long>(v.status)));
   }
   SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
   return d;
@@ -253,18 +292,22 @@ void BindState(py::module_& m) {
 
   m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("t"),
         py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),
+        py::arg("quantities") = py::none(),
         "The state of every element: t (°C), p (bar) and value (in the unit of `input`) are "
         "1-D float64 arrays of one value per element of `shape` (C order) or of one value for "
         "all. Returns a dict of C-ordered arrays of `shape`: per quantity its values (NaN where "
         "none) and an int8 '<key>_status', and "
         "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
-        "without the GIL.");
+        "without the GIL. `quantities` (indices into KEYS, the first of each kept, in the "
+        "order given; None: every one) are the only ones computed and returned, with the "
+        "notes that apply to them and to the state as a whole.");
 
   m.def("state_scalar", &StateScalar, py::arg("gas"), py::arg("t"), py::arg("p"),
-        py::arg("input"), py::arg("value"),
+        py::arg("input"), py::arg("value"), py::arg("quantities") = py::none(),
         "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
         "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
-        "'<key>_status', and 'notes'; the keys of state_columns.");
+        "'<key>_status', and 'notes'; the keys of state_columns, `quantities` as it takes "
+        "them.");
 
   m.def("note_details", &NoteDetails, py::arg("gas"), py::arg("vapour"),
         "Each note as it applies to states of the gas: bit n of a state's 'notes' to a dict "

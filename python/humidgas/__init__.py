@@ -111,27 +111,25 @@ def _threads(threads: Any) -> int:
 
 # Gases by the names they were asked for, so that a loop of scalar calls does
 # not look them up each time; bounded, since names may be spelt many ways.
-_GASES: Dict[Tuple[str, str], Gas] = {}
+_GASES: Dict[Tuple[str, Optional[str]], Gas] = {}
 
 
 def _gas(gas: Any, vapour: Any) -> Gas:
-    """The Gas of a carrier and a vapour (names, aliases or codes), or the
-    Gas given."""
+    """The Gas of a carrier and a vapour (names, aliases or codes; vapour
+    None for water), or the Gas given."""
+    if type(gas) is str and (vapour is None or type(vapour) is str):
+        found = _GASES.get((gas, vapour))
+        if found is None:
+            if len(_GASES) >= 256:
+                _GASES.clear()
+            found = _GASES[gas, vapour] = Gas(gas, "water" if vapour is None else vapour)
+        return found
     if type(gas) is Gas:
         if vapour is not None and Gas(gas.carrier, vapour) != gas:
             raise ValueError(f"vapour={vapour!r} with {gas!r}: the Gas names its vapour; "
                              "give the Gas alone, or the carrier's name with vapour=")
         return gas
-    if vapour is None:
-        vapour = "water"
-    if type(gas) is not str or type(vapour) is not str:
-        return Gas(gas, vapour)  # a code, or a TypeError saying what is accepted
-    found = _GASES.get((gas, vapour))
-    if found is None:
-        if len(_GASES) >= 256:
-            _GASES.clear()
-        found = _GASES[gas, vapour] = Gas(gas, vapour)
-    return found
+    return Gas(gas, "water" if vapour is None else vapour)  # a code, or a TypeError
 
 
 # Inputs of these types are one number each: their state comes back as Python
@@ -143,8 +141,29 @@ def _is_number(value: Any) -> "TypeGuard[float]":
     return type(value) in _NUMBERS or isinstance(value, (np.floating, np.integer))
 
 
+_KEY_INDEX = {key: i for i, key in enumerate(KEYS)}
+
+
+def _quantities(keys: Union[str, Iterable[str], None]) -> Optional[List[int]]:
+    """The indices into KEYS of the keys asked for (None: every quantity)."""
+    if keys is None:
+        return None
+    if isinstance(keys, str):
+        keys = [keys]
+    try:
+        asked = list(keys)
+    except TypeError:
+        raise TypeError(f"keys: give a list of keys of KEYS, not {type(keys).__name__}") from None
+    unknown = [k for k in asked if not isinstance(k, str) or k not in _KEY_INDEX]
+    if unknown or not asked:
+        given = f"{', '.join(map(repr, unknown))} is not a key of a state" if unknown else "none given"
+        raise ValueError(f"keys: {given}; give one or more of {', '.join(KEYS)} "
+                         "(or keys=None for every one)")
+    return [_KEY_INDEX[k] for k in asked]
+
+
 def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
-             threads: int) -> Dict[str, np.ndarray]:
+             threads: int, quantities: Optional[List[int]] = None) -> Dict[str, np.ndarray]:
     arrays = [_float_array("t", t), _float_array("p", p), _float_array(name, value)]
     try:
         shape = np.broadcast_shapes(*(a.shape for a in arrays))
@@ -156,7 +175,8 @@ def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
             "where they differ)") from None
     flat = [a.reshape(1) if a.size == 1 else
             np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
-    return _humidgas.state_columns(gas, flat[0], flat[1], name, flat[2], shape, threads)
+    return _humidgas.state_columns(gas, flat[0], flat[1], name, flat[2], shape, threads,
+                                   quantities)
 
 
 def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: ArrayLike,
@@ -164,7 +184,8 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
           x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
           wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
           ppmv: Optional[ArrayLike] = None, vol: Optional[ArrayLike] = None,
-          mg_m3: Optional[ArrayLike] = None, threads: int = 0) -> Dict[str, Any]:
+          mg_m3: Optional[ArrayLike] = None, keys: Union[str, Iterable[str], None] = None,
+          threads: int = 0) -> Dict[str, Any]:
     """The states of `vapour` in `gas` at every point of the inputs.
 
     gas, vapour: names, aliases or component codes ("nitrogen", "n2", "2" or
@@ -176,6 +197,11 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
         dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
         h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
         vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas.
+    keys: the quantities wanted, keys of KEYS (None: every one). Only these
+        are computed (the wet-bulb search, most of a state's cost, only when
+        "wet_bulb_temperature_C" is asked for) and returned, in the order
+        given, each equal to the full state's; "notes" then holds the notes
+        that apply to them and to the state as a whole.
     threads: threads of the computation, 1 to 1024 (0: every core); the GIL
         is released.
 
@@ -195,14 +221,28 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
     (booleans, complex numbers, dates, structured records) and for a gas or
     threads of another type. The message says what is accepted.
     """
-    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+    # As _humidity() does, without making a dict: a loop of scalar calls is
+    # common, and this is a good part of a call's cost.
+    humidity = (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3)
+    given = 0
+    for input_name, input_value in zip(_STATE_HUMIDITY, humidity):
+        if input_value is not None:
+            name, value, given = input_name, input_value, given + 1
+    if given != 1:
+        _humidity(dict(zip(_STATE_HUMIDITY, humidity)))  # raises, naming those given
     g = _gas(gas, vapour)
     if type(threads) is not int or threads:
         threads = _threads(threads)
-    if _is_number(t) and _is_number(p) and _is_number(value):
-        return _humidgas.state_scalar(g, t, p, name, value)
-    return _columns(g, t, p, name, value, threads)
+    quantities = None if keys is None else _quantities(keys)
+    if (type(t) in _NUMBERS and type(p) in _NUMBERS and type(value) in _NUMBERS) or (
+            _is_number(t) and _is_number(p) and _is_number(value)):
+        # Numbers, as the checks say; mypy narrows only the second line.
+        return _humidgas.state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+    return _columns(g, t, p, name, value, threads, quantities)
+
+
+# The humidity keywords of state(), in its order.
+_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3")
 
 
 def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:
@@ -218,15 +258,16 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
           dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
           h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
           vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
-          statuses: bool = True, threads: int = 0) -> "pandas.DataFrame":
+          keys: Union[str, Iterable[str], None] = None, statuses: bool = True,
+          threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
 
-    gas, vapour, threads: as state() takes them. Each input (t °C, p bar, and
+    gas, vapour, keys, threads: as state() takes them. Each input (t °C, p bar, and
     exactly one humidity input in the units of state()) is a column name of
     `df` or one number for every row; as in `humidgas batch`, a missing value
-    in the p column is 1.01325 bar. Adds a float64 column per key of KEYS (NaN
-    where there is no number) and, with statuses, an int8 "<key>_status"
-    column each, and a uint32 "notes" column. An empty frame gives the empty
+    in the p column is 1.01325 bar. Adds a float64 column per key of KEYS, or
+    of keys (NaN where there is no number) and, with statuses, an int8
+    "<key>_status" column each, and a uint32 "notes" column. An empty frame gives the empty
     columns with their types, as Dask's metadata needs:
     ddf.map_partitions(humidgas.frame, t="t", rh="rh").
 
@@ -264,14 +305,16 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
 
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
                                  vol=vol, mg_m3=mg_m3))
-    added = [c for key in KEYS for c in ((key, key + "_status") if statuses else (key,))]
+    quantities = _quantities(keys)
+    wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
+    added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
     added.append("notes")
     taken = [key for key in added if key in df.columns]
     if taken:
         raise ValueError(f"frame: the frame already has {', '.join(taken)}, named as columns "
                          "frame adds; rename or drop them first (df.drop(columns=[...]))")
     columns = _columns(_gas(gas, vapour), column("t", t), column("p", p), name,
-                       column(name, value), _threads(threads))
+                       column(name, value), _threads(threads), quantities)
     rows = len(df)
     out = df.copy()
     for key in added:
