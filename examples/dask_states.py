@@ -6,14 +6,14 @@ fit in memory go faster through humidgas.frame() in one process.)
     # a local cluster of 4 worker processes on this machine
     /usr/bin/python3 examples/dask_states.py 'plant-*.csv' states/
     # a running cluster: its scheduler's address (dask-scheduler prints it)
-    /usr/bin/python3 examples/dask_states.py 'plant-*.csv' states/ --scheduler tcp://10.0.0.5:8786
+    /usr/bin/python3 examples/dask_states.py 'plant-*.csv' states/ --scheduler tcp://scheduler-host:8786
 
 Each input file has a column of the dry bulb (°C), one of the humidity input
 and, optionally, one of the total pressure (bar; 1.01325 where missing).
 states/ receives one CSV file per partition: the input columns, the
-quantities asked for and the notes (bits of humidgas.NOTES). Every worker needs humidgas installed, and on a real
-cluster every machine must reach the input files and states/ by the same
-paths (a shared disk).
+quantities asked for and the notes (bits of humidgas.NOTES). Every worker
+needs humidgas installed, and on a real cluster every machine must reach the
+input files and states/ by the same paths (a shared disk).
 """
 
 import argparse

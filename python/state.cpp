@@ -197,6 +197,41 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
   return d;
 }
 
+// The scalar call reads its arguments itself: pybind11's dispatch of six
+// arguments costs about as much as a state without its wet bulb, and the call
+// is made in loops. Positional: (gas, t, p, input, value[, quantities]).
+double DoubleOf(PyObject* o) {
+  const double v = PyFloat_AsDouble(o);
+  if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return v;
+}
+
+PyObject* StateScalarCall(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n) {
+  try {
+    if (n != 5 && n != 6)
+      throw py::type_error("state_scalar(gas, t, p, input, value, quantities=None): give 5 or 6 "
+                           "arguments, not " + std::to_string(n));
+    const Gas& gas = py::handle(args[0]).cast<const Gas&>();
+    std::optional<std::vector<int>> quantities;
+    if (n == 6 && args[5] != Py_None) quantities = py::handle(args[5]).cast<std::vector<int>>();
+    return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]),
+                       py::handle(args[3]).cast<std::string>(), DoubleOf(args[4]), quantities)
+        .release()
+        .ptr();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::invalid_argument& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
 // A carrier or vapour as the calculator takes it: a name, an alias or a
 // component code, given as text or as a whole number.
 std::string SubstanceName(const py::handle& given, const char* role) {
@@ -207,7 +242,8 @@ std::string SubstanceName(const py::handle& given, const char* role) {
     return py::str(py::int_(py::reinterpret_borrow<py::object>(given))).cast<std::string>();
   throw py::type_error(std::string(role) + ": give a name, an alias or a component code (\"" +
                        (std::string(role) == "vapour" ? "acetone\", 105" : "nitrogen\", 2") +
-                       "), not " + py::str(py::type::of(given).attr("__name__")).cast<std::string>());
+                       "), not " +
+                       py::str(py::type::of(given).attr("__name__")).cast<std::string>());
 }
 
 }  // namespace
@@ -287,7 +323,8 @@ void BindState(py::module_& m) {
            })
       .def("__reduce__", [](const py::object& self) {
         const Gas& g = self.cast<const Gas&>();
-        return py::make_tuple(py::type::of(self), py::make_tuple(g.carrier().name, g.vapour().name));
+        return py::make_tuple(py::type::of(self),
+                              py::make_tuple(g.carrier().name, g.vapour().name));
       });
 
   m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("t"),
@@ -302,12 +339,17 @@ void BindState(py::module_& m) {
         "order given; None: every one) are the only ones computed and returned, with the "
         "notes that apply to them and to the state as a whole.");
 
-  m.def("state_scalar", &StateScalar, py::arg("gas"), py::arg("t"), py::arg("p"),
-        py::arg("input"), py::arg("value"), py::arg("quantities") = py::none(),
-        "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
-        "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
-        "'<key>_status', and 'notes'; the keys of state_columns, `quantities` as it takes "
-        "them.");
+  static PyMethodDef state_scalar = {
+      "state_scalar",
+      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&StateScalarCall)),
+      METH_FASTCALL,
+      "state_scalar($module, gas, t, p, input, value, quantities=None, /)\n--\n\n"
+      "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
+      "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
+      "'<key>_status', and 'notes'; the keys of state_columns, `quantities` as it takes them."};
+  m.add_object("state_scalar",
+               py::reinterpret_steal<py::object>(
+                   PyCFunction_NewEx(&state_scalar, m.ptr(), m.attr("__name__").ptr())));
 
   m.def("note_details", &NoteDetails, py::arg("gas"), py::arg("vapour"),
         "Each note as it applies to states of the gas: bit n of a state's 'notes' to a dict "

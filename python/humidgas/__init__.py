@@ -111,7 +111,7 @@ def _threads(threads: Any) -> int:
 
 # Gases by the names they were asked for, so that a loop of scalar calls does
 # not look them up each time; bounded, since names may be spelt many ways.
-_GASES: Dict[Tuple[str, Optional[str]], Gas] = {}
+_GASES: Dict[Tuple[str, Any], Gas] = {}
 
 
 def _gas(gas: Any, vapour: Any) -> Gas:
@@ -151,12 +151,19 @@ def _quantities(keys: Union[str, Iterable[str], None]) -> Optional[List[int]]:
     if isinstance(keys, str):
         keys = [keys]
     try:
+        quantities = [_KEY_INDEX[k] for k in keys]
+        if quantities:
+            return quantities
+    except (KeyError, TypeError):
+        pass  # said below
+    try:
         asked = list(keys)
     except TypeError:
         raise TypeError(f"keys: give a list of keys of KEYS, not {type(keys).__name__}") from None
     unknown = [k for k in asked if not isinstance(k, str) or k not in _KEY_INDEX]
     if unknown or not asked:
-        given = f"{', '.join(map(repr, unknown))} is not a key of a state" if unknown else "none given"
+        given = (f"{', '.join(map(repr, unknown))} is not a key of a state" if unknown
+                 else "none given")
         raise ValueError(f"keys: {given}; give one or more of {', '.join(KEYS)} "
                          "(or keys=None for every one)")
     return [_KEY_INDEX[k] for k in asked]
@@ -221,28 +228,31 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
     (booleans, complex numbers, dates, structured records) and for a gas or
     threads of another type. The message says what is accepted.
     """
-    # As _humidity() does, without making a dict: a loop of scalar calls is
-    # common, and this is a good part of a call's cost.
-    humidity = (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3)
-    given = 0
-    for input_name, input_value in zip(_STATE_HUMIDITY, humidity):
-        if input_value is not None:
-            name, value, given = input_name, input_value, given + 1
-    if given != 1:
-        _humidity(dict(zip(_STATE_HUMIDITY, humidity)))  # raises, naming those given
-    g = _gas(gas, vapour)
+    # A loop of scalar calls is common, and in one the checks here cost as
+    # much as the state: rh alone and a known gas are taken without a loop
+    # or a function call.
+    if (rh is not None and x is None and dew is None and wet_bulb is None and h is None
+            and ppmv is None and vol is None and mg_m3 is None):
+        name, value = "rh", rh
+    else:
+        name, value = _humidity(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
+                                                           mg_m3))))
+    g = _GASES.get((gas, vapour)) if type(gas) is str else None
+    if g is None:
+        g = _gas(gas, vapour)
     if type(threads) is not int or threads:
         threads = _threads(threads)
     quantities = None if keys is None else _quantities(keys)
     if (type(t) in _NUMBERS and type(p) in _NUMBERS and type(value) in _NUMBERS) or (
             _is_number(t) and _is_number(p) and _is_number(value)):
         # Numbers, as the checks say; mypy narrows only the second line.
-        return _humidgas.state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+        return _state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
     return _columns(g, t, p, name, value, threads, quantities)
 
 
 # The humidity keywords of state(), in its order.
 _STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3")
+_state_scalar = _humidgas.state_scalar
 
 
 def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:

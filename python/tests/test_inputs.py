@@ -170,3 +170,15 @@ def test_a_column_of_text_that_is_not_numbers_is_refused_naming_it():
     df = pd.DataFrame({"t": ["20", "warm"], "rh": [50.0, 60.0]})
     with pytest.raises(ValueError, match="t: column 't' holds what is not a number"):
         humidgas.frame(df, t="t", rh="rh")
+
+
+@pytest.mark.parametrize("number", [int, float, np.float64, np.float32, np.float16, np.int64,
+                                    np.int32, np.uint8])
+def test_one_number_of_any_real_type_gives_the_numbers_of_its_array(number):
+    one = humidgas.state(t=number(21), p=number(1), rh=number(40))
+    arrays = humidgas.state(t=np.array([number(21)]), p=np.array([number(1)]),
+                            rh=np.array([number(40)]))
+    assert list(one) == list(arrays)
+    for key, value in one.items():
+        assert type(value) in (float, int), key
+        assert np.array(value, dtype=arrays[key].dtype).tobytes() == arrays[key][0].tobytes(), key

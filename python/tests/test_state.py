@@ -237,7 +237,8 @@ def test_a_note_about_a_quantity_not_asked_for_is_left_out():
     details = humidgas.note_details("argon", "water")
     bit = next(n for n, d in details.items() if d["quantity"] == "specific_heat_J_per_kg_K")
     assert humidgas.state("argon", t=20, rh=50)["notes"] >> bit & 1
-    assert humidgas.state("argon", t=20, rh=50, keys=["specific_heat_J_per_kg_K"])["notes"] >> bit & 1
+    asked = humidgas.state("argon", t=20, rh=50, keys=["specific_heat_J_per_kg_K"])
+    assert asked["notes"] >> bit & 1
     assert not humidgas.state("argon", t=20, rh=50, keys=["dew_point_C"])["notes"] >> bit & 1
 
 
