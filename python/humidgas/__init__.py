@@ -237,7 +237,7 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
     else:
         name, value = _humidity(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
                                                            mg_m3))))
-    g = _GASES.get((gas, vapour)) if type(gas) is str else None
+    g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
     if g is None:
         g = _gas(gas, vapour)
     if type(threads) is not int or threads:
@@ -253,6 +253,7 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
 # The humidity keywords of state(), in its order.
 _STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3")
 _state_scalar = _humidgas.state_scalar
+_NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
 
 
 def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:
@@ -272,13 +273,13 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
           threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
 
-    gas, vapour, keys, threads: as state() takes them. Each input (t °C, p bar, and
-    exactly one humidity input in the units of state()) is a column name of
-    `df` or one number for every row; as in `humidgas batch`, a missing value
-    in the p column is 1.01325 bar. Adds a float64 column per key of KEYS, or
-    of keys (NaN where there is no number) and, with statuses, an int8
-    "<key>_status" column each, and a uint32 "notes" column. An empty frame gives the empty
-    columns with their types, as Dask's metadata needs:
+    gas, vapour, keys, threads: as state() takes them. Each input (t °C, p
+    bar, and exactly one humidity input in the units of state()) is a column
+    name of `df` or one number for every row; as in `humidgas batch`, a
+    missing value in the p column is 1.01325 bar. Adds a float64 column per
+    key of KEYS, or of keys (NaN where there is no number) and, with statuses,
+    an int8 "<key>_status" column each, and a uint32 "notes" column. An empty
+    frame gives the empty columns with their types, as Dask's metadata needs:
     ddf.map_partitions(humidgas.frame, t="t", rh="rh").
 
     Raises ValueError for a column that is not there or is there twice, and

@@ -92,6 +92,7 @@ def test_gases_by_code_and_as_a_gas_are_the_gas_by_name():
     ("air", None, None, None),
     ("air", 1.5, TypeError, "vapour: give a name, an alias or a component code (\"acetone\", "
                             "105), not float"),
+    ("air", ["water"], TypeError, "vapour: give a name, an alias or a component code"),
     (99, None, ValueError, "air (1), nitrogen (2)"),
     (humidgas.Gas("nitrogen", "acetone"), "toluene", ValueError,
      "vapour='toluene' with humidgas.Gas('nitrogen', 'acetone'): the Gas names its vapour"),
