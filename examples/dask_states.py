@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The state of every row of CSV files, on a Dask cluster: for data larger
-than memory, or spread over more than one machine. (On one machine, data that
-fit in memory go faster through humidgas.frame() in one process.)
+"""The state of every row of CSV files, computed on a Dask cluster.
+
+For data larger than memory, or spread over more than one machine: on one
+machine, data that fit in memory go faster through humidgas.frame() in one
+process (docs/python.md gives the figures).
 
     # a local cluster of 4 worker processes on this machine
     /usr/bin/python3 examples/dask_states.py 'plant-*.csv' states/
@@ -19,6 +21,8 @@ input files and states/ by the same paths (a shared disk).
 import argparse
 import os
 
+import humidgas
+
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -32,7 +36,7 @@ def main(argv=None):
                         help="column of the total pressure, bar (default: 1.01325 bar)")
     parser.add_argument("--humidity", default="rh=rh", metavar="INPUT=COLUMN",
                         help="the humidity input and its column (default rh=rh; inputs: "
-                             "rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3)")
+                             f"{', '.join(humidgas.INPUTS)})")
     parser.add_argument("--keys", default="dew_point_C,absolute_humidity_g_per_kg,"
                         "enthalpy_J_per_kg", help="quantities to compute, comma separated "
                         "(humidgas.KEYS; default dew point, absolute humidity, enthalpy)")
@@ -44,12 +48,12 @@ def main(argv=None):
                         help="bytes of CSV per partition (default 64MB)")
     args = parser.parse_args(argv)
 
-    # Imported here, so that --help needs none of them.
+    # Imported here, so that --help needs neither.
     import dask.dataframe as dd
     from distributed import Client, LocalCluster
 
-    import humidgas
-
+    if args.workers < 1:  # a cluster without workers would wait for ever
+        parser.error(f"--workers: give 1 or more, not {args.workers}")
     name, _, column = args.humidity.partition("=")
     if name not in humidgas.INPUTS or not column:
         parser.error(f"--humidity: give INPUT=COLUMN, such as rh=rh_in, INPUT one of "

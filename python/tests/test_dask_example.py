@@ -70,6 +70,7 @@ def test_the_dask_example_writes_the_states_frame_gives(tmp_path):
     (["--humidity", "rh"], "--humidity: give INPUT=COLUMN"),
     (["--gas", "xenon"], "air (1), nitrogen (2)"),
     (["--keys", "dew"], "keys: 'dew' is not a key of a state"),
+    (["--workers", "0"], "--workers: give 1 or more, not 0"),
 ])
 def test_the_dask_example_refuses_bad_options_before_starting_a_cluster(tmp_path, args, message):
     pytest.importorskip("distributed")
