@@ -41,7 +41,6 @@ from humidgas._humidgas import (
     accepted_names,
     chart_rasters,
     default_threads,
-    note_details,
 )
 
 if TYPE_CHECKING:  # pandas is imported only by frame()
@@ -256,7 +255,17 @@ _state_scalar = _humidgas.state_scalar
 _NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
 
 
-def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:
+def note_details(gas: GasLike = "air",
+                 vapour: Union[str, int, None] = None) -> Dict[int, Dict[str, Any]]:
+    """Each note as it applies to states of the gas (gas and vapour as state()
+    takes them): bit n of a state's "notes" to a dict of its key, text,
+    quantity (a key of KEYS, or None), size_percent (or None) and accuracy
+    (the row of docs/accuracy.md that measures it, or why none does)."""
+    g = _gas(gas, vapour)
+    return _humidgas.note_details(g.carrier, g.vapour)
+
+
+def note_texts(bits: int, gas: GasLike = "air", vapour: Union[str, int, None] = None) -> List[str]:
     """The sentences of the notes set in one element of a state's "notes", as
     they apply to the gas (its references, ranges and sizes)."""
     details = note_details(gas, vapour)

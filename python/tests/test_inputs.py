@@ -81,6 +81,9 @@ def test_gases_by_code_and_as_a_gas_are_the_gas_by_name():
         assert same(humidgas.state(gas, vapour, t=25, rh=40), by_name), (gas, vapour)
     assert same(humidgas.state(humidgas.Gas("argon"), t=25, rh=40),
                 humidgas.state("argon", t=25, rh=40))
+    assert humidgas.note_details(humidgas.Gas(2, 105)) == humidgas.note_details("nitrogen",
+                                                                                "acetone")
+    assert humidgas.note_texts(1 << 30, 2, 105) == []
 
 
 @pytest.mark.parametrize("gas, vapour, error, message", [
