@@ -186,3 +186,13 @@ def test_one_number_of_any_real_type_gives_the_numbers_of_its_array(number):
     for key, value in one.items():
         assert type(value) in (float, int), key
         assert np.array(value, dtype=arrays[key].dtype).tobytes() == arrays[key][0].tobytes(), key
+
+
+@pytest.mark.parametrize("other", [name for name in humidgas.INPUTS if name != "rh"])
+def test_rh_with_any_other_humidity_input_is_refused_naming_both(other):
+    # The quick path for rh alone must see every other humidity keyword.
+    for t in (20.0, [20.0]):
+        with pytest.raises(ValueError, match=f"give exactly one humidity input.*given: rh, {other}"):
+            humidgas.state(t=t, rh=50, **{other: 1.0})
+    with pytest.raises(ValueError, match=f"given: rh, {other}"):
+        humidgas.frame(pd.DataFrame({"t": [20.0]}), t="t", rh=50, **{other: 1.0})
