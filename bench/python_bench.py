@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The cost per state of humidgas.state over NumPy arrays against the C++ batch
-call (ComputeBatch) at the same thread count, and of a Python loop over scalar
-calls. A benchmark, not a test: it prints, it asserts nothing.
+call (ComputeBatch) at the same thread count, of a Python loop over scalar
+calls, and of both with keys= (two quantities, without the wet-bulb search).
+A benchmark, not a test: it prints, it asserts nothing.
 
     cmake --build --preset release -j 4
     /usr/bin/python3 bench/python_bench.py              # 1e6 states, 1 thread and every core
@@ -76,6 +77,16 @@ def main():
 
     scalar = best_ns_per_state(loop, n, max(1, args.repeats // 2))
 
+    keys = ["dew_point_C", "absolute_humidity_g_per_kg"]
+
+    def keyed_loop():
+        for a, b in scalars:
+            humidgas.state(t=a, rh=b, keys=keys)
+
+    keyed_scalar = best_ns_per_state(keyed_loop, n, max(1, args.repeats // 2))
+    keyed = best_ns_per_state(lambda: humidgas.state(t=t, rh=rh, keys=keys, threads=1),
+                              args.rows, args.repeats)
+
     if args.markdown:
         print("| threads | C++ batch into new columns | into reused columns | humidgas.state | "
               "ratio to new columns (goal ≤ 1.2) | ratio to reused |")
@@ -84,8 +95,10 @@ def main():
             print(f"| {threads} | {fresh:.1f} ns | {reused:.1f} ns | {python:.1f} ns | "
                   f"{python / fresh:.2f} | {python / reused:.2f} |")
         print(f"\nA Python loop over {n} scalar calls of humidgas.state: "
-              f"{scalar / 1000:.1f} µs per call, {scalar / rows[0][1]:.0f} × the one-thread "
-              "batch's cost per state.")
+              f"{scalar / 1000:.1f} µs per call (goal ≤ 3 µs), {scalar / rows[0][1]:.1f} × the "
+              "one-thread batch's cost per state; with keys=" + ",".join(keys) + ": "
+              f"{keyed_scalar / 1000:.1f} µs per call. The arrays with those keys on 1 thread: "
+              f"{keyed:.1f} ns per state.")
         return
     print(f"{args.rows} states of humid air (t -20..150 °C, rh 5..95 %, 1.01325 bar), "
           f"best of {args.repeats}, ns per state")
@@ -93,7 +106,9 @@ def main():
         print(f"  {threads:3d} threads: C++ batch {fresh:7.1f} (new columns), {reused:7.1f} "
               f"(reused); humidgas.state {python:7.1f}: ratio {python / fresh:.3f} to new "
               f"columns, {python / reused:.3f} to reused")
-    print(f"  Python loop over {n} scalar calls: {scalar:.0f} ns per call")
+    print(f"  Python loop over {n} scalar calls: {scalar:.0f} ns per call (goal ≤ 3000), "
+          f"{keyed_scalar:.0f} with keys={','.join(keys)}")
+    print(f"  humidgas.state with keys={','.join(keys)} on 1 thread: {keyed:.1f} ns per state")
 
 
 if __name__ == "__main__":

@@ -102,14 +102,23 @@ void BindGas(py::module_& m) {
       .def_readwrite("m_Name", &CGas::m_Name)
       .def_readwrite("m_Prop", &CGas::m_Prop, "the record Proprieta fills");
   // A Python subclass would not reach the virtual operations the classes
-  // call on themselves, so none is allowed.
+  // call on themselves, so none is allowed. Nor are the objects (and their
+  // property record) pickled: what a host set on one (a mixture's components,
+  // a property record) is not all readable back, so a copy could answer
+  // differently.
   py::dict scope;
-  py::exec(R"(
+  py::exec(R"py(
 def _no_subclass(cls, **kwargs):
     raise TypeError(cls.__mro__[1].__name__ + " cannot be subclassed from Python")
 _no_subclass = classmethod(_no_subclass)
-)", scope);
+def _no_pickle(self, protocol=None):
+    raise TypeError(type(self).__name__ + " objects cannot be pickled or copied: make the "
+                    "object where it is used, or pass a humidgas.Gas or humidgas.Stream, "
+                    "which pickle (Dask ships them to its workers)")
+)py", scope);
   c.attr("__init_subclass__") = scope["_no_subclass"];
+  c.attr("__reduce_ex__") = scope["_no_pickle"];
+  py::type::of<liq>().attr("__reduce_ex__") = scope["_no_pickle"];
 }
 
 // A class of the substance table (CGas is bound above).

@@ -1,5 +1,7 @@
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -32,6 +34,41 @@ Stream MakeStream(const std::string& carrier, const std::string& vapour, double 
   const Conditions c{t, p, InputOf(input), value};
   if (!flow) return Stream::At(gas, c);
   return Stream::At(gas, c, Flow{*flow, FlowUnitOf(unit)});
+}
+
+// A stream's arguments of Stream(...), as its pickle holds them: the inputs
+// it was made from, (carrier, vapour, t, p, input, value, flow or None, flow
+// unit). The stream keeps its
+// flow in every unit but not the one it was given in, so the flow is written
+// in the first unit that makes every unit again to the bit.
+py::tuple StreamArguments(const Stream& s) {
+  const Conditions& c = s.state().conditions;
+  py::object flow = py::none();
+  std::string unit = "kg/h";
+  if (const std::optional<Flows>& f = s.flows()) {
+    const std::pair<double, const char*> given[] = {{f->dry_mass_kg_per_h, "kg/h"},
+                                                    {f->actual_m3_per_h.value, "m3/h"},
+                                                    {f->normal_dry_Nm3_per_h, "Nm3/h"}};
+    for (const auto& [value, name] : given) {
+      try {
+        const Stream again(s.gas(), s.state(), Flow{value, FlowUnitOf(name)});
+        const Flows& g = *again.flows();
+        if (g.dry_mass_kg_per_h == f->dry_mass_kg_per_h &&
+            g.actual_m3_per_h.status == f->actual_m3_per_h.status &&
+            g.actual_m3_per_h.value == f->actual_m3_per_h.value &&
+            g.normal_dry_Nm3_per_h == f->normal_dry_Nm3_per_h) {
+          flow = py::float_(value);
+          unit = name;
+          break;
+        }
+      } catch (const std::invalid_argument&) {
+        // not this unit (a state without a specific volume takes no m3/h)
+      }
+    }
+    if (flow.is_none()) flow = py::float_(f->dry_mass_kg_per_h);
+  }
+  return py::make_tuple(s.gas().carrier().name, s.gas().vapour().name, c.t, c.p,
+                        Info(c.input).name, c.value, flow, unit);
 }
 
 // A record as the calculator's JSON shows it in SI, as a dict: a number
@@ -90,7 +127,10 @@ void BindProcess(py::module_& m) {
       .def("as_dict", &StreamDict,
            "The stream as the calculator's JSON holds it in SI: gas, vapour, component, "
            "units, inputs (t_C, p_bar, the humidity input's key), state, notes (each a dict "
-           "of key, text, quantity, size_percent, accuracy) and, with a flow, flows.");
+           "of key, text, quantity, size_percent, accuracy) and, with a flow, flows.")
+      .def("__reduce__", [](const py::object& self) {
+        return py::make_tuple(py::type::of(self), StreamArguments(self.cast<const Stream&>()));
+      });
 
   m.def("heat", [](const Stream& s, double t) { return StepDict(Heat(s, t)); }, py::arg("inlet"),
         py::arg("t"), "Heating to t °C.");

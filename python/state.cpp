@@ -1,8 +1,10 @@
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -69,26 +71,45 @@ int EveryCore() {
   return threads;
 }
 
-py::dict StateColumns(const std::string& carrier, const std::string& vapour, const Array& t,
-                      const Array& p, const std::string& input, const Array& value,
-                      const std::vector<py::ssize_t>& shape, int threads) {
+// The quantities asked for, in the order asked (each once), or every one.
+std::vector<Quantity> QuantitiesOf(const std::optional<std::vector<int>>& asked) {
+  std::vector<Quantity> quantities;
+  QuantitySet seen;
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (!asked) quantities.push_back(static_cast<Quantity>(q));
+  for (int q : asked.value_or(std::vector<int>{})) {
+    if (q < 0 || q >= kQuantityCount)
+      throw std::invalid_argument("quantities: " + std::to_string(q) +
+                                  " is not the index of a quantity; give 0 to " +
+                                  std::to_string(kQuantityCount - 1) + " (the order of KEYS)");
+    if (seen.Contains(static_cast<Quantity>(q))) continue;
+    seen.Add(static_cast<Quantity>(q));
+    quantities.push_back(static_cast<Quantity>(q));
+  }
+  return quantities;
+}
+
+py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
+                      const Array& value, const std::vector<py::ssize_t>& shape, int threads,
+                      const std::optional<std::vector<int>>& asked) {
   std::size_t rows = 1;
   for (py::ssize_t n : shape) {
     if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
     rows *= static_cast<std::size_t>(n);
   }
-  const Gas& gas = GasOf(carrier, vapour);
   const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
                       ColumnOf(value, rows, input.c_str())};
+  const std::vector<Quantity> quantities = QuantitiesOf(asked);
 
+  // The batch computes only the quantities it is given columns of.
   BatchOutput out;
   out.rows = rows;
   std::vector<py::array_t<double>> values;
   std::vector<std::unique_ptr<Status[]>> statuses;
-  for (int q = 0; q < kQuantityCount; ++q) {
+  for (Quantity q : quantities) {
     values.emplace_back(shape);
     statuses.push_back(Uninitialised<Status>(rows));
-    out.Set(static_cast<Quantity>(q), values.back().mutable_data(), statuses.back().get());
+    out.Set(q, values.back().mutable_data(), statuses.back().get());
   }
   std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
   out.notes = notes.get();
@@ -99,13 +120,130 @@ py::dict StateColumns(const std::string& carrier, const std::string& vapour, con
 
   py::dict result;
   const py::dtype int8 = py::dtype::of<std::int8_t>();
-  for (int q = 0; q < kQuantityCount; ++q) {
-    const std::string key = Info(static_cast<Quantity>(q)).key;
-    result[key.c_str()] = values[q];
-    result[(key + "_status").c_str()] = Owning(std::move(statuses[q]), shape, int8);
+  for (std::size_t i = 0; i < quantities.size(); ++i) {
+    const std::string key = Info(quantities[i]).key;
+    result[key.c_str()] = values[i];
+    result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
   }
   result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
   return result;
+}
+
+// The keys of a scalar state, made once, in the order of StateColumns's
+// dict: per quantity its key and "<key>_status", then "notes". Each state
+// copies `layout` (the keys, with None) and replaces its values, so no dict
+// grows and no key is made again. Kept for the life of the process: a
+// static py::object would be destroyed after the interpreter.
+struct ScalarLayout {
+  std::vector<py::object> keys;  // 2 q: the value of quantity q; 2 q + 1: its status
+  py::object notes;
+  py::dict layout;
+};
+
+const ScalarLayout& Layout() {
+  static const ScalarLayout* const layout = [] {
+    auto* l = new ScalarLayout;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const std::string key = Info(static_cast<Quantity>(q)).key;
+      for (const std::string& k : {key, key + "_status"}) {
+        l->keys.push_back(py::reinterpret_steal<py::object>(PyUnicode_InternFromString(k.c_str())));
+        l->layout[l->keys.back()] = py::none();
+      }
+    }
+    l->notes = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("notes"));
+    l->layout[l->notes] = py::none();
+    return l;
+  }();
+  return *layout;
+}
+
+// Sets d[key] to `value`, a new reference (or null, with Python's error set).
+void SetItem(const py::dict& d, const py::object& key, PyObject* value) {
+  const py::object owned = py::reinterpret_steal<py::object>(value);
+  if (!owned || PyDict_SetItem(d.ptr(), key.ptr(), owned.ptr()) != 0) throw py::error_already_set();
+}
+
+// One state as a dict of Python numbers: a loop of scalar calls pays for one
+// state, not for 35 arrays.
+py::dict StateScalar(const Gas& gas, double t, double p, const std::string& input, double value,
+                     const std::optional<std::vector<int>>& asked) {
+  const Conditions c{t, p, InputOf(input), value};
+  const ScalarLayout& l = Layout();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (!asked) {
+    const State s = gas.At(c);
+    const py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(l.layout.ptr()));
+    if (!d) throw py::error_already_set();
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const Value& v = s.values[q];
+      SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+      SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(static_cast<long>(v.status)));
+    }
+    SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+    return d;
+  }
+  const std::vector<Quantity> quantities = QuantitiesOf(asked);
+  QuantitySet wanted;
+  for (Quantity q : quantities) wanted.Add(q);
+  const State s = gas.At(c, wanted);
+  py::dict d;
+  for (Quantity q : quantities) {
+    const Value& v = s[q];
+    const int i = static_cast<int>(q);
+    SetItem(d, l.keys[2 * i], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+    SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(static_cast<long>(v.status)));
+  }
+  SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+  return d;
+}
+
+// The scalar call reads its arguments itself: pybind11's dispatch of six
+// arguments costs about as much as a state without its wet bulb, and the call
+// is made in loops. Positional: (gas, t, p, input, value[, quantities]).
+double DoubleOf(PyObject* o) {
+  const double v = PyFloat_AsDouble(o);
+  if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return v;
+}
+
+PyObject* StateScalarCall(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n) {
+  try {
+    if (n != 5 && n != 6)
+      throw py::type_error("state_scalar(gas, t, p, input, value, quantities=None): give 5 or 6 "
+                           "arguments, not " + std::to_string(n));
+    const Gas& gas = py::handle(args[0]).cast<const Gas&>();
+    std::optional<std::vector<int>> quantities;
+    if (n == 6 && args[5] != Py_None) quantities = py::handle(args[5]).cast<std::vector<int>>();
+    return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]),
+                       py::handle(args[3]).cast<std::string>(), DoubleOf(args[4]), quantities)
+        .release()
+        .ptr();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::invalid_argument& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
+// A carrier or vapour as the calculator takes it: a name, an alias or a
+// component code, given as text or as a whole number.
+std::string SubstanceName(const py::handle& given, const char* role) {
+  if (py::isinstance<py::str>(given)) return given.cast<std::string>();
+  if (PyLong_Check(given.ptr()) && !PyBool_Check(given.ptr()))
+    return py::str(given).cast<std::string>();
+  if (py::isinstance(given, py::module_::import("numpy").attr("integer")))
+    return py::str(py::int_(py::reinterpret_borrow<py::object>(given))).cast<std::string>();
+  throw py::type_error(std::string(role) + ": give a name, an alias or a component code (\"" +
+                       (std::string(role) == "vapour" ? "acetone\", 105" : "nitrogen\", 2") +
+                       "), not " +
+                       py::str(py::type::of(given).attr("__name__")).cast<std::string>());
 }
 
 }  // namespace
@@ -152,14 +290,66 @@ py::dict NoteDetails(const std::string& carrier, const std::string& vapour) {
 }
 
 void BindState(py::module_& m) {
-  m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("vapour"), py::arg("t"),
+  py::class_<Gas>(m, "Gas", py::is_final(),
+                  "A carrier carrying one vapour, as state(), frame() and stream() take it; "
+                  "made once and passed around, it saves looking the names up, and it pickles "
+                  "(as its two names), so Dask ships it to its workers.")
+      .def(py::init([](const py::object& carrier, const py::object& vapour) {
+             return GasOf(SubstanceName(carrier, "gas"), SubstanceName(vapour, "vapour"));
+           }),
+           py::arg("gas") = "air", py::arg("vapour") = "water",
+           "The carrier `gas` and the `vapour`, each a name, alias or component code "
+           "(accepted_names() lists them). Raises ValueError for an unknown name or a pair "
+           "that cannot go together, TypeError for what is not a name or code.")
+      .def_property_readonly("carrier", [](const Gas& g) { return g.carrier().name; },
+                             "the carrier's canonical name")
+      .def_property_readonly("vapour", [](const Gas& g) { return g.vapour().name; },
+                             "the vapour's canonical name")
+      .def("__repr__",
+           [](const Gas& g) {
+             return std::string("humidgas.Gas('") + g.carrier().name + "', '" + g.vapour().name +
+                    "')";
+           })
+      .def("__eq__",
+           [](const Gas& a, const py::object& b) {
+             if (!py::isinstance<Gas>(b)) return false;
+             const Gas& o = b.cast<const Gas&>();
+             return std::string(a.carrier().name) == o.carrier().name &&
+                    std::string(a.vapour().name) == o.vapour().name;
+           })
+      .def("__hash__",
+           [](const Gas& g) {
+             return py::hash(py::make_tuple(g.carrier().name, g.vapour().name));
+           })
+      .def("__reduce__", [](const py::object& self) {
+        const Gas& g = self.cast<const Gas&>();
+        return py::make_tuple(py::type::of(self),
+                              py::make_tuple(g.carrier().name, g.vapour().name));
+      });
+
+  m.def("state_columns", &StateColumns, py::arg("gas"), py::arg("t"),
         py::arg("p"), py::arg("input"), py::arg("value"), py::arg("shape"), py::arg("threads"),
+        py::arg("quantities") = py::none(),
         "The state of every element: t (°C), p (bar) and value (in the unit of `input`) are "
         "1-D float64 arrays of one value per element of `shape` (C order) or of one value for "
         "all. Returns a dict of C-ordered arrays of `shape`: per quantity its values (NaN where "
         "none) and an int8 '<key>_status', and "
         "'notes' (uint32, bit n set for note n). Runs on `threads` threads (0: every core) "
-        "without the GIL.");
+        "without the GIL. `quantities` (indices into KEYS, the first of each kept, in the "
+        "order given; None: every one) are the only ones computed and returned, with the "
+        "notes that apply to them and to the state as a whole.");
+
+  static PyMethodDef state_scalar = {
+      "state_scalar",
+      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&StateScalarCall)),
+      METH_FASTCALL,
+      "state_scalar($module, gas, t, p, input, value, quantities=None, /)\n--\n\n"
+      "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
+      "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
+      "'<key>_status', and 'notes'; the keys of state_columns, `quantities` as it takes them."};
+  m.add_object("state_scalar",
+               py::reinterpret_steal<py::object>(
+                   PyCFunction_NewEx(&state_scalar, m.ptr(), m.attr("__name__").ptr())));
 
   m.def("note_details", &NoteDetails, py::arg("gas"), py::arg("vapour"),
         "Each note as it applies to states of the gas: bit n of a state's 'notes' to a dict "

@@ -86,6 +86,61 @@ void NoHumidity(State& s, Status status) {
   for (Quantity q : kHumidityDependent) Slot(s, q) = Value::None(status);
 }
 
+// Whether a quantity of `wanted` costs `search`.
+bool Needs(QuantitySet wanted, Search search) {
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (kQuantities[q].search == search && wanted.Contains(static_cast<Quantity>(q))) return true;
+  return false;
+}
+
+// The quantities a note of a state at `c` is about; none where it is about
+// the state as a whole (the input, the pressure, the vapour's data).
+QuantitySet Concerns(Note note, const Conditions& c) {
+  switch (note) {
+    case Note::kSupercooledWater:
+      // Below 0 °C, or from a dew point below 0 °C, every humidity is read
+      // on that curve; above, only a dew point below 0 °C lies on it.
+      if (c.t < 0 || (c.input == Input::kDew && c.value < 0)) return {};
+      return {Quantity::kDewPoint};
+    case Note::kWetBulbBelowSearch: return {Quantity::kWetBulb};
+    case Note::kSolventPsychrometer:
+      if (c.input == Input::kWetBulb) return {};
+      return {Quantity::kWetBulb};
+    case Note::kDryCarrierTransport: return {Quantity::kViscosity, Quantity::kConductivity};
+    case Note::kLelQuarter:
+    case Note::kLelHalf:
+    case Note::kInertCarrier: return {Quantity::kLelPercent};
+    case Note::kMixtureAirMolecularWeight:
+      // An input per kg of dry carrier is read with that weight too.
+      if (c.input == Input::kX || c.input == Input::kH) return {};
+      return {Quantity::kAbsoluteHumidity, Quantity::kEnthalpy, Quantity::kSpecificVolume};
+    case Note::kSaturationPressureUnchecked: return {Quantity::kSaturationPressure};
+    case Note::kSpecificHeatUnchecked: return {Quantity::kSpecificHeat};
+    case Note::kDensityUnchecked: return {Quantity::kDensity};
+    case Note::kViscosityUnchecked: return {Quantity::kViscosity};
+    case Note::kConductivityUnchecked: return {Quantity::kConductivity};
+    // Found among the wanted values only.
+    case Note::kOutsideRange:
+    case Note::kPentaneUsesDecalinData:
+    case Note::kDecalinLatentHeat:
+    case Note::kIdealGas:
+    case Note::kAnsweredAtSaturation: return {};
+  }
+  return {};
+}
+
+// The notes of `notes` that apply to `wanted` or to the state as a whole.
+NoteSet Relevant(NoteSet notes, const Conditions& c, QuantitySet wanted) {
+  NoteSet out;
+  for (int n = 0; n < kNoteCount; ++n) {
+    const auto note = static_cast<Note>(n);
+    if (!notes.Contains(note)) continue;
+    const QuantitySet about = Concerns(note, c);
+    if (about.empty() || about.Intersects(wanted)) out.Add(note);
+  }
+  return out;
+}
+
 struct Humidity {
   double ur = 0;                // %, possibly above 100
   Status status = Status::kOk;  // not ok when no relative humidity from 0 up gives the input
@@ -383,7 +438,9 @@ std::string Gas::LegacyDescription() const {
          std::to_string(vapour_.code);
 }
 
-State Gas::At(const Conditions& c) const {
+State Gas::At(const Conditions& c) const { return At(c, QuantitySet::All()); }
+
+State Gas::At(const Conditions& c, QuantitySet wanted) const {
   CGas& gas = *legacy_;
   const double t = c.t, p = c.p;
   State s;
@@ -424,13 +481,13 @@ State Gas::At(const Conditions& c) const {
     // the classes' humidity formulas then turn infinite or negative.
     NoHumidity(s, Status::kNoPhysicalState);
   } else {
-    HumidQuantities(s, ur, pv);
+    HumidQuantities(s, ur, pv, wanted);
   }
-  AddNotes(s);
+  AddNotes(s, wanted);
   return s;
 }
 
-void Gas::HumidQuantities(State& s, double ur, double pv) const {
+void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) const {
   CGas& gas = *legacy_;
   const double t = s.conditions.t, p = s.conditions.p;
   const double total = 100 * p;  // kPa
@@ -441,12 +498,18 @@ void Gas::HumidQuantities(State& s, double ur, double pv) const {
   const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
   const Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
   Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
-  Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
-  if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, dew.value, vapour_dew_);
-  if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
-    dew = Value::None(Status::kOutsideRange);
-  Slot(s, Quantity::kDewPoint) = dew;
-  Slot(s, Quantity::kWetBulb) = WetBulb(s, ur);
+  if (Needs(wanted, Search::kDewPoint)) {
+    Value dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
+    if (dew.ok() && refine_dew_point_) dew = RefinedDewPoint(gas, pv, dew.value, vapour_dew_);
+    if (dew.ok() && Outside(vapour_dew_ != nullptr ? vapour_dew_ : vapour_curve_, dew.value))
+      dew = Value::None(Status::kOutsideRange);
+    Slot(s, Quantity::kDewPoint) = dew;
+  } else {
+    Slot(s, Quantity::kDewPoint) = Value::None(Status::kNotComputed);
+  }
+  Slot(s, Quantity::kWetBulb) = Needs(wanted, Search::kWetBulb)
+                                    ? WetBulb(s, ur)
+                                    : Value::None(Status::kNotComputed);
 
   const Value& x = s[Quantity::kAbsoluteHumidity];
   const Value rho = Positive(FromLibrary(gas.Densita(t, ur, p)), carrier_density_, t);
@@ -496,7 +559,12 @@ Value Gas::WetBulb(State& s, double ur) const {
   return wb;
 }
 
-void Gas::AddNotes(State& s) const {
+void Gas::AddNotes(State& s, QuantitySet wanted) const {
+  // The notes below that a value gives are about that value: once the
+  // quantities not asked for are let go of, only the others can give one.
+  const Value rh = s[Quantity::kRelativeHumidity];
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Conditions& c = s.conditions;
   const double t = c.t;
   const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
@@ -506,8 +574,7 @@ void Gas::AddNotes(State& s) const {
     s.notes.Add(Note::kSupercooledWater);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
-  if (s[Quantity::kRelativeHumidity].ok() && s[Quantity::kRelativeHumidity].value > 0)
-    s.notes.Add(Note::kDryCarrierTransport);
+  if (rh.ok() && rh.value > 0) s.notes.Add(Note::kDryCarrierTransport);
   for (const Value& v : s.values)
     if (v.status == Status::kOutsideRange) s.notes.Add(Note::kOutsideRange);
   const struct {
@@ -532,6 +599,7 @@ void Gas::AddNotes(State& s) const {
       s.notes.Add(Note::kLelQuarter);
     if (carrier_.atmosphere == Atmosphere::kInert) s.notes.Add(Note::kInertCarrier);
   }
+  if (wanted != QuantitySet::All()) s.notes = Relevant(s.notes, c, wanted);
 }
 
 }  // namespace humidgas

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,39 @@ enum class Search : std::uint8_t {
   kWetBulb,   ///< the wet-bulb bisection, most of a state's cost
 };
 
+/// A set of quantities, for a state asked for some of them only.
+class QuantitySet {
+ public:
+  constexpr QuantitySet() = default;
+  constexpr QuantitySet(std::initializer_list<Quantity> quantities) {
+    for (Quantity q : quantities) Add(q);
+  }
+  /// Every quantity of a state.
+  static constexpr QuantitySet All() {
+    QuantitySet s;
+    s.bits_ = kQuantityCount == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kQuantityCount) - 1;
+    return s;
+  }
+  constexpr QuantitySet& Add(Quantity q) {
+    bits_ |= Bit(q);
+    return *this;
+  }
+  constexpr bool Contains(Quantity q) const { return (bits_ & Bit(q)) != 0; }
+  /// Whether the two sets share a quantity.
+  constexpr bool Intersects(QuantitySet other) const { return (bits_ & other.bits_) != 0; }
+  constexpr bool empty() const { return bits_ == 0; }
+  constexpr std::uint64_t bits() const { return bits_; }
+  friend constexpr bool operator==(QuantitySet a, QuantitySet b) { return a.bits_ == b.bits_; }
+  friend constexpr bool operator!=(QuantitySet a, QuantitySet b) { return a.bits_ != b.bits_; }
+
+ private:
+  static_assert(kQuantityCount <= 64, "a QuantitySet holds up to 64 quantities");
+  static constexpr std::uint64_t Bit(Quantity q) {
+    return std::uint64_t{1} << static_cast<int>(q);
+  }
+  std::uint64_t bits_ = 0;
+};
+
 struct QuantityInfo {
   const char* label;   ///< "saturation pressure"
   const char* unit;    ///< "kPa"
@@ -175,6 +209,13 @@ class HUMIDGAS_API Gas {
   /// Every number is the class's own result, or a closed formula of them
   /// (concentrations: ideal gas with the vapour's molecular weight).
   State At(const Conditions& c) const;
+  /// The state at `c` with only the quantities of `wanted`: each of them
+  /// equals the full state's to the last bit, every other one has status
+  /// kNotComputed, and the searches no wanted quantity needs (Search) are not
+  /// made. The notes are those of the full state that apply to the wanted
+  /// quantities or to the state as a whole (answered at saturation, above
+  /// 10 bar, the vapour's data).
+  State At(const Conditions& c, QuantitySet wanted) const;
   /// Shorthand: t °C, one humidity input, p bar.
   State At(double t, Input input, double value, double p = kStandardPressure) const {
     return At(Conditions{t, p, input, value});
@@ -185,9 +226,9 @@ class HUMIDGAS_API Gas {
   explicit Gas(Pair substances);
   // The steps of At: every quantity of a state with `ur` % and `pv` kPa of
   // vapour; its wet bulb; its notes.
-  void HumidQuantities(State& s, double ur, double pv) const;
+  void HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) const;
   Value WetBulb(State& s, double ur) const;
-  void AddNotes(State& s) const;
+  void AddNotes(State& s, QuantitySet wanted) const;
 
   Substance carrier_;
   Substance vapour_;

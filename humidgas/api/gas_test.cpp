@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "humidgas/humidgas.h"
 #include "humidgas/testing/concurrent.h"
+#include "humidgas/testing/fields.h"
 
 namespace humidgas {
 namespace {
@@ -502,6 +504,157 @@ TEST(GasErrors, SayWhatIsAccepted) {
   EXPECT_FALSE(CanCarry(hydrogen, acetone));
   EXPECT_FALSE(CanCarry(water, water));
   EXPECT_TRUE(CanCarry(*FindSubstance("argon", Role::kCarrier), acetone));
+}
+
+// A state anywhere a gas is used, with any input, and the value of that
+// input taken from a state so that most rows give numbers.
+Conditions RandomConditions(const Gas& gas, std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Conditions c;
+  c.t = u(rng) < 0.1 ? -60 + 60 * u(rng) : -20 + 160 * u(rng);
+  c.p = u(rng) < 0.15 ? 10 + 10 * u(rng) : 0.5 + 2 * u(rng);
+  c.input = static_cast<Input>(std::uniform_int_distribution<int>(0, kInputCount - 1)(rng));
+  const double rh = u(rng) < 0.05 ? 0 : u(rng) < 0.05 ? 100 + 50 * u(rng) : 100 * u(rng);
+  const Value v = gas.At(c.t, Input::kRh, rh, c.p)[QuantityOf(c.input)];
+  c.value = c.input == Input::kRh ? rh : v.ok() ? v.value : u(rng);
+  return c;
+}
+
+QuantitySet RandomQuantities(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const double share = u(rng);
+  QuantitySet s;
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (u(rng) < share) s.Add(static_cast<Quantity>(q));
+  return s;
+}
+
+std::string Describe(const Gas& gas, const Conditions& c, QuantitySet wanted,
+                     std::uint64_t seed) {
+  return std::string(gas.carrier().name) + "/" + gas.vapour().name + " t=" +
+         std::to_string(c.t) + " p=" + std::to_string(c.p) + " " + Info(c.input).name + "=" +
+         std::to_string(c.value) + " wanted=" + std::to_string(wanted.bits()) +
+         " seed=" + std::to_string(seed);
+}
+
+TEST(GasStatesOfSomeQuantities, EqualTheFullStateBitForBitOverRandomCases) {
+  constexpr std::uint64_t kSeed = 20261225;
+  std::mt19937_64 rng(kSeed);
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int i = 0; i < 300; ++i) {
+      const Conditions c = RandomConditions(gas, rng);
+      const QuantitySet wanted = RandomQuantities(rng);
+      const State full = gas.At(c);
+      const State some = gas.At(c, wanted);
+      SCOPED_TRACE(Describe(gas, c, wanted, kSeed));
+      for (int q = 0; q < kQuantityCount; ++q) {
+        const Value& v = some.values[q];
+        if (!wanted.Contains(static_cast<Quantity>(q))) {
+          ASSERT_EQ(v.status, Status::kNotComputed) << Info(static_cast<Quantity>(q)).key;
+          continue;
+        }
+        ASSERT_EQ(v.status, full.values[q].status) << Info(static_cast<Quantity>(q)).key;
+        ASSERT_TRUE(internal::SameBits(v.value, full.values[q].value))
+            << Info(static_cast<Quantity>(q)).key << ": " << v.value << " against "
+            << full.values[q].value;
+      }
+      ASSERT_EQ(some.requested_relative_humidity.status, full.requested_relative_humidity.status);
+      ASSERT_TRUE(internal::SameBits(some.requested_relative_humidity.value,
+                                     full.requested_relative_humidity.value));
+      for (int n = 0; n < kNoteCount; ++n) {
+        if (some.notes.Contains(static_cast<Note>(n))) {
+          ASSERT_TRUE(full.notes.Contains(static_cast<Note>(n))) << NoteKey(static_cast<Note>(n));
+        }
+      }
+      // What is about the state as a whole stays whatever is asked.
+      for (Note n : {Note::kAnsweredAtSaturation, Note::kIdealGas, Note::kPentaneUsesDecalinData,
+                     Note::kDecalinLatentHeat})
+        ASSERT_EQ(some.notes.Contains(n), full.notes.Contains(n)) << NoteKey(n);
+      // A note about one quantity stays exactly when that quantity is asked.
+      for (Note n : {Note::kWetBulbBelowSearch, Note::kLelQuarter, Note::kLelHalf,
+                     Note::kSaturationPressureUnchecked, Note::kSpecificHeatUnchecked,
+                     Note::kDensityUnchecked, Note::kViscosityUnchecked,
+                     Note::kConductivityUnchecked}) {
+        const Quantity about = *humidgas::Describe(n, gas).quantity;
+        ASSERT_EQ(some.notes.Contains(n), full.notes.Contains(n) && wanted.Contains(about))
+            << NoteKey(n);
+      }
+      // Outside a range: only where a value asked for is.
+      bool outside = false;
+      for (const Value& v : some.values) outside = outside || v.status == Status::kOutsideRange;
+      ASSERT_EQ(some.notes.Contains(Note::kOutsideRange), outside);
+    }
+  }
+  const Conditions c{20, 1.01325, Input::kRh, 50};
+  for (const Gas& gas : {Gas(), Gas("nitrogen", "toluene")}) {
+    const State all = gas.At(c, QuantitySet::All());
+    const State full = gas.At(c);
+    EXPECT_EQ(all.notes, full.notes);
+    for (int q = 0; q < kQuantityCount; ++q)
+      EXPECT_TRUE(internal::SameBits(all.values[q].value, full.values[q].value));
+  }
+}
+
+// The notes that depend on what is asked for.
+TEST(GasStatesOfSomeQuantities, CarryTheNotesOfWhatIsAsked) {
+  using Q = Quantity;
+  const struct {
+    const char* carrier;
+    const char* vapour;
+    Conditions c;
+    QuantitySet wanted;
+    Note note;
+    bool expected;
+  } cases[] = {
+      // A dew point below 0 °C at a dry bulb above: the dew point's note only.
+      {"air", "water", {20, 1.01325, Input::kRh, 10}, {Q::kDewPoint}, Note::kSupercooledWater,
+       true},
+      {"air", "water", {20, 1.01325, Input::kRh, 10}, {Q::kAbsoluteHumidity, Q::kSaturationPressure},
+       Note::kSupercooledWater, false},
+      // Below 0 °C, or read from a dew point below it, every humidity is.
+      {"air", "water", {-10, 1.01325, Input::kRh, 50}, {Q::kAbsoluteHumidity},
+       Note::kSupercooledWater, true},
+      {"air", "water", {20, 1.01325, Input::kDew, -5}, {Q::kAbsoluteHumidity},
+       Note::kSupercooledWater, true},
+      {"air", "toluene", {20, 1.01325, Input::kRh, 50}, {Q::kWetBulb}, Note::kSolventPsychrometer,
+       true},
+      {"air", "toluene", {20, 1.01325, Input::kRh, 50}, {Q::kDewPoint},
+       Note::kSolventPsychrometer, false},
+      // Read from a solvent's wet bulb, the whole state rests on it.
+      {"air", "toluene", {20, 1.01325, Input::kWetBulb, 10}, {Q::kDewPoint},
+       Note::kSolventPsychrometer, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, {Q::kViscosity}, Note::kDryCarrierTransport,
+       true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, {Q::kDewPoint}, Note::kDryCarrierTransport,
+       false},
+      {"air", "acetone", {20, 1.01325, Input::kRh, 50}, {Q::kAbsoluteHumidity},
+       Note::kMixtureAirMolecularWeight, true},
+      {"air", "acetone", {20, 1.01325, Input::kRh, 50}, {Q::kDewPoint},
+       Note::kMixtureAirMolecularWeight, false},
+      {"air", "acetone", {20, 1.01325, Input::kX, 50}, {Q::kDewPoint},
+       Note::kMixtureAirMolecularWeight, true},
+      {"argon", "acetone", {20, 1.01325, Input::kVol, 0.1}, {Q::kLelPercent}, Note::kInertCarrier,
+       true},
+      {"argon", "acetone", {20, 1.01325, Input::kVol, 0.1}, {Q::kDewPoint}, Note::kInertCarrier,
+       false},
+      {"air", "water", {20, 1.01325, Input::kRh, 150}, {Q::kDewPoint},
+       Note::kAnsweredAtSaturation, true},
+      {"air", "water", {20, 12, Input::kRh, 50}, {Q::kDewPoint}, Note::kIdealGas, true},
+      // The dew point input outside its curve's range leaves every humidity
+      // outside it, but not the conductivity.
+      {"nitrogen", "toluene", {20, 1.01325, Input::kDew, -150}, {Q::kAbsoluteHumidity},
+       Note::kOutsideRange, true},
+      {"nitrogen", "toluene", {20, 1.01325, Input::kDew, -150}, {Q::kConductivity},
+       Note::kOutsideRange,
+       false},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, {}, Note::kDryCarrierTransport, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.carrier) + "/" + c.vapour + " " + NoteKey(c.note));
+    const State s = Gas(c.carrier, c.vapour).At(c.c, c.wanted);
+    EXPECT_EQ(s.notes.Contains(c.note), c.expected);
+  }
 }
 
 TEST(GasInputs, NamesAreSharedByEveryInterface) {

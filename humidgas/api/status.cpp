@@ -32,6 +32,7 @@ constexpr StatusRow kStatuses[kStatusCount] = {
      "not available (the safety source lists the vapour as non-flammable)"},
     {Status::kNotInSafetySource, "not_in_safety_source",
      "not available (the safety source does not list the vapour)"},
+    {Status::kNotComputed, "not_computed", "not computed (not asked for)"},
 };
 
 struct NoteRow {

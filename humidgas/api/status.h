@@ -22,8 +22,9 @@ enum class Status : std::uint8_t {
   kNoRelativeHumidity,            ///< the humidity input gives no relative humidity from 0 up
   kNotFlammable,                  ///< LEL: the safety source lists the vapour as non-combustible
   kNotInSafetySource,             ///< LEL: the safety source does not list the vapour
+  kNotComputed,                   ///< not asked for, so not computed (Gas::At with a QuantitySet)
 };
-inline constexpr int kStatusCount = 12;
+inline constexpr int kStatusCount = 13;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".

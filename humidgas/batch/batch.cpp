@@ -39,8 +39,11 @@ void CheckColumn(const char* name, const Column& c, std::size_t rows) {
 void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, std::size_t begin,
                  std::size_t end) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  QuantitySet wanted;
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (out.values[q] || out.statuses[q]) wanted.Add(static_cast<Quantity>(q));
   for (std::size_t i = begin; i < end; ++i) {
-    const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]});
+    const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]}, wanted);
     for (int q = 0; q < kQuantityCount; ++q) {
       const Value& v = s.values[q];
       if (double* column = out.values[q]) column[i] = v.ok() ? v.value : kNaN;

@@ -50,7 +50,10 @@ struct BatchInput {
 
 /// Where a batch writes: `rows` entries at each pointer that is not null
 /// (leave null what is not wanted). Row i of every column is the state at
-/// row i of the inputs.
+/// row i of the inputs. Only the quantities with a value or a status column
+/// are computed (Gas::At with those wanted), so a search no column needs is
+/// not made, and the notes are those of the wanted quantities and of the
+/// state as a whole.
 struct BatchOutput {
   std::size_t rows = 0;
   /// The value of each quantity, in the unit Info(Quantity) names; a quiet
@@ -74,8 +77,9 @@ struct BatchOutput {
 HUMIDGAS_API int DefaultBatchThreads();
 
 /// Fills `out` with the state of `gas` at every row of `in`: row i holds
-/// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}) gives, to
-/// the last bit, whatever the number of threads.
+/// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}, wanted)
+/// gives for the quantities `out` has columns of, to the last bit, whatever
+/// the number of threads.
 ///
 /// The rows are split over `threads` threads (0: DefaultBatchThreads()), the
 /// calling thread one of them; fewer are started for a small batch, and if

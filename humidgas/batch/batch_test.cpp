@@ -161,6 +161,30 @@ TEST(Batch, WritesOnlyTheColumnsAsked) {
     EXPECT_EQ(Bits(density[i]), Bits(gas.At(t[i], Input::kRh, 50)[Quantity::kDensity].value));
 }
 
+// The quantities with a column are the state's wanted ones: their values are
+// the full state's, the notes those At gives for them.
+TEST(Batch, ComputesTheQuantitiesWithColumnsAsAtDoesForThem) {
+  const Gas gas("nitrogen", "acetone");
+  const std::vector<double> t = {-10, 15, 40, 75}, rh = {5, 60, 100, 130};
+  const QuantitySet wanted = {Quantity::kDewPoint, Quantity::kAbsoluteHumidity};
+  std::vector<double> dew(4), x(4);
+  std::vector<Status> x_status(4);
+  std::vector<NoteSet> notes(4);
+  BatchOutput out;
+  out.rows = 4;
+  out.Set(Quantity::kDewPoint, dew.data(), nullptr);
+  out.Set(Quantity::kAbsoluteHumidity, x.data(), x_status.data());
+  out.notes = notes.data();
+  ComputeBatch(gas, BatchInput{t, 2.0, Input::kRh, rh}, out, 2);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Conditions c{t[i], 2.0, Input::kRh, rh[i]};
+    const State full = gas.At(c);
+    ExpectSame(full[Quantity::kAbsoluteHumidity], x[i], x_status[i], "x");
+    ExpectSame(full[Quantity::kDewPoint], dew[i], full[Quantity::kDewPoint].status, "dew");
+    EXPECT_EQ(notes[i].bits(), gas.At(c, wanted).notes.bits()) << "row " << i;
+  }
+}
+
 TEST(Batch, RefusesMismatchedColumnsBeforeComputing) {
   const Gas gas;
   std::vector<double> t(10, 20), short_p(9, 1), rh(10, 50), density(10, -1);

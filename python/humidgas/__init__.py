@@ -35,24 +35,27 @@ from humidgas._humidgas import (
     STANDARD_PRESSURE,
     STATUS_KEYS,
     UNITS,
+    Gas,
     Stream,
     __version__,
     accepted_names,
     chart_rasters,
     default_threads,
-    note_details,
 )
 
 if TYPE_CHECKING:  # pandas is imported only by frame()
+    from typing import TypeGuard
+
     import pandas
 
 __all__ = [
-    "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
+    "Gas", "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
     "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "chart", "chart_rasters", "compress",
     "cool", "default_threads", "frame", "heat", "mix", "note_details", "note_texts", "saturate", "state", "stream",
 ]
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
+GasLike = Union[str, int, Gas]
 
 _INPUT_LIST = ", ".join(INPUTS)
 
@@ -67,15 +70,106 @@ def _humidity(given: Mapping[str, Any]) -> tuple:
     return chosen[0]
 
 
+# What an input array may not hold, by NumPy's dtype kind: NumPy would
+# convert each to float64, silently dropping an imaginary part or counting
+# nanoseconds.
+_REFUSED_KINDS = {"b": "booleans", "c": "complex numbers", "M": "dates (datetime64)",
+                  "m": "time spans (timedelta64)", "V": "structured records"}
+
+
 def _float_array(name: str, value: Any) -> np.ndarray:
+    """`value` as float64; a masked array's masked elements are NaN, whose
+    states carry a status as any NaN input does."""
+    if isinstance(value, np.ma.MaskedArray):
+        mask = np.ma.getmaskarray(value)
+        data = _float_array(name, np.ma.getdata(value))
+        return np.where(mask, np.nan, data) if mask.any() else data
     try:
-        return np.asarray(value, dtype=np.float64)
+        array = np.asarray(value)
+        what = _REFUSED_KINDS.get(array.dtype.kind)
+        if what is None:
+            return array.astype(np.float64, copy=False)
     except (TypeError, ValueError) as e:
-        raise ValueError(f"{name}: give a number or an array of numbers ({e})") from None
+        raise type(e)(f"{name}: give a number or an array of numbers ({e})") from None
+    raise TypeError(f"{name}: give real numbers (int or float), not {what} "
+                    f"(dtype {array.dtype})")
 
 
-def _columns(gas: str, vapour: str, t: Any, p: Any, name: str, value: Any,
-             threads: int) -> Dict[str, np.ndarray]:
+# As the calculator's batch --threads takes them.
+_MAX_THREADS = 1024
+
+
+def _threads(threads: Any) -> int:
+    accepted = f"give a whole number from 1 to {_MAX_THREADS}, or 0 for every core (the default)"
+    if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads: {accepted}, not {threads!r}")
+    if not 0 <= threads <= _MAX_THREADS:
+        raise ValueError(f"threads={threads}; {accepted}")
+    return int(threads)
+
+
+# Gases by the names they were asked for, so that a loop of scalar calls does
+# not look them up each time; bounded, since names may be spelt many ways.
+_GASES: Dict[Tuple[str, Any], Gas] = {}
+
+
+def _gas(gas: Any, vapour: Any) -> Gas:
+    """The Gas of a carrier and a vapour (names, aliases or codes; vapour
+    None for water), or the Gas given."""
+    if type(gas) is str and (vapour is None or type(vapour) is str):
+        found = _GASES.get((gas, vapour))
+        if found is None:
+            if len(_GASES) >= 256:
+                _GASES.clear()
+            found = _GASES[gas, vapour] = Gas(gas, "water" if vapour is None else vapour)
+        return found
+    if type(gas) is Gas:
+        if vapour is not None and Gas(gas.carrier, vapour) != gas:
+            raise ValueError(f"vapour={vapour!r} with {gas!r}: the Gas names its vapour; "
+                             "give the Gas alone, or the carrier's name with vapour=")
+        return gas
+    return Gas(gas, "water" if vapour is None else vapour)  # a code, or a TypeError
+
+
+# Inputs of these types are one number each: their state comes back as Python
+# numbers, without the arrays.
+_NUMBERS = frozenset({float, int, np.float64, np.float32, np.int64, np.int32})
+
+
+def _is_number(value: Any) -> "TypeGuard[float]":
+    return type(value) in _NUMBERS or isinstance(value, (np.floating, np.integer))
+
+
+_KEY_INDEX = {key: i for i, key in enumerate(KEYS)}
+
+
+def _quantities(keys: Union[str, Iterable[str], None]) -> Optional[List[int]]:
+    """The indices into KEYS of the keys asked for (None: every quantity)."""
+    if keys is None:
+        return None
+    if isinstance(keys, str):
+        keys = [keys]
+    try:
+        quantities = [_KEY_INDEX[k] for k in keys]
+        if quantities:
+            return quantities
+    except (KeyError, TypeError):
+        pass  # said below
+    try:
+        asked = list(keys)
+    except TypeError:
+        raise TypeError(f"keys: give a list of keys of KEYS, not {type(keys).__name__}") from None
+    unknown = [k for k in asked if not isinstance(k, str) or k not in _KEY_INDEX]
+    if unknown or not asked:
+        given = (f"{', '.join(map(repr, unknown))} is not a key of a state" if unknown
+                 else "none given")
+        raise ValueError(f"keys: {given}; give one or more of {', '.join(KEYS)} "
+                         "(or keys=None for every one)")
+    return [_KEY_INDEX[k] for k in asked]
+
+
+def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
+             threads: int, quantities: Optional[List[int]] = None) -> Dict[str, np.ndarray]:
     arrays = [_float_array("t", t), _float_array("p", p), _float_array(name, value)]
     try:
         shape = np.broadcast_shapes(*(a.shape for a in arrays))
@@ -87,67 +181,119 @@ def _columns(gas: str, vapour: str, t: Any, p: Any, name: str, value: Any,
             "where they differ)") from None
     flat = [a.reshape(1) if a.size == 1 else
             np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
-    if threads < 0:
-        raise ValueError(f"threads={threads}; give 1 or more, or 0 for every core")
-    return _humidgas.state_columns(gas, vapour, flat[0], flat[1], name, flat[2], shape, threads)
+    return _humidgas.state_columns(gas, flat[0], flat[1], name, flat[2], shape, threads,
+                                   quantities)
 
 
-def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
+def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: ArrayLike,
           p: ArrayLike = STANDARD_PRESSURE, rh: Optional[ArrayLike] = None,
           x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
           wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
           ppmv: Optional[ArrayLike] = None, vol: Optional[ArrayLike] = None,
-          mg_m3: Optional[ArrayLike] = None, threads: int = 0) -> Dict[str, np.ndarray]:
+          mg_m3: Optional[ArrayLike] = None, keys: Union[str, Iterable[str], None] = None,
+          threads: int = 0) -> Dict[str, Any]:
     """The states of `vapour` in `gas` at every point of the inputs.
 
-    gas, vapour: names, aliases or component codes ("nitrogen", "n2", "2";
-        "acetone", "105"); accepted_names("carrier") and ("vapour") list them.
+    gas, vapour: names, aliases or component codes ("nitrogen", "n2", "2" or
+        2; "acetone", 105), vapour water when left out; accepted_names("carrier")
+        and ("vapour") list them. Or gas a Gas, naming both.
     t: dry bulb, °C.  p: total pressure, bar (default 1.01325).
     Exactly one humidity input:
         rh: relative humidity, %;  x: absolute humidity, g/kg of dry carrier;
         dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
         h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
         vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas.
-    threads: threads of the computation (0: every core); the GIL is released.
+    keys: the quantities wanted, keys of KEYS (None: every one). Only these
+        are computed (the wet-bulb search, most of a state's cost, only when
+        "wet_bulb_temperature_C" is asked for) and returned, in the order
+        given, each equal to the full state's; "notes" then holds the notes
+        that apply to them and to the state as a whole.
+    threads: threads of the computation, 1 to 1024 (0: every core); the GIL
+        is released.
 
-    Scalars or arrays of any shape, broadcast by NumPy's rules. Returns a dict
-    of arrays of the broadcast shape: per quantity of KEYS its values (float64,
-    in the unit its key names, NaN where there is no number) and
-    "<key>_status" (int8: 0 for a number, else a code of REASONS), and "notes"
-    (uint32: bit n set where NOTES[n] applies). Every number equals the
+    Scalars or arrays of any shape, broadcast by NumPy's rules; a masked
+    array's masked elements count as NaN. Returns a dict of arrays of the
+    broadcast shape: per quantity of KEYS its values (float64, in the unit its
+    key names, NaN where there is no number) and "<key>_status" (int8: 0 for a
+    number, else a code of REASONS), and "notes" (uint32: bit n set where
+    NOTES[n] applies). When t, p and the humidity input are each one number
+    (Python's or NumPy's, not an array), the dict holds the same as Python
+    numbers: float values, int statuses and notes. Every number equals the
     library's one-state call to the last bit.
 
     Raises ValueError for an unknown gas or vapour, a pair that cannot go
-    together, not exactly one humidity input, or shapes that do not broadcast;
-    the message says what is accepted.
+    together, not exactly one humidity input, shapes that do not broadcast or
+    threads out of range; TypeError for inputs that are not real numbers
+    (booleans, complex numbers, dates, structured records) and for a gas or
+    threads of another type. The message says what is accepted.
     """
-    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
-    return _columns(gas, vapour, t, p, name, value, threads)
+    # A loop of scalar calls is common, and in one the checks here cost as
+    # much as the state: rh alone and a known gas are taken without a loop
+    # or a function call.
+    if (rh is not None and x is None and dew is None and wet_bulb is None and h is None
+            and ppmv is None and vol is None and mg_m3 is None):
+        name, value = "rh", rh
+    else:
+        name, value = _humidity(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
+                                                           mg_m3))))
+    g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
+    if g is None:
+        g = _gas(gas, vapour)
+    if type(threads) is not int or threads:
+        threads = _threads(threads)
+    quantities = None if keys is None else _quantities(keys)
+    if (type(t) in _NUMBERS and type(p) in _NUMBERS and type(value) in _NUMBERS) or (
+            _is_number(t) and _is_number(p) and _is_number(value)):
+        # Numbers, as the checks say; mypy narrows only the second line.
+        return _state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+    return _columns(g, t, p, name, value, threads, quantities)
 
 
-def note_texts(bits: int, gas: str = "air", vapour: str = "water") -> List[str]:
+# The humidity keywords of state(), in its order.
+_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3")
+_state_scalar = _humidgas.state_scalar
+_NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
+
+
+def note_details(gas: GasLike = "air",
+                 vapour: Union[str, int, None] = None) -> Dict[int, Dict[str, Any]]:
+    """Each note as it applies to states of the gas (gas and vapour as state()
+    takes them): bit n of a state's "notes" to a dict of its key, text,
+    quantity (a key of KEYS, or None), size_percent (or None) and accuracy
+    (the row of docs/accuracy.md that measures it, or why none does)."""
+    g = _gas(gas, vapour)
+    return _humidgas.note_details(g.carrier, g.vapour)
+
+
+def note_texts(bits: int, gas: GasLike = "air", vapour: Union[str, int, None] = None) -> List[str]:
     """The sentences of the notes set in one element of a state's "notes", as
     they apply to the gas (its references, ranges and sizes)."""
     details = note_details(gas, vapour)
     return [details[n]["text"] for n in sorted(details) if int(bits) >> n & 1]
 
 
-def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,
+def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
           t: Union[str, float], p: Union[str, float] = STANDARD_PRESSURE,
           rh: Union[str, float, None] = None, x: Union[str, float, None] = None,
           dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
           h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
           vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
-          statuses: bool = True, threads: int = 0) -> "pandas.DataFrame":
+          keys: Union[str, Iterable[str], None] = None, statuses: bool = True,
+          threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
 
-    Each input (t °C, p bar, and exactly one humidity input in the units of
-    state()) is a column name of `df` or one number for every row. Adds a
-    float64 column per key of KEYS (NaN where there is no number) and, with
-    statuses, an int8 "<key>_status" column each, and a uint32 "notes" column.
-    An empty frame gives the empty columns with their types, as Dask's
-    metadata needs: ddf.map_partitions(humidgas.frame, t="t", rh="rh").
+    gas, vapour, keys, threads: as state() takes them. Each input (t °C, p
+    bar, and exactly one humidity input in the units of state()) is a column
+    name of `df` or one number for every row; as in `humidgas batch`, a
+    missing value in the p column is 1.01325 bar. Adds a float64 column per
+    key of KEYS, or of keys (NaN where there is no number) and, with statuses,
+    an int8 "<key>_status" column each, and a uint32 "notes" column. An empty
+    frame gives the empty columns with their types, as Dask's metadata needs:
+    ddf.map_partitions(humidgas.frame, t="t", rh="rh").
+
+    Raises ValueError for a column that is not there or is there twice, and
+    for a frame that already has a column named as one it would add; TypeError
+    for a column of booleans, complex numbers, dates or time spans.
     """
     import pandas  # only here: the rest of the module does not need it
 
@@ -155,28 +301,50 @@ def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,
         raise ValueError(f"frame: give a pandas DataFrame, not {type(df).__name__}")
 
     def column(label: str, given: Union[str, float]) -> Any:
-        if isinstance(given, str):
-            if given not in df.columns:
+        if not isinstance(given, str):
+            return given
+        found = int((df.columns == given).sum())
+        if found != 1:
+            if found == 0:
                 raise ValueError(f"{label}: no column {given!r}; the columns are "
                                  f"{', '.join(map(str, df.columns))}")
-            return df[given].to_numpy(dtype=np.float64, na_value=np.nan)
-        return given
+            raise ValueError(f"{label}: the frame has {found} columns named {given!r}; give "
+                             "each input column once (rename or drop the others)")
+        series = df[given]
+        what = _REFUSED_KINDS.get(series.dtype.kind)
+        if what is not None:
+            raise TypeError(f"{label}: column {given!r} holds {what} (dtype {series.dtype}); "
+                            "give a column of real numbers (int or float)")
+        try:
+            values = series.to_numpy(dtype=np.float64, na_value=np.nan)
+        except (TypeError, ValueError) as e:
+            raise type(e)(f"{label}: column {given!r} holds what is not a number ({e})") from None
+        if label == "p":
+            values = np.where(np.isnan(values), STANDARD_PRESSURE, values)
+        return values
 
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
                                  vol=vol, mg_m3=mg_m3))
-    columns = _columns(gas, vapour, column("t", t), column("p", p), name,
-                       column(name, value), threads)
+    quantities = _quantities(keys)
+    wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
+    added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
+    added.append("notes")
+    taken = [key for key in added if key in df.columns]
+    if taken:
+        raise ValueError(f"frame: the frame already has {', '.join(taken)}, named as columns "
+                         "frame adds; rename or drop them first (df.drop(columns=[...]))")
+    columns = _columns(_gas(gas, vapour), column("t", t), column("p", p), name,
+                       column(name, value), _threads(threads), quantities)
     rows = len(df)
     out = df.copy()
-    for key, array in columns.items():
-        if key.endswith("_status") and not statuses:
-            continue
+    for key in added:
+        array = columns[key]
         # One number for every row comes back as a single value: repeat it.
         out[key] = np.broadcast_to(array, (rows,)).copy() if array.size != rows else array.reshape(rows)
     return out
 
 
-def stream(gas: str = "air", vapour: str = "water", *, t: float,
+def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: float,
            p: float = STANDARD_PRESSURE, rh: Optional[float] = None, x: Optional[float] = None,
            dew: Optional[float] = None, wet_bulb: Optional[float] = None,
            h: Optional[float] = None, ppmv: Optional[float] = None,
@@ -186,11 +354,23 @@ def stream(gas: str = "air", vapour: str = "water", *, t: float,
     input (units as in state()), with an optional flow in flow_unit: "kg/h"
     (dry carrier), "m3/h" (moist gas at the state) or "Nm3/h" (dry carrier at
     0 °C and 1.01325 bar). Without a flow a step gives amounts per kg of dry
-    carrier only.
+    carrier only. gas and vapour as state() takes them. A Stream pickles (as
+    the inputs it was made from), so Dask ships it to its workers.
     """
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
                                  vol=vol, mg_m3=mg_m3))
-    return Stream(gas, vapour, float(t), float(p), name, float(value), flow, flow_unit)
+    g = _gas(gas, vapour)
+    return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
+                  _number(name, value), None if flow is None else _number("flow", flow),
+                  flow_unit)
+
+
+def _number(name: str, value: Any) -> float:
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer,
+                                                                      np.floating)):
+        raise TypeError(f"{name}: give one real number (int or float), not "
+                        f"{type(value).__name__}")
+    return float(value)
 
 
 def heat(inlet: Stream, t: float) -> Dict[str, Any]:

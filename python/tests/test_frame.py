@@ -55,6 +55,26 @@ def test_frame_refuses_an_unknown_column_naming_the_columns():
         humidgas.frame({"t": [1]}, t="t", rh=50)
 
 
+def test_frame_with_keys_adds_only_those_columns_each_the_full_state_s():
+    df = plant_data()
+    keys = ["enthalpy_J_per_kg", "dew_point_C"]
+    full = humidgas.frame(df, "nitrogen", "water", t="t_in", rh="rh_in", p="p_in")
+    some = humidgas.frame(df, "nitrogen", "water", t="t_in", rh="rh_in", p="p_in", keys=keys)
+    assert list(some.columns) == list(df.columns) + [
+        "enthalpy_J_per_kg", "enthalpy_J_per_kg_status", "dew_point_C", "dew_point_C_status",
+        "notes"]
+    for key in keys:
+        pd.testing.assert_series_equal(some[key], full[key])
+        pd.testing.assert_series_equal(some[key + "_status"], full[key + "_status"])
+    assert list(humidgas.frame(df, t="t_in", rh="rh_in", keys=keys, statuses=False).columns) == (
+        list(df.columns) + keys + ["notes"])
+    # Only the columns it adds are in the way of a frame's own.
+    mine = df.assign(density_kg_per_m3=1.0)
+    assert (humidgas.frame(mine, t="t_in", rh="rh_in", keys=keys)["density_kg_per_m3"] == 1).all()
+    with pytest.raises(ValueError, match="keys: 'dew' is not a key"):
+        humidgas.frame(df, t="t_in", rh="rh_in", keys=["dew"])
+
+
 def test_dask_on_two_local_worker_processes_equals_one_process():
     dd = pytest.importorskip("dask.dataframe")
     distributed = pytest.importorskip("distributed")

@@ -16,16 +16,22 @@ def one(carrier, vapour, t, p, name, value, **kwargs):
 
 
 def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference):
+    # Numbers give Python numbers; 0-d arrays give 0-d arrays; both the library's.
     for row, expected in zip(STATES, reference):
-        s = one(*row)
+        c, v, t, p, name, x = row
+        numbers = one(*row)
+        arrays = one(c, v, np.array(t), np.array(p), name, np.array(x))
+        assert list(numbers) == list(arrays)
         for key, (value, status) in zip(humidgas.KEYS, expected["values"]):
-            assert s[key].shape == () and s[key + "_status"].dtype == np.int8
-            assert int(s[key + "_status"]) == status, (row, key)
-            if value is None:
-                assert math.isnan(s[key]), (row, key)
-            else:
-                assert float(s[key]).hex() == value.hex(), (row, key)
-        assert int(s["notes"]) == expected["notes"], row
+            assert type(numbers[key]) is float and type(numbers[key + "_status"]) is int
+            assert arrays[key].shape == () and arrays[key + "_status"].dtype == np.int8
+            for s in (numbers, arrays):
+                assert int(s[key + "_status"]) == status, (row, key)
+                if value is None:
+                    assert math.isnan(s[key]), (row, key)
+                else:
+                    assert float(s[key]).hex() == value.hex(), (row, key)
+        assert numbers["notes"] == int(arrays["notes"]) == expected["notes"], row
 
 
 def test_the_table_as_arrays_equals_it_row_by_row(reference):
@@ -188,3 +194,78 @@ def test_the_keywords_are_the_table_of_inputs():
     for call in (humidgas.state, humidgas.stream):
         keywords = set(inspect.signature(call).parameters)
         assert set(humidgas.INPUTS) <= keywords, call.__name__
+
+
+def pairs():
+    names = {role: [item.split(" (")[0] for item in humidgas.accepted_names(role).split(", ")]
+             for role in ("carrier", "vapour")}
+    for carrier in names["carrier"]:
+        for vapour in names["vapour"]:
+            if carrier in ("hydrogen", "methane") and vapour != "water":
+                continue  # they carry water only
+            yield carrier, vapour
+
+
+def test_keys_give_only_those_quantities_each_the_full_state_s_over_random_states():
+    seed = 2026
+    rng = np.random.default_rng(seed)
+    for carrier, vapour in pairs():
+        gas = humidgas.Gas(carrier, vapour)
+        t = rng.uniform(-30, 150, 64)
+        p = rng.uniform(0.5, 12, 64)
+        rh = rng.uniform(-5, 120, 64)
+        full = humidgas.state(gas, t=t, p=p, rh=rh)
+        for _ in range(4):
+            keys = list(rng.choice(humidgas.KEYS, size=rng.integers(1, 5), replace=False))
+            case = (seed, carrier, vapour, keys)
+            some = humidgas.state(gas, t=t, p=p, rh=rh, keys=keys)
+            assert list(some) == [k for key in keys for k in (key, key + "_status")] + ["notes"]
+            for key in keys:
+                np.testing.assert_array_equal(some[key], full[key], err_msg=str(case))
+                np.testing.assert_array_equal(some[key + "_status"], full[key + "_status"])
+            # The notes: some of the full state's (which, the library's tests say).
+            for i in range(0, 64, 7):
+                got = int(some["notes"][i])
+                assert got & ~int(full["notes"][i]) == 0, case
+                one = humidgas.state(gas, t=float(t[i]), p=float(p[i]), rh=float(rh[i]), keys=keys)
+                assert list(one) == list(some) and one["notes"] == got
+                for key in keys:
+                    assert np.float64(one[key]).tobytes() == full[key][i].tobytes(), (case, key)
+
+
+def test_a_note_about_a_quantity_not_asked_for_is_left_out():
+    details = humidgas.note_details("argon", "water")
+    bit = next(n for n, d in details.items() if d["quantity"] == "specific_heat_J_per_kg_K")
+    assert humidgas.state("argon", t=20, rh=50)["notes"] >> bit & 1
+    asked = humidgas.state("argon", t=20, rh=50, keys=["specific_heat_J_per_kg_K"])
+    assert asked["notes"] >> bit & 1
+    assert not humidgas.state("argon", t=20, rh=50, keys=["dew_point_C"])["notes"] >> bit & 1
+
+
+def test_keys_in_the_order_given_each_once_and_all_of_them_is_the_full_state():
+    s = humidgas.state(t=[20.0, 35.0], rh=[40.0, 90.0],
+                       keys=("dew_point_C", "enthalpy_J_per_kg", "dew_point_C"))
+    assert list(s) == ["dew_point_C", "dew_point_C_status", "enthalpy_J_per_kg",
+                       "enthalpy_J_per_kg_status", "notes"]
+    assert list(humidgas.state(t=20, rh=50, keys="lel_percent")) == [
+        "lel_percent", "lel_percent_status", "notes"]
+    every = humidgas.state(t=[20.0, 35.0], rh=[40.0, 150.0], keys=humidgas.KEYS)
+    full = humidgas.state(t=[20.0, 35.0], rh=[40.0, 150.0])
+    assert list(every) == list(full)
+    for key in full:
+        np.testing.assert_array_equal(every[key], full[key], err_msg=key)
+
+
+@pytest.mark.parametrize("keys, error, message", [
+    (["dew"], ValueError, "keys: 'dew' is not a key of a state; give one or more of "
+                          "saturation_pressure_kPa, "),
+    (["dew_point_C_status"], ValueError, "'dew_point_C_status' is not a key"),
+    ([], ValueError, "keys: none given; give one or more of"),
+    ([3], ValueError, "keys: 3 is not a key"),
+    (7, TypeError, "keys: give a list of keys of KEYS, not int"),
+])
+def test_keys_that_are_not_keys_are_refused_naming_them(keys, error, message):
+    for t in (20.0, [20.0]):
+        with pytest.raises(error) as e:
+            humidgas.state(t=t, rh=50, keys=keys)
+        assert message in str(e.value)
