@@ -403,6 +403,10 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
       {"specific volume", "m³/kg"},
       {"share of the lower explosive limit",
        "not available (the safety source lists the vapour as non-flammable)"},
+      {"degree of saturation", ""},  // a ratio: the number ends the line
+      {"humidity at saturation", "g/kg"},
+      {"frost point", "not available (no frost: the dew point is above freezing)"},
+      {"oxygen volume fraction", "%"},
       {"vapour molecular weight", "kg/kmol"},
       {"vapour boiling point", "°C"},
       {"vapour latent heat", "J/kg"},
@@ -411,7 +415,7 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const std::string& line = lines[i + 2];
     EXPECT_EQ(line.rfind(std::string("  ") + expected[i].label, 0), 0u) << line;
-    const std::string tail = std::string("  ") + expected[i].unit;
+    const std::string tail = expected[i].unit[0] ? std::string("  ") + expected[i].unit : "";
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     // The numbers end in one column, so the units start in one column
@@ -429,7 +433,7 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   }
   EXPECT_EQ(lines[2], "  saturation pressure                          2.346  kPa");
   // The vapour's LEL shares the reason of the % of LEL, written out again.
-  EXPECT_EQ(lines[22],
+  EXPECT_EQ(lines[26],
             "  vapour lower explosive limit           not available (the safety source lists the "
             "vapour as non-flammable)");
   // Every humid state carries the dry-carrier transport note.
@@ -459,13 +463,18 @@ TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
                         "vapour_volume_percent",
                         "mass_concentration_mg_per_m3",
                         "mass_concentration_mg_per_Nm3_dry",
-                        "specific_volume_m3_per_kg"};
-  // And the % of LEL, which water has not.
-  ASSERT_EQ(j["state"].size(), std::size(keys) + 2);
+                        "specific_volume_m3_per_kg",
+                        "degree_of_saturation",
+                        "saturation_humidity_g_per_kg",
+                        "oxygen_volume_percent"};
+  // And the % of LEL, which water has not, and the frost point, which a
+  // dew point above freezing has not.
+  ASSERT_EQ(j["state"].size(), std::size(keys) + 4);
   for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
   EXPECT_TRUE(j["state"]["lel_percent"].is_null());
   EXPECT_EQ(j["state"]["lel_percent_reason"],
             "not available (the safety source lists the vapour as non-flammable)");
+  EXPECT_TRUE(j["state"]["frost_point_C"].is_null());
   EXPECT_TRUE(j["vapour"]["lower_explosive_limit_vol_percent"].is_null());
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 50);
   EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 18);

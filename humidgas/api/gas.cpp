@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "humidgas/api/ice.h"
 #include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
 #include "humidgas/internal/text.h"
@@ -77,13 +78,45 @@ constexpr Quantity kHumidityDependent[] = {
     Quantity::kMoleFraction,   Quantity::kEnthalpy,          Quantity::kDewPoint,
     Quantity::kWetBulb,        Quantity::kDensity,           Quantity::kSpecificHeat,
     Quantity::kVolumePercent,  Quantity::kMassConcentration, Quantity::kMassConcentrationNormalDry,
-    Quantity::kSpecificVolume, Quantity::kLelPercent,
+    Quantity::kSpecificVolume, Quantity::kLelPercent,        Quantity::kDegreeOfSaturation,
+    Quantity::kFrostPoint,     Quantity::kOxygenPercent,
 };
 
 Value& Slot(State& s, Quantity q) { return s.values[static_cast<int>(q)]; }
 
 void NoHumidity(State& s, Status status) {
   for (Quantity q : kHumidityDependent) Slot(s, q) = Value::None(status);
+}
+
+bool IsWater(const Substance& vapour) { return std::string_view(vapour.class_name) == "CVapore"; }
+
+// The absolute humidity at saturation at t: none where the vapour alone
+// would fill the gas (at and above its boiling point at p).
+Value SaturationHumidity(CGas& gas, const Value& ps, double t, double p) {
+  if (!ps.ok()) return ps;
+  if (!(ps.value < 100 * p)) return Value::None(Status::kNoPhysicalState);
+  return Positive(FromLibrary(gas.ClUmAss(t, 100, p)));
+}
+
+Value DegreeOfSaturation(const Value& x, const Value& x_sat) {
+  if (!x.ok()) return x;
+  if (!x_sat.ok()) return x_sat;
+  return Derived(x.value / x_sat.value);
+}
+
+// Below a dew point of 0 °C water vapour deposits as frost, at the
+// temperature where its partial pressure `pv` kPa meets the ice curve; the
+// dew point lies below 0 °C where pv is below the class's curve at 0 °C.
+Value FrostPointOf(CGas& gas, const Substance& vapour, double pv) {
+  if (!IsWater(vapour)) return Value::None(Status::kFrostPointWaterOnly);
+  if (pv == 0) return Value::None(Status::kNoDewPoint);
+  if (!(pv < gas.ClPresSat(0))) return Value::None(Status::kDewPointNotBelowFreezing);
+  const std::optional<double> frost = FrostPoint(pv);
+  return frost ? Value::Of(*frost) : Value::None(Status::kOutsideRange);
+}
+
+Value OxygenPercent(const Substance& carrier, double pv, double total) {
+  return Derived(carrier.oxygen_volume_percent * (1 - pv / total));
 }
 
 struct Humidity {
@@ -197,6 +230,7 @@ std::optional<Quantity> QuantityOf(Note note) {
     case Note::kDensityUnchecked: return Quantity::kDensity;
     case Note::kViscosityUnchecked: return Quantity::kViscosity;
     case Note::kConductivityUnchecked: return Quantity::kConductivity;
+    case Note::kFrostPointOverIce: return Quantity::kFrostPoint;
     case Note::kDryCarrierTransport:
     case Note::kOutsideRange:
     case Note::kInertCarrier: return std::nullopt;
@@ -396,6 +430,7 @@ State Gas::At(const Conditions& c) const {
   Slot(s, Quantity::kConductivity) =
       Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
   const Value& ps = s[Quantity::kSaturationPressure];
+  Slot(s, Quantity::kSaturationHumidity) = SaturationHumidity(gas, ps, t, p);
 
   const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
   const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
@@ -475,6 +510,10 @@ void Gas::HumidQuantities(State& s, double ur, double pv) const {
                                                    : Derived((1 + x.value / 1000) / rho.value);
   const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
   Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+  Slot(s, Quantity::kDegreeOfSaturation) =
+      DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
+  Slot(s, Quantity::kFrostPoint) = FrostPointOf(gas, vapour_, pv);
+  Slot(s, Quantity::kOxygenPercent) = OxygenPercent(carrier_, pv, total);
 }
 
 Value Gas::WetBulb(State& s, double ur) const {
@@ -499,11 +538,12 @@ Value Gas::WetBulb(State& s, double ur) const {
 void Gas::AddNotes(State& s) const {
   const Conditions& c = s.conditions;
   const double t = c.t;
-  const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
+  const bool water_curve = IsWater(vapour_);
   const Value& dew = s[Quantity::kDewPoint];
   if (water_curve &&
       (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
     s.notes.Add(Note::kSupercooledWater);
+  if (s[Quantity::kFrostPoint].ok()) s.notes.Add(Note::kFrostPointOverIce);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
   if (s[Quantity::kRelativeHumidity].ok() && s[Quantity::kRelativeHumidity].value > 0)

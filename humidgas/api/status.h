@@ -22,8 +22,10 @@ enum class Status : std::uint8_t {
   kNoRelativeHumidity,            ///< the humidity input gives no relative humidity from 0 up
   kNotFlammable,                  ///< LEL: the safety source lists the vapour as non-combustible
   kNotInSafetySource,             ///< LEL: the safety source does not list the vapour
+  kFrostPointWaterOnly,           ///< a frost point is given for water vapour only
+  kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
 };
-inline constexpr int kStatusCount = 12;
+inline constexpr int kStatusCount = 14;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".
@@ -68,8 +70,11 @@ enum class Note : std::uint8_t {
   kDensityUnchecked,
   kViscosityUnchecked,
   kConductivityUnchecked,
+  /// The frost point is on the sublimation curve of ice, while the dew point
+  /// and saturation follow the classes' curve over supercooled water.
+  kFrostPointOverIce,
 };
-inline constexpr int kNoteCount = 18;
+inline constexpr int kNoteCount = 19;
 
 /// The general sentence of `note`, e.g. "the viscosity and conductivity are
 /// the dry carrier's; the vapour does not change them". A state's own note,
