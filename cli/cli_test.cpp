@@ -613,6 +613,9 @@ TEST(State, InIpUnitsIsTheSiStateConverted) {
        0.45359237 / (0.3048 * 0.3048 * 0.3048), 0},
       {"relative_humidity_percent", "relative_humidity_percent", 1, 0},
       {"mass_concentration_mg_per_m3", "mass_concentration_mg_per_m3", 1, 0},
+      {"saturation_humidity_g_per_kg", "saturation_humidity_gr_per_lb", 7, 0},
+      {"degree_of_saturation", "degree_of_saturation", 1, 0},
+      {"oxygen_volume_percent", "oxygen_volume_percent", 1, 0},
   };
   for (const auto& k : keys) {
     ASSERT_TRUE(ip["state"][k.ip_key].is_number()) << k.ip_key;
@@ -627,6 +630,37 @@ TEST(State, InIpUnitsIsTheSiStateConverted) {
   for (const char* unit : {"  psia\n", "  gr/lb\n", "  Btu/lb\n", "  °F\n", "  lb/ft³\n",
                            "  ft³/lb\n", "  Btu/(lb·°F)\n", "  lb/(ft·h)\n", "  Btu/(h·ft·°F)\n"})
     EXPECT_NE(text.out.find(unit), std::string::npos) << unit << "\n" << text.out;
+}
+
+// The ASHRAE IP tables' zero (dry air at 0 °F, liquid water at 32 °F): 75 °F
+// and 50 % have the tables' 28.1 Btu/lb; the humidity is the library's own
+// (the Handbook's 64.6 gr/lb lies below it with its lower water curve).
+TEST(State, AshraeIpDatumGivesTheTablesEnthalpy) {
+  const json library = Json("--units ip -t 75 --rh 50");
+  const json ashrae = Json("--units ip -t 75 --rh 50 --ip-datum ashrae");
+  const double h = ashrae["state"]["enthalpy_Btu_per_lb"].get<double>();
+  EXPECT_NEAR(h, 28.1, 0.05);
+  EXPECT_NEAR(ashrae["state"]["absolute_humidity_gr_per_lb"].get<double>(), 64.9, 0.05);
+  EXPECT_NEAR(h - library["state"]["enthalpy_Btu_per_lb"].get<double>(), 0.240 * 32, 1e-12);
+  EXPECT_EQ(ashrae["ip_enthalpy_datum"], "ashrae");
+  EXPECT_EQ(library["ip_enthalpy_datum"], "library");
+  EXPECT_FALSE(Json("-t 24 --rh 50").contains("ip_enthalpy_datum"));
+  // An --h given in IP is read from the same zero.
+  char given[32];
+  std::snprintf(given, sizeof given, "%.17g", h);
+  const json back = Json(std::string("--units ip -t 75 --ip-datum ashrae --h ") + given);
+  EXPECT_NEAR(back["state"]["relative_humidity_percent"].get<double>(), 50, 1e-9);
+  const Outcome text = Humidgas("--units ip -t 75 --rh 50 --ip-datum ashrae");
+  EXPECT_EQ(Lines(text.out).at(1),
+            "enthalpy datum: ashrae (dry air at 0 °F, liquid water at 32 °F, as the ASHRAE IP "
+            "tables)");
+  // A step's enthalpies move with its states, its duties do not.
+  const json heat = Json("heat --units ip --ip-datum ashrae -t 50 --rh 60 --to 75");
+  const json heat_library = Json("heat --units ip -t 50 --rh 60 --to 75");
+  EXPECT_NEAR(heat["outlet_enthalpy_Btu_per_lb"].get<double>() -
+                  heat_library["outlet_enthalpy_Btu_per_lb"].get<double>(),
+              7.68, 1e-12);
+  EXPECT_EQ(heat["duty_Btu_per_lb"], heat_library["duty_Btu_per_lb"]);
 }
 
 // ---- answers ----

@@ -176,8 +176,9 @@ class StateCommand : public Command {
   void Define(CLI::App& app) override { AddStateOptions(app, options_, false); }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    const Units units = ParseUnits(options_.units, options_.kj);
+    const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(units, gas.carrier().name);
     const Input humidity = ChosenHumidity(options_);
     GivenInputs given = Defaults(humidity, units);
     for (Input in : Applicable(humidity)) {
@@ -213,8 +214,9 @@ class TableCommand : public Command {
   }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    const Units units = ParseUnits(options_.units, options_.kj);
+    const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(units, gas.carrier().name);
     const Input humidity = ChosenHumidity(options_);
     GivenInputs base = Defaults(humidity, units);
     std::optional<std::pair<Input, Sweep>> sweep;
@@ -309,6 +311,7 @@ class ChartCommand : public Command {
                  "the h-x (Mollier) form: absolute humidity across, temperature up, the "
                  "enthalpy lines slanted");
     AddUnitsOption(app, o_.units);
+    AddIpDatumOption(app, o_.ip_datum);
     output_option_ =
         app.add_option("-o,--output", output_,
                        "write the chart to FILE: PNG or PDF when it ends in .png or .pdf, else "
@@ -392,6 +395,14 @@ void AddUnitsOption(CLI::App& app, std::string& units) {
       ->type_name("SYSTEM");
 }
 
+void AddIpDatumOption(CLI::App& app, std::string& datum) {
+  app.add_option("--ip-datum", datum,
+                 "where IP enthalpies are zero: library (default: dry carrier and liquid at "
+                 "32 °F, as in SI) or ashrae (dry air at 0 °F and liquid water at 32 °F, as the "
+                 "ASHRAE IP tables; for air)")
+      ->type_name("DATUM");
+}
+
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
   app.add_option("--gas", gas,
                  "carrier gas, by name or code (default air): " + AcceptedNames(Role::kCarrier))
@@ -414,6 +425,7 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable) {
   }
   AddFormatOption(app, options.format);
   AddUnitsOption(app, options.units);
+  AddIpDatumOption(app, options.ip_datum);
   app.add_flag("--kj", options.kj, "enthalpies per kg in kJ, --h included (SI only)");
   app.footer(fmt::format(
       "At most one humidity input ({}) is accepted. Names are case-insensitive; a mixture code "

@@ -40,12 +40,14 @@ class OutputError : public std::runtime_error {
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
 /// The options a state-like command shares: --gas, --vapour, the numeric
-/// inputs (kept as text, parsed by the command), --format, --units and --kj.
+/// inputs (kept as text, parsed by the command), --format, --units, --ip-datum
+/// and --kj.
 struct StateOptions {
   std::string gas = "air";
   std::string vapour = "water";
   std::string format = "text";
   std::string units = "si";
+  std::string ip_datum = "library";
   bool kj = false;
   std::array<std::string, kInputCount> values;
   std::array<CLI::Option*, kInputCount> options{};
@@ -63,6 +65,8 @@ void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
 void AddFormatOption(CLI::App& app, std::string& format);
 /// Declares --units on `app`.
 void AddUnitsOption(CLI::App& app, std::string& units);
+/// Declares --ip-datum on `app`.
+void AddIpDatumOption(CLI::App& app, std::string& datum);
 
 /// The gas of the carrier and vapour named.
 /// @throws InputError for an unknown name or a pair that cannot be.

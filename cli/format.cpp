@@ -69,6 +69,12 @@ std::string Heading(const Report& r) {
                      r.gas->LegacyDescription());
 }
 
+// In IP, the line under the heading that names the enthalpies' datum.
+std::string DatumLine(Units u) {
+  const std::string line = IpDatumLine(u);
+  return line.empty() ? line : line + "\n";
+}
+
 // ---- JSON ----
 
 void PutValue(Json& obj, const std::string& key, const Value& v) {
@@ -140,8 +146,8 @@ std::string TextState(const Report& r) {
   const Row& row = r.rows.front();
   const Units u = r.units;
   std::string out =
-      fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
-                  Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
+      fmt::format("{}: {}, {}, {}\n{}\n", Heading(r), Given(Input::kT, row.t, u),
+                  Given(Input::kP, row.p, u), Given(row.humidity, row.value, u), DatumLine(u));
   std::vector<std::pair<Shown, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     Shown shown = ShownOf(QuantityAt(i), u);
@@ -260,9 +266,10 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
     fixed.push_back(Given(in, value, u));
   }
   const InputInfo& swept = Info(sweep.input);
-  std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n\n", Heading(r),
-                                fmt::join(fixed, ", "), swept.symbol, sweep.start, sweep.stop,
-                                InputUnit(sweep.input, u), sweep.step, VapourLine(r));
+  std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n{}\n",
+                                Heading(r), fmt::join(fixed, ", "), swept.symbol, sweep.start,
+                                sweep.stop, InputUnit(sweep.input, u), sweep.step, VapourLine(r),
+                                DatumLine(u));
 
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.

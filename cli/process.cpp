@@ -232,9 +232,10 @@ class OneInletCommand : public Command {
     const Format format = ProcessFormat(options_.format);
     ProcessRequest request;
     request.step = step_;
-    request.units = ParseUnits(options_.units, options_.kj);
+    request.units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(u, gas.carrier().name);
     StreamInput inlet = ReadInlet(options_, u);
     if (flow_->count() > 0) inlet.flow = ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
@@ -289,6 +290,7 @@ class MixCommand : public Command {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     AddFormatOption(app, format_);
     AddUnitsOption(app, units_);
+    AddIpDatumOption(app, ip_datum_);
     app.add_flag("--kj", kj_, "enthalpies per kg in kJ (SI only)");
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
@@ -297,9 +299,10 @@ class MixCommand : public Command {
     const Format format = ProcessFormat(format_);
     ProcessRequest request;
     request.step = Step::kMix;
-    request.units = ParseUnits(units_, kj_);
+    request.units = ParseUnits(units_, kj_, ip_datum_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
+    CheckIpDatum(u, gas.carrier().name);
     double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
     if (p_->count() > 0) p = ParseNumber(p_text_, Input::kP, u);
     if (streams_.size() < 2)
@@ -312,7 +315,7 @@ class MixCommand : public Command {
 
  private:
   std::string gas_ = "air", vapour_ = "water", format_ = "text", units_ = "si", p_text_,
-              chart_path_;
+              chart_path_, ip_datum_ = "library";
   CLI::Option *p_ = nullptr, *chart_ = nullptr;
   std::vector<std::string> streams_;
   bool kj_ = false;

@@ -56,7 +56,11 @@ function showError(message) {
 }
 
 function baseParams() {
-  return [["gas", $("gas").value], ["vapour", $("vapour").value], ["units", $("units").value]];
+  const params = [["gas", $("gas").value], ["vapour", $("vapour").value],
+                  ["units", $("units").value]];
+  // The datum is one of IP enthalpies only.
+  if ($("units").value === "ip") params.push(["ip_datum", $("ip-datum").value]);
+  return params;
 }
 
 function stateParams() {
@@ -265,9 +269,10 @@ async function start() {
   }
   relabel();
   $("state-form").addEventListener("submit", (e) => { e.preventDefault(); compute(); });
-  for (const id of ["gas", "vapour"]) $(id).addEventListener("change", compute);
+  for (const id of ["gas", "vapour", "ip-datum"]) $(id).addEventListener("change", compute);
   $("units").addEventListener("change", () => {
     // The inputs stay as typed; the state is computed afresh in the new units.
+    $("ip-datum").disabled = $("units").value !== "ip";
     relabel();
     showSteps();
     compute();

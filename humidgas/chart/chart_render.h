@@ -33,6 +33,7 @@ struct ChartOptions {
   std::optional<Process> process_states;
   bool mollier = false;            ///< --mollier
   std::string units = "si";        ///< --units si|ip
+  std::string ip_datum = "library";  ///< --ip-datum library|ashrae
 };
 
 /// The request the options give, every number in the library's units.
