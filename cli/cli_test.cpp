@@ -1084,6 +1084,28 @@ TEST(Process, ChartIsTheChartOfItsJson) {
   std::remove(svg_path.c_str());
 }
 
+// In IP on the ASHRAE datum too: the step's chart is the chart command's with
+// the same units and datum.
+TEST(Process, ChartKeepsTheIpDatum) {
+  const std::string units = " --units ip --ip-datum ashrae";
+  const std::string step = "heat -t 50 --rh 60 --to 75" + units;
+  const std::string json_path = testing::TempDir() + "humidgas_heat_ip.json";
+  const std::string svg_path = testing::TempDir() + "humidgas_heat_ip.svg";
+  const Outcome printed = Humidgas(step + " --format json --chart " + svg_path);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::FILE* f = std::fopen(json_path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(printed.out.c_str(), f);
+  std::fclose(f);
+  const Outcome chart = Humidgas("chart --process-file " + json_path + units);
+  ASSERT_EQ(chart.status, 0) << chart.err;
+  const std::string svg = Slurp(svg_path);
+  EXPECT_EQ(svg, chart.out);
+  EXPECT_NE(svg.find("enthalpy datum ashrae"), std::string::npos);
+  std::remove(json_path.c_str());
+  std::remove(svg_path.c_str());
+}
+
 TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
   const json cool = Json("cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h");
   json inlet = cool["inlet"];

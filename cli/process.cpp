@@ -178,7 +178,8 @@ std::string Finish(const StepResult& r, Units u, Format f, const CLI::Option* ch
       throw InputError("--chart: give a file to write the chart to (standard output carries "
                        "the step itself)");
     WriteFile(chart_path,
-              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si"));
+              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si",
+                                            units::IpDatumName(u.ip_datum)));
   }
   return Print(r, u, f);
 }

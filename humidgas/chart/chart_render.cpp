@@ -116,10 +116,11 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format) {
 }
 
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
-                         const std::string& units) {
+                         const std::string& units, const std::string& ip_datum) {
   ChartOptions options;
   options.process_states = ProcessOf(result);
   options.units = units;
+  options.ip_datum = ip_datum;
   return RenderChart(options, FormatOfPath(path));
 }
 

@@ -63,11 +63,12 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format);
 
 /// The chart of a step's result, for a process command's --chart FILE: its inlet(s)
 /// and outlet drawn on the chart of its gas at its pressure, in the units
-/// `units` ("si" or "ip"), as SVG, PNG or PDF by the end of `path`. Returns
-/// the bytes; the caller writes them.
+/// `units` ("si" or "ip", with its `ip_datum`), as SVG, PNG or PDF by the end
+/// of `path`. Returns the bytes; the caller writes them.
 /// @throws InputError as RenderChartSvg does.
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
-                         const std::string& units = "si");
+                         const std::string& units = "si",
+                         const std::string& ip_datum = "library");
 
 }  // namespace humidgas::chart
 
