@@ -113,7 +113,9 @@ OptionExtra ExtraOf(Input in) {
     case Input::kP: return {"--pressure", "above 0; default 1.01325 bar"};
     case Input::kRh: return {nullptr, "the default humidity input, 50"};
     case Input::kH:
-      return {nullptr, "kJ with --kj; zero for the dry carrier and liquid water at 0 °C"};
+      return {nullptr,
+              "kJ with --kj; zero for the dry carrier and liquid water at 0 °C, in IP with "
+              "--ip-datum ashrae for dry air at 0 °F"};
     default: return {nullptr, nullptr};
   }
 }

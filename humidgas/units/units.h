@@ -35,7 +35,7 @@ Units ParseUnits(std::string_view text, bool kj, std::string_view ip_datum = "li
 /// The datum's keyword: "library", "ashrae".
 const char* IpDatumName(IpDatum d);
 /// Where the datum puts the zero, for the output: "dry air at 0 °F, liquid
-/// water at 32 °F (ASHRAE)".
+/// water at 32 °F, as the ASHRAE IP tables".
 const char* IpDatumText(IpDatum d);
 /// What an output in `u` says of its enthalpy's datum: "" unless `u` is IP,
 /// else "enthalpy datum: library (...)".
