@@ -590,7 +590,9 @@ void WriteIntroduction(std::ostringstream& md) {
         "What each correlation of the library is worth, measured against independent "
         "references: published formulations evaluated with their published coefficients, "
         "written out in `accuracy/references.cpp` and tested in "
-        "`accuracy/references_test.cpp` against the check values their sources print. "
+        "`accuracy/references_test.cpp` against the check values their sources print (the "
+        "sublimation curve of ice, which the library's frost point uses too, in "
+        "`humidgas/api/ice.cpp`, tested likewise in `humidgas/api/ice_test.cpp`). "
         "No reference value comes from the library.\n\n"
         "This page and its plots are written by `./dev accuracy` "
         "(`accuracy/page.cpp`), together with `humidgas/api/checked_ranges.inc`, the "
@@ -615,6 +617,23 @@ void WriteIntroduction(std::ostringstream& md) {
         "link to it.\n\n";
 }
 
+// Where a state's frost point comes from; it is not measured against its
+// own curve.
+void WriteFrostPoint(std::ostringstream& md) {
+  const double pv = IceSublimationPressure(-20 + kKelvin) / 1000;  // kPa
+  const double shift = *FrostPoint(1.01 * pv) - *FrostPoint(pv);
+  md << "<a id=\"frost-point\"></a>**Frost point.** A state's frost point (`frost_point_C`, "
+        "given for water vapour whose dew point is below 0 °C) is no correlation of the "
+        "classes: it is the temperature at which the sublimation curve of ice, the "
+        "reference of the ice row above (" << kIapwsIce << ", in `humidgas/api/ice.cpp`), "
+        "reaches the state's vapour partial pressure, found by a root search. It is not "
+        "compared with that curve here, which would compare it with itself. What it carries "
+        "is the deviation of the partial pressure it starts from, the library's water curve "
+        "over supercooled liquid times the relative humidity: near -20 °C a partial pressure "
+        "1 % high puts the frost point "
+     << Fixed(shift, 2) << " K high.\n\n";
+}
+
 void WriteWater(Page& page) {
   std::ostringstream& md = page.md;
   CGas air;
@@ -631,7 +650,7 @@ void WriteWater(Page& page) {
                         [](double t) { return WaterSaturationMurphyKoop(t + kKelvin); }));
   water.push_back(Curve({"water-ice"}, "water below 0 °C", "sublimation pressure over ice",
                         kIapwsIce, below, lib_water,
-                        [](double t) { return IceSublimationIapws2011(t + kKelvin); }));
+                        [](double t) { return IceSublimationPressure(t + kKelvin); }));
   // The ice row measures how far the supercooled curve the library follows
   // lies above ice; it is a choice of phase, not a fault of the fit, and goes
   // unjudged.
@@ -678,6 +697,7 @@ void WriteWater(Page& page) {
     s.push_back({"", "#333333", {{-40, 0}, {374, 0}}, false, false});
     page.files.push_back({"docs/accuracy-water.svg", Chart(f, s)});
   }
+  WriteFrostPoint(md);
 }
 
 void WriteHumidAir(Page& page) {
@@ -1213,7 +1233,8 @@ void WriteSources(std::ostringstream& md) {
         "- W. Wagner, A. Pruß, J. Phys. Chem. Ref. Data 31 (2002) 387, eq. 2.5.\n"
         "- D. M. Murphy, T. Koop, Q. J. R. Meteorol. Soc. 131 (2005) 1539, eqs. 7 and 10.\n"
         "- IAPWS R14-08(2011); W. Wagner, T. Riethmann, R. Feistel, A. H. Harvey, J. Phys. "
-        "Chem. Ref. Data 40 (2011) 043103.\n"
+        "Chem. Ref. Data 40 (2011) 043103 (the ice row's reference, and the curve of the "
+        "library's frost point).\n"
         "- ASHRAE Handbook Fundamentals (SI), chapter 1 Psychrometrics, after R. W. Hyland, "
         "A. Wexler, ASHRAE Trans. 89 (1983).\n"
         "- L. Greenspan, J. Res. Natl. Bur. Stand. 80A (1976) 41 (enhancement factor of "

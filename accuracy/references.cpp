@@ -51,16 +51,6 @@ double IceSublimationMurphyKoop(double t_k) {
   return std::exp(9.550426 - 5723.265 / t_k + 3.53068 * std::log(t_k) - 0.00728332 * t_k);
 }
 
-double IceSublimationIapws2011(double t_k) {
-  constexpr double kTt = 273.16, kPt = 611.657;
-  constexpr std::array<double, 3> a = {-0.212144006e2, 0.273203819e2, -0.610598130e1};
-  constexpr std::array<double, 3> b = {0.333333333e-2, 0.120666667e1, 0.170333333e1};
-  const double theta = t_k / kTt;
-  double sum = 0;
-  for (int i = 0; i < 3; ++i) sum += a[i] * std::pow(theta, b[i]);
-  return kPt * std::exp(sum / theta);
-}
-
 // --- Moist air -------------------------------------------------------------
 
 double AshraeSaturationPressure(double t_c) {

@@ -28,10 +28,9 @@ double WaterSaturationMurphyKoop(double t_k);
 /// Sublimation pressure of ice Ih, Pa: Murphy & Koop (2005), eq. 7, above 110 K.
 double IceSublimationMurphyKoop(double t_k);
 
-/// Sublimation pressure of ice Ih, Pa: IAPWS R14-08(2011), Wagner, Riethmann,
-/// Feistel & Harvey, J. Phys. Chem. Ref. Data 40 (2011) 043103, eq. 6,
-/// 50 K to 273.16 K.
-double IceSublimationIapws2011(double t_k);
+// The sublimation pressure of ice of IAPWS R14-08(2011) is the library's
+// own, humidgas::IceSublimationPressure (humidgas/api/ice.h): its frost
+// point uses it.
 
 // --- Moist air, ASHRAE Handbook Fundamentals (SI, 2009 onwards) ------------
 

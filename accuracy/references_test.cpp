@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "humidgas/api/ice.h"
+
 namespace humidgas::accuracy {
 namespace {
 
@@ -19,21 +21,15 @@ TEST(WaterReferences, WagnerPrussMatchesTheReleaseCheckValues) {
   ExpectRel(WaterSaturationWagnerPruss(647.096), 22.064e6, 1e-12);
 }
 
-TEST(WaterReferences, IceSublimationMatchesIapws2011CheckValues) {
-  // IAPWS R14-08(2011), table of check values.
-  ExpectRel(IceSublimationIapws2011(273.16), 611.657, 1e-9);
-  ExpectRel(IceSublimationIapws2011(230.0), 8.94735, 1e-5);
-}
-
 TEST(WaterReferences, MurphyKoopAgreesWithTheFormulationsItWasFittedTo) {
   // Murphy & Koop state agreement with Wagner & Pruß above the triple point
   // and with the ice formulation below it to within 0.1 %.
   for (double t : {273.16, 300.0, 330.0})
     ExpectRel(WaterSaturationMurphyKoop(t), WaterSaturationWagnerPruss(t), 1e-3);
   for (double t : {200.0, 230.0, 273.16})
-    ExpectRel(IceSublimationMurphyKoop(t), IceSublimationIapws2011(t), 1e-3);
+    ExpectRel(IceSublimationMurphyKoop(t), humidgas::IceSublimationPressure(t), 1e-3);
   // Supercooled water holds more vapour than ice at the same temperature.
-  EXPECT_GT(WaterSaturationMurphyKoop(263.15), IceSublimationIapws2011(263.15) * 1.09);
+  EXPECT_GT(WaterSaturationMurphyKoop(263.15), humidgas::IceSublimationPressure(263.15) * 1.09);
 }
 
 TEST(AshraeReferences, SaturationPressureMatchesTheHandbookTable) {

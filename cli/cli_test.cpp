@@ -419,6 +419,10 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
       {"vapour mass concentration, normal dry", "mg/Nm³"},
       {"specific volume", "m³/kg"},
       {"lower explosive limit", "none: water is not flammable"},
+      {"degree of saturation", ""},  // a ratio: the number ends the line
+      {"humidity at saturation", "g/kg"},
+      {"frost point", "not available (no frost: the dew point is above freezing)"},
+      {"oxygen volume fraction", "%"},
       {"vapour molecular weight", "kg/kmol"},
       {"vapour boiling point", "°C"},
       {"vapour latent heat", "J/kg"},
@@ -427,7 +431,7 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const std::string& line = lines[i + 2];
     EXPECT_EQ(line.rfind(std::string("  ") + expected[i].label, 0), 0u) << line;
-    const std::string tail = std::string("  ") + expected[i].unit;
+    const std::string tail = expected[i].unit[0] ? std::string("  ") + expected[i].unit : "";
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     // The numbers end in one column, so the units start in one column
@@ -447,7 +451,9 @@ TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   // Water has no LEL and no share of it: said once.
   EXPECT_EQ(lines[18], "  lower explosive limit                  none: water is not flammable");
   EXPECT_EQ(run.out.find("flammable"), run.out.rfind("flammable")) << run.out;
-  EXPECT_EQ(run.out.find("not available"), std::string::npos) << run.out;
+  // Only the frost point of a state above freezing is not available.
+  EXPECT_EQ(run.out.find("not available"), run.out.find("not available (no frost")) << run.out;
+  EXPECT_EQ(run.out.find("not available"), run.out.rfind("not available")) << run.out;
   // Every humid state carries the dry-carrier transport note.
   EXPECT_EQ(lines.back(), "note: the viscosity and conductivity are the dry carrier's; the vapour "
                           "does not change them");
@@ -475,13 +481,18 @@ TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
                         "vapour_volume_percent",
                         "mass_concentration_mg_per_m3",
                         "mass_concentration_mg_per_Nm3_dry",
-                        "specific_volume_m3_per_kg"};
-  // And the % of LEL, which water has not.
-  ASSERT_EQ(j["state"].size(), std::size(keys) + 2);
+                        "specific_volume_m3_per_kg",
+                        "degree_of_saturation",
+                        "saturation_humidity_g_per_kg",
+                        "oxygen_volume_percent"};
+  // And the % of LEL, which water has not, and the frost point, which a
+  // dew point above freezing has not.
+  ASSERT_EQ(j["state"].size(), std::size(keys) + 4);
   for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
   EXPECT_TRUE(j["state"]["lel_percent"].is_null());
   EXPECT_EQ(j["state"]["lel_percent_reason"],
             "not available (the safety source lists the vapour as non-flammable)");
+  EXPECT_TRUE(j["state"]["frost_point_C"].is_null());
   EXPECT_TRUE(j["vapour"]["lower_explosive_limit_vol_percent"].is_null());
   EXPECT_EQ(j["state"]["relative_humidity_percent"], 50);
   EXPECT_EQ(j["vapour"]["molecular_weight_kg_per_kmol"], 18);
@@ -620,6 +631,9 @@ TEST(State, InIpUnitsIsTheSiStateConverted) {
        0.45359237 / (0.3048 * 0.3048 * 0.3048), 0},
       {"relative_humidity_percent", "relative_humidity_percent", 1, 0},
       {"mass_concentration_mg_per_m3", "mass_concentration_mg_per_m3", 1, 0},
+      {"saturation_humidity_g_per_kg", "saturation_humidity_gr_per_lb", 7, 0},
+      {"degree_of_saturation", "degree_of_saturation", 1, 0},
+      {"oxygen_volume_percent", "oxygen_volume_percent", 1, 0},
   };
   for (const auto& k : keys) {
     ASSERT_TRUE(ip["state"][k.ip_key].is_number()) << k.ip_key;
@@ -634,6 +648,37 @@ TEST(State, InIpUnitsIsTheSiStateConverted) {
   for (const char* unit : {"  psia\n", "  gr/lb\n", "  Btu/lb\n", "  °F\n", "  lb/ft³\n",
                            "  ft³/lb\n", "  Btu/(lb·°F)\n", "  lb/(ft·h)\n", "  Btu/(h·ft·°F)\n"})
     EXPECT_NE(text.out.find(unit), std::string::npos) << unit << "\n" << text.out;
+}
+
+// The ASHRAE IP tables' zero (dry air at 0 °F, liquid water at 32 °F): 75 °F
+// and 50 % have the tables' 28.1 Btu/lb; the humidity is the library's own
+// (the Handbook's 64.6 gr/lb lies below it with its lower water curve).
+TEST(State, AshraeIpDatumGivesTheTablesEnthalpy) {
+  const json library = Json("--units ip -t 75 --rh 50");
+  const json ashrae = Json("--units ip -t 75 --rh 50 --ip-datum ashrae");
+  const double h = ashrae["state"]["enthalpy_Btu_per_lb"].get<double>();
+  EXPECT_NEAR(h, 28.1, 0.05);
+  EXPECT_NEAR(ashrae["state"]["absolute_humidity_gr_per_lb"].get<double>(), 64.9, 0.05);
+  EXPECT_NEAR(h - library["state"]["enthalpy_Btu_per_lb"].get<double>(), 0.240 * 32, 1e-12);
+  EXPECT_EQ(ashrae["ip_enthalpy_datum"], "ashrae");
+  EXPECT_EQ(library["ip_enthalpy_datum"], "library");
+  EXPECT_FALSE(Json("-t 24 --rh 50").contains("ip_enthalpy_datum"));
+  // An --h given in IP is read from the same zero.
+  char given[32];
+  std::snprintf(given, sizeof given, "%.17g", h);
+  const json back = Json(std::string("--units ip -t 75 --ip-datum ashrae --h ") + given);
+  EXPECT_NEAR(back["state"]["relative_humidity_percent"].get<double>(), 50, 1e-9);
+  const Outcome text = Humidgas("--units ip -t 75 --rh 50 --ip-datum ashrae");
+  EXPECT_EQ(Lines(text.out).at(1),
+            "enthalpy datum: ashrae (dry air at 0 °F, liquid water at 32 °F, as the ASHRAE IP "
+            "tables)");
+  // A step's enthalpies move with its states, its duties do not.
+  const json heat = Json("heat --units ip --ip-datum ashrae -t 50 --rh 60 --to 75");
+  const json heat_library = Json("heat --units ip -t 50 --rh 60 --to 75");
+  EXPECT_NEAR(heat["outlet_enthalpy_Btu_per_lb"].get<double>() -
+                  heat_library["outlet_enthalpy_Btu_per_lb"].get<double>(),
+              7.68, 1e-12);
+  EXPECT_EQ(heat["duty_Btu_per_lb"], heat_library["duty_Btu_per_lb"]);
 }
 
 // ---- answers ----
@@ -718,7 +763,7 @@ const Answer kAnswers[] = {
     {"table --units ip -t 32:50:9", "water in air: p = 14.6959 psia, rh = 50 %", "answered by"},
     {"--gas nitrogen --vapour toluene", "toluene in nitrogen: t = 20 °C", "CMiscela"},
     {"--vapour steam", "  lower explosive limit                  none: steam is not flammable\n",
-     "not available"},
+     "non-flammable"},
     // A chart's subtitle names no class either.
     {"chart", ">absolute humidity and enthalpy per kg of dry air (humidgas ", "answered by"},
     {"--units IP --format csv", "gas,vapour,t_F,p_psia,rh_percent,saturation_pressure_psia,", "_C,"},
@@ -1088,6 +1133,28 @@ TEST(Process, ChartIsTheChartOfItsJson) {
   const Outcome chart = Humidgas("chart --process-file " + json_path);
   ASSERT_EQ(chart.status, 0) << chart.err;
   EXPECT_EQ(Slurp(svg_path), chart.out);
+  std::remove(json_path.c_str());
+  std::remove(svg_path.c_str());
+}
+
+// In IP on the ASHRAE datum too: the step's chart is the chart command's with
+// the same units and datum.
+TEST(Process, ChartKeepsTheIpDatum) {
+  const std::string units = " --units ip --ip-datum ashrae";
+  const std::string step = "heat -t 50 --rh 60 --to 75" + units;
+  const std::string json_path = testing::TempDir() + "humidgas_heat_ip.json";
+  const std::string svg_path = testing::TempDir() + "humidgas_heat_ip.svg";
+  const Outcome printed = Humidgas(step + " --format json --chart " + svg_path);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::FILE* f = std::fopen(json_path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(printed.out.c_str(), f);
+  std::fclose(f);
+  const Outcome chart = Humidgas("chart --process-file " + json_path + units);
+  ASSERT_EQ(chart.status, 0) << chart.err;
+  const std::string svg = Slurp(svg_path);
+  EXPECT_EQ(svg, chart.out);
+  EXPECT_NE(svg.find("enthalpy datum ashrae"), std::string::npos);
   std::remove(json_path.c_str());
   std::remove(svg_path.c_str());
 }

@@ -113,7 +113,9 @@ OptionExtra ExtraOf(Input in) {
     case Input::kP: return {"--pressure", "above 0; default 1.01325 bar"};
     case Input::kRh: return {nullptr, "the default humidity input, 50"};
     case Input::kH:
-      return {nullptr, "kJ with --kj; zero for the dry carrier and liquid water at 0 °C"};
+      return {nullptr,
+              "kJ with --kj; zero for the dry carrier and liquid water at 0 °C, in IP with "
+              "--ip-datum ashrae for dry air at 0 °F"};
     default: return {nullptr, nullptr};
   }
 }
@@ -176,8 +178,9 @@ class StateCommand : public Command {
   void Define(CLI::App& app) override { AddStateOptions(app, options_, false); }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    const Units units = ParseUnits(options_.units, options_.kj);
+    const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(units, gas.carrier().name);
     const Input humidity = ChosenHumidity(options_);
     GivenInputs given = Defaults(humidity, units);
     for (Input in : Applicable(humidity)) {
@@ -216,8 +219,9 @@ class TableCommand : public Command {
   }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
-    const Units units = ParseUnits(options_.units, options_.kj);
+    const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(units, gas.carrier().name);
     const Input humidity = ChosenHumidity(options_);
     GivenInputs base = Defaults(humidity, units);
     std::optional<std::pair<Input, Sweep>> sweep;
@@ -337,6 +341,7 @@ class ChartCommand : public Command {
                  "the h-x (Mollier) form: absolute humidity across, temperature up, the "
                  "enthalpy lines slanted");
     AddUnitsOption(app, o_.units);
+    AddIpDatumOption(app, o_.ip_datum);
     output_option_ =
         app.add_option("-o,--output", output_,
                        "write the chart to FILE: PNG or PDF when it ends in .png or .pdf, else "
@@ -431,6 +436,14 @@ void AddUnitsOption(CLI::App& app, std::string& units) {
       ->type_name("SYSTEM");
 }
 
+void AddIpDatumOption(CLI::App& app, std::string& datum) {
+  app.add_option("--ip-datum", datum,
+                 "where IP enthalpies are zero: library (default: dry carrier and liquid at "
+                 "32 °F, as in SI) or ashrae (dry air at 0 °F and liquid water at 32 °F, as the "
+                 "ASHRAE IP tables; for air)")
+      ->type_name("DATUM");
+}
+
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
   app.add_option("--gas", gas,
                  "carrier gas, by name or code (default air): " + AcceptedNames(Role::kCarrier))
@@ -453,6 +466,7 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const
   }
   AddFormatOption(app, options.format, formats);
   AddUnitsOption(app, options.units);
+  AddIpDatumOption(app, options.ip_datum);
   app.add_flag("--kj", options.kj, "enthalpies per kg in kJ, --h included (SI only)");
   AddVerboseOption(app, options.verbose);
   app.footer(fmt::format(

@@ -40,13 +40,14 @@ class OutputError : public std::runtime_error {
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
 /// The options a state-like command shares: --gas, --vapour, the numeric
-/// inputs (kept as text, parsed by the command), --format, --units, --kj and
-/// --verbose.
+/// inputs (kept as text, parsed by the command), --format, --units, --ip-datum,
+/// --kj and --verbose.
 struct StateOptions {
   std::string gas = "air";
   std::string vapour = "water";
   std::string format = "text";
   std::string units = "si";
+  std::string ip_datum = "library";
   bool kj = false;
   bool verbose = false;  ///< name the answering class in text
   std::array<std::string, kInputCount> values;
@@ -71,6 +72,8 @@ void AddVerboseOption(CLI::App& app, bool& verbose);
 std::string RangesPointer();
 /// Declares --units on `app`.
 void AddUnitsOption(CLI::App& app, std::string& units);
+/// Declares --ip-datum on `app`.
+void AddIpDatumOption(CLI::App& app, std::string& datum);
 
 /// The gas of the carrier and vapour named.
 /// @throws InputError for an unknown name or a pair that cannot be.

@@ -83,6 +83,12 @@ std::string NotFlammableText(const humidgas::Gas& gas) {
   return fmt::format("{} is not flammable", gas.vapour().name);
 }
 
+// In IP, the line under the heading that names the enthalpies' datum.
+std::string DatumLine(Units u) {
+  const std::string line = IpDatumLine(u);
+  return line.empty() ? line : line + "\n";
+}
+
 // ---- JSON ----
 
 void PutValue(Json& obj, const std::string& key, const Value& v) {
@@ -153,10 +159,10 @@ std::string CsvStates(const Report& r) {
 std::string TextState(const Report& r) {
   const Row& row = r.rows.front();
   const Units u = r.units;
-  std::string out = fmt::format("{}: {}, {}, {}\n\n", Heading(r),
+  std::string out = fmt::format("{}: {}, {}, {}\n{}\n", Heading(r),
                                 Given(Input::kT, row.t, u, row.given[0]),
                                 Given(Input::kP, row.p, u, row.given[1]),
-                                Given(row.humidity, row.value, u, row.given[2]));
+                                Given(row.humidity, row.value, u, row.given[2]), DatumLine(u));
   std::vector<std::pair<Shown, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     Shown shown = ShownOf(QuantityAt(i), u);
@@ -309,9 +315,10 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
     fixed.push_back(Given(inputs[k], value, u, first.given[k]));
   }
   const InputInfo& swept = Info(sweep.input);
-  std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n\n", Heading(r),
-                                fmt::join(fixed, ", "), swept.symbol, sweep.start, sweep.stop,
-                                InputUnit(sweep.input, u), sweep.step, VapourLine(r));
+  std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n{}\n",
+                                Heading(r), fmt::join(fixed, ", "), swept.symbol, sweep.start,
+                                sweep.stop, InputUnit(sweep.input, u), sweep.step, VapourLine(r),
+                                DatumLine(u));
 
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.

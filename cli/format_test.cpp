@@ -47,7 +47,7 @@ TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
   EXPECT_EQ(j["inputs"]["t_C"], 20.0);
   EXPECT_EQ(j["inputs"]["rh_percent"], 0.0);
   const json& state = j["state"];
-  ASSERT_EQ(state.size(), humidgas::kQuantityCount + 3u);  // three gaps with their reasons
+  ASSERT_EQ(state.size(), humidgas::kQuantityCount + 4u);  // four gaps with their reasons
   for (int i = 0; i < humidgas::kQuantityCount; ++i) {
     const char* key = humidgas::Info(static_cast<humidgas::Quantity>(i)).key;
     ASSERT_TRUE(state.contains(key)) << key;
@@ -157,10 +157,13 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   };
   const std::size_t columns = width(lines[3]);
   EXPECT_EQ(width(lines[4]), columns);
-  const auto dry = lines[5].find("  t_dew: no dew point (practically no vapour); t_wb: ");
+  const auto dry = lines[5].find("  t_dew t_frost: no dew point (practically no vapour); t_wb: ");
   ASSERT_NE(dry, std::string::npos) << lines[5];
   EXPECT_EQ(width(lines[5].substr(0, dry)), columns) << lines[5];
-  const auto humid = lines[6].find(std::string("  ") +
+  // Its dew point is above freezing: no frost point.
+  const std::string no_frost =
+      humidgas::ReasonText(humidgas::Status::kDewPointNotBelowFreezing);
+  const auto humid = lines[6].find("  t_frost: " + no_frost + "; " +
                                    humidgas::NoteText(humidgas::Note::kDryCarrierTransport));
   ASSERT_NE(humid, std::string::npos) << lines[6];
   EXPECT_EQ(width(lines[6].substr(0, humid)), columns) << lines[6];

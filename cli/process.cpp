@@ -181,7 +181,8 @@ std::string Finish(const StepResult& r, Units u, Format f, bool verbose, const C
       throw InputError("--chart: give a file to write the chart to (standard output carries "
                        "the step itself)");
     WriteFile(chart_path,
-              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si"));
+              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si",
+                                            units::IpDatumName(u.ip_datum)));
   }
   return Print(r, u, f, verbose);
 }
@@ -235,10 +236,11 @@ class OneInletCommand : public Command {
     const Format format = ProcessFormat(options_.format);
     ProcessRequest request;
     request.step = step_;
-    request.units = ParseUnits(options_.units, options_.kj);
+    request.units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
+    CheckIpDatum(u, gas.carrier().name);
     StreamInput inlet = ReadInlet(options_, u);
     if (flow_->count() > 0) inlet.flow = units::ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
@@ -289,6 +291,7 @@ class MixCommand : public Command {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     AddFormatOption(app, format_, kStepFormats);
     AddUnitsOption(app, units_);
+    AddIpDatumOption(app, ip_datum_);
     app.add_flag("--kj", kj_, "enthalpies per kg in kJ (SI only)");
     duty_ = AddDutyUnitOption(app, duty_text_);
     AddVerboseOption(app, verbose_);
@@ -299,10 +302,11 @@ class MixCommand : public Command {
     const Format format = ProcessFormat(format_);
     ProcessRequest request;
     request.step = Step::kMix;
-    request.units = ParseUnits(units_, kj_);
+    request.units = ParseUnits(units_, kj_, ip_datum_);
     ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
+    CheckIpDatum(u, gas.carrier().name);
     double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
     if (p_->count() > 0) p = ParseNumber(p_text_, Input::kP, u);
     if (streams_.size() < 2)
@@ -315,7 +319,7 @@ class MixCommand : public Command {
 
  private:
   std::string gas_ = "air", vapour_ = "water", format_ = "text", units_ = "si", p_text_,
-              chart_path_, duty_text_;
+              chart_path_, duty_text_, ip_datum_ = "library";
   CLI::Option *p_ = nullptr, *chart_ = nullptr, *duty_ = nullptr;
   std::vector<std::string> streams_;
   bool kj_ = false, verbose_ = false;

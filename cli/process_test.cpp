@@ -314,7 +314,7 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
   const std::string lel = "share of the lower explosive limit";
   EXPECT_EQ(RowOf(TextLines(mix), lel),
             (std::vector<std::string>{lel, "—", "—", "—", "% LEL", "water is not flammable"}));
-  EXPECT_EQ(mix.find("not available"), std::string::npos) << mix;
+  EXPECT_EQ(mix.find("non-flammable"), std::string::npos) << mix;
 }
 
 }  // namespace

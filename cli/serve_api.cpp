@@ -29,6 +29,7 @@ using nlohmann::json;
 constexpr char kGas[] = "--gas";
 constexpr char kVapour[] = "--vapour";
 constexpr char kUnits[] = "--units";
+constexpr char kIpDatum[] = "--ip-datum";
 constexpr char kKj[] = "--kj";
 constexpr char kFlow[] = "--flow";
 constexpr char kTo[] = "--to";
@@ -85,6 +86,7 @@ std::vector<Param> StateParams() {
   for (int i = 0; i < kInputCount; ++i)
     params.push_back(Option(InputSpelling(static_cast<Input>(i))));
   params.push_back(Option(kUnits));
+  params.push_back(Option(kIpDatum));
   params.push_back(Option(kKj, Kind::kSwitch));
   return params;
 }
@@ -117,11 +119,16 @@ const StateOptions& Defaults() {
 }
 
 Units UnitsOf(const Given& g) {
-  return ParseUnits(g.text_or(kUnits, Defaults().units), g.has(kKj));
+  return ParseUnits(g.text_or(kUnits, Defaults().units), g.has(kKj),
+                    g.text_or(kIpDatum, Defaults().ip_datum));
 }
 
-humidgas::Gas GasOf(const Given& g) {
-  return MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
+// The gas asked for, whose carrier the IP datum of `u` must suit.
+humidgas::Gas GasOf(const Given& g, Units u) {
+  humidgas::Gas gas =
+      MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
+  CheckIpDatum(u, gas.carrier().name);
+  return gas;
 }
 
 // The humidity input given, or rh when none is.
@@ -164,7 +171,7 @@ StreamInput InletOf(const Given& g, Units u, bool one_number) {
 
 std::string StateAnswer(const Given& g) {
   const Units u = UnitsOf(g);
-  const humidgas::Gas gas = GasOf(g);
+  const humidgas::Gas gas = GasOf(g, u);
   const StreamInput in = InletOf(g, u, true);
   Report report{&gas, u, {}};
   report.rows.push_back(ComputeRow(gas, u, in.t, in.p, in.humidity, in.value));
@@ -186,6 +193,7 @@ std::string ChartAnswer(const Given& g) {
   o.process = g.has(kProcess);
   o.mollier = g.has(kMollier);
   take(kUnits, o.units);
+  take(kIpDatum, o.ip_datum);
   return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
 }
 
@@ -206,7 +214,7 @@ std::string OneInletAnswer(Step step, const Given& g) {
   request.step = step;
   request.units = StepUnitsOf(g);
   const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g);
+  const humidgas::Gas gas = GasOf(g, u);
   StreamInput inlet = InletOf(g, u, false);
   if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
   request.inlets.push_back(inlet);
@@ -241,7 +249,7 @@ std::string MixAnswer(const Given& g) {
   request.step = Step::kMix;
   request.units = StepUnitsOf(g);
   const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g);
+  const humidgas::Gas gas = GasOf(g, u);
   double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
   if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
   const std::vector<std::string> streams = g.all(kStream);
@@ -298,7 +306,7 @@ const EndpointMap& Endpoints() {
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
          Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
          Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
-         Option(kMollier, Kind::kSwitch), Option(kUnits)},
+         Option(kMollier, Kind::kSwitch), Option(kUnits), Option(kIpDatum)},
         ChartAnswer};
     for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
       std::vector<Param> params = StateParams();
@@ -314,8 +322,8 @@ const EndpointMap& Endpoints() {
         "mix",
         kJsonType,
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
-         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kKj, Kind::kSwitch),
-         Option(kDutyUnit)},
+         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kIpDatum),
+         Option(kKj, Kind::kSwitch), Option(kDutyUnit)},
         MixAnswer};
     TakeHelp(*map);
     return map;
@@ -384,7 +392,9 @@ ApiReply Options() {
          {"humidity", IsHumidity(in)},
          {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, kIp)}}},
          {"keys", {InputKey(in, {}), InputKey(in, kIp)}},
-         {"to_ip", Conversion(info.dimension, kIp)}});
+         {"to_ip",
+          {{"library", Conversion(info.dimension, kIp)},
+           {"ashrae", Conversion(info.dimension, {UnitSystem::kIp, false, units::IpDatum::kAshrae})}}}});
   }
   out["inputs"] = std::move(inputs);
   // The label of every key a state's JSON can hold, in each unit system.

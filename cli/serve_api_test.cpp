@@ -139,6 +139,10 @@ std::vector<Request> StateRequests() {
            {{"gas", " air "}},
            {{"gas", "n2"}, {"vapour", "h2o"}},
            {{"vapour", "ipa"}, {"t", "30"}, {"rh", "10"}},
+           {{"units", "ip"}, {"ip_datum", "ashrae"}},
+           {{"units", "ip"}, {"ip_datum", "Library"}},
+           {{"ip_datum", "library"}},
+           {{"units", "ip"}, {"ip_datum", "ashrae"}, {"vapour", "acetone"}},
        })
     out.push_back({"/api/state", Join(extra, {{"t", "25"}, {"h", "30"}})});
   // Refusals: numbers, sweeps, pairs, units, two humidity inputs, a value
@@ -186,6 +190,10 @@ std::vector<Request> StateRequests() {
            {{"h", "1e400"}},
            {{"ppmv", "-0.1"}},
            {{"vol", "abc"}},
+           {{"ip_datum", "ashrae"}},
+           {{"units", "ip"}, {"ip_datum", "ashrae"}, {"gas", "nitrogen"}},
+           {{"units", "ip"}, {"ip_datum", "0F"}},
+           {{"units", "ip"}, {"ip_datum", ""}},
        })
     out.push_back({"/api/state", bad});
   return out;
@@ -242,6 +250,8 @@ std::vector<Request> ProcessRequests() {
       }
       out.push_back({path, Join(Join(PairParams(pair), step.si), {{"kj", "1"}})});
     }
+    const Params ashrae{{"units", "ip"}, {"ip_datum", "ashrae"}, {"flow", "1kg/h"}};
+    out.push_back({path, Join(ashrae, step.ip)});
   }
   // Mixes of two and three streams, by any humidity input, with and without p.
   const std::vector<Params> mixes = {
@@ -317,6 +327,8 @@ std::vector<Request> ChartRequests() {
       {"/api/chart", {{"point", "30,40"}, {"point", "20,x=12"}, {"process", "1"}, {"t", "0:40"}}},
       {"/api/chart",
        {{"gas", "nitrogen"}, {"vapour", "acetone"}, {"units", "ip"}, {"point", "60,40"}}},
+      {"/api/chart", {{"units", "ip"}, {"ip_datum", "ashrae"}, {"point", "75,50"}}},
+      {"/api/chart", {{"units", "ip"}, {"ip_datum", "ashrae"}, {"gas", "argon"}}},
       {"/api/chart", {{"mollier", "yes"}, {"range", "full"}, {"p", "2"}, {"x", "0:20"}}},
       {"/api/chart", {{"vapour", "toluene"}, {"gas", "air"}, {"point", "20,ppmv=5000"}}},
       {"/api/chart", {{"t", "10"}}},
@@ -425,7 +437,10 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
                                               "vol", "mg_m3"}));
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
   // The page converts its form with these: shown = si * scale + offset.
-  EXPECT_EQ(options["inputs"][0]["to_ip"], (json{{"scale", 1.8}, {"offset", 32.0}}));
+  EXPECT_EQ(options["inputs"][0]["to_ip"]["library"], (json{{"scale", 1.8}, {"offset", 32.0}}));
+  const json& h = options["inputs"][static_cast<int>(Input::kH)]["to_ip"];
+  EXPECT_DOUBLE_EQ(h["ashrae"]["offset"].get<double>() - h["library"]["offset"].get<double>(),
+                   0.240 * 32);
   EXPECT_EQ(options["inputs"][0]["keys"], (json{"t_C", "t_F"}));
   const json& dew = options["quantities"][static_cast<int>(Quantity::kDewPoint)];
   EXPECT_EQ(dew["label"], "dew point");
@@ -439,7 +454,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
 TEST(ServeApiRefusals, SayWhatIsAccepted) {
   const std::string state_names =
       "gas, vapour, t|temperature, p|pressure, rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, "
-      "units, kj";
+      "units, ip_datum, kj";
   struct Case {
     Request request;
     int status;
@@ -461,7 +476,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/chart", {{"output", "/tmp/x.svg"}}},
        400,
        "unknown parameter \"output\" for /api/chart; accepted: gas, vapour, t|temperature, "
-       "p|pressure, x, range, point, process, mollier, units"},
+       "p|pressure, x, range, point, process, mollier, units, ip_datum"},
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
        "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
@@ -469,7 +484,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/process/mix", {{"t", "20"}}},
        400,
        "unknown parameter \"t\" for /api/process/mix; accepted: gas, vapour, p|pressure, "
-       "stream, units, kj, duty_unit"},
+       "stream, units, ip_datum, kj, duty_unit"},
       {{"/api/state", {{"a\nb", "1"}}},
        400,
        "unknown parameter \"a\\nb\" for /api/state; accepted: " + state_names},

@@ -401,6 +401,26 @@ def main():
         last = points[-1]
         if not close(float(last.get_attribute("data-rh")), 60, 1e-4):
             fail("the process ends at %s %%" % last.get_attribute("data-rh"))
+
+        # In IP on the ASHRAE tables' zero, 75 °F and 50 % have their 28.1 Btu/lb.
+        after(lambda: Select(driver.find_element(By.ID, "gas")).select_by_value("air"))
+        datum = driver.find_element(By.ID, "ip-datum")
+        if datum.is_enabled():
+            fail("the IP enthalpy zero can be chosen in SI")
+        after(lambda: Select(driver.find_element(By.ID, "units")).select_by_value("ip"))
+        after(lambda: Select(datum).select_by_value("ashrae"))
+        Select(driver.find_element(By.ID, "measure")).select_by_value("rh")
+        enter("t", "75")
+        enter("p", "14.696")
+        enter("value", "50")
+        after(lambda: driver.find_element(By.ID, "compute").click())
+        if driver.find_element(By.ID, "error").is_displayed():
+            fail("the ASHRAE datum was refused: " + driver.find_element(By.ID, "error").text)
+        api = check_against_api({"units": "ip", "ip_datum": "ashrae", "t": "75", "p": "14.696",
+                                 "rh": "50"})
+        if api.get("ip_enthalpy_datum") != "ashrae" or \
+                not close(api["state"]["enthalpy_Btu_per_lb"], 28.1, 2e-3):
+            fail("75 °F and 50 %% on the ASHRAE datum: %r" % api["state"]["enthalpy_Btu_per_lb"])
         if screenshot:
             driver.set_window_size(1400, 1300)
             driver.execute_script("window.scrollTo(0, 0)")
@@ -423,7 +443,8 @@ def main():
     # SIGINT stops a second server the same way.
     second, _ = start_server(program)
     stop_server(second, signal.SIGINT)
-    print("browser test: page, state, chart click and a two-step process as the API says")
+    print("browser test: page, state, chart click, a two-step process and the IP datum as the "
+          "API says")
     return 0
 
 

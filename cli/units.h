@@ -7,9 +7,11 @@
 namespace humidgas::cli {
 
 using units::AbsoluteZero;
+using units::CheckIpDatum;
 using units::Dimension;
 using units::FixedWithoutTrailingZeros;
 using units::FromShown;
+using units::IpDatumLine;
 using units::ParseUnits;
 using units::TextNumber;
 using units::ToShown;

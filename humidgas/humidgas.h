@@ -15,6 +15,7 @@
 #include "humidgas/api/substances.h"
 #include "humidgas/api/ranges.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/api/ice.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/batch/batch.h"
 #include "humidgas/record/record.h"

@@ -29,13 +29,17 @@ function shown(v) {
 
 function units() { return $("units").value; }
 
-// A value of input `name` between the library's SI unit and the units shown.
-function toUnits(name, si, system) {
-  const c = inputs[name] && inputs[name].to_ip;
+// A value of input `name` between the library's SI unit and the units shown
+// (IP with the enthalpy datum `datum`, the one chosen unless given).
+function conversion(name, datum) {
+  return inputs[name] && inputs[name].to_ip[datum || $("ip-datum").value];
+}
+function toUnits(name, si, system, datum) {
+  const c = conversion(name, datum);
   return system === "ip" && c ? si * c.scale + c.offset : si;
 }
-function fromUnits(name, v, system) {
-  const c = inputs[name] && inputs[name].to_ip;
+function fromUnits(name, v, system, datum) {
+  const c = conversion(name, datum);
   return system === "ip" && c ? (v - c.offset) / c.scale : v;
 }
 function unitOf(name) { return inputs[name] ? inputs[name].units[units()] : ""; }
@@ -55,12 +59,12 @@ function setField(id, si) {
   e.dataset.si = String(si);
   e.dataset.shown = e.value;
 }
-function fieldSi(id, system) {
+function fieldSi(id, system, datum) {
   const e = $(id);
   const text = e.value.trim();
   if (e.dataset.shown !== undefined && text === e.dataset.shown) return Number(e.dataset.si);
   const v = Number(text);
-  return text !== "" && Number.isFinite(v) ? fromUnits(fieldInput(id), v, system) : null;
+  return text !== "" && Number.isFinite(v) ? fromUnits(fieldInput(id), v, system, datum) : null;
 }
 // The text sent for a field: the exact value where the page set it.
 function fieldText(id) {
@@ -134,7 +138,10 @@ function checkFields(ids) {
 }
 
 function baseParams() {
-  return [["gas", $("gas").value], ["vapour", $("vapour").value], ["units", units()]];
+  const params = [["gas", $("gas").value], ["vapour", $("vapour").value], ["units", units()]];
+  // The datum is one of IP enthalpies only.
+  if (units() === "ip") params.push(["ip_datum", $("ip-datum").value]);
+  return params;
 }
 
 function stateParams() {
@@ -418,6 +425,7 @@ function addressOf() {
   q.set("gas", $("gas").value);
   q.set("vapour", $("vapour").value);
   q.set("units", units());
+  if (units() === "ip") q.set("ip_datum", $("ip-datum").value);
   q.set("t", fieldText("t"));
   q.set("p", fieldText("p"));
   q.set($("measure").value, fieldText("value"));
@@ -440,8 +448,12 @@ function remember(how) {
 // The form and the process from the address; the steps are run again.
 async function restore() {
   const q = new URLSearchParams(location.search);
-  for (const id of ["gas", "vapour", "units"])
-    if (q.has(id) && Array.from($(id).options).some((o) => o.value === q.get(id))) $(id).value = q.get(id);
+  for (const [id, key] of [["gas", "gas"], ["vapour", "vapour"], ["units", "units"],
+                           ["ip-datum", "ip_datum"]])
+    if (q.has(key) && Array.from($(id).options).some((o) => o.value === q.get(key)))
+      $(id).value = q.get(key);
+  $("ip-datum").disabled = units() !== "ip";
+  $("ip-datum").dataset.was = $("ip-datum").value;
   for (const id of ["t", "p"]) if (q.has(id)) { $(id).value = q.get(id); delete $(id).dataset.shown; }
   for (const o of $("measure").options)
     if (q.has(o.value)) {
@@ -490,21 +502,23 @@ async function restore() {
 
 // ---- switching units: the form keeps the same state ----
 
-function switchUnits() {
-  const from = $("units").dataset.was || "si";
-  const to = units();
+function convertForm(from, datum) {
   for (const id of ["t", "p", "value", "step-target"]) {
     const e = $(id);
     if (e.disabled && id === "step-target" && e.value.trim() === "") continue;
     // What the field meant in the units it was typed in.
-    const si = fieldSi(id, from);
+    const si = fieldSi(id, from, datum);
     if (si !== null) setField(id, si);
   }
-  $("units").dataset.was = to;
+  $("units").dataset.was = units();
+  $("ip-datum").dataset.was = $("ip-datum").value;
+  $("ip-datum").disabled = units() !== "ip";
   relabel();
   showSteps();
   compute("push");
 }
+function switchUnits() { convertForm($("units").dataset.was || "si", $("ip-datum").dataset.was); }
+function switchDatum() { convertForm(units(), $("ip-datum").dataset.was); }
 
 // ---- export and copy ----
 
@@ -619,6 +633,7 @@ async function start() {
       compute("push");
     });
   $("units").addEventListener("change", switchUnits);
+  $("ip-datum").addEventListener("change", switchDatum);
   $("measure").addEventListener("change", () => {
     delete $("value").dataset.shown;
     relabel();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "humidgas/api/ice.h"
 #include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
 #include "humidgas/internal/text.h"
@@ -77,7 +78,8 @@ constexpr Quantity kHumidityDependent[] = {
     Quantity::kMoleFraction,   Quantity::kEnthalpy,          Quantity::kDewPoint,
     Quantity::kWetBulb,        Quantity::kDensity,           Quantity::kSpecificHeat,
     Quantity::kVolumePercent,  Quantity::kMassConcentration, Quantity::kMassConcentrationNormalDry,
-    Quantity::kSpecificVolume, Quantity::kLelPercent,
+    Quantity::kSpecificVolume, Quantity::kLelPercent,        Quantity::kDegreeOfSaturation,
+    Quantity::kFrostPoint,     Quantity::kOxygenPercent,
 };
 
 Value& Slot(State& s, Quantity q) { return s.values[static_cast<int>(q)]; }
@@ -103,6 +105,7 @@ QuantitySet Concerns(Note note, const Conditions& c) {
       if (c.t < 0 || (c.input == Input::kDew && c.value < 0)) return {};
       return {Quantity::kDewPoint};
     case Note::kWetBulbBelowSearch: return {Quantity::kWetBulb};
+    case Note::kFrostPointOverIce: return {Quantity::kFrostPoint};
     case Note::kSolventPsychrometer:
       if (c.input == Input::kWetBulb) return {};
       return {Quantity::kWetBulb};
@@ -139,6 +142,37 @@ NoteSet Relevant(NoteSet notes, const Conditions& c, QuantitySet wanted) {
     if (about.empty() || about.Intersects(wanted)) out.Add(note);
   }
   return out;
+}
+
+bool IsWater(const Substance& vapour) { return std::string_view(vapour.class_name) == "CVapore"; }
+
+// The absolute humidity at saturation at t: none where the vapour alone
+// would fill the gas (at and above its boiling point at p).
+Value SaturationHumidity(CGas& gas, const Value& ps, double t, double p) {
+  if (!ps.ok()) return ps;
+  if (!(ps.value < 100 * p)) return Value::None(Status::kNoPhysicalState);
+  return Positive(FromLibrary(gas.ClUmAss(t, 100, p)));
+}
+
+Value DegreeOfSaturation(const Value& x, const Value& x_sat) {
+  if (!x.ok()) return x;
+  if (!x_sat.ok()) return x_sat;
+  return Derived(x.value / x_sat.value);
+}
+
+// Below a dew point of 0 °C water vapour deposits as frost, at the
+// temperature where its partial pressure `pv` kPa meets the ice curve; the
+// dew point lies below 0 °C where pv is below the class's curve at 0 °C.
+Value FrostPointOf(CGas& gas, const Substance& vapour, double pv) {
+  if (!IsWater(vapour)) return Value::None(Status::kFrostPointWaterOnly);
+  if (pv == 0) return Value::None(Status::kNoDewPoint);
+  if (!(pv < gas.ClPresSat(0))) return Value::None(Status::kDewPointNotBelowFreezing);
+  const std::optional<double> frost = FrostPoint(pv);
+  return frost ? Value::Of(*frost) : Value::None(Status::kOutsideRange);
+}
+
+Value OxygenPercent(const Substance& carrier, double pv, double total) {
+  return Derived(carrier.oxygen_volume_percent * (1 - pv / total));
 }
 
 struct Humidity {
@@ -252,6 +286,7 @@ std::optional<Quantity> QuantityOf(Note note) {
     case Note::kDensityUnchecked: return Quantity::kDensity;
     case Note::kViscosityUnchecked: return Quantity::kViscosity;
     case Note::kConductivityUnchecked: return Quantity::kConductivity;
+    case Note::kFrostPointOverIce: return Quantity::kFrostPoint;
     case Note::kDryCarrierTransport:
     case Note::kOutsideRange:
     case Note::kInertCarrier: return std::nullopt;
@@ -453,6 +488,7 @@ State Gas::At(const Conditions& c, QuantitySet wanted) const {
   Slot(s, Quantity::kConductivity) =
       Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
   const Value& ps = s[Quantity::kSaturationPressure];
+  Slot(s, Quantity::kSaturationHumidity) = SaturationHumidity(gas, ps, t, p);
 
   const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
   const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
@@ -538,6 +574,12 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
                                                    : Derived((1 + x.value / 1000) / rho.value);
   const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
   Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+  Slot(s, Quantity::kDegreeOfSaturation) =
+      DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
+  Slot(s, Quantity::kFrostPoint) = Needs(wanted, Search::kFrostPoint)
+                                       ? FrostPointOf(gas, vapour_, pv)
+                                       : Value::None(Status::kNotComputed);
+  Slot(s, Quantity::kOxygenPercent) = OxygenPercent(carrier_, pv, total);
 }
 
 Value Gas::WetBulb(State& s, double ur) const {
@@ -567,11 +609,12 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
     if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Conditions& c = s.conditions;
   const double t = c.t;
-  const bool water_curve = std::string_view(vapour_.class_name) == "CVapore";
+  const bool water_curve = IsWater(vapour_);
   const Value& dew = s[Quantity::kDewPoint];
   if (water_curve &&
       (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
     s.notes.Add(Note::kSupercooledWater);
+  if (s[Quantity::kFrostPoint].ok()) s.notes.Add(Note::kFrostPointOverIce);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
   if (rh.ok() && rh.value > 0) s.notes.Add(Note::kDryCarrierTransport);

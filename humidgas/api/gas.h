@@ -89,6 +89,7 @@ enum class Search : std::uint8_t {
   kNone,
   kDewPoint,  ///< the saturation-temperature search (refined for the loose ones)
   kWetBulb,   ///< the wet-bulb bisection, most of a state's cost
+  kFrostPoint,  ///< a root search on the sublimation curve of ice (humidgas/api/ice.h)
 };
 
 /// A set of quantities, for a state asked for some of them only.

@@ -84,6 +84,7 @@ void ExpectLegacyValues(const Gas& gas, const State& s) {
       {Quantity::kSpecificHeat, g.CaloreSpecifico(t, ur, p)},
       {Quantity::kViscosity, g.Viscosita(t, ur)},
       {Quantity::kConductivity, g.Conducivita(t)},
+      {Quantity::kSaturationHumidity, g.ClUmAss(t, 100, p)},
   };
   // The solvents whose saturation temperature is a loose bisection (0.01 kPa
   // or 0.1 K): their dew point is the root of the class's own curve instead.
@@ -363,6 +364,10 @@ TEST(GasStates, NotesThatApply) {
       // More than 5 % off wherever it was checked.
       {"argon", "water", {20, 1.01325, Input::kRh, 50}, Note::kSpecificHeatUnchecked, true},
       {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kSpecificHeatUnchecked, false},
+      {"air", "water", {-10, 1.01325, Input::kRh, 50}, Note::kFrostPointOverIce, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 10}, Note::kFrostPointOverIce, true},
+      {"air", "water", {20, 1.01325, Input::kRh, 50}, Note::kFrostPointOverIce, false},
+      {"nitrogen", "acetone", {-10, 1.01325, Input::kRh, 50}, Note::kFrostPointOverIce, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.carrier) + "/" + c.vapour + " " + NoteKey(c.note));
@@ -371,6 +376,133 @@ TEST(GasStates, NotesThatApply) {
   const State over = Gas().At(20, Input::kRh, 150);
   EXPECT_EQ(over.requested_relative_humidity.value, 150);
   EXPECT_EQ(over[Quantity::kRelativeHumidity].value, 100);
+}
+
+// The quantities beside the state, at the points where their values are
+// known: saturation and a dry gas, the reference curves, dry air.
+TEST(GasStates, QuantitiesBesideTheStateAtKnownPoints) {
+  const Gas air, nitrogen("nitrogen"), acetone("air", "acetone");
+  // 88.3035 ppmv at 1.01325 bar is 8.94735 Pa, the IAPWS R14-08(2011) check
+  // value of ice at 230 K.
+  const double ppmv_230K = 8.94735 / 101325 * 1e6;
+  const struct {
+    const char* what;
+    const Gas& gas;
+    Conditions c;
+    Quantity q;
+    double expected, tolerance;
+  } cases[] = {
+      {"saturated", air, {20, 1.01325, Input::kRh, 100}, Quantity::kDegreeOfSaturation, 1, 0},
+      {"above saturation", air, {20, 1.01325, Input::kRh, 130}, Quantity::kDegreeOfSaturation,
+       1, 0},
+      {"dry", air, {20, 1.01325, Input::kRh, 0}, Quantity::kDegreeOfSaturation, 0, 0},
+      {"saturated solvent", acetone, {-10, 1.01325, Input::kRh, 100},
+       Quantity::kDegreeOfSaturation, 1, 0},
+      {"frost at 230 K", air, {20, 1.01325, Input::kPpmv, ppmv_230K}, Quantity::kFrostPoint,
+       230 - 273.15, 1e-4},
+      {"frost at 230 K, cold gas", air, {-30, 1.01325, Input::kPpmv, ppmv_230K},
+       Quantity::kFrostPoint, 230 - 273.15, 1e-4},
+      {"oxygen of dry air", air, {20, 1.01325, Input::kRh, 0}, Quantity::kOxygenPercent, 20.946,
+       0},
+      // 2 % of the moist gas is vapour: the rest is dry air.
+      {"oxygen of humid air", air, {30, 1.01325, Input::kVol, 2}, Quantity::kOxygenPercent,
+       20.946 * 0.98, 1e-12},
+      {"oxygen of solvent-laden air", acetone, {20, 1.01325, Input::kVol, 10},
+       Quantity::kOxygenPercent, 20.946 * 0.9, 1e-12},
+      {"oxygen of nitrogen", nitrogen, {20, 1.01325, Input::kRh, 50}, Quantity::kOxygenPercent,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value v = c.gas.At(c.c)[c.q];
+    ASSERT_TRUE(v.ok()) << ReasonText(v.status);
+    EXPECT_NEAR(v.value, c.expected, c.tolerance);
+  }
+  // The humidity at saturation is the state's own humidity at 100 %.
+  const State humid = air.At(25, Input::kRh, 40, 0.9);
+  EXPECT_EQ(humid[Quantity::kSaturationHumidity].value,
+            air.At(25, Input::kRh, 100, 0.9)[Quantity::kAbsoluteHumidity].value);
+  const State frosty = air.At(-10, Input::kRh, 70);
+  EXPECT_TRUE(frosty.notes.Contains(Note::kFrostPointOverIce));
+  EXPECT_EQ(Describe(Note::kFrostPointOverIce, air).quantity, Quantity::kFrostPoint);
+}
+
+TEST(GasStates, QuantitiesBesideTheStateSayWhyTheyHaveNoNumber) {
+  const Gas air, acetone("nitrogen", "acetone"), steam("air", "steam");
+  const struct {
+    const char* what;
+    const Gas& gas;
+    Conditions c;
+    Quantity q;
+    Status status;
+  } cases[] = {
+      {"no saturation humidity above boiling", air, {120, 1.01325, Input::kX, 10},
+       Quantity::kSaturationHumidity, Status::kNoPhysicalState},
+      {"no degree of saturation above boiling", air, {120, 1.01325, Input::kX, 10},
+       Quantity::kDegreeOfSaturation, Status::kNoPhysicalState},
+      {"frost of a solvent", acetone, {-20, 1.01325, Input::kRh, 50}, Quantity::kFrostPoint,
+       Status::kFrostPointWaterOnly},
+      {"dew point above freezing", air, {20, 1.01325, Input::kRh, 50}, Quantity::kFrostPoint,
+       Status::kDewPointNotBelowFreezing},
+      {"steam's dew point above freezing", steam, {20, 1.01325, Input::kRh, 50},
+       Quantity::kFrostPoint, Status::kDewPointNotBelowFreezing},
+      {"dry gas", air, {-20, 1.01325, Input::kRh, 0}, Quantity::kFrostPoint,
+       Status::kNoDewPoint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const State s = c.gas.At(c.c);
+    EXPECT_EQ(s[c.q].status, c.status) << ReasonText(s[c.q].status);
+    EXPECT_FALSE(s.notes.Contains(Note::kFrostPointOverIce));
+  }
+  // Steam is water too: its frost point is on the ice curve.
+  EXPECT_TRUE(steam.At(-5, Input::kRh, 60)[Quantity::kFrostPoint].ok());
+}
+
+// Over random states of every pair: the degree of saturation lies between
+// 0 and 1 and below the relative humidity (the vapour also displaces the
+// carrier at saturation); the frost point lies on the ice curve, on the side
+// of the dew point where that curve lies beside the class's; the oxygen is
+// the dry gas's share.
+TEST(GasStates, QuantitiesBesideTheStateHoldOverRandomStatesOfEveryPair) {
+  constexpr std::uint64_t kSeed = 20261225;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> temperature(-60, 90), humidity(0, 100),
+      pressure(0.5, 5);
+  int frost_points = 0;
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int i = 0; i < 300; ++i) {
+      const double t = temperature(rng), rh = humidity(rng), p = pressure(rng);
+      const State s = gas.At(t, Input::kRh, rh, p);
+      SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" + std::to_string(t) +
+                   " rh=" + std::to_string(rh) + " p=" + std::to_string(p) +
+                   " seed=" + std::to_string(kSeed));
+      const Value& pv = s[Quantity::kVapourPressure];
+      if (const Value& mu = s[Quantity::kDegreeOfSaturation]; mu.ok()) {
+        EXPECT_GE(mu.value, 0);
+        EXPECT_LE(mu.value, rh / 100 * (1 + 1e-12));
+      }
+      if (const Value& frost = s[Quantity::kFrostPoint]; frost.ok()) {
+        ++frost_points;
+        EXPECT_NEAR(IceSublimationPressure(frost.value + 273.15), 1000 * pv.value,
+                    1e-9 * 1000 * pv.value);
+        EXPECT_LT(frost.value, 0.01);
+        // Near 0 °C the class's curve lies below ice's (0.8 % at 0 °C), and
+        // there the frost point lies below the dew point.
+        if (const Value& dew = s[Quantity::kDewPoint]; dew.ok()) {
+          const double lib = gas.legacy().ClPresSat(dew.value);
+          const double ice = IceSublimationPressure(dew.value + 273.15) / 1000;
+          EXPECT_EQ(frost.value > dew.value, lib > ice) << frost.value << " " << dew.value;
+        }
+      }
+      if (const Value& o2 = s[Quantity::kOxygenPercent]; o2.ok()) {
+        EXPECT_NEAR(o2.value, carrier->oxygen_volume_percent * (1 - pv.value / (100 * p)),
+                    1e-12);
+      }
+    }
+  }
+  EXPECT_GT(frost_points, 100);
 }
 
 // What a note says for one gas: its reference and range, its size.

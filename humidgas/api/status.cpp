@@ -33,6 +33,10 @@ constexpr StatusRow kStatuses[kStatusCount] = {
     {Status::kNotInSafetySource, "not_in_safety_source",
      "not available (the safety source does not list the vapour)"},
     {Status::kNotComputed, "not_computed", "not computed (not asked for)"},
+    {Status::kFrostPointWaterOnly, "frost_point_water_only",
+     "not available (a frost point is given for water vapour only)"},
+    {Status::kDewPointNotBelowFreezing, "dew_point_not_below_freezing",
+     "not available (no frost: the dew point is above freezing)"},
 };
 
 struct NoteRow {
@@ -109,6 +113,11 @@ constexpr NoteRow kNotes[kNoteCount] = {
      "the conductivity lies outside the range where its correlation was checked: an "
      "extrapolation",
      "docs/accuracy.md#carrier-air-conductivity"},
+    {Note::kFrostPointOverIce, "frost_point_over_ice",
+     "the frost point is where the vapour's partial pressure meets the sublimation curve of "
+     "ice (IAPWS R14-08(2011)); the dew point, relative humidity and saturation follow the "
+     "water curve over supercooled liquid",
+     "docs/accuracy.md#frost-point"},
 };
 
 constexpr bool InOrder() {

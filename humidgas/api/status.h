@@ -23,8 +23,10 @@ enum class Status : std::uint8_t {
   kNotFlammable,                  ///< LEL: the safety source lists the vapour as non-combustible
   kNotInSafetySource,             ///< LEL: the safety source does not list the vapour
   kNotComputed,                   ///< not asked for, so not computed (Gas::At with a QuantitySet)
+  kFrostPointWaterOnly,           ///< a frost point is given for water vapour only
+  kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
 };
-inline constexpr int kStatusCount = 13;
+inline constexpr int kStatusCount = 15;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".
@@ -69,8 +71,11 @@ enum class Note : std::uint8_t {
   kDensityUnchecked,
   kViscosityUnchecked,
   kConductivityUnchecked,
+  /// The frost point is on the sublimation curve of ice, while the dew point
+  /// and saturation follow the classes' curve over supercooled water.
+  kFrostPointOverIce,
 };
-inline constexpr int kNoteCount = 18;
+inline constexpr int kNoteCount = 19;
 
 /// The general sentence of `note`, e.g. "the viscosity and conductivity are
 /// the dry carrier's; the vapour does not change them". A state's own note,

@@ -17,6 +17,15 @@ constexpr Value LelNonFlammable(double) { return Value::None(Status::kNotFlammab
 constexpr Value LelNotListed(double) { return Value::None(Status::kNotInSafetySource); }
 constexpr Value LelCarrier(double) { return Value::None(Status::kNotAvailable); }
 
+// Oxygen in the dry carrier, vol %, by atmosphere: dry air's from its mean
+// composition (N2 78.084, O2 20.946, Ar 0.934 mol %) in P. Warneck,
+// Chemistry of the Natural Atmosphere (Academic Press, 1988); an inert or
+// fuel carrier holds none.
+constexpr double kDryAirOxygenVolumePercent = 20.946;
+constexpr double OxygenOf(Atmosphere a) {
+  return a == Atmosphere::kAir ? kDryAirOxygenVolumePercent : 0;
+}
+
 // The table's data notes.
 constexpr std::optional<Note> kNoteNone = std::nullopt;
 constexpr std::optional<Note> kNotePentaneUsesDecalinData = Note::kPentaneUsesDecalinData;
@@ -87,6 +96,7 @@ const std::vector<Substance>& Substances() {
    kNote##note,                                                                                    \
    liquid_cp,                                                                                      \
    liquid_source,                                                                                  \
+   OxygenOf(Atmosphere::k##atmosphere),                                                            \
    &Make<C>},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

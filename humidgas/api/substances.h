@@ -50,6 +50,9 @@ struct Substance {
   double liquid_specific_heat_J_per_kg_K;
   /// Where that specific heat comes from; nullptr for a carrier.
   const char* liquid_source;
+  /// Of a carrier, the oxygen in the dry gas, vol %: dry air's (the value
+  /// and its source in substances.cpp), 0 for the others.
+  double oxygen_volume_percent;
   /// A fresh object of the class.
   std::unique_ptr<CGas> (*make)();
 

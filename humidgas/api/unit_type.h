@@ -22,6 +22,9 @@ enum class UnitType : std::uint8_t {
   kMassFlow,          ///< kg/h | lb/h
   kVolumeFlow,        ///< m³/h | ft³/min
   kPower,             ///< kW | Btu/h
+  /// The enthalpy of a gas itself, not a difference of two: J/kg | Btu/lb,
+  /// in IP from the datum asked for (humidgas/units/units.h, IpDatum).
+  kGasEnthalpy,
 };
 
 }  // namespace humidgas

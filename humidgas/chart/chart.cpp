@@ -613,8 +613,9 @@ void AddRelativeHumidityCurves(const Context& c, Chart& chart) {
 void AddEnthalpyLines(const Context& c, Chart& chart) {
   const Range h = EnthalpySpan(c);
   if (!(h.hi > h.lo)) return;
-  chart.h_step = NiceStep(Shown(h, Dimension::kEnthalpy, chart.units).span(), kMostEnthalpyLines);
-  for (const Tick& value : ShownTicks(h, Dimension::kEnthalpy, chart.units, chart.h_step))
+  chart.h_step =
+      NiceStep(Shown(h, Dimension::kGasEnthalpy, chart.units).span(), kMostEnthalpyLines);
+  for (const Tick& value : ShownTicks(h, Dimension::kGasEnthalpy, chart.units, chart.h_step))
     AddIfDrawn(chart, EnthalpyCurve(c, value.at));
 }
 

@@ -23,7 +23,7 @@ bool RastersAvailable() { return false; }
 
 ChartRequest ParseChartOptions(const ChartOptions& o) {
   ChartRequest request;
-  request.units = units::ParseUnits(o.units, false);
+  request.units = units::ParseUnits(o.units, false, o.ip_datum);
   const Units u = request.units;
   std::optional<Process> process = o.process_states;
   if (!process && !o.process_json.empty()) process = ParseProcess(o.process_json);
@@ -33,6 +33,7 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
       process && !process->vapour.empty() && o.vapour == "water" ? process->vapour : o.vapour;
   request.gas = &units::ResolveSubstance(gas, humidgas::Role::kCarrier);
   request.vapour = &units::ResolveSubstance(vapour, humidgas::Role::kVapour);
+  units::CheckIpDatum(u, request.gas->name);
   if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
   if (!o.pressure.empty())
     request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));
@@ -115,10 +116,11 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format) {
 }
 
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
-                         const std::string& units) {
+                         const std::string& units, const std::string& ip_datum) {
   ChartOptions options;
   options.process_states = ProcessOf(result);
   options.units = units;
+  options.ip_datum = ip_datum;
   return RenderChart(options, FormatOfPath(path));
 }
 

@@ -33,6 +33,7 @@ struct ChartOptions {
   std::optional<Process> process_states;
   bool mollier = false;            ///< --mollier
   std::string units = "si";        ///< --units si|ip
+  std::string ip_datum = "library";  ///< --ip-datum library|ashrae
 };
 
 /// The request the options give, every number in the library's units.
@@ -62,11 +63,12 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format);
 
 /// The chart of a step's result, for a process command's --chart FILE: its inlet(s)
 /// and outlet drawn on the chart of its gas at its pressure, in the units
-/// `units` ("si" or "ip"), as SVG, PNG or PDF by the end of `path`. Returns
-/// the bytes; the caller writes them.
+/// `units` ("si" or "ip", with its `ip_datum`), as SVG, PNG or PDF by the end
+/// of `path`. Returns the bytes; the caller writes them.
 /// @throws InputError as RenderChartSvg does.
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
-                         const std::string& units = "si");
+                         const std::string& units = "si",
+                         const std::string& ip_datum = "library");
 
 }  // namespace humidgas::chart
 

@@ -1,5 +1,6 @@
 #include "humidgas/chart/chart_render.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "humidgas/chart/chart.h"
 #include "humidgas/units/inputs.h"
 
 #ifdef HUMIDGAS_HAVE_CHART_PNG
@@ -39,6 +41,34 @@ TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
   o.range = "fitted";
   o.points = {"20,60"};
   EXPECT_THROW(ParseChartOptions(o), units::InputError);  // --process with one point
+}
+
+// In IP on the ASHRAE datum the enthalpy lines are drawn at round values
+// of the tables' enthalpy, and the heading says so.
+TEST(ChartOptions, IpDatumMovesTheEnthalpyLinesAndIsNamed) {
+  ChartOptions o;
+  o.units = "ip";
+  o.ip_datum = "ashrae";
+  const ChartRequest r = ParseChartOptions(o);
+  EXPECT_EQ(r.units.ip_datum, units::IpDatum::kAshrae);
+  const Chart chart = BuildChart(r);
+  int lines = 0;
+  for (const Curve& c : chart.curves) {
+    if (c.kind != CurveKind::kEnthalpy) continue;
+    ++lines;
+    const double shown = units::ToShown(units::Dimension::kGasEnthalpy, r.units, c.value);
+    EXPECT_NEAR(shown / chart.h_step, std::round(shown / chart.h_step), 1e-9) << shown;
+    // On the library's zero the same line would not be round.
+    const double library = units::ToShown(units::Dimension::kEnthalpy, r.units, c.value);
+    EXPECT_GT(std::fabs(library / chart.h_step - std::round(library / chart.h_step)), 0.01);
+  }
+  EXPECT_GE(lines, 5);
+  EXPECT_NE(RenderChartSvg(o).find("enthalpy datum ashrae"), std::string::npos);
+  o.gas = "nitrogen";
+  EXPECT_THROW(ParseChartOptions(o), units::InputError);
+  o.gas = "air";
+  o.units = "si";
+  EXPECT_THROW(ParseChartOptions(o), units::InputError);
 }
 
 TEST(ChartOptions, DrawAProcessFromItsJson) {

@@ -119,7 +119,7 @@ std::string EnthalpyText(const Chart& chart, double shown, double shown_step) {
   if (EnthalpyInKj(chart))
     return fmt::format("{} kJ/kg", LabelNumber(shown / 1000, DecimalsOf(shown_step / 1000)));
   return fmt::format("{} {}", LabelNumber(shown, DecimalsOf(shown_step)),
-                     UnitText(Dimension::kEnthalpy, chart.units, "J/kg"));
+                     UnitText(Dimension::kGasEnthalpy, chart.units, "J/kg"));
 }
 
 std::string VolumeText(const Chart& chart, double shown) {
@@ -136,7 +136,7 @@ std::string CurveLabel(const Curve& c, const Chart& chart) {
     case CurveKind::kRelativeHumidity:
       return fmt::format("{} %", LabelNumber(c.value, 0));
     case CurveKind::kEnthalpy:
-      return EnthalpyText(chart, ToShown(Dimension::kEnthalpy, chart.units, c.value),
+      return EnthalpyText(chart, ToShown(Dimension::kGasEnthalpy, chart.units, c.value),
                           chart.h_step);
     case CurveKind::kSpecificVolume:
       return VolumeText(chart, ToShown(Dimension::kSpecificVolume, chart.units, c.value));
@@ -443,8 +443,12 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
               {"text-anchor", "middle"},
               {"font-size", kSubtitleFont},
               {"fill", kMutedColour}},
-             fmt::format("absolute humidity and enthalpy per {} of dry {} (humidgas {})",
-                         chart.units.ip() ? "lb" : "kg", chart.gas->name, HUMIDGAS_VERSION_STRING));
+             fmt::format("absolute humidity and enthalpy per {} of dry {}{} (humidgas {})",
+                         chart.units.ip() ? "lb" : "kg", chart.gas->name,
+                         chart.units.ip() ? fmt::format(", enthalpy datum {}",
+                                                        units::IpDatumName(chart.units.ip_datum))
+                                          : "",
+                         HUMIDGAS_VERSION_STRING));
 }
 
 void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {

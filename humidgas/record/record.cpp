@@ -202,8 +202,8 @@ Record RecordOf(const StepResult& s) {
     notes.push_back(std::move(note));
   }
   r.List("notes", std::move(notes));
-  r.Number("inlet_enthalpy_J_per_kg", s.inlet_enthalpy_J_per_kg, e);
-  r.Number("outlet_enthalpy_J_per_kg", s.outlet_enthalpy_J_per_kg, e);
+  r.Number("inlet_enthalpy_J_per_kg", s.inlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
+  r.Number("outlet_enthalpy_J_per_kg", s.outlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
   r.Number("vapour_term_J_per_kg", s.vapour_term_J_per_kg, e);
   return r;
 }

@@ -1,5 +1,6 @@
 #include "humidgas/units/render.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,21 @@ std::string ShownQuantityKey(const std::string& key, Units u) {
   return key;
 }
 
+// In IP, the datum of the enthalpies beside the record's "units".
+void AddIpDatum(humidgas::Record& record, Units u) {
+  if (!u.ip()) return;
+  auto& fields = record.fields();
+  const auto units = std::find_if(fields.begin(), fields.end(), [](const Field& f) {
+    return f.kind == Kind::kText && f.key == "units";
+  });
+  if (units == fields.end()) return;
+  Field datum;
+  datum.key = "ip_enthalpy_datum";
+  datum.kind = Kind::kText;
+  datum.text = IpDatumName(u.ip_datum);
+  fields.insert(units + 1, std::move(datum));
+}
+
 humidgas::Record ShownIn(const humidgas::Record& record, Units u) {
   humidgas::Record out = record;
   for (Field& f : out.fields()) {
@@ -81,6 +97,7 @@ humidgas::Record ShownIn(const humidgas::Record& record, Units u) {
   }
   if (const Field* inputs = record.Find("inputs"); inputs != nullptr && !inputs->records.empty())
     WordSaturationNote(out, inputs->records.front(), u);
+  AddIpDatum(out, u);
   return out;
 }
 

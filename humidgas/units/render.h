@@ -16,7 +16,8 @@ namespace humidgas::units {
 
 /// `record` shown in `u`: every number converted by its unit type and its
 /// key renamed to the unit ("dew_point_C" to "dew_point_F"; a step's duties
-/// per kg in kJ in SI), each "units" text set to "si" or "ip", a note's
+/// per kg in kJ in SI), each "units" text set to "si" or "ip" (in IP followed
+/// by "ip_enthalpy_datum": "library" or "ashrae"), a note's
 /// "quantity" named by its key as shown, and the answered-at-saturation note
 /// of a state worded with its input as shown.
 humidgas::Record Shown(const humidgas::Record& record, Units u);

@@ -24,6 +24,13 @@ using humidgas::internal::kPound;
 using humidgas::internal::kPsi;
 constexpr double kFahrenheitPerKelvin = 1.8;
 constexpr double kFahrenheitAtZeroCelsius = 32;
+// The ASHRAE Handbook Fundamentals (IP), ch. 1, eq. 32, writes the enthalpy
+// of moist air as 0.240 t + W (1061 + 0.444 t) Btu/lb with t in °F: dry air
+// is zero at 0 °F, water at 32 °F, as liquid like the classes'. The classes
+// put dry air's zero at 0 °C, 32 °F, so the tables' enthalpy is theirs plus
+// dry air's 0.240 Btu/(lb °F) over those 32 °F.
+constexpr double kAshraeDryAirSpecificHeat = 0.240;  // Btu/(lb °F)
+constexpr double kAshraeDatumShift = kAshraeDryAirSpecificHeat * kFahrenheitAtZeroCelsius;
 
 // The factor that turns the SI value of `d` into its IP value (temperatures
 // apart, which also have an offset).
@@ -40,6 +47,7 @@ double IpPerSi(Dimension d) {
       // g/kg is 1e-3 lb/lb; a lb of vapour is 7000 grains.
       return 1e-3 * kGrainsPerPound;
     case Dimension::kEnthalpy:
+    case Dimension::kGasEnthalpy:
       return kPound / kBtu;  // J/kg to Btu/lb: 1 Btu/lb = 2326 J/kg
     case Dimension::kDensity:
       return kFoot * kFoot * kFoot / kPound;
@@ -84,11 +92,21 @@ const Names& NamesOf(Dimension d) {
       {"kg_per_h", "lb_per_h", "lb/h", "lb per hour"},
       {"m3_per_h", "ft3_per_min", "ft³/min", "ft³ per minute"},
       {"kW", "Btu_per_h", "Btu/h", "Btu per hour"},
+      {"J_per_kg", "Btu_per_lb", "Btu/lb", "Btu per lb of dry carrier"},  // kGasEnthalpy
   };
   return kNames[static_cast<int>(d)];
 }
 
-bool InKj(Dimension d, Units u) { return d == Dimension::kEnthalpy && !u.ip() && u.kj; }
+bool InKj(Dimension d, Units u) {
+  return (d == Dimension::kEnthalpy || d == Dimension::kGasEnthalpy) && !u.ip() && u.kj;
+}
+
+// Btu/lb added to a gas's enthalpy shown in `u`.
+double DatumShift(Dimension d, Units u) {
+  return d == Dimension::kGasEnthalpy && u.ip() && u.ip_datum == IpDatum::kAshrae
+             ? kAshraeDatumShift
+             : 0;
+}
 
 // A duty per hour in the unit chosen for it, whatever the system.
 bool InDutyUnit(Dimension d, Units u) {
@@ -104,7 +122,7 @@ std::string KeyOf(std::string unit) {
 
 }  // namespace
 
-Units ParseUnits(std::string_view text, bool kj) {
+Units ParseUnits(std::string_view text, bool kj, std::string_view ip_datum) {
   const std::string lower = internal::Lower(text);
   Units u;
   if (lower == "ip")
@@ -114,7 +132,40 @@ Units ParseUnits(std::string_view text, bool kj) {
   if (kj && u.ip())
     throw InputError("--kj: kJ per kg are SI units; give --kj with --units si, or leave it out");
   u.kj = kj;
+  const std::string datum = internal::Lower(ip_datum);
+  if (datum == IpDatumName(IpDatum::kAshrae))
+    u.ip_datum = IpDatum::kAshrae;
+  else if (datum != IpDatumName(IpDatum::kLibrary))
+    throw InputError(fmt::format(
+        "--ip-datum: unknown datum \"{}\"; give library (dry carrier and liquid at 32 °F) or "
+        "ashrae (dry air at 0 °F, liquid water at 32 °F)",
+        Echo(ip_datum)));
+  if (u.ip_datum == IpDatum::kAshrae && !u.ip())
+    throw InputError(
+        "--ip-datum ashrae: the datum of the ASHRAE IP tables; give it with --units ip (SI "
+        "enthalpies keep the library's zero at 0 °C)");
   return u;
+}
+
+const char* IpDatumName(IpDatum d) { return d == IpDatum::kAshrae ? "ashrae" : "library"; }
+
+const char* IpDatumText(IpDatum d) {
+  return d == IpDatum::kAshrae
+             ? "dry air at 0 °F, liquid water at 32 °F, as the ASHRAE IP tables"
+             : "dry carrier and liquid at 32 °F, the library's own";
+}
+
+std::string IpDatumLine(Units u) {
+  if (!u.ip()) return "";
+  return fmt::format("enthalpy datum: {} ({})", IpDatumName(u.ip_datum), IpDatumText(u.ip_datum));
+}
+
+void CheckIpDatum(Units u, std::string_view carrier) {
+  if (u.ip() && u.ip_datum == IpDatum::kAshrae && carrier != "air")
+    throw InputError(fmt::format(
+        "--ip-datum ashrae: the ASHRAE tables' zero is dry air's; give it with --gas air, or "
+        "--ip-datum library for {}",
+        Echo(carrier)));
 }
 
 double ToShown(Dimension d, Units u, double si) {
@@ -122,7 +173,8 @@ double ToShown(Dimension d, Units u, double si) {
   if (InDutyUnit(d, u)) return si / KwPerDutyUnit(u.duty);
   if (!u.ip()) return si;
   if (d == Dimension::kTemperature) return si * kFahrenheitPerKelvin + kFahrenheitAtZeroCelsius;
-  return si * IpPerSi(d);
+  const double shift = DatumShift(d, u);
+  return shift == 0 ? si * IpPerSi(d) : si * IpPerSi(d) + shift;  // keeps a -0 as it was
 }
 
 double FromShown(Dimension d, Units u, double shown) {
@@ -131,7 +183,8 @@ double FromShown(Dimension d, Units u, double shown) {
   if (!u.ip()) return shown;
   if (d == Dimension::kTemperature)
     return (shown - kFahrenheitAtZeroCelsius) / kFahrenheitPerKelvin;
-  return shown / IpPerSi(d);
+  const double shift = DatumShift(d, u);
+  return shift == 0 ? shown / IpPerSi(d) : (shown - shift) / IpPerSi(d);
 }
 
 std::string UnitText(Dimension d, Units u, const char* si_unit) {

@@ -16,24 +16,47 @@ enum class UnitSystem { kSi, kIp };
 /// chosen whatever the system (humidgas/units/flows.h reads it).
 enum class DutyUnit : unsigned char { kSystem, kKw, kW, kBtuPerH, kTonOfRefrigeration };
 
+/// Where the enthalpy of a gas is zero when it is shown in IP units.
+enum class IpDatum {
+  kLibrary,  ///< the classes' own: dry carrier and liquid at 0 °C (32 °F)
+  kAshrae,   ///< the ASHRAE Handbook's IP tables': dry air at 0 °F, liquid water at 32 °F
+};
+
 /// How the numbers of one output are shown: the system, for SI whether
-/// enthalpies per kg are in kJ, and the unit of duties per hour.
+/// enthalpies per kg are in kJ, for IP the enthalpy's datum, and the unit of
+/// duties per hour.
 struct Units {
   UnitSystem system = UnitSystem::kSi;
   bool kj = false;  ///< enthalpies per kg in kJ (SI only)
+  IpDatum ip_datum = IpDatum::kLibrary;  ///< of a gas's enthalpy (IP only)
   DutyUnit duty = DutyUnit::kSystem;
   bool ip() const { return system == UnitSystem::kIp; }
 };
 
-/// "si" or "ip", in any case; `kj` only with si.
+/// "si" or "ip", in any case; `kj` only with si; `ip_datum` "library" or
+/// "ashrae", in any case, the latter only with ip.
 /// @throws InputError for anything else.
-Units ParseUnits(std::string_view text, bool kj);
+Units ParseUnits(std::string_view text, bool kj, std::string_view ip_datum = "library");
+
+/// The datum's keyword: "library", "ashrae".
+const char* IpDatumName(IpDatum d);
+/// Where the datum puts the zero, for the output: "dry air at 0 °F, liquid
+/// water at 32 °F, as the ASHRAE IP tables".
+const char* IpDatumText(IpDatum d);
+/// What an output in `u` says of its enthalpy's datum: "" unless `u` is IP,
+/// else "enthalpy datum: library (...)".
+std::string IpDatumLine(Units u);
+
+/// Refuses the ASHRAE datum for a carrier other than air, whose zero it is.
+/// @throws InputError
+void CheckIpDatum(Units u, std::string_view carrier);
 
 /// What a number measures, so that it can be converted: the engineering
 /// layer's unit type of each input and quantity.
 using Dimension = humidgas::UnitType;
 
-/// A value in the library's SI unit of `d`, shown in `u`.
+/// A value in the library's SI unit of `d`, shown in `u`. A gas's enthalpy
+/// in IP is moved to the datum of `u`.
 double ToShown(Dimension d, Units u, double si);
 /// A value given in `u`, in the library's SI unit of `d`.
 double FromShown(Dimension d, Units u, double shown);

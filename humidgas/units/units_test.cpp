@@ -29,6 +29,7 @@ TEST(Units, ConvertToIpByTheExactDefinitions) {
       {Dimension::kPressureKPa, 6.894757293168361, 1},
       {Dimension::kAbsoluteHumidity, 1, 7},  // 1 g/kg is 7 grains per lb
       {Dimension::kEnthalpy, 2326, 1},       // 1 Btu/lb is 2326 J/kg
+      {Dimension::kGasEnthalpy, 2326, 1},
       {Dimension::kDensity, 16.018463373960138, 1},
       {Dimension::kSpecificVolume, 0.062427960576144616, 1},
       {Dimension::kSpecificHeat, 4186.8, 1},
@@ -69,6 +70,7 @@ TEST(Units, KeysNameTheirUnit) {
       {"saturation_pressure_kPa", Dimension::kPressureKPa, "saturation_pressure_psia"},
       {"absolute_humidity_g_per_kg", Dimension::kAbsoluteHumidity, "absolute_humidity_gr_per_lb"},
       {"enthalpy_J_per_kg", Dimension::kEnthalpy, "enthalpy_Btu_per_lb"},
+      {"h_J_per_kg", Dimension::kGasEnthalpy, "h_Btu_per_lb"},
       {"density_kg_per_m3", Dimension::kDensity, "density_lb_per_ft3"},
       {"specific_volume_m3_per_kg", Dimension::kSpecificVolume, "specific_volume_ft3_per_lb"},
       {"specific_heat_J_per_kg_K", Dimension::kSpecificHeat, "specific_heat_Btu_per_lb_F"},
@@ -94,6 +96,63 @@ TEST(Units, ParseTakesSiOrIpAndKjWithSiOnly) {
   EXPECT_THROW(ParseUnits("imperial", false), InputError);
   EXPECT_THROW(ParseUnits("ip", true), InputError);
   EXPECT_DOUBLE_EQ(AbsoluteZero(kIp), ToShown(Dimension::kTemperature, kIp, -273.15));
+}
+
+// The ASHRAE IP tables put dry air's zero at 0 °F: a gas's enthalpy moves by
+// 0.240 Btu/(lb °F) x 32 °F; a difference (a duty, a latent heat) does not.
+TEST(Units, AshraeDatumMovesOnlyAGasEnthalpyInIp) {
+  const Units ashrae = ParseUnits("ip", false, "ashrae");
+  EXPECT_EQ(ashrae.ip_datum, IpDatum::kAshrae);
+  const struct {
+    double si, ip;
+  } cases[] = {{0, 7.68}, {-7.68 * 2326, 0}, {2326, 8.68}, {50000, 50000 / 2326.0 + 7.68}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ToShown(Dimension::kGasEnthalpy, ashrae, c.si), c.ip, 1e-12) << c.si;
+    EXPECT_NEAR(FromShown(Dimension::kGasEnthalpy, ashrae, c.ip), c.si, 1e-9) << c.ip;
+  }
+  for (Dimension d : {Dimension::kEnthalpy, Dimension::kTemperature, Dimension::kPower})
+    EXPECT_EQ(ToShown(d, ashrae, 2326), ToShown(d, kIp, 2326));
+  // The library's datum is today's, to the last bit, and -0 stays -0.
+  const Units library = ParseUnits("IP", false, "Library");
+  EXPECT_EQ(ToShown(Dimension::kGasEnthalpy, library, 1234.5),
+            ToShown(Dimension::kEnthalpy, kIp, 1234.5));
+  EXPECT_TRUE(std::signbit(ToShown(Dimension::kGasEnthalpy, library, -0.0)));
+  EXPECT_EQ(UnitKey("enthalpy_J_per_kg", Dimension::kGasEnthalpy, ashrae), "enthalpy_Btu_per_lb");
+  EXPECT_EQ(IpDatumLine(kSi), "");
+  EXPECT_NE(IpDatumLine(ashrae).find("dry air at 0 °F"), std::string::npos);
+}
+
+TEST(Units, IpDatumIsLibraryOrAshraeWithIpAndAshraeForAirOnly) {
+  const struct {
+    const char* units;
+    const char* datum;
+    const char* message;  // nullptr: accepted
+  } cases[] = {
+      {"ip", "ashrae", nullptr},
+      {"ip", "ASHRAE", nullptr},
+      {"si", "library", nullptr},
+      {"si", "ashrae", "--ip-datum ashrae: the datum of the ASHRAE IP tables; give it with "
+                       "--units ip"},
+      {"ip", "0F", "--ip-datum: unknown datum \"0F\"; give library"},
+      {"ip", "", "--ip-datum: unknown datum \"\"; give library"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + " " + c.datum);
+    if (!c.message) {
+      EXPECT_NO_THROW(ParseUnits(c.units, false, c.datum));
+      continue;
+    }
+    try {
+      ParseUnits(c.units, false, c.datum);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  const Units ashrae = ParseUnits("ip", false, "ashrae");
+  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air"));
+  EXPECT_THROW(CheckIpDatum(ashrae, "nitrogen"), InputError);
+  EXPECT_NO_THROW(CheckIpDatum(kIp, "nitrogen"));
 }
 
 TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {
