@@ -310,7 +310,7 @@ const Refusal kRefusals[] = {
     {"chart --point 30,wet_bulb=-20", "--point 30,wet_bulb=-20: no physical state (a wet bulb this "
                                       "far below the dry bulb needs a negative humidity)"},
     // Process steps: the calculator's checks, then the library's refusals.
-    {"frobnicate", "chart, heat, cool, mix, saturate, compress, serve, batch"},
+    {"frobnicate", "chart, heat, cool, mix, saturate, compress, humidify, serve, batch"},
     {"heat -t 10", "heat needs --to T, the outlet temperature"},
     {"compress -t 10 --to 5", "unknown option \"--to\" for compress"},
     {"compress -t 10", "compress needs --to-p P"},

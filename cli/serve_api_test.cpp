@@ -413,7 +413,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
     }
     EXPECT_EQ(options[path]["parameters"], expected);
   }
-  EXPECT_EQ(paths, 8);
+  EXPECT_EQ(paths, 9);
   ASSERT_TRUE(options["inputs"].is_array());
   std::vector<std::string> inputs;
   for (const json& in : options["inputs"]) inputs.push_back(in["name"]);
@@ -453,7 +453,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
        "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
-           ", flow, to"},
+           ", flow, to, to_rh"},
       {{"/api/process/mix", {{"t", "20"}}},
        400,
        "unknown parameter \"t\" for /api/process/mix; accepted: gas, vapour, p|pressure, "
@@ -468,12 +468,12 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/options", {{"x", "1"}}}, 400, "/api/options takes no parameters"},
       {{"/api/process/boil", {}},
        404,
-       "no process \"boil\"; give compress, cool, heat, mix, saturate"},
+       "no process \"boil\"; give compress, cool, heat, humidify, mix, saturate"},
       {{"/api/table", {}},
        404,
        "no such path \"/api/table\"; the page is /, the API /api/chart, /api/list, "
-       "/api/process/compress, /api/process/cool, /api/process/heat, /api/process/mix, "
-       "/api/process/saturate, /api/state, /api/options"},
+       "/api/process/compress, /api/process/cool, /api/process/heat, /api/process/humidify, "
+       "/api/process/mix, /api/process/saturate, /api/state, /api/options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Target(c.request));
