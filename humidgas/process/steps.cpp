@@ -635,7 +635,14 @@ std::optional<double> HumidifierOutlet(CGas& g, const Stream& in, const Supplied
     const double x = x_of(t);
     return Enthalpy(g, t, x, p) - (h_in + (x - in.x()) / 1000 * s.h);
   };
-  return FirstCrossing(excess, from, to);
+  const std::optional<double> t = FirstCrossing(excess, from, to);
+  if (t && !Meets(excess(*t), h_in)) {
+    throw std::invalid_argument("humidify: no outlet holds the inlet's enthalpy and the "
+                                "supply's: the class's enthalpy at the target" + PassesText(*t) +
+                                "; humidify accepts a target whose outlet lies off that "
+                                "temperature");
+  }
+  return t;
 }
 
 }  // namespace
