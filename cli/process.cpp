@@ -664,7 +664,8 @@ std::string ProcessText(const StepResult& r, Units u) {
   line("duty", e, du, r.duty_J_per_kg, "J/kg", w, r.duty_kW, "kW");
   line("latent duty", e, du, r.latent_duty_J_per_kg, "J/kg", w, r.latent_duty_kW, "kW");
   line("sensible duty", e, du, r.sensible_duty_J_per_kg, "J/kg", w, r.sensible_duty_kW, "kW");
-  out += fmt::format("balance of {} (duty: heat added to the gas{}):\n", humidgas::StepName(r.step),
+  out += fmt::format("balance of {} (duty: {}{}):\n", humidgas::StepName(r.step),
+                     r.supply ? "the enthalpy the supply brings" : "heat added to the gas",
                      hourly ? "" : "; per kg of dry carrier, without a flow");
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft,
                             Align::kRight, Align::kLeft});
