@@ -462,9 +462,13 @@ StepResult CoolTo(const Stream& in, CoolTarget target, double value) {
                                 TargetText(target, inlet_value) + " to " +
                                 TargetText(target, at(lo)) + " at " + Num(lo) +
                                 " °C, the lowest of the correlations' range";
-  if (recovery ? (value < 0 || value >= 100) : value > inlet_value) {
+  if (recovery ? (value < 0 || value >= 100) : (value > inlet_value || !(value > 0))) {
+    // Saturation holds some vapour at any temperature: no outlet reaches 0.
     throw std::invalid_argument(what + TargetText(target, value) + " is " +
-                                (recovery ? "outside 0..100 %" : "above the inlet's") +
+                                (recovery       ? "outside 0..100 %"
+                                 : value > 0    ? "above the inlet's"
+                                                : "never reached, as saturation holds some vapour "
+                                                  "at any temperature") +
                                 reachable);
   }
   if (excess(lo) > 0) {
@@ -573,6 +577,13 @@ struct Supplied {
 
 Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
   CGas& g = gas.legacy();
+  const Span span = RangeOf(gas);
+  // Beyond the correlations' range the supply's enthalpy means nothing.
+  if (s.t_C && std::isfinite(*s.t_C) && (*s.t_C < span.lo || *s.t_C > span.hi)) {
+    throw std::invalid_argument("humidify: the supply at " + Num(*s.t_C) + " °C lies outside "
+                                "the correlations' range; accepted: a temperature from " +
+                                Num(span.lo) + " to " + Num(span.hi) + " °C");
+  }
   if (s.kind == Supply::Kind::kLiquid) {
     if (!s.t_C || !std::isfinite(*s.t_C) || *s.t_C <= kAbsoluteZeroC) {
       throw std::invalid_argument("humidify: the water's temperature must be a finite number "
@@ -586,7 +597,6 @@ Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
   }
   const std::optional<double> t_sat = SaturationTemperature(gas, s.p_bar);
   if (!t_sat) {
-    const Span span = RangeOf(gas);
     throw std::invalid_argument(
         "humidify: steam at " + Num(s.p_bar) + " bar has no saturation temperature within the "
         "vapour curve's range, " + Num(span.lo) + " to " + Num(span.hi) + " °C; accepted: a "

@@ -845,7 +845,8 @@ TEST(CoolTo, RefusesATargetItCannotMeetSayingTheReachableRange) {
       {&in, CoolTarget::kRecoveryPercent, 100, "outside 0..100 %"},
       {&in, CoolTarget::kRecoveryPercent, -1, "outside 0..100 %"},
       {&in, CoolTarget::kRecoveryPercent, 99.999999, "needs an outlet below"},
-      {&in, CoolTarget::kMoleFraction, 0, "the lowest of the correlations' range"},
+      {&in, CoolTarget::kMoleFraction, 0, "never reached, as saturation holds some vapour"},
+      {&in, CoolTarget::kMoleFraction, 1, "needs an outlet below"},
       {&in, CoolTarget::kLelPercent, std::nan(""), "must be a finite number"},
       {&dry, CoolTarget::kRecoveryPercent, 50, "holds no vapour"},
   };
@@ -981,6 +982,10 @@ TEST(Humidify, RefusesWhatItCannotReach) {
                 "above 0 bar");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(std::nan("")), 40); },
                 "the water's temperature");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(1e300), 40); },
+                "outside the correlations' range");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 1e300), 40); },
+                "outside the correlations' range");
 }
 
 TEST(Flows, AFlowWhoseHourlyFiguresOverflowIsRefused) {
@@ -1331,6 +1336,8 @@ TEST(ProcessThreads, OneGasServesStepsOnManyThreads) {
       out.push_back(SaturateToRelativeHumidity(in, 95).outlet.t());
       out.push_back(Mix({in, In(gas, t - 20, Input::kRh, 90, kP, 50)}).outlet.t());
       out.push_back(Compress(in, 3).condensate_g_per_kg);
+      out.push_back(CoolTo(in, CoolTarget::kRecoveryPercent, 40).outlet.t());
+      out.push_back(HumidifyToRelativeHumidity(in, Supply::Liquid(20), 95).outlet.t());
     }
     return out;
   };
