@@ -240,8 +240,9 @@ Span RangeOf(const Gas& gas) {
 
 // The temperature nearest `from`, going towards `to`, at which `f` crosses 0
 // from its sign at `from`: a scan in steps of at most kScanStepK (counted, so
-// it ends for any input), then FindRoot on the step that brackets it. None
-// when f keeps its sign; a point where f is not finite does not bracket.
+// it ends for any input), then FindRoot on the step that brackets it. An
+// infinite value counts by its sign but brackets nothing; none when f keeps
+// its sign or is NaN at `from`.
 constexpr double kScanStepK = 0.5;
 constexpr int kMostScanSteps = 4000;
 
@@ -249,8 +250,9 @@ template <class F>
 std::optional<double> FirstCrossing(F f, double from, double to) {
   if (!std::isfinite(from) || !std::isfinite(to) || from == to) return std::nullopt;
   const double f_from = f(from);
-  if (!std::isfinite(f_from)) return std::nullopt;
+  if (std::isnan(f_from)) return std::nullopt;
   if (f_from == 0) return from;
+  const bool negative = f_from < 0;
   const int steps = static_cast<int>(
       std::min<double>(kMostScanSteps, std::ceil(std::fabs(to - from) / kScanStepK)));
   double prev = from;
@@ -258,8 +260,9 @@ std::optional<double> FirstCrossing(F f, double from, double to) {
   for (int i = 1; i <= steps; ++i) {
     const double t = i == steps ? to : from + (to - from) * i / steps;
     const double f_t = f(t);
-    if (std::isfinite(f_t) && std::isfinite(f_prev) && (f_t == 0 || (f_t < 0) != (f_from < 0))) {
-      if (f_t == 0) return t;
+    if (f_t == 0) return t;
+    if (!std::isnan(f_t) && (f_t < 0) != negative) {
+      if (!std::isfinite(f_prev) || !std::isfinite(f_t)) return std::nullopt;
       return prev < t ? internal::FindRoot(f, prev, t) : internal::FindRoot(f, t, prev);
     }
     prev = t;

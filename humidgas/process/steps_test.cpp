@@ -375,6 +375,11 @@ TEST(HeatAndCool, AboveTheBoilingPointNothingCondenses) {
   EXPECT_EQ(r.condensate_g_per_kg, 0);
   EXPECT_TRUE(Contains(r, ProcessNote::kAboveBoilingPoint));
   EXPECT_EQ(*r.recovery_percent, 0);
+  // Its coil line, level, meets saturation where the gas's vapour would
+  // condense: below the boiling point.
+  ASSERT_TRUE(r.apparatus_dew_point_C);
+  EXPECT_LT(*r.apparatus_dew_point_C, 56);
+  EXPECT_NEAR(Saturation(gas, *r.apparatus_dew_point_C, kP), 5000, 1e-9 * 5000);
 }
 
 // Mixing
