@@ -658,6 +658,29 @@ std::optional<double> HumidifierOutlet(CGas& g, const Stream& in, const Supplied
   return t;
 }
 
+// The highest relative humidity along a humidifier's line: the outlets
+// holding ever more vapour, each at the temperature where its enthalpy is the
+// inlet's plus what the supply brings, up to saturation at `hi`. A scan of
+// counted steps, for a refusal's message.
+double MostRelativeHumidity(CGas& g, const Stream& in, const Supplied& s, double lo, double hi) {
+  const double p = in.p();
+  const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  double most = g.ClUmRel(in.t(), in.x(), p);
+  const std::optional<double> x_top = SaturationHumidity(g, hi, p);
+  const double x_end = std::min(x_top.value_or(in.x() + 1e4), in.x() + 1e4);
+  constexpr int kSteps = 200;
+  for (int k = 1; k <= kSteps; ++k) {
+    const double x = in.x() + (x_end - in.x()) * k / kSteps;
+    const std::optional<double> t = internal::FindRoot(
+        [&](double tt) { return Enthalpy(g, tt, x, p) - (h_in + (x - in.x()) / 1000 * s.h); },
+        lo, hi);
+    if (!t) continue;
+    const double rh = g.ClUmRel(*t, x, p);
+    if (std::isfinite(rh)) most = std::max(most, std::min(rh, 100.0));
+  }
+  return most;
+}
+
 }  // namespace
 
 StepResult HumidifyToRelativeHumidity(const Stream& in, const Supply& supply, double rh) {
@@ -688,10 +711,12 @@ StepResult HumidifyToRelativeHumidity(const Stream& in, const Supply& supply, do
   const std::optional<double> t =
       HumidifierOutlet(g, in, s, [&](double tt) { return g.ClUmAss(tt, rh, p); }, from, hi);
   if (!t) {
-    throw std::invalid_argument("humidify: no outlet between " + Num(from) + " and " + Num(hi) +
-                                " °C holds " + Num(rh) + " % with the inlet's enthalpy and the "
-                                "supply's; humidify accepts a relative humidity whose outlet "
-                                "lies in that range");
+    throw std::invalid_argument(
+        "humidify: no outlet between " + Num(from) + " and " + Num(hi) + " °C holds " + Num(rh) +
+        " % with the inlet's enthalpy and the supply's; humidify accepts with this supply from "
+        "the inlet's " + Num(rh_in) + " % up to about " +
+        Num(MostRelativeHumidity(g, in, s, span.lo, std::max({in.t(), s.t, span.lo}))) +
+        " %, the most its line reaches");
   }
   StepResult r = Humidified(in, supply, s, Conditions{*t, p, Input::kRh, rh}, h_in);
   r.target = StepTarget{"rh", rh, rh, 0};

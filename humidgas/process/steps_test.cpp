@@ -981,6 +981,9 @@ TEST(Humidify, RefusesWhatItCannotReach) {
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 1); }, "from the inlet's");
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 500); },
                 "more than the gas holds at the outlet");
+  // Hot steam into hot humid air warms it faster than it wets it.
+  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2), 90); },
+                "from the inlet's 70 % up to about 8");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 50), 40); },
                 "below its saturation temperature");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(0), 40); },
