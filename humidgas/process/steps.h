@@ -229,8 +229,9 @@ HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t);
 HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh);
 
 /// Heating until the relative humidity falls to `rh` %, from the inlet's down:
-/// the outlet temperature is searched from the inlet's up to the top of the
-/// vapour curve's range; the humidity stays.
+/// the lowest outlet temperature that reaches it, searched from the inlet's up
+/// to the top of the correlations' range (the vapour's curve and heat, the
+/// carrier's heat); the humidity stays. StepResult::target says how it is met.
 /// @throws std::invalid_argument for an rh above the inlet's, not above 0,
 ///         or below what the top of the range reaches (the message gives the
 ///         reachable range).
@@ -242,8 +243,8 @@ HUMIDGAS_API StepResult HeatToRelativeHumidity(const Stream& inlet, double rh);
 /// temperature down to the lowest temperature of the correlations' ranges
 /// (the vapour's curve and heat, the carrier's heat). StepResult::target says
 /// how it is met; the coil's figures are Cool's.
-/// @throws std::invalid_argument for a dry inlet, a value that is not finite
-///         or is above the inlet's (below, for a recovery; a recovery of 100 %
+/// @throws std::invalid_argument for a dry inlet, a value that is not finite,
+///         not above 0 or above the inlet's (for a recovery: below 0, or 100 %
 ///         or more), a vapour without the quantity (an LEL), or a target that
 ///         needs a temperature below the range; each message gives the
 ///         reachable range.
@@ -269,7 +270,9 @@ HUMIDGAS_API StepResult CoolToState(const Stream& inlet, double t, double rh);
 /// @throws std::invalid_argument for a target below the inlet's humidity, not
 ///         finite, or above saturation at the outlet; a supply pressure or
 ///         temperature that is not finite, steam below its saturation
-///         temperature, or a supply whose outlet has no temperature in range.
+///         temperature, a supply outside the correlations' range, or a target
+///         the supply's line does not reach (the message gives the most it
+///         reaches).
 HUMIDGAS_API StepResult HumidifyToRelativeHumidity(const Stream& inlet, const Supply& supply,
                                                    double rh);
 HUMIDGAS_API StepResult HumidifyToAbsoluteHumidity(const Stream& inlet, const Supply& supply,
