@@ -242,7 +242,8 @@ Span RangeOf(const Gas& gas) {
 // from its sign at `from`: a scan in steps of at most kScanStepK (counted, so
 // it ends for any input), then FindRoot on the step that brackets it. An
 // infinite value counts by its sign but brackets nothing; none when f keeps
-// its sign or is NaN at `from`.
+// its sign or is NaN at `from`. A crossing and return within one step (a
+// coil line grazing saturation) is not seen.
 constexpr double kScanStepK = 0.5;
 constexpr int kMostScanSteps = 4000;
 
@@ -503,14 +504,21 @@ StepResult CoolToState(const Stream& in, double t, double rh) {
   }
   CGas& g = in.gas().legacy();
   const double p = in.p();
-  // The relative humidity the inlet's vapour would have at t: a coil only
-  // removes vapour.
+  // About the relative humidity the inlet's vapour would have at t: a coil
+  // only removes vapour.
   const double rh_max = std::min(100.0, g.ClUmRel(t, in.x(), p));
-  if (!std::isfinite(rh) || rh < 0 || rh > 100 || rh > rh_max * (1 + 1e-12)) {
+  const std::string accepted = "; a coil only removes vapour, so it accepts at " + Num(t) +
+                               " °C from 0 up to about " + Num(rh_max) +
+                               " % (the inlet's humidity there)";
+  if (!std::isfinite(rh) || rh < 0 || rh > 100) {
     throw std::invalid_argument("cool: a leaving relative humidity of " + Num(rh) + " % at " +
-                                Num(t) + " °C is out of range; a coil only removes vapour, so "
-                                "it accepts at " + Num(t) + " °C from 0 up to " + Num(rh_max) +
-                                " % (the inlet's humidity there)");
+                                Num(t) + " °C is out of range" + accepted);
+  }
+  // The leaving state's own humidity, as its state will hold it.
+  if (const double x = g.ClUmAss(t, rh, p); std::isfinite(x) && x > in.x() * (1 + 1e-12)) {
+    throw std::invalid_argument("cool: a leaving state at " + Num(t) + " °C and " + Num(rh) +
+                                " % holds " + Num(x) + " g/kg, more than the inlet's " +
+                                Num(in.x()) + accepted);
   }
   const Conditions c{t, p, Input::kRh, rh};
   StepResult r = Begin(Step::kCool, {in}, Outlet("cool", in.gas(), c, DryMass(in)));

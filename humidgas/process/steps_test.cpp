@@ -1329,6 +1329,52 @@ TEST(RandomTargets, AreMetAtTheFoundTemperatureAndMissedTheToleranceBeyond) {
   EXPECT_GT(ran, cases / 4);
 }
 
+TEST(RandomCoils, FindTheApparatusDewPointTheirLeavingStateWasDrawnFrom) {
+  std::mt19937_64 rng(20261226);
+  Draw draw{rng};
+  const int cases = std::max(1, RandomCases() / 5);
+  int ran = 0;
+  for (int i = 0; i < cases; ++i) {
+    const Gas& gas = EveryGas()[draw.Index(EveryGas().size())];
+    const double p = draw(0.5, 5);
+    const std::optional<Stream> in = RandomInlet(draw, gas, p);
+    if (!in) continue;
+    const Value& dew = in->state()[Quantity::kDewPoint];
+    const double lo = WindowOf(gas).lo;
+    if (!dew.ok() || dew.value <= lo + 1) continue;
+    const double adp = draw(lo + 1, std::min(in->t(), dew.value));
+    const double b = draw(0.05, 0.95);
+    const double x_adp = Saturation(gas, adp, p);
+    const double t = adp + b * (in->t() - adp);
+    const double x = x_adp + b * (in->x() - x_adp);
+    // Only where the line leaves saturation there and stays short of it up
+    // to the leaving state is the drawn point the nearest crossing; and the
+    // search, in steps of 0.5 K, sees a line that crosses saturation, not
+    // one that grazes it.
+    const double slope = (x - x_adp) / (t - adp);
+    bool unsaturated = x_adp - 0.5 * slope > Saturation(gas, adp - 0.5, p);
+    for (int k = 1; k <= 50; ++k) {
+      const double tk = adp + (t - adp) * k / 50;
+      unsaturated = unsaturated && x_adp + (x - x_adp) * k / 50 < Saturation(gas, tk, p);
+    }
+    if (!unsaturated) continue;
+    const double rh = gas.legacy().ClUmRel(t, x, p);
+    // Humid air's ClUmAss inverts ClUmRel only to about 1e-5: a leaving state
+    // that holds more than the inlet is no coil's.
+    if (gas.legacy().ClUmAss(t, rh, p) > in->x()) continue;
+    const std::optional<StepResult> r = Refusable([&] { return CoolToState(*in, t, rh); });
+    SCOPED_TRACE("case " + std::to_string(i) + ": coil to " + Exact(t) + " °C and " + Exact(rh) +
+                 " %, drawn from " + Exact(adp) + " °C\n  " + Describe(*in));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->apparatus_dew_point_C);
+    ++ran;
+    EXPECT_NEAR(*r->apparatus_dew_point_C, adp, 1e-6 * std::max(1.0, std::fabs(adp)));
+    EXPECT_NEAR(*r->bypass_factor, b, 1e-6);
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(ran, cases / 4);
+}
+
 TEST(RandomSteps, EveryPairIsDrawn) {
   // 5 carriers with water, 3 with steam and the 15 solvents.
   EXPECT_EQ(EveryGas().size(), 5u + 3u * 16u);
