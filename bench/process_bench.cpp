@@ -1,6 +1,8 @@
 // humidgas_process_bench: the cost of one process step, the outlet state
-// included, for the steps that search their outlet temperature (Mix and
-// SaturateToRelativeHumidity). Google Benchmark's own options apply.
+// included, for the steps that search their outlet temperature (Mix,
+// SaturateToRelativeHumidity, the steps to a target, the coil's leaving state
+// and the humidifier), beside Cool to a given temperature. Google
+// Benchmark's own options apply.
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +71,46 @@ void BM_SaturateToRelativeHumidity(benchmark::State& state, const SaturateCase& 
     benchmark::DoNotOptimize(humidgas::SaturateToRelativeHumidity(in, c.rh).outlet.t());
 }
 
+// A condenser's targets, a coil and a humidifier, each by name.
+struct SearchCase {
+  const char* name;
+  const char* carrier;
+  const char* vapour;
+  Conditions inlet;
+  humidgas::StepResult (*step)(const Stream&);
+};
+
+const SearchCase kSearches[] = {
+    {"Cool/toluene_to_-10C", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     [](const Stream& s) { return humidgas::Cool(s, -10); }},
+    {"CoolTo/toluene_recovery_95", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     [](const Stream& s) { return humidgas::CoolTo(s, humidgas::CoolTarget::kRecoveryPercent, 95); }},
+    {"CoolTo/toluene_20g_per_Nm3", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     [](const Stream& s) {
+       return humidgas::CoolTo(s, humidgas::CoolTarget::kMassConcentrationNormalDry, 20000);
+     }},
+    {"CoolToState/air_coil", "air", "water", {26, kP, Input::kRh, 50},
+     [](const Stream& s) { return humidgas::CoolToState(s, 13, 90); }},
+    {"HeatToRelativeHumidity/air", "air", "water", {10, kP, Input::kRh, 80},
+     [](const Stream& s) { return humidgas::HeatToRelativeHumidity(s, 30); }},
+    {"Humidify/air_steam", "air", "water", {22, kP, Input::kX, 2.05},
+     [](const Stream& s) {
+       return humidgas::HumidifyToRelativeHumidity(s, humidgas::Supply::Vapour(1), 40);
+     }},
+    {"Humidify/air_water", "air", "water", {22, kP, Input::kX, 2.05},
+     [](const Stream& s) {
+       return humidgas::HumidifyToRelativeHumidity(s, humidgas::Supply::Liquid(15), 40);
+     }},
+};
+
+void BM_Search(benchmark::State& state, const SearchCase& c) {
+  const Gas gas(c.carrier, c.vapour);
+  const Stream in = At(gas, c.inlet.t, c.inlet.input, c.inlet.value, 1000);
+  for (auto _ : state) benchmark::DoNotOptimize(c.step(in).outlet.t());
+}
+
 const bool kRegistered = [] {
+  for (const SearchCase& c : kSearches) benchmark::RegisterBenchmark(c.name, BM_Search, c);
   for (const MixCase& c : kMixes)
     benchmark::RegisterBenchmark((std::string("Mix/") + c.name).c_str(), BM_Mix, c);
   for (const SaturateCase& c : kSaturations)

@@ -88,15 +88,32 @@ StepResult RunStep(const humidgas::Gas& gas, const ProcessRequest& r) {
       case Step::kCool:
       case Step::kSaturate:
       case Step::kCompress:
+      case Step::kHumidify:
         break;
     }
     const Stream inlet =
         MakeStream(gas, r.inlets.front(), u, fmt::format("{}: inlet", StepName(r.step)));
     switch (r.step) {
       case Step::kHeat:
+        if (r.to_rh) return humidgas::HeatToRelativeHumidity(inlet, r.target);
         return humidgas::Heat(inlet, FromShown(Dimension::kTemperature, u, r.target));
       case Step::kCool:
+        if (r.cool_target) {
+          const double value = *r.cool_target == humidgas::CoolTarget::kAbsoluteHumidity
+                                   ? FromShown(Dimension::kAbsoluteHumidity, u, r.target)
+                                   : r.target;
+          return humidgas::CoolTo(inlet, *r.cool_target, value);
+        }
+        if (r.leaving_rh)
+          return humidgas::CoolToState(inlet, FromShown(Dimension::kTemperature, u, r.target),
+                                       *r.leaving_rh);
         return humidgas::Cool(inlet, FromShown(Dimension::kTemperature, u, r.target));
+      case Step::kHumidify: {
+        if (!r.supply) throw InputError("humidify needs --steam P or --water T");
+        if (r.to_rh) return humidgas::HumidifyToRelativeHumidity(inlet, *r.supply, r.target);
+        return humidgas::HumidifyToAbsoluteHumidity(
+            inlet, *r.supply, FromShown(Dimension::kAbsoluteHumidity, u, r.target));
+      }
       case Step::kSaturate:
         if (r.to_rh) return humidgas::SaturateToRelativeHumidity(inlet, r.target);
         return humidgas::SaturateToTemperature(inlet,
@@ -143,15 +160,6 @@ std::string Print(const StepResult& r, Units u, Format f, bool verbose) {
   return ProcessText(r, u, verbose);
 }
 
-// An outlet target, refused in words that name the option it was given with.
-double Target(const CLI::Option& option, const std::string& text, Input in, Units u) {
-  const Parsed parsed = TryParseNumber(text, in, u);
-  if (!parsed.ok())
-    throw InputError(fmt::format("{}: {}; give {}", option.get_name(false, true), parsed.problem,
-                                 Accepted(in, u)));
-  return parsed.value;
-}
-
 // Duties per hour in the unit --duty-unit names, if given.
 void ReadDutyUnit(Units& u, const CLI::Option& option, const std::string& text) {
   if (option.count() > 0) u.duty = units::ParseDutyUnit(text, "--duty-unit");
@@ -196,10 +204,15 @@ class OneInletCommand : public Command {
   const char* summary() const override {
     switch (step_) {
       case Step::kHeat:
-        return "heating a stream to --to: outlet, duty (per kg of dry carrier, and kW with --flow)";
+        return "heating a stream to --to or --to-rh: outlet, duty (per kg of dry carrier, and kW "
+               "with --flow)";
       case Step::kCool:
-        return "cooling a stream to --to, condensing below the dew point: outlet, condensate, "
-               "recovery, duty";
+        return "cooling a stream to --to (a coil's leaving state with --to-rh) or to a target "
+               "(--to-x, --to-ppmv, --to-mg-Nm3, --to-lel, --recovery), condensing below the dew "
+               "point: outlet, condensate, recovery, duty, the coil's SHR, ADP and bypass factor";
+      case Step::kHumidify:
+        return "a humidifier taking up --steam or a --water spray to --to-rh or --to-x: outlet, "
+               "steam or water flow, duty";
       case Step::kSaturate:
         return "adiabatic saturation (an evaporative cooler, a dryer) to --to or --to-rh: "
                "outlet, vapour picked up";
@@ -217,18 +230,11 @@ class OneInletCommand : public Command {
                                "; without it results are per kg of dry carrier")
                 ->type_name("FLOW");
     duty_ = AddDutyUnitOption(app, duty_text_);
-    if (step_ == Step::kCompress) {
-      to_ = app.add_option("--to-p", to_text_,
-                           "outlet total pressure, bar (psia with --units ip), above 0")
-                ->type_name("NUMBER");
-    } else {
-      to_ = app.add_option("--to", to_text_, "outlet temperature, °C (°F with --units ip)")
-                ->type_name("NUMBER");
-    }
-    if (step_ == Step::kSaturate)
-      to_rh_ = app.add_option("--to-rh", to_rh_text_,
-                              "outlet relative humidity, %, from the inlet's up to 100")
-                   ->type_name("NUMBER");
+    const std::vector<OutletOption> outlet = OutletOptions(step_);
+    outlet_texts_.resize(outlet.size());
+    for (std::size_t i = 0; i < outlet.size(); ++i)
+      outlet_.push_back(app.add_option(outlet[i].option, outlet_texts_[i], outlet[i].help)
+                            ->type_name(outlet[i].type_name));
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
@@ -244,30 +250,23 @@ class OneInletCommand : public Command {
     StreamInput inlet = ReadInlet(options_, u);
     if (flow_->count() > 0) inlet.flow = units::ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
-    const bool to = to_->count() > 0, to_rh = to_rh_ && to_rh_->count() > 0;
-    if (step_ == Step::kSaturate && to == to_rh)
-      throw InputError(
-          "saturate takes one outlet: --to T (a temperature) or --to-rh RH (a relative humidity)");
-    if (!to && !to_rh)
-      throw InputError(fmt::format("{} needs {}", name(),
-                                   step_ == Step::kCompress
-                                       ? "--to-p P, the outlet total pressure"
-                                       : "--to T, the outlet temperature"));
-    if (to_rh) {
-      request.to_rh = true;
-      request.target = Target(*to_rh_, to_rh_text_, Input::kRh, u);
-    } else {
-      request.target = Target(*to_, to_text_, step_ == Step::kCompress ? Input::kP : Input::kT, u);
-    }
+    ReadOutlet(
+        [&](const char* option) -> const std::string* {
+          for (std::size_t i = 0; i < outlet_.size(); ++i)
+            if (outlet_[i]->count() > 0 && outlet_[i]->check_name(option)) return &outlet_texts_[i];
+          return nullptr;
+        },
+        request);
     return Finish(RunProcess(gas, request), u, format, options_.verbose, chart_, chart_path_);
   }
 
  private:
   Step step_;
   StateOptions options_;
-  std::string flow_text_, to_text_, to_rh_text_, chart_path_, duty_text_;
-  CLI::Option *flow_ = nullptr, *to_ = nullptr, *to_rh_ = nullptr, *chart_ = nullptr,
-              *duty_ = nullptr;
+  std::string flow_text_, chart_path_, duty_text_;
+  std::vector<std::string> outlet_texts_;
+  std::vector<CLI::Option*> outlet_;
+  CLI::Option *flow_ = nullptr, *chart_ = nullptr, *duty_ = nullptr;
 };
 
 class MixCommand : public Command {
@@ -382,6 +381,189 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
   return s;
 }
 
+namespace {
+
+constexpr char kTo[] = "--to";
+constexpr char kToRh[] = "--to-rh";
+constexpr char kToX[] = "--to-x";
+constexpr char kSteam[] = "--steam";
+constexpr char kWater[] = "--water";
+
+// The targets of cool besides its temperature, each with the input whose
+// number it reads (its bound and, for x, its unit).
+struct CoolTargetOption {
+  const char* option;
+  humidgas::CoolTarget target;
+  Input reads_as;
+  const char* help;
+};
+const CoolTargetOption kCoolTargets[] = {
+    {kToX, humidgas::CoolTarget::kAbsoluteHumidity, Input::kX,
+     "cool until the outlet holds at most this absolute humidity, g/kg (gr/lb with --units ip)"},
+    {"--to-ppmv", humidgas::CoolTarget::kMoleFraction, Input::kPpmv,
+     "cool until the outlet's vapour mole fraction is at most this, ppmv"},
+    {"--to-mg-Nm3", humidgas::CoolTarget::kMassConcentrationNormalDry, Input::kPpmv,
+     "cool until the outlet holds at most this vapour per normal m³ of dry carrier (0 °C, "
+     "1.01325 bar), mg/Nm³"},
+    {"--to-lel", humidgas::CoolTarget::kLelPercent, Input::kPpmv,
+     "cool until the outlet's vapour is at most this share of its lower explosive limit, % LEL"},
+    {"--recovery", humidgas::CoolTarget::kRecoveryPercent, Input::kPpmv,
+     "cool until at least this % of the inlet's vapour has condensed, from 0 to below 100"},
+};
+
+constexpr const char* kSteamAccepted =
+    "the steam's absolute pressure, saturated (1bar, 100kPa, 15psia; bar, or psia with --units "
+    "ip, without a unit), or its pressure and temperature (3bar,150: °C, or °F with --units ip)";
+
+// "1bar", "3bar,150", "15psia": the steam's pressure in bar and temperature in °C.
+humidgas::Supply ParseSteam(const std::string& text, Units u) {
+  const auto refuse = [&](const std::string& problem) {
+    throw InputError(fmt::format("{}: \"{}\" {}; give {}", kSteam, Echo(text), problem,
+                                 kSteamAccepted));
+  };
+  const auto comma = text.find(',');
+  std::string p_text = text.substr(0, comma);
+  double to_bar = FromShown(Dimension::kPressureBar, u, 1);
+  const struct {
+    const char* unit;
+    double to_bar;
+  } kUnits[] = {{"kpa", 0.01}, {"bar", 1}, {"psia", FromShown(Dimension::kPressureBar, Units{humidgas::units::UnitSystem::kIp}, 1)}};
+  const std::string lower = humidgas::internal::Lower(p_text);
+  for (const auto& k : kUnits) {
+    const std::string unit = k.unit;
+    if (lower.size() > unit.size() && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0) {
+      p_text = p_text.substr(0, p_text.size() - unit.size());
+      to_bar = k.to_bar;
+      break;
+    }
+  }
+  const Parsed p = TryParseNumber(p_text, Input::kP);
+  if (!p.ok()) refuse(fmt::format("has no valid pressure ({})", p.problem));
+  std::optional<double> t;
+  if (comma != std::string::npos) {
+    const Parsed parsed = TryParseNumber(text.substr(comma + 1), Input::kT, u);
+    if (!parsed.ok()) refuse(fmt::format("has no valid temperature ({})", parsed.problem));
+    t = FromShown(Dimension::kTemperature, u, parsed.value);
+  }
+  return humidgas::Supply::Vapour(p.value * to_bar, t);
+}
+
+}  // namespace
+
+std::vector<OutletOption> OutletOptions(Step step) {
+  switch (step) {
+    case Step::kHeat:
+      return {{kTo, "NUMBER", "outlet temperature, °C (°F with --units ip)"},
+              {kToRh, "NUMBER", "heat until the relative humidity falls to this, %"}};
+    case Step::kCool: {
+      std::vector<OutletOption> out = {
+          {kTo, "NUMBER", "outlet temperature, °C (°F with --units ip)"},
+          {kToRh, "NUMBER",
+           "with --to: a coil's leaving relative humidity, %, short of saturation; the step "
+           "gives the apparatus dew point and bypass factor that produce it"}};
+      for (const CoolTargetOption& c : kCoolTargets) out.push_back({c.option, "NUMBER", c.help});
+      return out;
+    }
+    case Step::kSaturate:
+      return {{kTo, "NUMBER", "outlet temperature, °C (°F with --units ip)"},
+              {kToRh, "NUMBER", "outlet relative humidity, %, from the inlet's up to 100"}};
+    case Step::kCompress:
+      return {{"--to-p", "NUMBER", "outlet total pressure, bar (psia with --units ip), above 0"}};
+    case Step::kHumidify:
+      return {{kToRh, "NUMBER", "outlet relative humidity, %, from the inlet's up to 100"},
+              {kToX, "NUMBER",
+               "outlet absolute humidity, g/kg (gr/lb with --units ip), from the inlet's up"},
+              {kSteam, "P[,T]",
+               "inject steam (the gas's own vapour) at this absolute pressure, saturated "
+               "(1bar), or at a pressure and temperature (3bar,150)"},
+              {kWater, "NUMBER", "spray water (the vapour's liquid) at this temperature, °C (°F "
+                                 "with --units ip)"}};
+    case Step::kMix:
+      break;
+  }
+  return {};
+}
+
+void ReadOutlet(const GivenText& given, ProcessRequest& r) {
+  const Units u = r.units;
+  const char* name = humidgas::StepName(r.step);
+  const auto number = [&](const char* option, Input in) {
+    const Parsed parsed = TryParseNumber(*given(option), in, u);
+    if (!parsed.ok()) {
+      const bool plain = in == Input::kPpmv;  // a target's bare number
+      throw InputError(fmt::format("{}: {}; give {}", option, parsed.problem,
+                                   plain ? std::string("a number from 0 up") : Accepted(in, u)));
+    }
+    return parsed.value;
+  };
+  const bool to = given(kTo) != nullptr, to_rh = given(kToRh) != nullptr;
+  switch (r.step) {
+    case Step::kCompress:
+      if (given("--to-p") == nullptr)
+        throw InputError("compress needs --to-p P, the outlet total pressure");
+      r.target = number("--to-p", Input::kP);
+      return;
+    case Step::kHeat:
+    case Step::kSaturate:
+      if (r.step == Step::kHeat && !to && !to_rh)
+        throw InputError(fmt::format("{} needs --to T, the outlet temperature, or --to-rh RH, "
+                                     "the outlet relative humidity",
+                                     name));
+      if (to == to_rh)
+        throw InputError(fmt::format("{} takes one outlet: --to T (a temperature) or --to-rh RH "
+                                     "(a relative humidity)",
+                                     name));
+      r.to_rh = to_rh;
+      r.target = to_rh ? number(kToRh, Input::kRh) : number(kTo, Input::kT);
+      return;
+    case Step::kCool: {
+      const CoolTargetOption* chosen = nullptr;
+      int targets = 0;
+      for (const CoolTargetOption& c : kCoolTargets) {
+        if (given(c.option) == nullptr) continue;
+        ++targets;
+        chosen = &c;
+      }
+      if (!to && !to_rh && targets == 0)
+        throw InputError(
+            "cool needs --to T, the outlet temperature, or one target: --to-x X, --to-ppmv N, "
+            "--to-mg-Nm3 C, --to-lel L or --recovery R");
+      if (targets > 1 || (targets == 1 && (to || to_rh)) || (!to && targets == 0))
+        throw InputError(
+            "cool takes one outlet: --to T (a temperature), --to T --to-rh RH (a coil's leaving "
+            "state), or one target: --to-x X, --to-ppmv N, --to-mg-Nm3 C, --to-lel L or "
+            "--recovery R");
+      if (chosen) {
+        r.cool_target = chosen->target;
+        r.target = number(chosen->option, chosen->reads_as);
+        return;
+      }
+      r.target = number(kTo, Input::kT);
+      if (to_rh) r.leaving_rh = number(kToRh, Input::kRh);
+      return;
+    }
+    case Step::kHumidify: {
+      const bool to_x = given(kToX) != nullptr;
+      if (to_rh == to_x)
+        throw InputError("humidify takes one outlet: --to-rh RH (a relative humidity) or --to-x "
+                         "X (an absolute humidity)");
+      const bool steam = given(kSteam) != nullptr, water = given(kWater) != nullptr;
+      if (steam == water)
+        throw InputError(fmt::format("humidify takes one supply: --steam P (or P,T) or --water T; "
+                                     "--steam takes {}",
+                                     kSteamAccepted));
+      r.to_rh = to_rh;
+      r.target = to_rh ? number(kToRh, Input::kRh) : number(kToX, Input::kX);
+      r.supply = steam ? ParseSteam(*given(kSteam), u)
+                       : humidgas::Supply::Liquid(
+                             FromShown(Dimension::kTemperature, u, number(kWater, Input::kT)));
+      return;
+    }
+    case Step::kMix:
+      return;
+  }
+}
+
 humidgas::StepResult RunProcess(const humidgas::Gas& gas, const ProcessRequest& r) {
   return RunStep(gas, r);
 }
@@ -444,15 +626,72 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
          "g/kg", m, r.condensate_kg_per_h, "kg/h");
   if (r.step == Step::kSaturate)
     line("evaporated", x, u, r.evaporated_g_per_kg, "g/kg", m, r.evaporated_kg_per_h, "kg/h");
+  const bool water = r.outlet.gas().vapour().carriers_own_vapour ||
+                     std::string_view(r.outlet.gas().vapour().class_name) == "CVapore";
+  if (r.supply) {
+    const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
+    line(vapour ? (water ? "steam" : "vapour supplied") : (water ? "water" : "liquid supplied"), x,
+         u, r.supply_g_per_kg, "g/kg", m, r.supply_kg_per_h, "kg/h");
+  }
   if (r.recovery_percent)
     rows.push_back({"", "recovery", TextNumber(*r.recovery_percent), "%"});
   line("duty", e, du, r.duty_J_per_kg, "J/kg", w, r.duty_kW, "kW");
   line("latent duty", e, du, r.latent_duty_J_per_kg, "J/kg", w, r.latent_duty_kW, "kW");
   line("sensible duty", e, du, r.sensible_duty_J_per_kg, "J/kg", w, r.sensible_duty_kW, "kW");
-  out += fmt::format("balance of {} (duty: heat added to the gas{}):\n", humidgas::StepName(r.step),
+  out += fmt::format("balance of {} (duty: {}{}):\n", humidgas::StepName(r.step),
+                     r.supply ? "the enthalpy the supply brings" : "heat added to the gas",
                      hourly ? "" : "; per kg of dry carrier, without a flow");
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft,
                             Align::kRight, Align::kLeft});
+  const Dimension temperature = Dimension::kTemperature;
+  if (r.apparatus_dew_point_C) {
+    out += fmt::format("coil: apparatus dew point {} {}", 
+                       TextNumber(ToShown(temperature, u, *r.apparatus_dew_point_C)),
+                       UnitText(temperature, u, "°C"));
+    if (r.bypass_factor) out += fmt::format(", bypass factor {}", TextNumber(*r.bypass_factor));
+    if (r.sensible_heat_ratio)
+      out += fmt::format(", sensible heat ratio {}", TextNumber(*r.sensible_heat_ratio));
+    out += "\n";
+  }
+  if (r.supply) {
+    const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
+    out += fmt::format(
+        "{}: {}{} {}, with an enthalpy of {} {}\n",
+        vapour ? (water ? "steam" : "vapour supplied") : (water ? "water" : "liquid supplied"),
+        vapour ? fmt::format("at {} {}, ", TextNumber(ToShown(Dimension::kPressureBar, u,
+                                                               r.supply->p_bar)),
+                             UnitText(Dimension::kPressureBar, u, "bar"))
+               : std::string(),
+        TextNumber(ToShown(temperature, u, r.supply_t_C)), UnitText(temperature, u, "°C"),
+        TextNumber(ToShown(e, du, r.supply_enthalpy_J_per_kg)), UnitText(e, du, "J/kg"));
+  }
+  if (r.target) {
+    const std::string key = r.target->name;
+    const bool humidity = key == "x";
+    const std::string unit = humidity                ? UnitText(x, u, "g/kg")
+                             : key == "ppmv"         ? "ppmv"
+                             : key == "mg_Nm3"       ? "mg/Nm³"
+                             : key == "lel"          ? "% LEL"
+                                                     : "%";
+    const auto shown = [&](double v) { return TextNumber(humidity ? ToShown(x, u, v) : v); };
+    const char* label = key == "recovery" ? "recovery" : key == "rh" ? "relative humidity"
+                        : key == "lel"    ? "share of the LEL"
+                        : key == "x"      ? "absolute humidity"
+                        : key == "ppmv"   ? "vapour mole fraction"
+                                          : "vapour per normal m³ of dry carrier";
+    // A searched temperature meets its target on one side; a humidifier's
+    // outlet holds its target as an input.
+    const char* side = r.target->tolerance_K == 0 ? ""
+                       : key == "recovery"        ? " at least"
+                                                  : " at most";
+    out += fmt::format("target: {}{} {} {}; reached {} {} at an outlet of {} {}", label, side,
+                       shown(r.target->asked), unit,
+                       shown(r.target->reached), unit, TextNumber(ToShown(temperature, u, r.outlet.t())),
+                       UnitText(temperature, u, "°C"));
+    if (r.target->tolerance_K > 0)
+      out += fmt::format(" (the temperature found to {:g} K)", r.target->tolerance_K);
+    out += "\n";
+  }
   const std::string state_notes = TextStatesNotes(gas, u, states);
   if (!r.notes.empty() || !state_notes.empty()) out += "\n" + state_notes;
   for (humidgas::ProcessNote n : r.notes)
@@ -466,6 +705,7 @@ void AddProcessCommands(std::vector<std::unique_ptr<Command>>& commands) {
   commands.push_back(std::make_unique<MixCommand>());
   commands.push_back(std::make_unique<OneInletCommand>(Step::kSaturate));
   commands.push_back(std::make_unique<OneInletCommand>(Step::kCompress));
+  commands.push_back(std::make_unique<OneInletCommand>(Step::kHumidify));
 }
 
 }  // namespace humidgas::cli

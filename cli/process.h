@@ -1,8 +1,9 @@
 #ifndef HUMIDGAS_CLI_PROCESS_H_
 #define HUMIDGAS_CLI_PROCESS_H_
 
-// The process commands: heat, cool, mix, saturate, compress.
+// The process commands: heat, cool, mix, saturate, compress, humidify.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,32 @@ struct ProcessRequest {
   /// (saturate with to_rh) or a total pressure (compress); unused by mix.
   double target = 0;
   bool to_rh = false;
+  /// cool: to this target (its value in `target`, x in the units' humidity)
+  /// instead of a temperature.
+  std::optional<humidgas::CoolTarget> cool_target;
+  /// cool --to T --to-rh RH: a coil's leaving state, T in `target`.
+  std::optional<double> leaving_rh;
+  /// humidify: what it takes up, in the library's units (bar, °C); the
+  /// target is a relative humidity with to_rh, else an absolute humidity.
+  std::optional<humidgas::Supply> supply;
   Units units;
 };
+
+/// An option of a step's outlet as the calculator and the web API take it.
+struct OutletOption {
+  const char* option;  ///< "--to-mg-Nm3"
+  const char* type_name;
+  const char* help;
+};
+/// The outlet options of `step` (none for mix), in the order the help lists them.
+std::vector<OutletOption> OutletOptions(humidgas::Step step);
+
+/// The text given for an option, or nullptr when it is not given.
+using GivenText = std::function<const std::string*(const char* option)>;
+/// Reads the outlet options of `request.step` into `request` (its units set).
+/// @throws InputError for a missing or unparsable option or a combination
+///         the step does not take, saying which it takes.
+void ReadOutlet(const GivenText& given, ProcessRequest& request);
 
 /// A flow as the calculator reads it (humidgas/units/flows.h).
 using units::ParseFlow;
@@ -72,7 +97,7 @@ std::string ProcessText(const humidgas::StepResult& result, Units u, bool verbos
 /// The row of a stream's state, its inputs shown in `u`.
 Row RowOf(const humidgas::State& state, Units u);
 
-/// The commands heat, cool, mix, saturate and compress, for MakeCommands.
+/// The commands heat, cool, mix, saturate, compress and humidify, for MakeCommands.
 void AddProcessCommands(std::vector<std::unique_ptr<Command>>& commands);
 
 }  // namespace humidgas::cli

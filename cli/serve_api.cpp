@@ -32,9 +32,6 @@ constexpr char kUnits[] = "--units";
 constexpr char kIpDatum[] = "--ip-datum";
 constexpr char kKj[] = "--kj";
 constexpr char kFlow[] = "--flow";
-constexpr char kTo[] = "--to";
-constexpr char kToP[] = "--to-p";
-constexpr char kToRh[] = "--to-rh";
 constexpr char kDutyUnit[] = "--duty-unit";
 constexpr char kStream[] = "--stream";
 constexpr char kRange[] = "--range";
@@ -208,7 +205,7 @@ Units StepUnitsOf(const Given& g) {
   return u;
 }
 
-// heat, cool, saturate and compress: one inlet and the outlet's target.
+// heat, cool, saturate, compress and humidify: one inlet and the outlet's target.
 std::string OneInletAnswer(Step step, const Given& g) {
   ProcessRequest request;
   request.step = step;
@@ -218,29 +215,8 @@ std::string OneInletAnswer(Step step, const Given& g) {
   StreamInput inlet = InletOf(g, u, false);
   if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
   request.inlets.push_back(inlet);
-  const char* to_key = step == Step::kCompress ? kToP : kTo;
-  const bool to = g.has(to_key), to_rh = g.has(kToRh);
-  if (step == Step::kSaturate && to == to_rh)
-    throw InputError(
-        "saturate takes one outlet: --to T (a temperature) or --to-rh RH (a relative humidity)");
-  if (!to && !to_rh)
-    throw InputError(fmt::format("{} needs {}", humidgas::StepName(step),
-                                 step == Step::kCompress ? "--to-p P, the outlet total pressure"
-                                                         : "--to T, the outlet temperature"));
-  if (to_rh) {
-    request.to_rh = true;
-    const Parsed parsed = TryParseNumber(g.text(kToRh), Input::kRh, u);
-    if (!parsed.ok())
-      throw InputError(
-          fmt::format("{}: {}; give {}", kToRh, parsed.problem, Accepted(Input::kRh, u)));
-    request.target = parsed.value;
-  } else {
-    const Input in = step == Step::kCompress ? Input::kP : Input::kT;
-    const Parsed parsed = TryParseNumber(g.text(to_key), in, u);
-    if (!parsed.ok())
-      throw InputError(fmt::format("{}: {}; give {}", to_key, parsed.problem, Accepted(in, u)));
-    request.target = parsed.value;
-  }
+  ReadOutlet([&](const char* option) { return g.has(option) ? &g.text(option) : nullptr; },
+             request);
   return StepAnswer(gas, request);
 }
 
@@ -308,12 +284,12 @@ const EndpointMap& Endpoints() {
          Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
          Option(kMollier, Kind::kSwitch), Option(kUnits), Option(kIpDatum)},
         ChartAnswer};
-    for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
+    for (Step step :
+         {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
       params.push_back(Option(kFlow));
       params.push_back(Option(kDutyUnit));
-      params.push_back(Option(step == Step::kCompress ? kToP : kTo));
-      if (step == Step::kSaturate) params.push_back(Option(kToRh));
+      for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));
       const std::string name = humidgas::StepName(step);
       (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
                                         [step](const Given& g) { return OneInletAnswer(step, g); }};

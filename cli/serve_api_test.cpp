@@ -228,6 +228,16 @@ std::vector<Request> ProcessRequests() {
       {"compress",
        {{"t", "30"}, {"rh", "60"}, {"to_p", "8"}},
        {{"t", "86"}, {"rh", "60"}, {"to_p", "116"}}},
+      {"cool",
+       {{"t", "40"}, {"rh", "60"}, {"recovery", "70"}},
+       {{"t", "104"}, {"rh", "60"}, {"to_x", "70"}}},
+      {"cool",
+       {{"t", "26"}, {"rh", "50"}, {"to", "13"}, {"to_rh", "90"}},
+       {{"t", "80"}, {"rh", "50"}, {"to", "56"}, {"to_mg_Nm3", "10000"}}},
+      {"heat", {{"t", "10"}, {"rh", "80"}, {"to_rh", "30"}}, {{"t", "50"}, {"rh", "80"}, {"to_rh", "30"}}},
+      {"humidify",
+       {{"t", "22"}, {"rh", "10"}, {"steam", "1bar"}, {"to_rh", "40"}},
+       {{"t", "72"}, {"rh", "10"}, {"water", "59"}, {"to_x", "40"}}},
       {"compress",
        {{"t", "30"}, {"rh", "60"}, {"p", "2"}, {"to_p", "0.5"}},
        {{"t", "86"}, {"rh", "60"}, {"p", "29"}, {"to_p", "7"}}},
@@ -429,7 +439,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
     }
     EXPECT_EQ(options[path]["parameters"], expected);
   }
-  EXPECT_EQ(paths, 9);
+  EXPECT_EQ(paths, 10);
   ASSERT_TRUE(options["inputs"].is_array());
   std::vector<std::string> inputs;
   for (const json& in : options["inputs"]) inputs.push_back(in["name"]);
@@ -480,7 +490,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
        "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
-           ", flow, duty_unit, to"},
+           ", flow, duty_unit, to, to_rh"},
       {{"/api/process/mix", {{"t", "20"}}},
        400,
        "unknown parameter \"t\" for /api/process/mix; accepted: gas, vapour, p|pressure, "
@@ -495,12 +505,12 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/options", {{"x", "1"}}}, 400, "/api/options takes no parameters"},
       {{"/api/process/boil", {}},
        404,
-       "no process \"boil\"; give compress, cool, heat, mix, saturate"},
+       "no process \"boil\"; give compress, cool, heat, humidify, mix, saturate"},
       {{"/api/table", {}},
        404,
        "no such path \"/api/table\"; the page is /, the API /api/chart, /api/list, "
-       "/api/process/compress, /api/process/cool, /api/process/heat, /api/process/mix, "
-       "/api/process/saturate, /api/ranges, /api/state, /api/options"},
+       "/api/process/compress, /api/process/cool, /api/process/heat, /api/process/humidify, "
+       "/api/process/mix, /api/process/saturate, /api/ranges, /api/state, /api/options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Target(c.request));

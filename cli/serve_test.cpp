@@ -306,7 +306,7 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
       {"/api/nowhere", 404, "no such path \"/api/nowhere\"; the page is /, the API /api/chart"},
       {"/favicon.ico", 404, "no such path"},
       {"/../../etc/passwd", 404, "no such path"},
-      {"/api/process/boil", 404, "no process \"boil\"; give compress, cool, heat, mix, saturate"},
+      {"/api/process/boil", 404, "no process \"boil\"; give compress, cool, heat, humidify, mix, saturate"},
       {"/api/process/batch", 404, "no process \"batch\""},
       {"/api/batch", 404, "no such path"},
       {"/api/serve", 404, "no such path"},
@@ -339,7 +339,7 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
   for (const auto& command : MakeCommands()) {
     const std::string name = command->name();
     std::string path = "/api/" + name;
-    for (const char* p : {"heat", "cool", "mix", "saturate", "compress"})
+    for (const char* p : {"heat", "cool", "mix", "saturate", "compress", "humidify"})
       if (name == p) path = "/api/process/" + name;
     if (name == "table" || name == "serve") continue;
     CLI::App app;

@@ -109,6 +109,28 @@ py::dict StreamDict(const Stream& s) { return DictOf(units::Shown(RecordOf(s), {
 
 py::dict StepDict(const StepResult& r) { return DictOf(units::Shown(RecordOf(r), {})); }
 
+CoolTarget CoolTargetOf(const std::string& name) {
+  for (CoolTarget t : {CoolTarget::kAbsoluteHumidity, CoolTarget::kMoleFraction,
+                       CoolTarget::kMassConcentrationNormalDry, CoolTarget::kLelPercent,
+                       CoolTarget::kRecoveryPercent})
+    if (name == CoolTargetName(t)) return t;
+  throw std::invalid_argument("cool target \"" + name +
+                              "\"; give x, ppmv, mg_Nm3, lel or recovery");
+}
+
+py::dict Humidify(const Stream& s, std::optional<double> rh, std::optional<double> x,
+                  std::optional<double> steam, std::optional<double> steam_t,
+                  std::optional<double> water) {
+  if (rh.has_value() == x.has_value())
+    throw std::invalid_argument("humidify: give rh (%) or x (g/kg), the outlet's humidity, not both");
+  if (steam.has_value() == water.has_value() || (steam_t && !steam))
+    throw std::invalid_argument("humidify: give steam (bar, with steam_t °C when superheated) or "
+                                "water (°C), not both");
+  const Supply supply = steam ? Supply::Vapour(*steam, steam_t) : Supply::Liquid(*water);
+  return StepDict(rh ? HumidifyToRelativeHumidity(s, supply, *rh)
+                     : HumidifyToAbsoluteHumidity(s, supply, *x));
+}
+
 }  // namespace
 
 void BindProcess(py::module_& m) {
@@ -146,6 +168,25 @@ void BindProcess(py::module_& m) {
         [](const Stream& s, double rh) { return StepDict(SaturateToRelativeHumidity(s, rh)); },
         py::arg("inlet"), py::arg("rh"),
         "Adiabatic saturation up to rh %, the outlet at the inlet's enthalpy.");
+  m.def("heat_to_relative_humidity",
+        [](const Stream& s, double rh) { return StepDict(HeatToRelativeHumidity(s, rh)); },
+        py::arg("inlet"), py::arg("rh"), "Heating until the relative humidity falls to rh %.");
+  m.def("cool_to",
+        [](const Stream& s, const std::string& target, double value) {
+          return StepDict(CoolTo(s, CoolTargetOf(target), value));
+        },
+        py::arg("inlet"), py::arg("target"), py::arg("value"),
+        "Cooling to the highest outlet temperature that meets a target: x (g/kg), ppmv, "
+        "mg_Nm3 or lel (% LEL) at most, or recovery (%) at least.");
+  m.def("cool_to_state",
+        [](const Stream& s, double t, double rh) { return StepDict(CoolToState(s, t, rh)); },
+        py::arg("inlet"), py::arg("t"), py::arg("rh"),
+        "A coil to the leaving state t °C and rh %: its apparatus dew point and bypass factor.");
+  m.def("humidify", &Humidify, py::arg("inlet"), py::arg("rh") = py::none(),
+        py::arg("x") = py::none(), py::arg("steam") = py::none(),
+        py::arg("steam_t") = py::none(), py::arg("water") = py::none(),
+        "A humidifier to rh % or x g/kg, taking up steam at `steam` bar (saturated, or at "
+        "steam_t °C) or a water spray at `water` °C.");
   m.def("compress", [](const Stream& s, double p) { return StepDict(Compress(s, p)); },
         py::arg("inlet"), py::arg("p"), "Compression or expansion to p bar at the inlet's t.");
 }

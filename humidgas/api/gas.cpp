@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "humidgas/api/concentration.h"
 #include "humidgas/api/ice.h"
 #include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
@@ -34,11 +35,8 @@ constexpr QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
 #include "humidgas/api/quantities.def"
 };
 
-// Ideal gas: molar gas constant (CODATA 2018), J/(kmol K), and the normal
-// state of a normal cubic metre.
+// Ideal gas: molar gas constant (CODATA 2018), J/(kmol K).
 constexpr double kR = 8314.462618;
-constexpr double kNormalT = 273.15;        // K
-constexpr double kNormalP = 101325;        // Pa
 constexpr double kKelvin = 273.15;         // t in °C to T in K
 constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb search
 // K: a wet bulb this close above the search's end is where it closed.
@@ -564,7 +562,7 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
     Slot(s, Quantity::kMassConcentration) =
         Derived(1e6 * (1000 * pv) * m.value / (kR * (t + kKelvin)));
     Slot(s, Quantity::kMassConcentrationNormalDry) =
-        Derived(1e6 * m.value * (pv / (total - pv)) * kNormalP / (kR * kNormalT));
+        Derived(MassConcentrationNormalDry(m.value, pv, total));
   } else {
     Slot(s, Quantity::kMassConcentration) = m;
     Slot(s, Quantity::kMassConcentrationNormalDry) = m;

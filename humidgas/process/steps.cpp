@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "humidgas/api/concentration.h"
 #include "humidgas/api/internal/root.h"
+#include "humidgas/api/ranges.h"
 #include "humidgas/process/liquids.h"
 
 namespace humidgas {
@@ -68,6 +70,7 @@ std::optional<double> DryMass(const Stream& s) {
 
 StepResult Begin(Step step, std::vector<Stream> inlets, Stream outlet) {
   StepResult r{step, std::move(inlets), std::move(outlet)};
+  r.liquid_temperature_C = r.outlet.t();
   return r;
 }
 
@@ -82,9 +85,13 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;  // kg/kg
   // A mix is adiabatic: its outlet, fog included, holds the mixed enthalpy
   // (to rounding, which would otherwise show as a duty of 1e-12 J/kg).
-  r.duty_J_per_kg = r.step == Step::kMix ? 0
-                                         : r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
-                                               liquid * r.liquid_specific_heat_J_per_kg_K * t;
+  // A humidifier's duty is what its supply brings, which its outlet holds.
+  r.duty_J_per_kg = r.step == Step::kMix        ? 0
+                    : r.step == Step::kHumidify ? 0 - liquid * r.supply_enthalpy_J_per_kg
+                                                : r.outlet_enthalpy_J_per_kg -
+                                                      r.inlet_enthalpy_J_per_kg +
+                                                      liquid * r.liquid_specific_heat_J_per_kg_K *
+                                                          r.liquid_temperature_C;
   r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
   r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
   // Far outside the correlations (an outlet at 1e300 °C) the enthalpies
@@ -105,6 +112,7 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   r.duty_kW = m * r.duty_J_per_kg / 3.6e6;
   r.latent_duty_kW = m * r.latent_duty_J_per_kg / 3.6e6;
   r.sensible_duty_kW = m * r.sensible_duty_J_per_kg / 3.6e6;
+  if (r.step == Step::kHumidify) r.supply_kg_per_h = r.evaporated_kg_per_h;
   const double per_kg[] = {r.vapour_in_g_per_kg,  r.vapour_out_g_per_kg, r.condensate_g_per_kg,
                            r.evaporated_g_per_kg, r.duty_J_per_kg,       r.latent_duty_J_per_kg,
                            r.sensible_duty_J_per_kg};
@@ -204,6 +212,108 @@ StepResult Saturated(const Stream& in, const Conditions& outlet, double h, doubl
   return r;
 }
 
+// The span of temperatures over which the correlations of an outlet hold:
+// the vapour's curve and heat and the carrier's heat. A bound no range
+// gives is the classes' own search floor, or far above any process.
+struct Span {
+  double lo;
+  double hi;
+};
+
+Span RangeOf(const Gas& gas) {
+  Span s{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  const CorrelationRange* ranges[] = {
+      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure),
+      gas.vapour().carriers_own_vapour
+          ? nullptr
+          : FindRange(gas.vapour().class_name, Correlation::kSpecificHeat),
+      FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)};
+  for (const CorrelationRange* r : ranges) {
+    if (r == nullptr) continue;
+    s.lo = std::max(s.lo, r->t_min_C);
+    s.hi = std::min(s.hi, r->t_max_C);
+  }
+  if (!std::isfinite(s.lo)) s.lo = kSearchFloorC;
+  if (!std::isfinite(s.hi)) s.hi = 1000;
+  return s;
+}
+
+// The temperature nearest `from`, going towards `to`, at which `f` crosses 0
+// from its sign at `from`: a scan in steps of at most kScanStepK (counted, so
+// it ends for any input), then FindRoot on the step that brackets it. An
+// infinite value counts by its sign but brackets nothing; none when f keeps
+// its sign or is NaN at `from`. A crossing and return within one step (a
+// coil line grazing saturation) is not seen.
+constexpr double kScanStepK = 0.5;
+constexpr int kMostScanSteps = 4000;
+
+template <class F>
+std::optional<double> FirstCrossing(F f, double from, double to) {
+  if (!std::isfinite(from) || !std::isfinite(to) || from == to) return std::nullopt;
+  const double f_from = f(from);
+  if (std::isnan(f_from)) return std::nullopt;
+  if (f_from == 0) return from;
+  const bool negative = f_from < 0;
+  const int steps = static_cast<int>(
+      std::min<double>(kMostScanSteps, std::ceil(std::fabs(to - from) / kScanStepK)));
+  double prev = from;
+  double f_prev = f_from;
+  for (int i = 1; i <= steps; ++i) {
+    const double t = i == steps ? to : from + (to - from) * i / steps;
+    const double f_t = f(t);
+    if (f_t == 0) return t;
+    if (!std::isnan(f_t) && (f_t < 0) != negative) {
+      if (!std::isfinite(f_prev) || !std::isfinite(f_t)) return std::nullopt;
+      return prev < t ? internal::FindRoot(f, prev, t) : internal::FindRoot(f, t, prev);
+    }
+    prev = t;
+    f_prev = f_t;
+  }
+  return std::nullopt;
+}
+
+// The apparatus dew point of a cool step from (t_in, x_in) to (t_out, x_out):
+// where the straight line through them, extended below the outlet, meets
+// the saturation humidity; the outlet itself when it is saturated. Searched
+// down to `lo` or to where the line runs dry.
+std::optional<double> ApparatusDewPoint(CGas& g, double t_in, double x_in, double t_out,
+                                        double x_out, double p, bool saturated, double lo) {
+  if (saturated) return t_out;
+  if (!(t_out < t_in) || !(x_in > 0)) return std::nullopt;
+  const double slope = (x_in - x_out) / (t_in - t_out);  // g/kg per K, from 0 up
+  double bottom = lo;
+  if (slope > 0) bottom = std::max(bottom, t_out - x_out / slope);
+  const auto above = [&](double t) {
+    const std::optional<double> sat = SaturationHumidity(g, t, p);
+    if (!sat) return -std::numeric_limits<double>::infinity();  // holds any amount
+    return x_out + slope * (t - t_out) - *sat;
+  };
+  return FirstCrossing(above, t_out, bottom);
+}
+
+// The coil's figures of a cool step, before its balance closes (the
+// condensate of a leaving state short of saturation leaves at the ADP).
+// False when no coil line meets saturation.
+bool SetCoil(StepResult& r, bool saturated, bool condensate_at_adp) {
+  const Stream& in = r.inlets.front();
+  CGas& g = in.gas().legacy();
+  r.apparatus_dew_point_C =
+      ApparatusDewPoint(g, in.t(), in.x(), r.outlet.t(), r.vapour_out_g_per_kg, in.p(), saturated,
+                        RangeOf(in.gas()).lo);
+  if (!r.apparatus_dew_point_C) return false;
+  const double adp = *r.apparatus_dew_point_C;
+  if (in.t() != adp) r.bypass_factor = (r.outlet.t() - adp) / (in.t() - adp);
+  if (condensate_at_adp && r.condensate_g_per_kg > 0) {
+    r.liquid_temperature_C = adp;
+    r.notes.push_back(ProcessNote::kCondensateAtApparatusDewPoint);
+  }
+  return true;
+}
+
+void SetSensibleHeatRatio(StepResult& r) {
+  if (r.duty_J_per_kg != 0) r.sensible_heat_ratio = r.sensible_duty_J_per_kg / r.duty_J_per_kg;
+}
+
 StepResult HeatOrCool(Step step, const Stream& in, double t) {
   const char* name = StepName(step);
   CheckTemperature(name, t);
@@ -231,12 +341,430 @@ StepResult HeatOrCool(Step step, const Stream& in, double t) {
   if (step == Step::kCool) {
     SetRecovery(r);
     if (above_boiling) r.notes.push_back(ProcessNote::kAboveBoilingPoint);
+    SetCoil(r, c.input == Input::kRh, false);
   }
+  Close(r, DryMass(in));
+  if (step == Step::kCool) SetSensibleHeatRatio(r);
+  return r;
+}
+
+// A search for an outlet temperature closes within this of the temperature
+// at which its target is exactly met.
+constexpr double kTargetToleranceK = 1e-9;
+
+// Moves `t` by ever larger steps in `direction` until `met(step at t)`:
+// the state's own figures may differ from the search's closed formulas by a
+// rounding. Counted; the last step tried is returned either way.
+template <class Run, class Met>
+StepResult UntilMet(Run run, Met met, double t, double direction) {
+  StepResult r = run(t);
+  double step = 1e-13 * std::max(1.0, std::fabs(t));
+  for (int i = 0; i < 40 && !met(r); ++i, step *= 2) r = run(t + direction * step);
+  return r;
+}
+
+struct CoolMeasure {
+  Quantity quantity;  // the outlet state's; unused for the recovery
+  UnitType unit_type;
+};
+
+CoolMeasure MeasureOf(CoolTarget target) {
+  switch (target) {
+    case CoolTarget::kAbsoluteHumidity: return {Quantity::kAbsoluteHumidity, UnitType::kAbsoluteHumidity};
+    case CoolTarget::kMoleFraction: return {Quantity::kMoleFraction, UnitType::kNone};
+    case CoolTarget::kMassConcentrationNormalDry:
+      return {Quantity::kMassConcentrationNormalDry, UnitType::kNone};
+    case CoolTarget::kLelPercent: return {Quantity::kLelPercent, UnitType::kNone};
+    case CoolTarget::kRecoveryPercent: break;
+  }
+  return {Quantity::kRelativeHumidity, UnitType::kNone};
+}
+
+// What a target's reachable range reads like: "500 g/kg".
+std::string TargetText(CoolTarget target, double v) {
+  switch (target) {
+    case CoolTarget::kAbsoluteHumidity: return Num(v) + " g/kg";
+    case CoolTarget::kMoleFraction: return Num(v) + " ppmv";
+    case CoolTarget::kMassConcentrationNormalDry: return Num(v) + " mg/Nm³";
+    case CoolTarget::kLelPercent: return Num(v) + " % of the LEL";
+    case CoolTarget::kRecoveryPercent: return Num(v) + " % recovery";
+  }
+  return Num(v);
+}
+
+// The temperature of saturated vapour at `p_bar` on the class's own curve
+// (ClPresSat, which the outlet states use), within the curve's range.
+std::optional<double> SaturationTemperature(const Gas& gas, double p_bar) {
+  CGas& g = gas.legacy();
+  const Span span = RangeOf(gas);
+  return internal::FindRoot([&](double t) { return g.ClPresSat(t) - 100 * p_bar; }, span.lo,
+                            span.hi);
+}
+
+}  // namespace
+
+const char* CoolTargetName(CoolTarget target) {
+  switch (target) {
+    case CoolTarget::kAbsoluteHumidity: return "x";
+    case CoolTarget::kMoleFraction: return "ppmv";
+    case CoolTarget::kMassConcentrationNormalDry: return "mg_Nm3";
+    case CoolTarget::kLelPercent: return "lel";
+    case CoolTarget::kRecoveryPercent: return "recovery";
+  }
+  return "";
+}
+
+StepResult CoolTo(const Stream& in, CoolTarget target, double value) {
+  const std::string what = std::string("cool to ") + CoolTargetName(target) + ": ";
+  const bool recovery = target == CoolTarget::kRecoveryPercent;
+  if (!std::isfinite(value)) {
+    throw std::invalid_argument(what + "the target must be a finite number, got " + Num(value));
+  }
+  if (!(in.x() > 0)) {
+    throw std::invalid_argument(what + "the inlet holds no vapour, so nothing can condense; "
+                                "cool accepts a target for an inlet that holds vapour");
+  }
+  const Gas& gas = in.gas();
+  CGas& g = gas.legacy();
+  const double p = in.p();
+  const double total = 100 * p;
+  const CoolMeasure measure = MeasureOf(target);
+  double inlet_value = 0;  // the inlet's recovery: none condensed
+  if (!recovery) {
+    const Value& v = in.state()[measure.quantity];
+    if (!v.ok()) {
+      throw std::invalid_argument(what + "the inlet has no " + Info(measure.quantity).label +
+                                  " (" + ReasonText(v.status) + "); cool accepts this target "
+                                  "for a vapour and inlet that have one");
+    }
+    inlet_value = v.value;
+  }
+  const Value& m = gas[VapourQuantity::kMolecularWeight];
+  const Value& lel = gas[VapourQuantity::kLowerExplosiveLimit];
+  // The outlet's measure at t, closed formulas of the saturated outlet's
+  // partial pressure as the state has them; the inlet's where nothing
+  // condenses.
+  const auto at = [&](double t) {
+    const double ps = g.ClPresSat(t);
+    if (!(ps < total)) return inlet_value;
+    const double xs = g.ClUmAss(t, 100, p);
+    if (!(in.x() > xs)) return inlet_value;
+    switch (target) {
+      case CoolTarget::kAbsoluteHumidity: return xs;
+      case CoolTarget::kMoleFraction: return 1e6 * ps / total;
+      case CoolTarget::kMassConcentrationNormalDry: return MassConcentrationNormalDry(m.value, ps, total);
+      case CoolTarget::kLelPercent: return 100 * (100 * ps / total) / lel.value;
+      case CoolTarget::kRecoveryPercent: break;
+    }
+    return 100 * (in.x() - xs) / in.x();
+  };
+  // Rises with t; at most 0 where the target is met.
+  const auto excess = [&](double t) { return recovery ? value - at(t) : at(t) - value; };
+  const Span span = RangeOf(gas);
+  const double lo = std::min(span.lo, in.t());
+  const std::string reachable = "; cool accepts from the inlet's " +
+                                TargetText(target, inlet_value) + " to " +
+                                TargetText(target, at(lo)) + " at " + Num(lo) +
+                                " °C, the lowest of the correlations' range";
+  if (recovery ? (value < 0 || value >= 100) : (value > inlet_value || !(value > 0))) {
+    // Saturation holds some vapour at any temperature: no outlet reaches 0.
+    throw std::invalid_argument(what + TargetText(target, value) + " is " +
+                                (recovery       ? "outside 0..100 %"
+                                 : value > 0    ? "above the inlet's"
+                                                : "never reached, as saturation holds some vapour "
+                                                  "at any temperature") +
+                                reachable);
+  }
+  if (excess(lo) > 0) {
+    throw std::invalid_argument(what + TargetText(target, value) + " needs an outlet below " +
+                                Num(lo) + " °C" + reachable);
+  }
+  const std::optional<double> t = excess(in.t()) <= 0 ? std::optional<double>(in.t())
+                                                       : internal::FindRoot(excess, lo, in.t());
+  if (!t) throw std::invalid_argument(what + "no outlet temperature found" + reachable);
+  const auto reached = [&](const StepResult& r) {
+    if (recovery) return r.recovery_percent.value_or(0);
+    return r.outlet.state()[measure.quantity].value;
+  };
+  const auto met = [&](const StepResult& r) {
+    return recovery ? reached(r) >= value : reached(r) <= value;
+  };
+  StepResult r = UntilMet([&](double tt) { return HeatOrCool(Step::kCool, in, tt); }, met, *t, -1);
+  if (!met(r)) throw std::invalid_argument(what + "no outlet temperature found" + reachable);
+  r.target = StepTarget{CoolTargetName(target), value, reached(r), kTargetToleranceK};
+  return r;
+}
+
+StepResult CoolToState(const Stream& in, double t, double rh) {
+  CheckTemperature("cool", t);
+  if (t > in.t()) {
+    throw std::invalid_argument("cool: the leaving state's " + Num(t) + " °C is above the "
+                                "inlet's " + Num(in.t()) + " °C; a coil accepts a leaving "
+                                "temperature from the inlet's down");
+  }
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  // About the relative humidity the inlet's vapour would have at t: a coil
+  // only removes vapour.
+  const double rh_max = std::min(100.0, g.ClUmRel(t, in.x(), p));
+  const std::string accepted = "; a coil only removes vapour, so it accepts at " + Num(t) +
+                               " °C from 0 up to about " + Num(rh_max) +
+                               " % (the inlet's humidity there)";
+  if (!std::isfinite(rh) || rh < 0 || rh > 100) {
+    throw std::invalid_argument("cool: a leaving relative humidity of " + Num(rh) + " % at " +
+                                Num(t) + " °C is out of range" + accepted);
+  }
+  // The leaving state's own humidity, as its state will hold it.
+  if (const double x = g.ClUmAss(t, rh, p); std::isfinite(x) && x > in.x() * (1 + 1e-12)) {
+    throw std::invalid_argument("cool: a leaving state at " + Num(t) + " °C and " + Num(rh) +
+                                " % holds " + Num(x) + " g/kg, more than the inlet's " +
+                                Num(in.x()) + accepted);
+  }
+  const Conditions c{t, p, Input::kRh, rh};
+  StepResult r = Begin(Step::kCool, {in}, Outlet("cool", in.gas(), c, DryMass(in)));
+  const double x_out = std::min(r.outlet.x(), in.x());
+  r.inlet_enthalpy_J_per_kg = Enthalpy(g, in.t(), in.x(), p);
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, r.outlet.x(), p);
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = r.outlet.x();
+  r.condensate_g_per_kg = in.x() - x_out;
+  SetRecovery(r);
+  if (!SetCoil(r, rh == 100, true)) {
+    throw std::invalid_argument(
+        "cool: no straight coil line from the inlet (" + Num(in.t()) + " °C, " + Num(in.x()) +
+        " g/kg) through the leaving state (" + Num(t) + " °C, " + Num(r.outlet.x()) +
+        " g/kg) meets saturation above " + Num(RangeOf(in.gas()).lo) + " °C; a coil accepts a "
+        "leaving state nearer saturation: at " + Num(t) + " °C a higher relative humidity, up "
+        "to " + Num(rh_max) + " %");
+  }
+  Close(r, DryMass(in));
+  SetSensibleHeatRatio(r);
+  return r;
+}
+
+StepResult HeatToRelativeHumidity(const Stream& in, double rh) {
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const double x = in.x();
+  const double rh_in = g.ClUmRel(in.t(), x, p);
+  const double top = std::max(RangeOf(in.gas()).hi, in.t());
+  const auto excess = [&](double t) { return g.ClUmRel(t, x, p) - rh; };  // falls with t
+  const double rh_top = g.ClUmRel(top, x, p);
+  const std::string reachable = "; heat accepts from the inlet's " + Num(rh_in) + " % down to " +
+                                Num(rh_top) + " % at " + Num(top) +
+                                " °C, the top of the correlations' range";
+  if (!(x > 0)) {
+    throw std::invalid_argument("heat to rh: the inlet holds no vapour, so its relative "
+                                "humidity is 0 % at any temperature; heat accepts a relative "
+                                "humidity target for an inlet that holds vapour");
+  }
+  if (!std::isfinite(rh) || !(rh > 0) || rh > rh_in + 1e-6) {
+    throw std::invalid_argument("heat to rh: " + Num(rh) + " % is out of range" + reachable);
+  }
+  if (excess(top) > 0) {
+    throw std::invalid_argument("heat to rh: " + Num(rh) + " % needs an outlet above " +
+                                Num(top) + " °C" + reachable);
+  }
+  const std::optional<double> t =
+      excess(in.t()) <= 0 ? std::optional<double>(in.t()) : internal::FindRoot(excess, in.t(), top);
+  if (!t) throw std::invalid_argument("heat to rh: no outlet temperature found" + reachable);
+  const auto reached = [](const StepResult& r) {
+    return r.outlet.state()[Quantity::kRelativeHumidity].value;
+  };
+  // rh_in itself is met at the inlet, whatever a rounding of the state.
+  const auto met = [&](const StepResult& r) { return r.outlet.t() == in.t() || reached(r) <= rh; };
+  StepResult r = UntilMet([&](double tt) { return HeatOrCool(Step::kHeat, in, tt); }, met, *t, 1);
+  if (!met(r)) throw std::invalid_argument("heat to rh: no outlet temperature found" + reachable);
+  r.target = StepTarget{"rh", rh, reached(r), kTargetToleranceK};
+  return r;
+}
+
+namespace {
+
+struct Supplied {
+  double t;  // °C
+  double h;  // J per kg of what is taken up
+};
+
+Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
+  CGas& g = gas.legacy();
+  const Span span = RangeOf(gas);
+  // Beyond the correlations' range the supply's enthalpy means nothing.
+  if (s.t_C && std::isfinite(*s.t_C) && (*s.t_C < span.lo || *s.t_C > span.hi)) {
+    throw std::invalid_argument("humidify: the supply at " + Num(*s.t_C) + " °C lies outside "
+                                "the correlations' range; accepted: a temperature from " +
+                                Num(span.lo) + " to " + Num(span.hi) + " °C");
+  }
+  if (s.kind == Supply::Kind::kLiquid) {
+    if (!s.t_C || !std::isfinite(*s.t_C) || *s.t_C <= kAbsoluteZeroC) {
+      throw std::invalid_argument("humidify: the water's temperature must be a finite number "
+                                  "above -273.15 °C, got " + Num(s.t_C.value_or(NAN)));
+    }
+    return {*s.t_C, LiquidHeatOf(gas.vapour()).specific_heat_J_per_kg_K * *s.t_C};
+  }
+  if (!std::isfinite(s.p_bar) || !(s.p_bar > 0)) {
+    throw std::invalid_argument("humidify: the steam's pressure must be a finite number above "
+                                "0 bar, got " + Num(s.p_bar));
+  }
+  const std::optional<double> t_sat = SaturationTemperature(gas, s.p_bar);
+  if (!t_sat) {
+    throw std::invalid_argument(
+        "humidify: steam at " + Num(s.p_bar) + " bar has no saturation temperature within the "
+        "vapour curve's range, " + Num(span.lo) + " to " + Num(span.hi) + " °C; accepted: a "
+        "pressure from " + Num(g.ClPresSat(span.lo) / 100) + " to " +
+        Num(g.ClPresSat(span.hi) / 100) + " bar");
+  }
+  double t = *t_sat;
+  if (s.t_C) {
+    // A rounding below the saturation temperature as printed is saturated.
+    if (!std::isfinite(*s.t_C) || *s.t_C < *t_sat - 1e-6 * std::max(1.0, std::fabs(*t_sat))) {
+      throw std::invalid_argument("humidify: steam at " + Num(s.p_bar) + " bar and " +
+                                  Num(s.t_C.value_or(NAN)) + " °C is below its saturation "
+                                  "temperature; accepted: from " + Num(*t_sat) + " °C up");
+    }
+    t = std::max(*s.t_C, *t_sat);
+  }
+  // The vapour term of the enthalpy formula: what a kg of vapour brings.
+  return {t, g.ClEntalpia1(t, 1, p) - g.ClEntalpia1(t, 0, p)};
+}
+
+StepResult Humidified(const Stream& in, const Supply& supply, const Supplied& s,
+                      const Conditions& c, double h_in) {
+  CGas& g = in.gas().legacy();
+  StepResult r = Begin(Step::kHumidify, {in}, Outlet("humidify", in.gas(), c, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = h_in;
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, c.t, r.outlet.x(), c.p);
+  r.vapour_in_g_per_kg = in.x();
+  r.vapour_out_g_per_kg = r.outlet.x();
+  r.evaporated_g_per_kg = r.outlet.x() - in.x();
+  r.supply = supply;
+  r.supply_t_C = s.t;
+  r.supply_enthalpy_J_per_kg = s.h;
+  r.supply_g_per_kg = r.evaporated_g_per_kg;
   Close(r, DryMass(in));
   return r;
 }
 
+// The outlet of a humidifier holding `x_of(t)` g/kg at t: the first t from
+// `from` up to `to` at which its enthalpy is the inlet's plus the supply's.
+template <class X>
+std::optional<double> HumidifierOutlet(CGas& g, const Stream& in, const Supplied& s, X x_of,
+                                       double from, double to) {
+  const double p = in.p();
+  const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  const auto excess = [&](double t) {
+    const double x = x_of(t);
+    return Enthalpy(g, t, x, p) - (h_in + (x - in.x()) / 1000 * s.h);
+  };
+  const std::optional<double> t = FirstCrossing(excess, from, to);
+  if (t && !Meets(excess(*t), h_in)) {
+    throw std::invalid_argument("humidify: no outlet holds the inlet's enthalpy and the "
+                                "supply's: the class's enthalpy at the target" + PassesText(*t) +
+                                "; humidify accepts a target whose outlet lies off that "
+                                "temperature");
+  }
+  return t;
+}
+
+// The highest relative humidity along a humidifier's line: the outlets
+// holding ever more vapour, each at the temperature where its enthalpy is the
+// inlet's plus what the supply brings, up to saturation at `hi`. A scan of
+// counted steps, for a refusal's message.
+double MostRelativeHumidity(CGas& g, const Stream& in, const Supplied& s, double lo, double hi) {
+  const double p = in.p();
+  const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  double most = g.ClUmRel(in.t(), in.x(), p);
+  const std::optional<double> x_top = SaturationHumidity(g, hi, p);
+  const double x_end = std::min(x_top.value_or(in.x() + 1e4), in.x() + 1e4);
+  constexpr int kSteps = 200;
+  for (int k = 1; k <= kSteps; ++k) {
+    const double x = in.x() + (x_end - in.x()) * k / kSteps;
+    const std::optional<double> t = internal::FindRoot(
+        [&](double tt) { return Enthalpy(g, tt, x, p) - (h_in + (x - in.x()) / 1000 * s.h); },
+        lo, hi);
+    if (!t) continue;
+    const double rh = g.ClUmRel(*t, x, p);
+    if (std::isfinite(rh)) most = std::max(most, std::min(rh, 100.0));
+  }
+  return most;
+}
+
 }  // namespace
+
+StepResult HumidifyToRelativeHumidity(const Stream& in, const Supply& supply, double rh) {
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const Supplied s = SupplyOf(in.gas(), supply, p);
+  const double rh_in = g.ClUmRel(in.t(), in.x(), p);
+  const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  if (!std::isfinite(rh) || rh > 100 || rh < rh_in - 1e-6) {
+    throw std::invalid_argument("humidify: the target relative humidity " + Num(rh) +
+                                " % is out of range; humidify accepts from the inlet's " +
+                                Num(rh_in) + " % up to 100 %");
+  }
+  if (rh <= rh_in) {
+    StepResult r = Humidified(in, supply, s, in.state().conditions, h_in);
+    r.target = StepTarget{"rh", rh, rh_in, 0};
+    return r;
+  }
+  const Span span = RangeOf(in.gas());
+  const double hi = HighestStateAt(g, rh, std::max({in.t(), s.t, span.lo}), p);
+  // From where the inlet's own vapour has rh (the outlet holds no less).
+  const auto short_of = [&](double t) { return g.ClUmAss(t, rh, p) - in.x(); };
+  double from = span.lo;
+  if (short_of(span.lo) < 0) {
+    const std::optional<double> t0 = internal::FindRoot(short_of, span.lo, hi);
+    if (t0) from = *t0;
+  }
+  const std::optional<double> t =
+      HumidifierOutlet(g, in, s, [&](double tt) { return g.ClUmAss(tt, rh, p); }, from, hi);
+  if (!t) {
+    throw std::invalid_argument(
+        "humidify: no outlet between " + Num(from) + " and " + Num(hi) + " °C holds " + Num(rh) +
+        " % with the inlet's enthalpy and the supply's; humidify accepts with this supply from "
+        "the inlet's " + Num(rh_in) + " % up to about " +
+        Num(MostRelativeHumidity(g, in, s, span.lo, std::max({in.t(), s.t, span.lo}))) +
+        " %, the most its line reaches");
+  }
+  StepResult r = Humidified(in, supply, s, Conditions{*t, p, Input::kRh, rh}, h_in);
+  r.target = StepTarget{"rh", rh, rh, 0};
+  return r;
+}
+
+StepResult HumidifyToAbsoluteHumidity(const Stream& in, const Supply& supply, double x) {
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const Supplied s = SupplyOf(in.gas(), supply, p);
+  const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  // The most the gas takes up: saturated at the outlet.
+  const auto most = [&] {
+    const StepResult wet = HumidifyToRelativeHumidity(in, supply, 100);
+    return Num(wet.outlet.x()) + " g/kg (saturated at " + Num(wet.outlet.t()) + " °C)";
+  };
+  if (!std::isfinite(x) || x < in.x()) {
+    throw std::invalid_argument("humidify: the target absolute humidity " + Num(x) +
+                                " g/kg is out of range; humidify accepts from the inlet's " +
+                                Num(in.x()) + " g/kg up to " + most());
+  }
+  if (x == in.x()) {
+    StepResult r = Humidified(in, supply, s, in.state().conditions, h_in);
+    r.target = StepTarget{"x", x, x, 0};
+    return r;
+  }
+  const Span span = RangeOf(in.gas());
+  const double hi = std::max({in.t(), s.t, span.lo});
+  const std::optional<double> t =
+      HumidifierOutlet(g, in, s, [&](double) { return x; }, std::min(span.lo, in.t()), hi);
+  const std::optional<double> sat = t ? SaturationHumidity(g, *t, p) : std::nullopt;
+  if (!t || (sat && x > *sat)) {
+    throw std::invalid_argument("humidify: " + Num(x) + " g/kg is more than the gas holds at "
+                                "the outlet; humidify accepts from the inlet's " + Num(in.x()) +
+                                " g/kg up to " + most());
+  }
+  StepResult r = Humidified(in, supply, s, Conditions{*t, p, Input::kX, x}, h_in);
+  r.target = StepTarget{"x", x, x, 0};
+  return r;
+}
 
 const char* StepName(Step step) {
   switch (step) {
@@ -245,6 +773,7 @@ const char* StepName(Step step) {
     case Step::kMix: return "mix";
     case Step::kSaturate: return "saturate";
     case Step::kCompress: return "compress";
+    case Step::kHumidify: return "humidify";
   }
   return "";
 }
@@ -258,6 +787,9 @@ const char* ProcessNoteText(ProcessNote note) {
     case ProcessNote::kAboveBoilingPoint:
       return "the outlet lies above the vapour's boiling point at this pressure, where no "
              "vapour can condense";
+    case ProcessNote::kCondensateAtApparatusDewPoint:
+      return "the condensate leaves the coil at its apparatus dew point, where the coil line "
+             "meets saturation, and its enthalpy is counted there";
   }
   return "";
 }
@@ -266,6 +798,7 @@ const char* ProcessNoteKey(ProcessNote note) {
   switch (note) {
     case ProcessNote::kFogForms: return "fog_forms";
     case ProcessNote::kAboveBoilingPoint: return "above_boiling_point";
+    case ProcessNote::kCondensateAtApparatusDewPoint: return "condensate_at_apparatus_dew_point";
   }
   return "";
 }
@@ -276,6 +809,8 @@ const char* ProcessNoteAccuracy(ProcessNote note) {
       return "not measured: it follows from the balance and the vapour's curve";
     case ProcessNote::kAboveBoilingPoint:
       return "not measured: it follows from the vapour's curve at the total pressure";
+    case ProcessNote::kCondensateAtApparatusDewPoint:
+      return "not measured: it follows from the coil line and the vapour's curve";
   }
   return "";
 }

@@ -12,9 +12,9 @@
 namespace humidgas {
 
 /// The process steps.
-enum class Step : std::uint8_t { kHeat, kCool, kMix, kSaturate, kCompress };
+enum class Step : std::uint8_t { kHeat, kCool, kMix, kSaturate, kCompress, kHumidify };
 
-/// "heat", "cool", "mix", "saturate", "compress".
+/// "heat", "cool", "mix", "saturate", "compress", "humidify".
 HUMIDGAS_API const char* StepName(Step step);
 
 /// What a step's result can carry besides its numbers.
@@ -26,6 +26,10 @@ enum class ProcessNote : std::uint8_t {
   /// A cool or compress outlet lies above the vapour's boiling point at the
   /// total pressure, where no amount of vapour can condense.
   kAboveBoilingPoint,
+  /// A coil brought the gas to a leaving state that is not saturated: its
+  /// condensate leaves at the apparatus dew point, where the coil line meets
+  /// saturation, and carries its enthalpy from there.
+  kCondensateAtApparatusDewPoint,
 };
 
 /// The sentence of `note`.
@@ -36,15 +40,55 @@ HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
 /// from its balance, not from a correlation of their own).
 HUMIDGAS_API const char* ProcessNoteAccuracy(ProcessNote note);
 
+/// What a cool step can be asked to reach instead of a temperature: a
+/// quantity of its outlet state, at most the value asked, or its recovery,
+/// at least the value asked.
+enum class CoolTarget : std::uint8_t {
+  kAbsoluteHumidity,            ///< g per kg of dry carrier
+  kMoleFraction,                ///< ppmv
+  kMassConcentrationNormalDry,  ///< mg per normal m³ of dry carrier
+  kLelPercent,                  ///< % of the vapour's lower explosive limit
+  kRecoveryPercent,             ///< % of the inlet's vapour condensed
+};
+
+/// What a humidifier takes up: the vapour itself (steam for water), at its
+/// absolute pressure, saturated or at a temperature above its saturation
+/// temperature there; or its liquid (water) at a temperature.
+struct Supply {
+  enum class Kind : std::uint8_t { kVapour, kLiquid };
+  Kind kind = Kind::kVapour;
+  double p_bar = 1;              ///< vapour: absolute pressure, bar
+  std::optional<double> t_C{};   ///< vapour: none when saturated; liquid: its temperature
+  static Supply Vapour(double p_bar, std::optional<double> t_C = std::nullopt) {
+    return {Kind::kVapour, p_bar, t_C};
+  }
+  static Supply Liquid(double t_C) { return {Kind::kLiquid, 0, t_C}; }
+};
+
+/// A target a step was asked to meet, and how the outlet meets it.
+struct StepTarget {
+  /// "x", "ppmv", "mg_Nm3", "lel", "recovery" (cool); "rh" (heat, humidify),
+  /// "x" (humidify): the name of the input that asks for it.
+  const char* name = "";
+  double asked = 0;    ///< in the classes' unit of the quantity
+  double reached = 0;  ///< as the outlet state (or the recovery) shows it
+  /// A search for the outlet temperature closes within this, K: cool meets
+  /// its target at the outlet's temperature and misses it this much above,
+  /// heat meets it there and misses it this much below. 0 where the target
+  /// is an input of the outlet state itself (humidify).
+  double tolerance_K = 0;
+};
+
 /// The outcome of a step, from its inlet stream(s) to its outlet stream.
 ///
 /// Amounts are per kg of dry carrier (which every step conserves) and, when
 /// the inlet streams have flows, per hour. Duties are heat added to the gas
 /// (negative when removed), J per kg of dry carrier and kW:
 ///   total  = outlet enthalpy - inlet enthalpy
-///            + (condensate - evaporated) × c_liquid × outlet temperature,
-///     the liquid leaving (or taken up) at the outlet temperature, with the
-///     specific heat of LiquidHeatOf;
+///            + (condensate - evaporated) × c_liquid × liquid temperature,
+///     the liquid leaving (or taken up) at the outlet temperature (a coil's
+///     condensate at its apparatus dew point), with the specific heat of
+///     LiquidHeatOf;
 ///   latent = -(condensate - evaporated) × the vapour term of the enthalpy
 ///     formula at the outlet temperature (humid air and the carriers' own
 ///     water: 4185 × (595 + 0.46 t) J/kg; a mixture: the vapour's latent heat
@@ -56,6 +100,12 @@ HUMIDGAS_API const char* ProcessNoteAccuracy(ProcessNote note);
 /// its sensible part the gas's cooling). A mix is adiabatic: its total duty is
 /// 0, fog or not (with fog, a negative latent part and the sensible part that
 /// warms the gas).
+/// A humidify step's duty is the enthalpy the steam or water brings (its mass
+/// times its enthalpy per kg on the enthalpy formula's datum), so that the
+/// inlet's enthalpy plus the duty is the outlet's; its latent part is the
+/// vapour taken up (evaporated) times the vapour term at the outlet
+/// temperature, and its sensible part, the rest, warms the gas (steam) or
+/// cools it (water).
 /// Balances, to rounding: vapour_in + evaporated = vapour_out + condensate,
 /// and with the outlet state's own enthalpy (Quantity::kEnthalpy) the
 /// enthalpy balance of the duty's definition.
@@ -75,7 +125,9 @@ struct StepResult {
   double vapour_in_g_per_kg = 0;   ///< vapour entering (flow-weighted for a mix), g/kg
   double vapour_out_g_per_kg = 0;  ///< vapour leaving with the gas, g/kg
   double condensate_g_per_kg = 0;  ///< vapour leaving as liquid (fog in a mix), g/kg
-  double evaporated_g_per_kg = 0;  ///< liquid taken up as vapour (saturate), g/kg
+  /// Liquid taken up as vapour (saturate), the steam or water taken up
+  /// (humidify), g/kg.
+  double evaporated_g_per_kg = 0;
   /// Cool and compress: % of the inlet vapour condensed (a condenser's
   /// recovery); none for the other steps or a dry inlet.
   std::optional<double> recovery_percent{};
@@ -99,6 +151,31 @@ struct StepResult {
   std::optional<double> sensible_duty_kW{};
 
   std::vector<ProcessNote> notes{};
+
+  /// Where the liquid condensed or taken up carries its enthalpy from, °C:
+  /// the outlet's temperature, a coil's condensate at its apparatus dew
+  /// point.
+  double liquid_temperature_C = 0;
+  /// Cool: the coil. The sensible heat ratio, sensible over total duty (none
+  /// without a duty); the apparatus dew point, °C, where the straight line
+  /// through the inlet and outlet (t, x) meets saturation below the outlet
+  /// (the outlet itself when it is saturated; none for a dry gas or an
+  /// outlet at the inlet's temperature); the bypass factor
+  /// (t_out - ADP) / (t_in - ADP).
+  std::optional<double> sensible_heat_ratio{};
+  std::optional<double> apparatus_dew_point_C{};
+  std::optional<double> bypass_factor{};
+  /// A step to a target: the target and how it is met.
+  std::optional<StepTarget> target{};
+  /// Humidify: what was taken up, at what state, its enthalpy per kg (the
+  /// vapour term of the enthalpy formula at its temperature for a vapour,
+  /// LiquidHeatOf × t for a liquid), its amount, g per kg of dry carrier (the
+  /// same as evaporated), and with flows kg/h.
+  std::optional<Supply> supply{};
+  double supply_t_C = 0;
+  double supply_enthalpy_J_per_kg = 0;
+  double supply_g_per_kg = 0;
+  std::optional<double> supply_kg_per_h{};
 };
 
 // The steps call only the classes' operations that write nothing, so one Gas
@@ -150,6 +227,60 @@ HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t);
 /// @throws std::invalid_argument for an rh below the inlet's or above 100, or
 ///         one whose adiabatic temperature lies below -60 °C.
 HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh);
+
+/// Heating until the relative humidity falls to `rh` %, from the inlet's down:
+/// the lowest outlet temperature that reaches it, searched from the inlet's up
+/// to the top of the correlations' range (the vapour's curve and heat, the
+/// carrier's heat); the humidity stays. StepResult::target says how it is met.
+/// @throws std::invalid_argument for an rh above the inlet's, not above 0,
+///         or below what the top of the range reaches (the message gives the
+///         reachable range).
+HUMIDGAS_API StepResult HeatToRelativeHumidity(const Stream& inlet, double rh);
+
+/// Cooling to the highest outlet temperature at which `target` is met (a
+/// condenser's design temperature): the outlet, saturated, holds at most
+/// `value` (or recovers at least `value` %), searched from the inlet's
+/// temperature down to the lowest temperature of the correlations' ranges
+/// (the vapour's curve and heat, the carrier's heat). StepResult::target says
+/// how it is met; the coil's figures are Cool's.
+/// @throws std::invalid_argument for a dry inlet, a value that is not finite,
+///         not above 0 or above the inlet's (for a recovery: below 0, or 100 %
+///         or more), a vapour without the quantity (an LEL), or a target that
+///         needs a temperature below the range; each message gives the
+///         reachable range.
+HUMIDGAS_API StepResult CoolTo(const Stream& inlet, CoolTarget target, double value);
+
+/// A coil bringing the gas to the leaving state `t` °C and `rh` %, at most
+/// the inlet's temperature and humidity: the vapour above it condenses and
+/// leaves at the apparatus dew point, where the straight line from the inlet
+/// through the leaving state meets saturation
+/// (ProcessNote::kCondensateAtApparatusDewPoint when it condenses short of
+/// saturation).
+/// @throws std::invalid_argument for a leaving state above the inlet's
+///         temperature or humidity, or one through which no straight coil
+///         line meets saturation within the correlations' range.
+HUMIDGAS_API StepResult CoolToState(const Stream& inlet, double t, double rh);
+
+/// A humidifier taking up `supply` (steam or a water spray) at the inlet
+/// pressure until the outlet holds `rh` % (or `x` g/kg): the outlet's
+/// enthalpy is the inlet's plus what the supply brings, so steam warms the gas
+/// a little and water cools it. The outlet temperature is searched from the
+/// lowest temperature of the correlations' ranges up to the hotter of the
+/// inlet and the supply.
+/// @throws std::invalid_argument for a target below the inlet's humidity, not
+///         finite, or above saturation at the outlet; a supply pressure or
+///         temperature that is not finite, steam below its saturation
+///         temperature, a supply outside the correlations' range, or a target
+///         the supply's line does not reach (the message gives the most it
+///         reaches).
+HUMIDGAS_API StepResult HumidifyToRelativeHumidity(const Stream& inlet, const Supply& supply,
+                                                   double rh);
+HUMIDGAS_API StepResult HumidifyToAbsoluteHumidity(const Stream& inlet, const Supply& supply,
+                                                   double x);
+
+/// The name of `target` as a process option takes it: "x", "ppmv", "mg_Nm3",
+/// "lel", "recovery".
+HUMIDGAS_API const char* CoolTargetName(CoolTarget target);
 
 /// Compression or expansion to `p` bar at the inlet temperature; the vapour
 /// above saturation at `p` condenses.

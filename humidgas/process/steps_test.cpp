@@ -67,8 +67,11 @@ std::optional<double> EnthalpyImbalance(const StepResult& r) {
   if (!h_out.ok()) return std::nullopt;
   const double m = DryMassOf(r.outlet);
   const double gas = m * h_out.value;
-  const double liquid = m * (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000 *
-                        r.liquid_specific_heat_J_per_kg_K * r.outlet.t();
+  // A humidifier's duty is what its steam or water brings.
+  const double liquid = r.step == Step::kHumidify
+                            ? 0
+                            : m * (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000 *
+                                  r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
   const double duty = m * r.duty_J_per_kg;
   largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty)});
   const double imbalance = std::fabs(in + duty - gas - liquid);
@@ -94,10 +97,18 @@ void ExpectBalanced(const StepResult& r) {
   const double duty_scale = std::max({1.0, std::fabs(r.duty_J_per_kg), std::fabs(r.latent_duty_J_per_kg)});
   EXPECT_NEAR(r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg, r.duty_J_per_kg, 1e-12 * duty_scale);
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;
-  EXPECT_NEAR(r.duty_J_per_kg,
-              r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg +
-                  liquid * r.liquid_specific_heat_J_per_kg_K * r.outlet.t(),
+  const double taken_up =
+      r.step == Step::kHumidify ? 0 : liquid * r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
+  EXPECT_NEAR(r.duty_J_per_kg, r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg + taken_up,
               1e-9 * std::max(1.0, std::fabs(r.outlet_enthalpy_J_per_kg)));
+  if (r.step == Step::kHumidify) {
+    EXPECT_EQ(r.duty_J_per_kg, r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg);
+    EXPECT_EQ(r.supply_g_per_kg, r.evaporated_g_per_kg);
+  } else {
+    EXPECT_EQ(r.liquid_temperature_C, r.apparatus_dew_point_C && r.condensate_g_per_kg > 0
+                                          ? *r.apparatus_dew_point_C
+                                          : r.outlet.t());
+  }
   EXPECT_EQ(r.liquid_specific_heat_J_per_kg_K,
             LiquidHeatOf(r.outlet.gas().vapour()).specific_heat_J_per_kg_K);
 
@@ -120,6 +131,9 @@ void ExpectBalanced(const StepResult& r) {
               *r.vapour_out_kg_per_h + *r.condensate_kg_per_h, 1e-12 * m * scale);
   EXPECT_NEAR(*r.condensate_kg_per_h, m * r.condensate_g_per_kg / 1000, 1e-12 * m * scale);
   EXPECT_NEAR(*r.duty_kW, m * r.duty_J_per_kg / 3.6e6, 1e-12 * m * duty_scale);
+  if (r.step == Step::kHumidify) {
+    EXPECT_EQ(r.supply_kg_per_h, r.evaporated_kg_per_h);
+  }
   EXPECT_NEAR(*r.sensible_duty_kW + *r.latent_duty_kW, *r.duty_kW, 1e-12 * m * duty_scale);
 }
 
@@ -181,6 +195,22 @@ const StepCase kSteps[] = {
      [](const Stream& s) { return Heat(s, 25); }},
     {"ethanol compressed", "air", "ethanol", {25, kP, Input::kRh, 40}, 1200,
      [](const Stream& s) { return Compress(s, 3); }},
+    {"air heated to a relative humidity", "air", "water", {10, kP, Input::kRh, 80}, 1000,
+     [](const Stream& s) { return HeatToRelativeHumidity(s, 30); }},
+    {"air through a coil to a leaving state", "air", "water", {26, kP, Input::kRh, 50}, 3000,
+     [](const Stream& s) { return CoolToState(s, 13, 90); }},
+    {"air humidified with steam", "air", "water", {22, kP, Input::kRh, 12}, 6500,
+     [](const Stream& s) { return HumidifyToRelativeHumidity(s, Supply::Vapour(1), 40); }},
+    {"air humidified with superheated steam to x", "air", "water", {30, 2, Input::kRh, 10},
+     std::nullopt,
+     [](const Stream& s) { return HumidifyToAbsoluteHumidity(s, Supply::Vapour(3, 180), 8); }},
+    {"air humidified with a water spray", "air", "water", {30, kP, Input::kRh, 20}, 2000,
+     [](const Stream& s) { return HumidifyToRelativeHumidity(s, Supply::Liquid(15), 60); }},
+    {"toluene condensed to a recovery", "nitrogen", "toluene", {40, kP, Input::kX, 200}, 600,
+     [](const Stream& s) { return CoolTo(s, CoolTarget::kRecoveryPercent, 95); }},
+    {"acetone condensed to a concentration", "nitrogen", "acetone", {30, kP, Input::kRh, 80},
+     std::nullopt,
+     [](const Stream& s) { return CoolTo(s, CoolTarget::kMassConcentrationNormalDry, 50000); }},
 };
 
 class Steps : public testing::TestWithParam<StepCase> {};
@@ -228,6 +258,19 @@ TEST_P(Steps, CondensateIsTheVapourAboveSaturationAtTheOutlet) {
     EXPECT_EQ(r.condensate_g_per_kg, 0);
     EXPECT_GT(r.evaporated_g_per_kg, 0);
     EXPECT_LT(r.outlet.t(), in.t());
+    return;
+  }
+  if (r.step == Step::kHumidify) {
+    EXPECT_EQ(r.condensate_g_per_kg, 0);
+    EXPECT_GT(r.evaporated_g_per_kg, 0);
+    EXPECT_LE(r.outlet.x(), Saturation(gas, r.outlet.t(), r.outlet.p()));
+    return;
+  }
+  if (Contains(r, ProcessNote::kCondensateAtApparatusDewPoint)) {
+    // A coil's leaving state short of saturation: what it does not hold condensed.
+    EXPECT_EQ(r.condensate_g_per_kg, in.x() - r.outlet.x());
+    EXPECT_LT(r.outlet.state()[Quantity::kRelativeHumidity].value, 100);
+    EXPECT_LT(r.latent_duty_J_per_kg, 0);
     return;
   }
   const double sat = Saturation(gas, r.outlet.t(), r.outlet.p());
@@ -332,6 +375,11 @@ TEST(HeatAndCool, AboveTheBoilingPointNothingCondenses) {
   EXPECT_EQ(r.condensate_g_per_kg, 0);
   EXPECT_TRUE(Contains(r, ProcessNote::kAboveBoilingPoint));
   EXPECT_EQ(*r.recovery_percent, 0);
+  // Its coil line, level, meets saturation where the gas's vapour would
+  // condense: below the boiling point.
+  ASSERT_TRUE(r.apparatus_dew_point_C);
+  EXPECT_LT(*r.apparatus_dew_point_C, 56);
+  EXPECT_NEAR(Saturation(gas, *r.apparatus_dew_point_C, kP), 5000, 1e-9 * 5000);
 }
 
 // Mixing
@@ -339,6 +387,8 @@ TEST(HeatAndCool, AboveTheBoilingPointNothingCondenses) {
 Stream AirStream(double t, double rh, double kg_per_h, double p = kP) {
   return In(Gas(), t, Input::kRh, rh, p, kg_per_h);
 }
+
+Stream AirStream(double t, double rh) { return In(Gas(), t, Input::kRh, rh); }
 
 struct Mixed {
   double x;        // g/kg
@@ -682,6 +732,270 @@ TEST(Compress, ABadPressureIsRefused) {
 
 // Flows too large for a double
 
+// ---- steps to a target ----
+
+std::string Exact(double v);
+
+// A step that must refuse, its message holding `says`.
+void ExpectRefused(const std::function<StepResult()>& step, const std::string& says) {
+  try {
+    step();
+    ADD_FAILURE() << "accepted; expected a refusal saying: " << says;
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+}
+
+// The measure of a cool target as the step's result shows it.
+double Reached(const StepResult& r, CoolTarget target) {
+  switch (target) {
+    case CoolTarget::kAbsoluteHumidity: return r.outlet.state()[Quantity::kAbsoluteHumidity].value;
+    case CoolTarget::kMoleFraction: return r.outlet.state()[Quantity::kMoleFraction].value;
+    case CoolTarget::kMassConcentrationNormalDry:
+      return r.outlet.state()[Quantity::kMassConcentrationNormalDry].value;
+    case CoolTarget::kLelPercent: return r.outlet.state()[Quantity::kLelPercent].value;
+    case CoolTarget::kRecoveryPercent: break;
+  }
+  return r.recovery_percent.value_or(0);
+}
+
+bool Met(const StepResult& r, CoolTarget target, double value) {
+  return target == CoolTarget::kRecoveryPercent ? Reached(r, target) >= value
+                                                : Reached(r, target) <= value;
+}
+
+// The target is met at the temperature found, and missed its tolerance
+// above it; the result is the cool step at that temperature.
+void ExpectMetThenMissed(const Stream& in, CoolTarget target, double value) {
+  const StepResult r = CoolTo(in, target, value);
+  ASSERT_TRUE(r.target);
+  EXPECT_STREQ(r.target->name, CoolTargetName(target));
+  EXPECT_EQ(r.target->asked, value);
+  EXPECT_EQ(r.target->reached, Reached(r, target));
+  EXPECT_TRUE(Met(r, target, value)) << Exact(Reached(r, target)) << " for " << Exact(value);
+  EXPECT_EQ(r.duty_J_per_kg, Cool(in, r.outlet.t()).duty_J_per_kg);
+  const double above = r.outlet.t() + r.target->tolerance_K;
+  ASSERT_LE(above, in.t());
+  const StepResult missed = Cool(in, above);
+  EXPECT_FALSE(Met(missed, target, value))
+      << Exact(Reached(missed, target)) << " for " << Exact(value) << " at " << Exact(above);
+}
+
+struct TargetCase {
+  const char* name;
+  const char* carrier;
+  const char* vapour;
+  Conditions in;
+  CoolTarget target;
+  double value;
+};
+
+const TargetCase kTargets[] = {
+    {"toluene to 95 % recovery", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     CoolTarget::kRecoveryPercent, 95},
+    {"toluene to 20 g/Nm³", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     CoolTarget::kMassConcentrationNormalDry, 20000},
+    {"toluene to 25 % of its LEL", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     CoolTarget::kLelPercent, 25},
+    {"toluene to 1000 ppmv", "nitrogen", "toluene", {40, kP, Input::kX, 200},
+     CoolTarget::kMoleFraction, 1000},
+    {"humid air to 5 g/kg", "air", "water", {30, kP, Input::kRh, 70},
+     CoolTarget::kAbsoluteHumidity, 5},
+    {"acetone in air at 2 bar to 90 % recovery", "air", "acetone", {25, 2, Input::kRh, 60},
+     CoolTarget::kRecoveryPercent, 90},
+    {"dichloromethane to 50 g/Nm³", "nitrogen", "dichloromethane", {20, kP, Input::kRh, 90},
+     CoolTarget::kMassConcentrationNormalDry, 50000},
+};
+
+TEST(CoolTo, MeetsTheTargetAtTheFoundTemperatureAndMissesItTheToleranceAbove) {
+  for (const TargetCase& c : kTargets) {
+    SCOPED_TRACE(c.name);
+    const Gas gas(c.carrier, c.vapour);
+    ExpectMetThenMissed(Stream::At(gas, c.in), c.target, c.value);
+  }
+}
+
+TEST(CoolTo, FindsTheCondenserTemperatureForTolueneInNitrogen) {
+  // 500 Nm³/h of nitrogen at 40 °C carrying 200 g/kg of toluene.
+  const Gas gas("nitrogen", "toluene");
+  const Stream in = Stream::At(gas, {40, kP, Input::kX, 200}, Flow{500, FlowUnit::kNormalDryNm3PerH});
+  const StepResult recovery = CoolTo(in, CoolTarget::kRecoveryPercent, 95);
+  const StepResult emission = CoolTo(in, CoolTarget::kMassConcentrationNormalDry, 20000);
+  // 95 % leaves 10 g/kg; 20 g/Nm³ leaves about 16 g/kg, so the second is warmer.
+  EXPECT_NEAR(recovery.outlet.x(), 10, 1e-6);
+  EXPECT_NEAR(recovery.outlet.t(), -15.82, 0.01);
+  EXPECT_NEAR(emission.outlet.t(), -9.23, 0.01);
+  EXPECT_NEAR(*recovery.condensate_kg_per_h, 0.95 * *recovery.vapour_in_kg_per_h, 1e-6);
+  EXPECT_NEAR(*emission.vapour_out_kg_per_h, 500 * 20000 * 1e-6, 1e-6);
+}
+
+TEST(CoolTo, AnInletAlreadyAtTheTargetIsNotCooled) {
+  const Stream in = AirStream(30, 60);
+  const double x = in.x();
+  EXPECT_EQ(CoolTo(in, CoolTarget::kAbsoluteHumidity, x).outlet.t(), 30);
+  EXPECT_EQ(CoolTo(in, CoolTarget::kRecoveryPercent, 0).outlet.t(), 30);
+}
+
+TEST(CoolTo, RefusesATargetItCannotMeetSayingTheReachableRange) {
+  const Gas toluene("nitrogen", "toluene");
+  const Stream in = Stream::At(toluene, {40, kP, Input::kX, 200});
+  const Stream dry = Stream::At(toluene, {40, kP, Input::kX, 0});
+  const struct {
+    const Stream* in;
+    CoolTarget target;
+    double value;
+    const char* says;
+  } cases[] = {
+      {&in, CoolTarget::kAbsoluteHumidity, 300, "above the inlet's; cool accepts from the inlet's 200 g/kg to "},
+      {&in, CoolTarget::kRecoveryPercent, 100, "outside 0..100 %"},
+      {&in, CoolTarget::kRecoveryPercent, -1, "outside 0..100 %"},
+      {&in, CoolTarget::kRecoveryPercent, 99.999999, "needs an outlet below"},
+      {&in, CoolTarget::kMoleFraction, 0, "never reached, as saturation holds some vapour"},
+      {&in, CoolTarget::kMoleFraction, 1, "needs an outlet below"},
+      {&in, CoolTarget::kLelPercent, std::nan(""), "must be a finite number"},
+      {&dry, CoolTarget::kRecoveryPercent, 50, "holds no vapour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    ExpectRefused([&] { return CoolTo(*c.in, c.target, c.value); }, c.says);
+  }
+  // Water vapour has no LEL.
+  ExpectRefused([] { return CoolTo(AirStream(30, 60), CoolTarget::kLelPercent, 10); },
+                "the inlet has no share of the lower explosive limit");
+}
+
+TEST(HeatToRelativeHumidity, MeetsTheTargetAtTheFoundTemperatureAndMissesItTheToleranceBelow) {
+  for (const double rh : {60.0, 30.0, 5.0, 0.5}) {
+    SCOPED_TRACE(rh);
+    const Stream in = AirStream(10, 80);
+    const StepResult r = HeatToRelativeHumidity(in, rh);
+    ASSERT_TRUE(r.target);
+    EXPECT_EQ(r.outlet.x(), in.x());
+    EXPECT_LE(r.outlet.state()[Quantity::kRelativeHumidity].value, rh);
+    EXPECT_EQ(r.target->reached, r.outlet.state()[Quantity::kRelativeHumidity].value);
+    const StepResult below = Heat(in, r.outlet.t() - r.target->tolerance_K);
+    EXPECT_GT(below.outlet.state()[Quantity::kRelativeHumidity].value, rh);
+  }
+}
+
+TEST(HeatToRelativeHumidity, RefusesATargetOutOfReach) {
+  const Stream in = AirStream(10, 80);
+  ExpectRefused([&] { return HeatToRelativeHumidity(in, 90); }, "from the inlet's 80 % down to");
+  ExpectRefused([&] { return HeatToRelativeHumidity(in, 0); }, "out of range");
+  ExpectRefused([&] { return HeatToRelativeHumidity(in, 1e-9); }, "needs an outlet above");
+  ExpectRefused([] { return HeatToRelativeHumidity(AirStream(10, 0), 10); }, "holds no vapour");
+}
+
+// ---- the coil ----
+
+TEST(Coil, TheApparatusDewPointLiesOnTheCoilLineAndOnSaturation) {
+  // An air-conditioning coil: 26 °C and 50 % to 13 °C and 90 %.
+  const Gas air;
+  const Stream in = AirStream(26, 50, 3000);
+  const StepResult r = CoolToState(in, 13, 90);
+  ASSERT_TRUE(r.apparatus_dew_point_C && r.bypass_factor && r.sensible_heat_ratio);
+  const double adp = *r.apparatus_dew_point_C;
+  const double slope = (in.x() - r.outlet.x()) / (in.t() - r.outlet.t());
+  EXPECT_NEAR(r.outlet.x() + slope * (adp - r.outlet.t()), Saturation(air, adp, kP), 1e-9);
+  EXPECT_NEAR(adp, 10.74, 0.01);
+  EXPECT_EQ(*r.bypass_factor, (r.outlet.t() - adp) / (in.t() - adp));
+  EXPECT_EQ(*r.sensible_heat_ratio, r.sensible_duty_J_per_kg / r.duty_J_per_kg);
+  EXPECT_NEAR(*r.sensible_heat_ratio, 0.71, 0.01);
+  EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, 90, 1e-9);
+  EXPECT_TRUE(Contains(r, ProcessNote::kCondensateAtApparatusDewPoint));
+  EXPECT_EQ(r.liquid_temperature_C, adp);
+  ExpectBalanced(r);
+}
+
+TEST(Coil, ASensibleCoolingLineMeetsSaturationAtTheInletsDewPoint) {
+  const Stream in = AirStream(30, 30);
+  const StepResult r = Cool(in, 20);
+  ASSERT_TRUE(r.apparatus_dew_point_C);
+  EXPECT_NEAR(Saturation(Gas(), *r.apparatus_dew_point_C, kP), in.x(), 1e-9);
+  // The class's own dew point is a coarser search of the same curve.
+  EXPECT_NEAR(*r.apparatus_dew_point_C, in.state()[Quantity::kDewPoint].value, 1e-3);
+  EXPECT_EQ(*r.sensible_heat_ratio, 1);
+  EXPECT_FALSE(Contains(r, ProcessNote::kCondensateAtApparatusDewPoint));
+}
+
+TEST(Coil, ASaturatedOutletIsItsOwnApparatusDewPoint) {
+  const StepResult r = Cool(AirStream(30, 60), 10);
+  EXPECT_EQ(*r.apparatus_dew_point_C, 10);
+  EXPECT_EQ(*r.bypass_factor, 0);
+  EXPECT_EQ(r.liquid_temperature_C, 10);
+  EXPECT_LT(*r.sensible_heat_ratio, 1);
+  // Cooled nowhere, and dry: no coil line.
+  EXPECT_FALSE(Cool(AirStream(30, 60), 30).apparatus_dew_point_C);
+  EXPECT_FALSE(Cool(AirStream(30, 60), 30).sensible_heat_ratio);
+  EXPECT_FALSE(Cool(AirStream(30, 0), 10).apparatus_dew_point_C);
+}
+
+TEST(Coil, ALeavingStateNoCoilProducesIsRefused) {
+  const Stream in = AirStream(26, 50);
+  ExpectRefused([&] { return CoolToState(in, 20, 95); }, "a coil only removes vapour");
+  ExpectRefused([&] { return CoolToState(in, 25, 10); }, "no straight coil line");
+  ExpectRefused([&] { return CoolToState(in, 30, 40); }, "from the inlet's down");
+  ExpectRefused([&] { return CoolToState(in, 20, std::nan("")); }, "out of range");
+}
+
+// ---- the humidifier ----
+
+TEST(Humidify, SteamForTheWinterAirOfTheExample) {
+  // 5000 m³/h at -5 °C and 80 %, heated to 22 °C, then steam to 40 %.
+  const Stream outdoor = AirStream(-5, 80);
+  const Stream in = Stream::At(Gas(), outdoor.state().conditions, Flow{5000, FlowUnit::kActualM3PerH});
+  const StepResult heated = Heat(in, 22);
+  const StepResult r = HumidifyToRelativeHumidity(heated.outlet, Supply::Vapour(1), 40);
+  EXPECT_NEAR(*r.supply_kg_per_h, 30, 3);
+  EXPECT_EQ(r.outlet.state()[Quantity::kRelativeHumidity].value, 40);
+  // Steam at 100 °C brings more than the vapour term at the outlet: it warms the air.
+  EXPECT_GT(r.outlet.t(), 22.3);
+  EXPECT_LT(r.outlet.t(), 23);
+  EXPECT_NEAR(Gas().legacy().ClPresSat(r.supply_t_C), 100, 1e-9);
+  EXPECT_GT(r.sensible_duty_J_per_kg, 0);
+  ExpectBalanced(r);
+  // Superheated steam warms it more.
+  const StepResult hot = HumidifyToRelativeHumidity(heated.outlet, Supply::Vapour(1, 200), 40);
+  EXPECT_GT(hot.outlet.t(), r.outlet.t());
+}
+
+TEST(Humidify, AWaterSprayCoolsTheGasAndBringsTheWatersEnthalpy) {
+  const Stream in = AirStream(30, 20, 1000);
+  const StepResult r = HumidifyToRelativeHumidity(in, Supply::Liquid(15), 60);
+  EXPECT_LT(r.outlet.t(), in.t());
+  EXPECT_EQ(r.supply_t_C, 15);
+  EXPECT_EQ(r.supply_enthalpy_J_per_kg, LiquidHeatOf(in.gas().vapour()).specific_heat_J_per_kg_K * 15);
+  EXPECT_LT(r.sensible_duty_J_per_kg, 0);
+  ExpectBalanced(r);
+  // To x: the same outlet, the other input exact.
+  const StepResult by_x = HumidifyToAbsoluteHumidity(in, Supply::Liquid(15), r.outlet.x());
+  EXPECT_NEAR(by_x.outlet.t(), r.outlet.t(), 1e-9);
+  EXPECT_EQ(by_x.outlet.x(), r.outlet.x());
+}
+
+TEST(Humidify, RefusesWhatItCannotReach) {
+  const Stream in = AirStream(22, 30);
+  const Supply steam = Supply::Vapour(1);
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 20); }, "from the inlet's 30 %");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 101); }, "up to 100 %");
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 1); }, "from the inlet's");
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 500); },
+                "more than the gas holds at the outlet");
+  // Hot steam into hot humid air warms it faster than it wets it.
+  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2), 90); },
+                "from the inlet's 70 % up to about 8");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 50), 40); },
+                "below its saturation temperature");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(0), 40); },
+                "above 0 bar");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(std::nan("")), 40); },
+                "the water's temperature");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(1e300), 40); },
+                "outside the correlations' range");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 1e300), 40); },
+                "outside the correlations' range");
+}
+
 TEST(Flows, AFlowWhoseHourlyFiguresOverflowIsRefused) {
   const auto refused = [](const std::function<void()>& step, const char* says) {
     try {
@@ -857,6 +1171,60 @@ const RandomStep kRandomSteps[] = {
        what = "compress to " + Exact(p) + " bar";
        return Refusable([&] { return Compress(in[0], p); });
      }},
+    {"heat to rh",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double rh = draw(0.2, 1) * in[0].state()[Quantity::kRelativeHumidity].value;
+       what = "heat to " + Exact(rh) + " %";
+       return Refusable([&] { return HeatToRelativeHumidity(in[0], rh); });
+     }},
+    {"coil to a leaving state",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       // A leaving state on the line from the inlet to a point of saturation
+       // below its dew point, at a random bypass factor.
+       const Value& dew = in[0].state()[Quantity::kDewPoint];
+       const double lo = WindowOf(gas).lo;
+       if (!dew.ok() || dew.value <= lo) return std::optional<StepResult>();
+       const double adp = draw(lo, std::min(in[0].t(), dew.value));
+       const double b = draw(0.02, 0.98);
+       const double p = in[0].p();
+       const double t = adp + b * (in[0].t() - adp);
+       const double x = Saturation(gas, adp, p) + b * (in[0].x() - Saturation(gas, adp, p));
+       const double rh = std::min(100.0, gas.legacy().ClUmRel(t, x, p));
+       what = "coil to " + Exact(t) + " °C and " + Exact(rh) + " %";
+       return Refusable([&] { return CoolToState(in[0], t, rh); });
+     }},
+    {"cool to a target",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       // What the outlet holds at a random temperature below the dew point.
+       const auto target = static_cast<CoolTarget>(draw.Index(5));
+       const Value& dew = in[0].state()[Quantity::kDewPoint];
+       const double lo = WindowOf(gas).lo;
+       if (!dew.ok() || dew.value <= lo) return std::optional<StepResult>();
+       const double t = draw(lo, std::min(in[0].t(), dew.value));
+       const std::optional<StepResult> at = Refusable([&] { return Cool(in[0], t); });
+       if (!at) return at;
+       const double value = Reached(*at, target);
+       what = std::string("cool to ") + CoolTargetName(target) + " " + Exact(value);
+       return Refusable([&] { return CoolTo(in[0], target, value); });
+     }},
+    {"humidify with steam",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double p = draw(0.5, 5);
+       const std::optional<double> t =
+           draw(0, 1) < 0.5 ? std::nullopt : std::optional<double>(draw(200, 300));
+       const double rh = draw(in[0].state()[Quantity::kRelativeHumidity].value, 100);
+       what = "humidify with vapour at " + Exact(p) + " bar" +
+              (t ? " and " + Exact(*t) + " °C" : std::string()) + " to " + Exact(rh) + " %";
+       return Refusable(
+           [&] { return HumidifyToRelativeHumidity(in[0], Supply::Vapour(p, t), rh); });
+     }},
+    {"humidify with water",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double t = draw(1, 80);
+       const double rh = draw(in[0].state()[Quantity::kRelativeHumidity].value, 100);
+       what = "humidify with liquid at " + Exact(t) + " °C to " + Exact(rh) + " %";
+       return Refusable([&] { return HumidifyToRelativeHumidity(in[0], Supply::Liquid(t), rh); });
+     }},
 };
 
 // A few thousand cases of each kind here; HUMIDGAS_PROCESS_CASES=N runs N
@@ -925,6 +1293,88 @@ INSTANTIATE_TEST_SUITE_P(EveryGas, RandomSteps, testing::ValuesIn(kRandomSteps),
                            return n;
                          });
 
+TEST(RandomTargets, AreMetAtTheFoundTemperatureAndMissedTheToleranceBeyond) {
+  std::mt19937_64 rng(20261225);
+  Draw draw{rng};
+  const int cases = std::max(1, RandomCases() / 5);
+  int ran = 0;
+  for (int i = 0; i < cases; ++i) {
+    const Gas& gas = EveryGas()[draw.Index(EveryGas().size())];
+    const std::optional<Stream> in = RandomInlet(draw, gas, draw(0.5, 5));
+    if (!in) continue;
+    const Value& dew = in->state()[Quantity::kDewPoint];
+    const double lo = WindowOf(gas).lo;
+    if (!dew.ok() || dew.value <= lo) continue;
+    const auto target = static_cast<CoolTarget>(draw.Index(5));
+    const double t = draw(lo, std::min(in->t(), dew.value));
+    const std::optional<StepResult> at = Refusable([&] { return Cool(*in, t); });
+    if (!at || !(at->condensate_g_per_kg > 0) || !at->outlet.state()[Quantity::kEnthalpy].ok())
+      continue;
+    if (target == CoolTarget::kLelPercent && !gas[VapourQuantity::kLowerExplosiveLimit].ok())
+      continue;
+    const double value = Reached(*at, target);
+    SCOPED_TRACE("case " + std::to_string(i) + ": cool to " + CoolTargetName(target) + " " +
+                 Exact(value) + " (reached at " + Exact(t) + " °C)\n  " + Describe(*in));
+    ++ran;
+    ExpectMetThenMissed(*in, target, value);
+    const double rh = draw(0.2, 1) * in->state()[Quantity::kRelativeHumidity].value;
+    const std::optional<StepResult> heated = Refusable([&] { return HeatToRelativeHumidity(*in, rh); });
+    if (heated && heated->outlet.t() > in->t()) {
+      EXPECT_LE(heated->outlet.state()[Quantity::kRelativeHumidity].value, rh);
+      const StepResult below = Heat(*in, heated->outlet.t() - heated->target->tolerance_K);
+      EXPECT_GT(below.outlet.state()[Quantity::kRelativeHumidity].value, rh) << Exact(rh);
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(ran, cases / 4);
+}
+
+TEST(RandomCoils, FindTheApparatusDewPointTheirLeavingStateWasDrawnFrom) {
+  std::mt19937_64 rng(20261226);
+  Draw draw{rng};
+  const int cases = std::max(1, RandomCases() / 5);
+  int ran = 0;
+  for (int i = 0; i < cases; ++i) {
+    const Gas& gas = EveryGas()[draw.Index(EveryGas().size())];
+    const double p = draw(0.5, 5);
+    const std::optional<Stream> in = RandomInlet(draw, gas, p);
+    if (!in) continue;
+    const Value& dew = in->state()[Quantity::kDewPoint];
+    const double lo = WindowOf(gas).lo;
+    if (!dew.ok() || dew.value <= lo + 1) continue;
+    const double adp = draw(lo + 1, std::min(in->t(), dew.value));
+    const double b = draw(0.05, 0.95);
+    const double x_adp = Saturation(gas, adp, p);
+    const double t = adp + b * (in->t() - adp);
+    const double x = x_adp + b * (in->x() - x_adp);
+    // Only where the line leaves saturation there and stays short of it up
+    // to the leaving state is the drawn point the nearest crossing; and the
+    // search, in steps of 0.5 K, sees a line that crosses saturation, not
+    // one that grazes it.
+    const double slope = (x - x_adp) / (t - adp);
+    bool unsaturated = x_adp - 0.5 * slope > Saturation(gas, adp - 0.5, p);
+    for (int k = 1; k <= 50; ++k) {
+      const double tk = adp + (t - adp) * k / 50;
+      unsaturated = unsaturated && x_adp + (x - x_adp) * k / 50 < Saturation(gas, tk, p);
+    }
+    if (!unsaturated) continue;
+    const double rh = gas.legacy().ClUmRel(t, x, p);
+    // Humid air's ClUmAss inverts ClUmRel only to about 1e-5: a leaving state
+    // that holds more than the inlet is no coil's.
+    if (gas.legacy().ClUmAss(t, rh, p) > in->x()) continue;
+    const std::optional<StepResult> r = Refusable([&] { return CoolToState(*in, t, rh); });
+    SCOPED_TRACE("case " + std::to_string(i) + ": coil to " + Exact(t) + " °C and " + Exact(rh) +
+                 " %, drawn from " + Exact(adp) + " °C\n  " + Describe(*in));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->apparatus_dew_point_C);
+    ++ran;
+    EXPECT_NEAR(*r->apparatus_dew_point_C, adp, 1e-6 * std::max(1.0, std::fabs(adp)));
+    EXPECT_NEAR(*r->bypass_factor, b, 1e-6);
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(ran, cases / 4);
+}
+
 TEST(RandomSteps, EveryPairIsDrawn) {
   // 5 carriers with water, 3 with steam and the 15 solvents.
   EXPECT_EQ(EveryGas().size(), 5u + 3u * 16u);
@@ -940,6 +1390,8 @@ TEST(ProcessThreads, OneGasServesStepsOnManyThreads) {
       out.push_back(SaturateToRelativeHumidity(in, 95).outlet.t());
       out.push_back(Mix({in, In(gas, t - 20, Input::kRh, 90, kP, 50)}).outlet.t());
       out.push_back(Compress(in, 3).condensate_g_per_kg);
+      out.push_back(CoolTo(in, CoolTarget::kRecoveryPercent, 40).outlet.t());
+      out.push_back(HumidifyToRelativeHumidity(in, Supply::Liquid(20), 95).outlet.t());
     }
     return out;
   };

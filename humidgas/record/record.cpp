@@ -59,6 +59,35 @@ bool HasCondensate(Step step) {
   return step == Step::kCool || step == Step::kCompress || step == Step::kMix;
 }
 
+// A target's numbers take the unit of what it asks for in their keys.
+Record TargetRecord(const StepTarget& t) {
+  const std::string name = t.name;
+  const struct {
+    const char* name;
+    const char* suffix;
+    UnitType type;
+  } kUnits[] = {{"x", "_g_per_kg", UnitType::kAbsoluteHumidity},
+                {"ppmv", "_ppmv", UnitType::kNone},
+                {"mg_Nm3", "_mg_per_Nm3", UnitType::kNone},
+                {"lel", "_lel_percent", UnitType::kNone},
+                {"recovery", "_percent", UnitType::kNone},
+                {"rh", "_percent", UnitType::kNone}};
+  std::string suffix;
+  UnitType type = UnitType::kNone;
+  for (const auto& u : kUnits) {
+    if (name == u.name) {
+      suffix = u.suffix;
+      type = u.type;
+    }
+  }
+  Record r;
+  r.Text("name", name);
+  r.Number("asked" + suffix, t.asked, type);
+  r.Number("reached" + suffix, t.reached, type);
+  r.Number("tolerance_K", t.tolerance_K);
+  return r;
+}
+
 }  // namespace
 
 Record& Record::Number(std::string key, Value value, UnitType type, bool kj) {
@@ -177,6 +206,14 @@ Record RecordOf(const StepResult& s) {
   r.Number("vapour_out_g_per_kg", s.vapour_out_g_per_kg, x);
   if (HasCondensate(s.step)) r.Number("condensate_g_per_kg", s.condensate_g_per_kg, x);
   if (s.step == Step::kSaturate) r.Number("evaporated_g_per_kg", s.evaporated_g_per_kg, x);
+  if (s.supply) {
+    const bool vapour = s.supply->kind == Supply::Kind::kVapour;
+    r.Text("supply", vapour ? "vapour" : "liquid");
+    r.Number("supply_t_C", s.supply_t_C, UnitType::kTemperature);
+    if (vapour) r.Number("supply_p_bar", s.supply->p_bar, UnitType::kPressureBar);
+    r.Number("supply_enthalpy_J_per_kg", Value::Of(s.supply_enthalpy_J_per_kg), e, true);
+    r.Number("supply_g_per_kg", s.supply_g_per_kg, x);
+  }
   if (s.recovery_percent) r.Number("recovery_percent", *s.recovery_percent);
   r.Number("duty_J_per_kg", Value::Of(s.duty_J_per_kg), e, true);
   r.Number("latent_duty_J_per_kg", Value::Of(s.latent_duty_J_per_kg), e, true);
@@ -187,6 +224,7 @@ Record RecordOf(const StepResult& s) {
     r.Number("vapour_out_kg_per_h", *s.vapour_out_kg_per_h, m);
     if (HasCondensate(s.step)) r.Number("condensate_kg_per_h", *s.condensate_kg_per_h, m);
     if (s.step == Step::kSaturate) r.Number("evaporated_kg_per_h", *s.evaporated_kg_per_h, m);
+    if (s.supply_kg_per_h) r.Number("supply_kg_per_h", *s.supply_kg_per_h, m);
     r.Number("duty_kW", *s.duty_kW, w);
     r.Number("latent_duty_kW", *s.latent_duty_kW, w);
     r.Number("sensible_duty_kW", *s.sensible_duty_kW, w);
@@ -205,6 +243,11 @@ Record RecordOf(const StepResult& s) {
   r.Number("inlet_enthalpy_J_per_kg", s.inlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
   r.Number("outlet_enthalpy_J_per_kg", s.outlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
   r.Number("vapour_term_J_per_kg", s.vapour_term_J_per_kg, e);
+  if (s.sensible_heat_ratio) r.Number("sensible_heat_ratio", *s.sensible_heat_ratio);
+  if (s.apparatus_dew_point_C)
+    r.Number("apparatus_dew_point_C", *s.apparatus_dew_point_C, UnitType::kTemperature);
+  if (s.bypass_factor) r.Number("bypass_factor", *s.bypass_factor);
+  if (s.target) r.Child("target", TargetRecord(*s.target));
   return r;
 }
 

@@ -69,7 +69,12 @@ HUMIDGAS_API Record RecordOf(const Stream& stream);
 /// A step's result: step, units, inlet (inlets for a mix), outlet, then the
 /// balance (vapour, condensate or evaporated liquid, recovery, duties per kg
 /// and, with flows, per hour, the liquid's specific heat), the step's notes,
-/// then the enthalpies of the balance and the vapour term.
+/// then the enthalpies of the balance and the vapour term; then for cool the
+/// coil (sensible_heat_ratio, apparatus_dew_point_C, bypass_factor, each
+/// where there is one) and for a step to a target its target (name,
+/// asked_<unit>, reached_<unit>, tolerance_K). A humidify step shows its
+/// supply (vapour or liquid, t, p for a vapour, enthalpy per kg, g/kg and
+/// kg/h) after the vapour in and out.
 HUMIDGAS_API Record RecordOf(const StepResult& result);
 
 }  // namespace humidgas

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,40 @@ TEST(Records, OfAStepCarryTheBalanceThenWhatOnlySomeInterfacesHad) {
       "sensible_duty_J_per_kg", "dry_mass_kg_per_h", "vapour_in_kg_per_h",
       "vapour_out_kg_per_h", "condensate_kg_per_h", "duty_kW", "latent_duty_kW",
       "sensible_duty_kW", "liquid_specific_heat_J_per_kg_K", "notes",
-      "inlet_enthalpy_J_per_kg", "outlet_enthalpy_J_per_kg", "vapour_term_J_per_kg"};
+      "inlet_enthalpy_J_per_kg", "outlet_enthalpy_J_per_kg", "vapour_term_J_per_kg",
+      "sensible_heat_ratio", "apparatus_dew_point_C", "bypass_factor"};
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(r.Find("duty_J_per_kg")->kj);
   EXPECT_EQ(r.Find("duty_J_per_kg")->number.value, cool.duty_J_per_kg);
   EXPECT_NE(r.Find("outlet")->records.front().Find("flows"), nullptr);
+}
+
+TEST(Records, OfAStepToATargetAppendTheTargetWithTheUnitOfItsQuantity) {
+  const Gas gas("nitrogen", "toluene");
+  const Stream in = Stream::At(gas, {40, kStandardPressure, Input::kX, 200});
+  const Record r = RecordOf(CoolTo(in, CoolTarget::kAbsoluteHumidity, 20));
+  ASSERT_FALSE(r.fields().empty());
+  EXPECT_EQ(r.fields().back().key, "target");
+  const Record& target = r.fields().back().records.front();
+  EXPECT_EQ(Keys(target),
+            (std::vector<std::string>{"name", "asked_g_per_kg", "reached_g_per_kg", "tolerance_K"}));
+  EXPECT_EQ(target.Find("asked_g_per_kg")->unit_type, UnitType::kAbsoluteHumidity);
+  EXPECT_EQ(target.Find("name")->text, "x");
+}
+
+TEST(Records, OfAHumidifierShowTheSupplyInPlaceOfTheCondensate) {
+  const Gas gas;
+  const Stream in = Stream::At(gas, {22, kStandardPressure, Input::kRh, 10},
+                               Flow{1000, FlowUnit::kDryMassKgPerH});
+  const Record steam = RecordOf(HumidifyToRelativeHumidity(in, Supply::Vapour(1), 40));
+  const std::vector<std::string> keys = Keys(steam);
+  for (const char* key : {"supply", "supply_t_C", "supply_p_bar", "supply_enthalpy_J_per_kg",
+                          "supply_g_per_kg", "supply_kg_per_h", "target"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  EXPECT_EQ(steam.Find("condensate_g_per_kg"), nullptr);
+  const Record water = RecordOf(HumidifyToRelativeHumidity(in, Supply::Liquid(15), 40));
+  EXPECT_EQ(water.Find("supply")->text, "liquid");
+  EXPECT_EQ(water.Find("supply_p_bar"), nullptr);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ if TYPE_CHECKING:  # pandas is imported only by frame()
 __all__ = [
     "Gas", "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
     "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "chart", "chart_rasters", "compress",
-    "cool", "default_threads", "frame", "heat", "mix", "note_details", "note_texts", "saturate", "state", "stream",
+    "cool", "default_threads", "frame", "heat", "humidify", "mix", "note_details", "note_texts", "saturate", "state", "stream",
 ]
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
@@ -373,18 +373,60 @@ def _number(name: str, value: Any) -> float:
     return float(value)
 
 
-def heat(inlet: Stream, t: float) -> Dict[str, Any]:
-    """Heating `inlet` to t °C (at least its own). Returns the step with the
-    keys of `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg,
-    duties kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg."""
+def heat(inlet: Stream, t: Optional[float] = None, *,
+         rh: Optional[float] = None) -> Dict[str, Any]:
+    """Heating `inlet` to t °C (at least its own), or until its relative
+    humidity falls to rh % (give one). Returns the step with the keys of
+    `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg, duties
+    kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg; to rh also its
+    target."""
+    if (t is None) == (rh is None):
+        raise ValueError("heat: give t (°C, the outlet temperature) or rh (%), not both")
+    if rh is not None:
+        return _humidgas.heat_to_relative_humidity(inlet, rh)
+    assert t is not None
     return _humidgas.heat(inlet, t)
 
 
-def cool(inlet: Stream, t: float) -> Dict[str, Any]:
+_COOL_TARGETS = ("x", "ppmv", "mg_Nm3", "lel", "recovery")
+
+
+def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None,
+         x: Optional[float] = None, ppmv: Optional[float] = None,
+         mg_Nm3: Optional[float] = None, lel: Optional[float] = None,
+         recovery: Optional[float] = None) -> Dict[str, Any]:
     """Cooling `inlet` to t °C (at most its own); below the dew point the
-    outlet is saturated and the rest condenses (recovery_percent). Returns the
-    step as heat() does."""
+    outlet is saturated and the rest condenses (recovery_percent). With rh as
+    well, t and rh are a coil's leaving state. Or, instead of t, a target: the
+    highest outlet temperature at which the outlet holds at most x g/kg, ppmv,
+    mg_Nm3 (mg per normal m³ of dry carrier) or lel (% of the LEL), or which
+    recovers at least `recovery` %. Returns the step as heat() does, with the
+    coil's sensible_heat_ratio, apparatus_dew_point_C and bypass_factor, and
+    for a target its target (name, asked, reached, tolerance_K)."""
+    given = {k: v for k, v in zip(_COOL_TARGETS, (x, ppmv, mg_Nm3, lel, recovery))
+             if v is not None}
+    if len(given) > 1 or (given and (t is not None or rh is not None)) or (
+            not given and t is None):
+        raise ValueError("cool: give t (°C), t and rh (a coil's leaving state), or one target: "
+                         "x, ppmv, mg_Nm3, lel or recovery")
+    if given:
+        (name, value), = given.items()
+        return _humidgas.cool_to(inlet, name, value)
+    assert t is not None
+    if rh is not None:
+        return _humidgas.cool_to_state(inlet, t, rh)
     return _humidgas.cool(inlet, t)
+
+
+def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = None,
+             steam: Optional[float] = None, steam_t: Optional[float] = None,
+             water: Optional[float] = None) -> Dict[str, Any]:
+    """A humidifier bringing `inlet` to rh % or x g/kg (give one), taking up
+    steam at `steam` bar absolute (saturated, or superheated to steam_t °C) or
+    a water spray at `water` °C (give one). Returns the step as heat() does,
+    with the supply (supply_g_per_kg, supply_kg_per_h with a flow, its t and
+    enthalpy) and the duty the enthalpy it brings."""
+    return _humidgas.humidify(inlet, rh, x, steam, steam_t, water)
 
 
 def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:

@@ -89,3 +89,33 @@ def test_a_flow_whose_hourly_figures_overflow_raises_value_error():
         humidgas.heat(humidgas.stream(t=10, rh=50, flow=1e308), 40)
     with pytest.raises(ValueError, match="kg/h, m³/h and Nm³/h are all finite"):
         humidgas.stream(t=10, rh=50, flow=1.7e308, flow_unit="Nm3/h")
+
+
+def test_a_condenser_to_a_recovery_or_a_concentration_meets_it():
+    inlet = humidgas.stream("nitrogen", "toluene", t=40, x=200, flow=500, flow_unit="Nm3/h")
+    r = humidgas.cool(inlet, recovery=95)
+    assert r["recovery_percent"] >= 95 and r["target"]["name"] == "recovery"
+    assert r["target"]["asked_percent"] == 95
+    assert r["outlet"]["inputs"]["t_C"] == pytest.approx(-15.82, abs=0.01)
+    c = humidgas.cool(inlet, mg_Nm3=20000)
+    assert c["outlet"]["state"]["mass_concentration_mg_per_Nm3_dry"] <= 20000
+    assert c["outlet"]["inputs"]["t_C"] == pytest.approx(-9.23, abs=0.01)
+    with pytest.raises(ValueError, match="one target"):
+        humidgas.cool(inlet, recovery=95, x=10)
+    with pytest.raises(ValueError, match="reachable|accepts from"):
+        humidgas.cool(inlet, recovery=99.9999999)
+
+
+def test_a_coil_and_a_humidifier():
+    coil = humidgas.cool(humidgas.stream(t=26, rh=50), 13, rh=90)
+    assert 10 < coil["apparatus_dew_point_C"] < 13 and 0 < coil["bypass_factor"] < 1
+    assert [n["key"] for n in coil["notes"]] == ["condensate_at_apparatus_dew_point"]
+    inlet = humidgas.stream(t=22, rh=12, flow=6500)
+    steam = humidgas.humidify(inlet, rh=40, steam=1)
+    assert steam["supply"] == "vapour" and steam["supply_kg_per_h"] > 0
+    assert steam["outlet"]["inputs"]["t_C"] > 22
+    water = humidgas.humidify(inlet, rh=40, water=15)
+    assert water["supply"] == "liquid" and water["outlet"]["inputs"]["t_C"] < 22
+    assert humidgas.heat(inlet, rh=5)["outlet"]["state"]["relative_humidity_percent"] <= 5
+    with pytest.raises(ValueError, match="not both"):
+        humidgas.humidify(inlet, rh=40, steam=1, water=15)
