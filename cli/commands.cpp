@@ -300,7 +300,8 @@ class ChartCommand : public Command {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", o_.process,
-                 "join the points, in the order given, by straight process lines with arrows");
+                 "join the points, in the order given, by straight process lines with arrows; "
+                 "without -t and --x the chart widens to hold every point");
     app.add_option("--process-file", process_file_,
                    "draw the process a process command printed as JSON (its inlets, outlet and "
                    "the lines between them); - reads standard input")
@@ -308,11 +309,17 @@ class ChartCommand : public Command {
     app.add_flag("--mollier", o_.mollier,
                  "the h-x (Mollier) form: absolute humidity across, temperature up, the "
                  "enthalpy lines slanted");
+    app.add_option("--style", o_.style,
+                   "default, or handbook: a handbook's line density on an A3 page (dry bulb "
+                   "every 1 K, wet bulb every 1 K, specific volume every 0.01 m³/kg, an "
+                   "enthalpy scale ticked every 1 kJ/kg, saturation temperatures along the "
+                   "curve), legible printed in black and white")
+        ->type_name("default|handbook");
     AddUnitsOption(app, o_.units);
     output_option_ =
         app.add_option("-o,--output", output_,
-                       "write the chart to FILE: PNG or PDF when it ends in .png or .pdf, else "
-                       "SVG (default: SVG on standard output)")
+                       "write the chart to FILE as SVG, PNG or PDF by its ending (.svg, .png, "
+                       ".pdf; a name without one: SVG) (default: SVG on standard output)")
             ->type_name("FILE");
     app.footer(
         "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "

@@ -38,6 +38,7 @@ constexpr char kRange[] = "--range";
 constexpr char kPoint[] = "--point";
 constexpr char kProcess[] = "--process";
 constexpr char kMollier[] = "--mollier";
+constexpr char kStyle[] = "--style";
 
 constexpr char kJsonType[] = "application/json";
 
@@ -183,6 +184,7 @@ std::string ChartAnswer(const Given& g) {
   o.points = g.all(kPoint);
   o.process = g.has(kProcess);
   o.mollier = g.has(kMollier);
+  take(kStyle, o.style);
   take(kUnits, o.units);
   return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
 }
@@ -283,7 +285,7 @@ const EndpointMap& Endpoints() {
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
          Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
          Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
-         Option(kMollier, Kind::kSwitch), Option(kUnits)},
+         Option(kMollier, Kind::kSwitch), Option(kStyle), Option(kUnits)},
         ChartAnswer};
     for (Step step : {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress}) {
       std::vector<Param> params = StateParams();

@@ -56,12 +56,44 @@ struct PointSpec {
   Input humidity = Input::kRh;
   std::string text;  ///< as given, for messages
   std::string name;  ///< shown beside the point; empty: the next letter
+  /// Given by --point (messages quote it so); else a state of a process,
+  /// which messages call by its name.
+  bool from_option = true;
 };
 /// @throws InputError when `text` is no such point.
 PointSpec ParsePoint(std::string_view text, Units u = {});
 
 /// At most this many state points, named A to Z.
 constexpr std::size_t kMaxPoints = 26;
+
+/// How a process line runs from one state to the next, as the step it
+/// draws runs.
+enum class PathKind {
+  kStraight,  ///< a straight line: heating (constant x), mixing, any other step
+  /// Cooling, which may condense: at constant humidity down to the dew point,
+  /// then along the saturation curve.
+  kCooling,
+  /// Adiabatic saturation: along the line of the inlet's enthalpy.
+  kConstantEnthalpy,
+};
+
+/// The path of the process step named `step` ("cool", "saturate", ...; as
+/// humidgas::StepName names it); kStraight for any other name.
+PathKind PathOfStep(std::string_view step);
+
+/// The line density and page of the chart.
+enum class ChartStyle {
+  kDefault,
+  /// A handbook's density, on an A3 page: dry bulb every 1 K (1 °F), relative
+  /// humidity every 10 %, wet bulb every 1 K labelled every 5, specific volume
+  /// every 0.01 m³/kg, an enthalpy scale outside the saturation curve ticked
+  /// every 1 kJ/kg, and the saturation temperatures marked along the curve.
+  kHandbook,
+};
+
+/// "default" or "handbook".
+/// @throws InputError (--style: ...) for anything else.
+ChartStyle ParseChartStyle(std::string_view text);
 
 struct ChartRequest {
   const Substance* gas = nullptr;
@@ -77,10 +109,13 @@ struct ChartRequest {
   /// The process lines, each from one point to another by index; empty with
   /// `process`: each point to the next.
   std::vector<std::pair<std::size_t, std::size_t>> links;
+  /// How each line of `links` runs; a line without an entry runs straight.
+  std::vector<PathKind> paths;
   /// The extent of the chart before the handbook's field was the default for
   /// humid air near atmospheric pressure.
   bool full_range = false;
   bool mollier = false;  ///< humidity across, temperature up
+  ChartStyle style = ChartStyle::kDefault;
 };
 
 /// A point of the chart's data space.
@@ -116,6 +151,16 @@ struct Tick {
   double shown = 0;
 };
 
+/// A tick of the enthalpy scale: its enthalpy, and where its line leaves the
+/// chart's unsaturated field.
+struct ScaleTick {
+  Tick value;
+  DataPoint at;
+  /// A point further down the same line, so that the scale can continue it
+  /// outward.
+  DataPoint inward;
+};
+
 /// Everything a chart shows, in data space; every number comes from the
 /// library's component for the chosen carrier and vapour.
 struct Chart {
@@ -128,6 +173,9 @@ struct Chart {
   /// Tick spacing of the axes, and spacing of the enthalpy and wet-bulb
   /// lines, in the chart's units (°C or °F, g/kg or gr/lb, J/kg or Btu/lb).
   double t_step = 0, x_step = 0;
+  /// The axes' ticks that are multiples of these (in the chart's units)
+  /// carry a number; 0: every tick.
+  double t_label_step = 0, x_label_step = 0;
   double h_step = 0;
   double tw_step = 0;
   double v_step = 0;
@@ -140,7 +188,24 @@ struct Chart {
   std::vector<ChartState> points;
   bool process = false;
   std::vector<std::pair<std::size_t, std::size_t>> links;  ///< process lines, by point
+  /// The line of each link in data space, from its first point to its second,
+  /// as the step runs (see PathKind); it may leave the chart only where a
+  /// point does.
+  std::vector<Polyline> paths;
   bool mollier = false;
+  ChartStyle style = ChartStyle::kDefault;
+  /// Wet-bulb lines whose value is a multiple of this (in the chart's units)
+  /// carry a label; 0: every line.
+  double tw_label_step = 0;
+  /// The handbook's enthalpy scale: ticks every h_scale_step (the chart's
+  /// units, J/kg or Btu/lb), each where its enthalpy line meets the
+  /// saturation curve, or the chart's left or top edge; empty otherwise.
+  double h_scale_step = 0;
+  std::vector<ScaleTick> h_scale;
+  /// The handbook's marks of the saturation temperature along the curve, at
+  /// the dry-bulb ticks inside the chart (`inward`: a point further along
+  /// the curve, for its direction); empty otherwise.
+  std::vector<ScaleTick> saturation_marks;
   /// For a flammable vapour: the absolute humidities at 25 % and 100 % of its
   /// lower explosive limit, and the polygon of that band below saturation
   /// inside the chart (empty when the band lies outside it).

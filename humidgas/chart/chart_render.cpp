@@ -72,16 +72,22 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
       p.humidity = Input::kX;
       p.text = s.name;
       p.name = s.name;
+      p.from_option = false;
       request.points.push_back(p);
       return request.points.size() - 1;
     };
     std::vector<std::size_t> in;
     for (const ProcessState& s : process->inlets) in.push_back(add(s));
     const std::size_t out = add(process->outlet);
-    for (std::size_t i : in) request.links.push_back({i, out});
+    for (std::size_t i : in) {
+      request.links.push_back({i, out});
+      request.paths.resize(request.links.size(), PathKind::kStraight);
+      request.paths.back() = PathOfStep(process->step);
+    }
     request.process = true;
   }
   request.mollier = o.mollier;
+  request.style = ParseChartStyle(o.style);
   return request;
 }
 
@@ -89,14 +95,19 @@ std::string RenderChartSvg(const ChartOptions& options) {
   return RenderSvg(BuildChart(ParseChartOptions(options)));
 }
 
-OutputFormat FormatOfPath(std::string_view path) {
-  const std::string lower = humidgas::internal::Lower(path);
-  const auto ends = [&](std::string_view suffix) {
-    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
-  if (ends(".png")) return OutputFormat::kPng;
-  if (ends(".pdf")) return OutputFormat::kPdf;
-  return OutputFormat::kSvg;
+OutputFormat FormatOfPath(std::string_view path, std::string_view option) {
+  const std::string_view name = path.substr(path.find_last_of('/') + 1);
+  const auto dot = name.find_last_of('.');
+  // "chart", ".chart" (a hidden file): no ending.
+  if (dot == std::string_view::npos || dot == 0) return OutputFormat::kSvg;
+  const std::string ending = humidgas::internal::Lower(name.substr(dot));
+  if (ending == ".svg") return OutputFormat::kSvg;
+  if (ending == ".png") return OutputFormat::kPng;
+  if (ending == ".pdf") return OutputFormat::kPdf;
+  throw InputError(fmt::format(
+      "{}: \"{}\" ends in {}, which the chart cannot be written as; give a file ending in "
+      ".svg, .png or .pdf",
+      option, units::Echo(path), units::Echo(name.substr(dot))));
 }
 
 std::string ConvertSvg(const std::string& svg, OutputFormat format) {
@@ -119,7 +130,8 @@ std::string ProcessChart(const humidgas::StepResult& result, std::string_view pa
   ChartOptions options;
   options.process_states = ProcessOf(result);
   options.units = units;
-  return RenderChart(options, FormatOfPath(path));
+  const OutputFormat format = FormatOfPath(path, "--chart");
+  return RenderChart(options, format);
 }
 
 }  // namespace humidgas::chart
