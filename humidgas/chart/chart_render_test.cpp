@@ -21,8 +21,49 @@ TEST(FormatOfPath, ReadsTheEnding) {
   EXPECT_EQ(FormatOfPath("a.png"), OutputFormat::kPng);
   EXPECT_EQ(FormatOfPath("A.PDF"), OutputFormat::kPdf);
   EXPECT_EQ(FormatOfPath("a.svg"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath("out/A.Svg"), OutputFormat::kSvg);
+  // No ending: SVG.
   EXPECT_EQ(FormatOfPath("png"), OutputFormat::kSvg);
   EXPECT_EQ(FormatOfPath(""), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath("charts.v2/air"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath(".chart"), OutputFormat::kSvg);
+}
+
+TEST(FormatOfPath, RefusesAnyOtherEndingListingThoseAccepted) {
+  for (const char* path : {"x.jpg", "x.JPEG", "chart.svgz", "a.png.txt", "x."}) {
+    SCOPED_TRACE(path);
+    try {
+      FormatOfPath(path, "--chart");
+      ADD_FAILURE() << "accepted";
+    } catch (const units::InputError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("--chart: ", 0), 0u) << message;
+      EXPECT_NE(message.find(".svg, .png or .pdf"), std::string::npos) << message;
+    }
+  }
+}
+
+// A process's "step" sets how its lines run.
+TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
+  const std::string json =
+      R"({"step": "cool", "inlet": {"gas": {"name": "nitrogen"}, "vapour": {"name": "toluene"}, )"
+      R"("inputs": {"t_C": 40, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 200}},)"
+      R"("outlet": {"inputs": {"t_C": -10, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 9.6}}})";
+  ChartOptions o;
+  o.process_json = json;
+  const ChartRequest r = ParseChartOptions(o);
+  ASSERT_EQ(r.paths.size(), 1u);
+  EXPECT_EQ(r.paths[0], PathKind::kCooling);
+  const std::string svg = RenderChart(o, OutputFormat::kSvg);
+  EXPECT_NE(svg.find("<polyline class=\"process\""), std::string::npos);
+  // Its states are named as the process's, never as --point.
+  o.process_json.replace(o.process_json.find("\"t_C\": 40"), 10, "\"t_C\": 900");
+  try {
+    RenderChart(o, OutputFormat::kSvg);
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    EXPECT_EQ(std::string(e.what()).find("--point"), std::string::npos) << e.what();
+  }
 }
 
 TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
@@ -84,6 +125,7 @@ TEST(ChartRender, DrawsAStepResultAsItsStates) {
   EXPECT_EQ(p.inlets[1].t, 0);
   EXPECT_EQ(p.outlet.x, mix.outlet.x());
   EXPECT_EQ(p.outlet.p, 1.2);
+  EXPECT_EQ(p.step, "mix");
   const std::string svg = ProcessChart(mix, "x.svg");
   std::size_t points = 0;
   for (std::size_t i = svg.find("class=\"state-point\""); i != std::string::npos;

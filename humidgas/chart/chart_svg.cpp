@@ -775,11 +775,19 @@ void WriteCurveLabels(SvgWriter& w, const Scene& scene) {
 void WritePoints(SvgWriter& w, const Chart& chart, const Scene& scene) {
   if (chart.points.empty()) return;
   w.Open("g", {{"class", "points"}});
+  // A straight process line is a <line>, one that follows a curve a <polyline>.
   for (const Points& p : scene.process) {
-    SvgAttributes a = {{"class", "process"}, {"points", SvgPoints(p)}, {"fill", "none"},
-                       {"stroke-linejoin", "round"}};
+    SvgAttributes a = p.size() == 2 ? SvgAttributes{{"class", "process"},
+                                                    {"x1", p[0].x},
+                                                    {"y1", p[0].y},
+                                                    {"x2", p[1].x},
+                                                    {"y2", p[1].y}}
+                                    : SvgAttributes{{"class", "process"},
+                                                    {"points", SvgPoints(p)},
+                                                    {"fill", "none"},
+                                                    {"stroke-linejoin", "round"}};
     for (SvgAttribute& s : StrokeAttributes(kProcessStyle)) a.push_back(std::move(s));
-    w.Empty("polyline", a);
+    w.Empty(p.size() == 2 ? "line" : "polyline", a);
   }
   for (const Points& head : scene.arrows)
     w.Empty("polygon",

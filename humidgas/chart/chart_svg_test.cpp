@@ -92,6 +92,15 @@ std::vector<Point> DrawnPointsOf(const Element& polyline) {
   return out;
 }
 
+// A process line's points and midpoints, a <line> or a <polyline>.
+std::vector<Point> ProcessPointsOf(const Element& e) {
+  if (e.tag == "polyline") return DrawnPointsOf(e);
+  const Point a{std::stod(e["x1"]), std::stod(e["y1"])}, b{std::stod(e["x2"]), std::stod(e["y2"])};
+  std::vector<Point> out;
+  for (int i = 0; i <= 20; ++i) out.push_back({a.x + (b.x - a.x) * i / 20, a.y + (b.y - a.y) * i / 20});
+  return out;
+}
+
 // The plot rectangle and its data ranges as the document itself states them.
 // In the Mollier form the humidity runs across and the temperature up.
 struct Mapping {
@@ -254,10 +263,10 @@ TEST_P(SvgOf, SpecificVolumeLinePointsMapBackToTheLibraryWithinAPixel) {
 
 // Every label's box as the document gives it: the curve and band labels'
 // data-box, the points' label rectangles.
-std::vector<Box> LabelBoxes(const std::vector<Element>& elements) {
+std::vector<Box> LabelBoxes(const std::vector<Element>& elements, bool scales = false) {
   std::vector<Box> out;
   for (const Element& e : elements) {
-    if (e.tag == "text" && !e["data-box"].empty()) {
+    if (e.tag == "text" && !e["data-box"].empty() && (scales || e["class"] != "scale-label")) {
       const std::vector<double> v = Numbers(e["data-box"]);
       if (v.size() == 5) out.push_back({v[0], v[1], v[2], v[3], v[4]});
     }
@@ -270,7 +279,7 @@ std::vector<Box> LabelBoxes(const std::vector<Element>& elements) {
 }
 
 TEST_P(SvgOf, NoTwoLabelsOverlap) {
-  const std::vector<Box> boxes = LabelBoxes(elements_);
+  const std::vector<Box> boxes = LabelBoxes(elements_, true);
   EXPECT_GE(boxes.size(), 15u);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
@@ -278,6 +287,23 @@ TEST_P(SvgOf, NoTwoLabelsOverlap) {
                    Overlap(boxes[i], Grown(boxes[j], kLabelGap - 0.1)))
           << "boxes " << i << " and " << j << " at " << boxes[i].cx << ", " << boxes[i].cy
           << " and " << boxes[j].cx << ", " << boxes[j].cy;
+}
+
+// No label is clipped: its whole box lies inside the plot, clear of the
+// frame by more than the halo drawn around its text.
+TEST_P(SvgOf, NoLabelIsClippedAtThePlotsEdges) {
+  constexpr double kClear = 3;
+  std::size_t checked = 0;
+  for (const Box& b : LabelBoxes(elements_)) {
+    for (const SvgPoint& c : Corners(b)) {
+      EXPECT_GE(c.x, map_.left + kClear) << b.cx << ", " << b.cy;
+      EXPECT_LE(c.x, map_.left + map_.width - kClear) << b.cx << ", " << b.cy;
+      EXPECT_GE(c.y, map_.top + kClear) << b.cx << ", " << b.cy;
+      EXPECT_LE(c.y, map_.top + map_.height - kClear) << b.cx << ", " << b.cy;
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 15u);
 }
 
 TEST_P(SvgOf, LabelsEveryStatePoint) {
@@ -288,7 +314,7 @@ TEST_P(SvgOf, LabelsEveryStatePoint) {
 // condenses along it.
 TEST_P(SvgOf, ProcessLinesStayAtOrBelowSaturation) {
   for (const Element* e : OfClass("process"))
-    for (const Point& p : DrawnPointsOf(*e)) {
+    for (const Point& p : ProcessPointsOf(*e)) {
       const double x_sat = gas_->ClUmAss(map_.T(p), 100, kP);
       if (x_sat < 0) continue;  // above the boiling point: no fog to run through
       EXPECT_LE(map_.X(p), x_sat + 1.5 * map_.GramsPerPixel()) << p.x << ", " << p.y;
@@ -320,6 +346,7 @@ TEST_P(SvgOf, NothingDrawnLiesOutsideThePlot) {
       const std::vector<double> v = Numbers(e["transform"].substr(e["transform"].find('(')));
       points = {{v[0], v[1]}};
     }
+
     if (e.tag == "rect" && e["fill-opacity"] != "")  // a point's label
       points = {
           {std::stod(e["x"]), std::stod(e["y"])},

@@ -66,7 +66,8 @@ std::vector<Box> Above(SvgPoint a, double width, double height) {
 }
 
 bool Layout::Inside(const Box& b) const {
-  constexpr double kMargin = 2;
+  // Clear of the frame by more than the halo around a label's text.
+  constexpr double kMargin = 4;
   for (const SvgPoint& p : Corners(b))
     if (p.x < area_.left + kMargin || p.x > area_.right - kMargin || p.y < area_.top + kMargin ||
         p.y > area_.bottom - kMargin)

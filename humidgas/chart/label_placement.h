@@ -41,7 +41,7 @@ class Layout {
  public:
   explicit Layout(const Rect& area) : area_(area) {}
 
-  /// Whether `b` lies inside the area, 2 units off its edges.
+  /// Whether `b` lies inside the area, 4 units off its edges.
   bool Inside(const Box& b) const;
   /// Whether `b` is inside, keeps kLabelGap off every box taken and crosses
   /// neither a line of `avoid` nor a blocked one.
