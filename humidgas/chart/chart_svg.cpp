@@ -47,6 +47,7 @@ constexpr Style kEnthalpyStyle{"#c8643a", 1.0, "7 3", "#a2431b"};
 constexpr Style kWetBulbStyle{"#2e8b50", 1.1, "2.5 2.5", "#23723c"};
 constexpr Style kProcessStyle{"#b3124f", 2.0, "", "#8e0c3d"};
 constexpr Style kVolumeStyle{"#8a6bb8", 0.9, "", "#5d3f8a"};
+constexpr const char* kHandbookVolumeDash = "9 2 2 2";
 constexpr const char* kLelFill = "#f4a259";
 constexpr const char* kLelText = "#9a4a00";
 constexpr const char* kGridColour = "#dddddd";
@@ -273,7 +274,9 @@ void DrawHandbookScales(const Chart& chart, Layout& layout, Scene& scene) {
   const auto label = [&](SvgPoint at, const std::string& text, const char* colour) {
     const Box box{at.x, at.y, TextWidth(text, kLabelFont) / 2 + 1, kLabelFont / 2 + 0.5, 0};
     const Page& page = PageOf(chart);
-    if (box.cx - box.hw < 4 || box.cx + box.hw > page.width - 4 || box.cy - box.hh < 70) return;
+    if (box.cx - box.hw < 4 || box.cx + box.hw > page.width - 4 || box.cy - box.hh < 70 ||
+        box.cy + box.hh > f.bottom || box.cx - box.hw > f.right)
+      return;
     for (const PlacedLabel& l : scene.scale_labels)
       if (Overlap(Grown(box, kLabelGap), l.box)) return;
     layout.Take(box);
@@ -290,6 +293,11 @@ void DrawHandbookScales(const Chart& chart, Layout& layout, Scene& scene) {
     if (f.mollier && t.at.x >= chart.x.hi) continue;
     const SvgPoint p = f.At(t.at.t, t.at.x), out = unit(f.At(t.inward.t, t.inward.x), p);
     const SvgPoint s{p.x + out.x * kScaleOffset, p.y + out.y * kScaleOffset};
+    // Below or right of the plot lie the axes' numbers: the scale stops there.
+    if (s.y > f.bottom || s.x > f.right) {
+      end_line();
+      continue;
+    }
     if (!line.empty() && Distance(line.back(), s) > 25) end_line();
     line.push_back(s);
     const bool tenth = MultipleOf(t.value.shown, 10 * chart.h_scale_step);
@@ -608,6 +616,9 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
       for (const Points& piece : d.pieces) {
         SvgAttributes a = CurveAttributes(*d.curve);
         for (SvgAttribute& s : StrokeAttributes(StyleOf(*d.curve))) a.push_back(std::move(s));
+        // Printed in grey, solid volume lines would read as relative humidity.
+        if (handbook && kind == CurveKind::kSpecificVolume)
+          a.push_back({"stroke-dasharray", kHandbookVolumeDash});
         a.push_back({"points", SvgPoints(piece)});
         w.Empty("polyline", a);
       }
@@ -853,11 +864,23 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
                          ? ""
                          : "; its scale outside saturation every " +
                                EnthalpyText(chart, chart.h_scale_step, chart.h_scale_step))});
-  legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} {}",
-                                               LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)),
-                                               TemperatureUnit(chart))});
-  if (chart.v_step > 0)
-    legend.push_back({kVolumeStyle, "specific volume, every " + VolumeText(chart, chart.v_step)});
+  const bool handbook = chart.style == ChartStyle::kHandbook;
+  legend.push_back(
+      {kWetBulbStyle,
+       fmt::format("wet-bulb temperature (wb), every {} {}{}",
+                   LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)), TemperatureUnit(chart),
+                   handbook ? fmt::format(", numbered every {}",
+                                          LabelNumber(chart.tw_label_step,
+                                                      DecimalsOf(chart.tw_label_step)))
+                            : "")});
+  if (chart.v_step > 0) {
+    Style volume = kVolumeStyle;
+    if (handbook) volume.dash = kHandbookVolumeDash;
+    legend.push_back({volume, "specific volume, every " + VolumeText(chart, chart.v_step)});
+  }
+  if (!chart.saturation_marks.empty())
+    legend.push_back({{kTextColour, 0.6, "", kSaturationStyle.text},
+                      "ticks: saturation temperature along the curve, enthalpy on its scale"});
   if (chart.lel_polygon.size() >= 3)
     legend.push_back({{kLelFill, 6, "", kLelText}, "25 to 100 % of the LEL"});
   if (!chart.points.empty())
