@@ -450,12 +450,17 @@ void CheckLimits(const ChartRequest& request) {
   const auto span = [&](double kelvin) {
     return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
   };
-  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
-                                 "{} to {}",
-                                 PressureText(p, u), TextNumber(ToShown(Dimension::kPressureBar, u,
-                                                                        kChartPressureBand.lo)),
-                                 PressureText(kChartPressureBand.hi, u)));
+  const std::string band =
+      fmt::format("{} to {}", TextNumber(ToShown(Dimension::kPressureBar, u, kChartPressureBand.lo)),
+                  PressureText(kChartPressureBand.hi, u));
+  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi)) {
+    if (request.p_of_process)
+      throw InputError(fmt::format("the process's pressure, {}, is outside the chart's limits; "
+                                   "it draws from {}",
+                                   PressureText(p, u), band));
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from {}",
+                                 PressureText(p, u), band));
+  }
   if (request.t) {
     const Range& t = *request.t;
     if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
@@ -650,9 +655,9 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
     const PointSpec& asked = request.points[&s - chart.points.data()];
     if (!kChartTemperatureBounds.contains(s.t))
       throw InputError(fmt::format(
-          "{}: {} {} lies beyond the chart's limits, {}; give a point within them",
-          PointText(asked), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
-          InputUnit(Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u)));
+          "{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
+          InputUnit(Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
       throw InputError(fmt::format(
           "{}: {} {} lies outside the chart's -t range {}; give {} to hold every point, or "

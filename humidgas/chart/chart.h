@@ -100,6 +100,8 @@ struct ChartRequest {
   const Substance* vapour = nullptr;
   Units units;             ///< of the axes and labels; every range here is in °C and g/kg
   double p = 1.01325;      ///< bar
+  /// The pressure is a process's, not given by -p (messages say so).
+  bool p_of_process = false;
   /// °C; when not given, 0 to 50 °C for humid air from 0.9 to 1.1 bar with
   /// every point inside (and --x then 0 to 30 g/kg), else DefaultTemperatureRange.
   std::optional<Range> t;

@@ -36,8 +36,10 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
   if (!o.pressure.empty())
     request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));
-  else if (process)
+  else if (process) {
     request.p = process->outlet.p;
+    request.p_of_process = true;
+  }
   if (!o.x.empty()) request.x = ParseRange(o.x, Input::kX, u);
   if (o.range == "full")
     request.full_range = true;

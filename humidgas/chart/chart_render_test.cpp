@@ -64,6 +64,16 @@ TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
   } catch (const units::InputError& e) {
     EXPECT_EQ(std::string(e.what()).find("--point"), std::string::npos) << e.what();
   }
+  o.process_json = json;
+  for (std::size_t at; (at = o.process_json.find("1.01325")) != std::string::npos;)
+    o.process_json.replace(at, 7, "200");
+  try {
+    RenderChart(o, OutputFormat::kSvg);
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("the process's pressure, 200 bar, is outside", 0), 0u) << message;
+  }
 }
 
 TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
