@@ -300,8 +300,7 @@ class ChartCommand : public Command {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", o_.process,
-                 "join the points, in the order given, by straight process lines with arrows; "
-                 "without -t and --x the chart widens to hold every point");
+                 "join the points, in the order given, by straight process lines with arrows");
     app.add_option("--process-file", process_file_,
                    "draw the process a process command printed as JSON (its inlets, outlet and "
                    "the lines between them); - reads standard input")
@@ -331,7 +330,9 @@ class ChartCommand : public Command {
         "saturation pressure reaches half the total pressure) and above every point. A "
         "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
         "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
-        "shaded. -o - is standard output.\nLimits: " +
+        "shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
+        "it, a point outside is refused with the range that would hold them all. -o - is "
+        "standard output.\nLimits: " +
         humidgas::chart::ChartLimitsText() +
         ".\nExample: humidgas "
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "

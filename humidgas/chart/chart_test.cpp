@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "humidgas/humidgas.h"
@@ -598,6 +600,57 @@ TEST(ProcessLines, CoolingCondensesAlongTheSaturationCurve) {
     EXPECT_EQ(path.back().t, chart.points[1].t);
     EXPECT_EQ(path.back().x, chart.points[1].x);
   }
+}
+
+// Over random condensers of every pair: the line starts on the inlet, ends on
+// the outlet, only falls in temperature and humidity, and never rises above
+// saturation.
+TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
+  constexpr std::uint64_t kSeed = 24;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int drawn = 0;
+  for (const Substance& carrier : Substances()) {
+    if (!carrier.can_carry()) continue;
+    for (const Substance& vapour : Substances()) {
+      if (!vapour.can_be_carried()) continue;
+      std::unique_ptr<humidgas::Gas> model;
+      try {
+        model = std::make_unique<humidgas::Gas>(carrier, vapour);
+      } catch (const std::exception&) {
+        continue;  // a carrier that cannot carry this vapour
+      }
+      CGas& gas = model->legacy();
+      const double p = 1.01325;
+      const Range range = DefaultTemperatureRange(gas, p);
+      for (int i = 0; i < 5; ++i) {
+        const double t_in = range.lo + (0.3 + 0.7 * unit(rng)) * range.span();
+        const double t_out = range.lo + unit(rng) * (t_in - range.lo);
+        const double x_in = (0.2 + 0.75 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
+        const std::string trace = fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C",
+                                              kSeed, i, vapour.name, carrier.name, t_in, x_in, t_out);
+        SCOPED_TRACE(trace);
+        const humidgas::Stream in =
+            humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
+        const Chart chart = ChartOfStep(humidgas::Cool(in, t_out));
+        const Polyline& path = chart.paths.at(0);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_EQ(path.front().t, chart.points[0].t);
+        EXPECT_EQ(path.front().x, chart.points[0].x);
+        EXPECT_EQ(path.back().t, chart.points[1].t);
+        EXPECT_EQ(path.back().x, chart.points[1].x);
+        for (std::size_t k = 1; k < path.size(); ++k) {
+          EXPECT_LE(path[k].t, path[k - 1].t) << k;
+          // An outlet above the dew point keeps the inlet's humidity, to rounding.
+          EXPECT_LE(path[k].x, path[k - 1].x * (1 + 1e-12)) << k;
+          const double x_sat = gas.ClUmAss(path[k].t, 100, p);
+          EXPECT_LE(path[k].x, x_sat * (1 + 1e-9) + 1e-9) << k;
+        }
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GE(drawn, 100);
 }
 
 TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
