@@ -412,8 +412,9 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
     if (x <= c.x.lo || x >= c.x.hi) continue;
     // The dew point of that humidity, where the line meets saturation.
     const double td = c.gas.ClTRug(c.t.hi, c.gas.ClEntalpia1(c.t.hi, x / 1000, c.p), c.p);
-    const double left =
-        std::isfinite(td) && td != kNoDewPoint && td != kNotAvailable ? std::max(td, c.t.lo) : c.t.lo;
+    const double left = std::isfinite(td) && td != kNoDewPoint && td != kNotAvailable
+                            ? std::max(td, c.t.lo)
+                            : c.t.lo;
     if (left < c.t.hi) grid.push_back({{left, x}, {c.t.hi, x}});
   }
   return grid;
@@ -450,9 +451,9 @@ void CheckLimits(const ChartRequest& request) {
   const auto span = [&](double kelvin) {
     return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
   };
-  const std::string band =
-      fmt::format("{} to {}", TextNumber(ToShown(Dimension::kPressureBar, u, kChartPressureBand.lo)),
-                  PressureText(kChartPressureBand.hi, u));
+  const std::string band = fmt::format(
+      "{} to {}", TextNumber(ToShown(Dimension::kPressureBar, u, kChartPressureBand.lo)),
+      PressureText(kChartPressureBand.hi, u));
   if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi)) {
     if (request.p_of_process)
       throw InputError(fmt::format("the process's pressure, {}, is outside the chart's limits; "
@@ -468,7 +469,8 @@ void CheckLimits(const ChartRequest& request) {
       throw InputError(fmt::format(
           "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
           ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
-          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8
+                            : kChartNarrowestTemperatureSpan),
           span(kChartWidestTemperatureSpan)));
   }
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
@@ -616,7 +618,8 @@ Range Widened(Range r, double lo, double hi, Dimension d, Units u, double roundi
   if (points.hi > shown.hi - margin / 2)
     out.hi = std::min(limit.hi, std::ceil((points.hi + margin) / rounding) * rounding);
   if (out.lo == shown.lo && out.hi == shown.hi) return r;
-  return {std::max(bounds.lo, FromShown(d, u, out.lo)), std::min(bounds.hi, FromShown(d, u, out.hi))};
+  return {std::max(bounds.lo, FromShown(d, u, out.lo)),
+          std::min(bounds.hi, FromShown(d, u, out.hi))};
 }
 
 // The dry-bulb range: as asked; else the default one widened to hold every
@@ -654,10 +657,11 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
   for (const ChartState& s : chart.points) {
     const PointSpec& asked = request.points[&s - chart.points.data()];
     if (!kChartTemperatureBounds.contains(s.t))
-      throw InputError(fmt::format(
-          "{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
-          InputUnit(Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
-          asked.from_option ? "; give a point within them" : ""));
+      throw InputError(
+          fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked),
+                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
+                      ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+                      asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
       throw InputError(fmt::format(
           "{}: {} {} lies outside the chart's -t range {}; give {} to hold every point, or "
@@ -1011,7 +1015,8 @@ Range Shown(Range range, Dimension d, Units u) {
 
 std::vector<Tick> ShownTicks(Range range, Dimension d, Units u, double step) {
   std::vector<Tick> out;
-  for (double shown : Ticks(Shown(range, d, u), step)) out.push_back({FromShown(d, u, shown), shown});
+  for (double shown : Ticks(Shown(range, d, u), step))
+    out.push_back({FromShown(d, u, shown), shown});
   return out;
 }
 

@@ -203,8 +203,9 @@ TEST(Rasters, PdfDecodesToTheSvgsSizeAndIsNotBlank) {
     std::ofstream out(base + ".pdf", std::ios::binary);
     out << pdf;
   }
-  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + base + ".pdf' '" + base + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("pdftoppm -r 72 -png -singlefile '" + base + ".pdf' '" + base + "'").c_str()),
+      0);
   std::ifstream in(base + ".png", std::ios::binary);
   std::ostringstream png;
   png << in.rdbuf();

@@ -174,10 +174,11 @@ const Points* Longest(const DrawnCurve& d) {
 // "dew point 13.9 °C, wet bulb 18.0 °C".
 std::string PointDetails(const Chart& chart, const ChartState& s) {
   const auto temperature = [&](const humidgas::Value& r) {
-    return r.ok() ? fmt::format("{} {}",
-                                LabelNumber(ToShown(Dimension::kTemperature, chart.units, r.value), 1),
-                                TemperatureUnit(chart))
-                  : std::string("none");
+    return r.ok()
+               ? fmt::format("{} {}",
+                             LabelNumber(ToShown(Dimension::kTemperature, chart.units, r.value), 1),
+                             TemperatureUnit(chart))
+               : std::string("none");
   };
   return fmt::format("dew point {}, wet bulb {}", temperature(s.dew_point),
                      temperature(s.wet_bulb));
@@ -361,7 +362,8 @@ void DrawPoints(const Chart& chart, Scene& scene) {
     const Path path(p);
     const double len = path.length();
     if (len <= 24) continue;
-    const SvgPoint mid = path.At(len / 2), ahead = path.At(len / 2 + 3), behind = path.At(len / 2 - 3);
+    const SvgPoint mid = path.At(len / 2), ahead = path.At(len / 2 + 3),
+                   behind = path.At(len / 2 - 3);
     const double step = Distance(behind, ahead);
     if (!(step > 0)) continue;
     const double ux = (ahead.x - behind.x) / step, uy = (ahead.y - behind.y) / step;
@@ -659,7 +661,9 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   const Axis& across = f.mollier ? humidity : temperature;
   const Axis& up = f.mollier ? temperature : humidity;
   // Where a tick of each axis lies along it.
-  const auto across_at = [&](double v) { return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x; };
+  const auto across_at = [&](double v) {
+    return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x;
+  };
   const auto up_at = [&](double v) { return f.mollier ? f.At(v, f.x.lo).y : f.At(f.t.lo, v).y; };
 
   w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
@@ -932,7 +936,8 @@ std::string RenderSvg(const Chart& chart) {
   PlaceCurveLabels(chart, layout, scene);
 
   const std::string title = fmt::format(
-      "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart", chart.vapour->name, chart.gas->name,
+      "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart",
+      chart.vapour->name, chart.gas->name,
       units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
       UnitText(Dimension::kPressureBar, chart.units, "bar"));
   const Page& page = PageOf(chart);

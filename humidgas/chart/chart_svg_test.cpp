@@ -97,7 +97,8 @@ std::vector<Point> ProcessPointsOf(const Element& e) {
   if (e.tag == "polyline") return DrawnPointsOf(e);
   const Point a{std::stod(e["x1"]), std::stod(e["y1"])}, b{std::stod(e["x2"]), std::stod(e["y2"])};
   std::vector<Point> out;
-  for (int i = 0; i <= 20; ++i) out.push_back({a.x + (b.x - a.x) * i / 20, a.y + (b.y - a.y) * i / 20});
+  for (int i = 0; i <= 20; ++i)
+    out.push_back({a.x + (b.x - a.x) * i / 20, a.y + (b.y - a.y) * i / 20});
   return out;
 }
 

@@ -627,8 +627,9 @@ TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
         const double t_in = range.lo + (0.3 + 0.7 * unit(rng)) * range.span();
         const double t_out = range.lo + unit(rng) * (t_in - range.lo);
         const double x_in = (0.2 + 0.75 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
-        const std::string trace = fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C",
-                                              kSeed, i, vapour.name, carrier.name, t_in, x_in, t_out);
+        const std::string trace =
+            fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C", kSeed, i, vapour.name,
+                        carrier.name, t_in, x_in, t_out);
         SCOPED_TRACE(trace);
         const humidgas::Stream in =
             humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
@@ -664,7 +665,8 @@ TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vapour);
-    const Chart chart = ChartOfStep(humidgas::SaturateToTemperature(Inlet(c.gas, c.vapour, c.t, c.x), c.to));
+    const Chart chart =
+        ChartOfStep(humidgas::SaturateToTemperature(Inlet(c.gas, c.vapour, c.t, c.x), c.to));
     const humidgas::Gas model(c.gas, c.vapour);
     CGas& gas = model.legacy();
     const Polyline& path = chart.paths.at(0);
@@ -738,7 +740,8 @@ TEST(HandbookStyle, HasAHandbooksLineDensity) {
 TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
   const humidgas::Gas model(Gas("nitrogen"), Vapour("acetone"));
   const auto humidity = [&](double ppmv) {
-    return model.At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
+    return model
+        .At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
         .value;
   };
   const double lel = Vapour("acetone").lower_explosive_limit_vol_percent.value;
