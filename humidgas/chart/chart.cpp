@@ -546,7 +546,8 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
                                  request.points.size(), kMaxPoints));
   double x_points = 0;
   for (const PointSpec& asked : request.points) {
-    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, chart.p);
+    const double p = asked.p > 0 ? asked.p : chart.p;
+    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
     const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
     if (!x.ok())
       throw InputError(fmt::format("{}: {}; give a point where the gas holds the {}",
@@ -568,6 +569,7 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
     state.x = x.value;
     state.dew_point = s[humidgas::Quantity::kDewPoint];
     state.wet_bulb = s[humidgas::Quantity::kWetBulb];
+    if (p != chart.p) state.p = p;
     chart.points.push_back(state);
     x_points = std::max(x_points, x.value);
   }

@@ -59,6 +59,10 @@ struct PointSpec {
   /// Given by --point (messages quote it so); else a state of a process,
   /// which messages call by its name.
   bool from_option = true;
+  /// bar: a process's state at another pressure than the chart's (a
+  /// compressor's inlet), drawn where its t and x lie and labelled with its
+  /// own relative humidity, dew point and wet bulb; 0: at the chart's.
+  double p = 0;
 };
 /// @throws InputError when `text` is no such point.
 PointSpec ParsePoint(std::string_view text, Units u = {});
@@ -144,6 +148,7 @@ struct ChartState {
   std::string name;  ///< "A", "B", ...
   double t = 0, rh = 0, x = 0;
   humidgas::Value dew_point, wet_bulb;  ///< °C
+  double p = 0;  ///< bar, where not the chart's (PointSpec::p); else 0
 };
 
 /// A tick of an axis or a line of a family: where it lies in the library's

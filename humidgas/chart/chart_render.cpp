@@ -75,6 +75,7 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
       p.text = s.name;
       p.name = s.name;
       p.from_option = false;
+      if (s.p != request.p) p.p = s.p;
       request.points.push_back(p);
       return request.points.size() - 1;
     };

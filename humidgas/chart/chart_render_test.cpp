@@ -145,6 +145,19 @@ TEST(ChartRender, DrawsAStepResultAsItsStates) {
   EXPECT_NE(svg.find(">in 1  10.0 °C"), std::string::npos);
 }
 
+// A compressor's inlet lies beyond saturation at the outlet's pressure: it is
+// drawn there, labelled with its own state at its own pressure, not refused.
+TEST(ChartRender, DrawsAStateAtAnotherPressureWithItsOwnLabel) {
+  const humidgas::Gas gas("air", "water");
+  const humidgas::StepResult compressed =
+      humidgas::Compress(humidgas::Stream::At(gas, {20, 1.01325, humidgas::Input::kRh, 80}), 5);
+  ASSERT_GT(compressed.condensate_g_per_kg, 0);
+  const std::string svg = ProcessChart(compressed, "x.svg");
+  EXPECT_NE(svg.find(">in  20.0 °C, 80.0 % at 1.01325 bar<"), std::string::npos);
+  EXPECT_NE(svg.find(">out  20.0 °C, 100.0 %<"), std::string::npos);
+  EXPECT_NE(svg.find("water in air at 5 bar"), std::string::npos);
+}
+
 #ifdef HUMIDGAS_HAVE_CHART_PNG
 // The size of a decoded PNG, and whether any pixel is not white.
 struct Decoded {

@@ -382,10 +382,17 @@ void DrawPoints(const Chart& chart, Scene& scene) {
 void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartState& s = chart.points[i];
+    // A state at another pressure says so: its humidity and dew point are
+    // its own there.
+    const std::string pressure =
+        s.p > 0 ? fmt::format(" at {} {}",
+                              units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, s.p)),
+                              UnitText(Dimension::kPressureBar, chart.units, "bar"))
+                : "";
     const std::string first =
-        fmt::format("{}  {} {}, {} %", s.name,
+        fmt::format("{}  {} {}, {} %{}", s.name,
                     LabelNumber(ToShown(Dimension::kTemperature, chart.units, s.t), 1),
-                    TemperatureUnit(chart), LabelNumber(s.rh, 1));
+                    TemperatureUnit(chart), LabelNumber(s.rh, 1), pressure);
     const std::string second = PointDetails(chart, s);
     const double hw = std::max(TextWidth(first, kPointFont), TextWidth(second, kPointFont)) / 2 + 5;
     const double hh = kPointFont * 1.25 + 3;
