@@ -400,13 +400,26 @@ void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
     // Beside the point first, then further out, where a leader line joins
     // them: a fixed ring of candidates, not a search.
     const double offsets[][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
+    // Where a leader from the point meets a box: the box's nearest point.
+    const auto near_of = [&](const Box& b) {
+      return SvgPoint{std::clamp(m.x, b.cx - b.hw, b.cx + b.hw),
+                      std::clamp(m.y, b.cy - b.hh, b.cy + b.hh)};
+    };
+    // A leader crosses no other point's label.
+    const auto leader_clear = [&](const Box& b) {
+      return std::none_of(
+          scene.point_labels.begin(), scene.point_labels.end(),
+          [&](const PlacedLabel& l) { return SegmentCrosses(l.box, m, near_of(b)); });
+    };
     std::vector<Box> beside, further;
     for (const auto& o : offsets)
       beside.push_back({m.x + o[0] * (hw + 10), m.y + o[1] * (hh + 10), hw, hh, 0});
     for (double gap : {24.0, 44.0, 70.0, 100.0, 140.0, 190.0, 250.0})
       for (const auto& o : offsets) {
-        further.push_back({m.x + o[0] * (hw + gap), m.y + o[1] * (hh + gap), hw, hh, 0});
-        if (o[0] != 0) further.push_back({m.x + o[0] * (hw + gap), m.y, hw, hh, 0});
+        const Box b{m.x + o[0] * (hw + gap), m.y + o[1] * (hh + gap), hw, hh, 0};
+        if (leader_clear(b)) further.push_back(b);
+        const Box level{m.x + o[0] * (hw + gap), m.y, hw, hh, 0};
+        if (o[0] != 0 && leader_clear(level)) further.push_back(level);
       }
     std::optional<Box> box = layout.First(
         {{beside, scene.saturation}, {beside, {}}, {further, scene.saturation}, {further, {}}});
@@ -416,8 +429,7 @@ void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
     if (!box) continue;
     scene.point_labels.push_back({*box, first + "\n" + second, kProcessStyle.text, "point-label"});
     // A label set apart from its point is joined to it.
-    const SvgPoint near{std::clamp(m.x, box->cx - box->hw, box->cx + box->hw),
-                        std::clamp(m.y, box->cy - box->hh, box->cy + box->hh)};
+    const SvgPoint near = near_of(*box);
     if (Distance(m, near) > 20) {
       scene.leaders.push_back({m, near});
       layout.Block(scene.leaders.back());

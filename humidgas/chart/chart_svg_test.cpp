@@ -309,6 +309,16 @@ TEST_P(SvgOf, NoLabelIsClippedAtThePlotsEdges) {
 
 TEST_P(SvgOf, LabelsEveryStatePoint) {
   EXPECT_EQ(OfClass("point-label").size(), OfClass("state-point").size());
+  // A leader joins a point to its own label, across no other label.
+  const std::vector<Box> boxes = LabelBoxes(elements_);
+  for (const Element* e : OfClass("leader")) {
+    const SvgPoint a{std::stod((*e)["x1"]), std::stod((*e)["y1"])};
+    const SvgPoint b{std::stod((*e)["x2"]), std::stod((*e)["y2"])};
+    std::size_t touched = 0;
+    for (const Box& box : boxes)
+      if (SegmentCrosses(Grown(box, 0.5), a, b)) ++touched;
+    EXPECT_EQ(touched, 1u) << a.x << ", " << a.y;
+  }
 }
 
 // A process line never runs through the fog above the saturation curve: it
