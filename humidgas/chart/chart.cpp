@@ -576,8 +576,8 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
   return x_points;
 }
 
-// The humidity axis: as asked; the handbook's field where the chart shows it
-// and the points lie inside; else from 0 up to a round value in the chart's
+// The humidity axis: as asked; the handbook's field where the chart shows it,
+// raised to hold its points; else from 0 up to a round value in the chart's
 // units over the readable part of the saturation curve and the points.
 // @throws InputError for an asked range above every state, or nothing to fit to.
 Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_field,
@@ -593,7 +593,11 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
           InputUnit(Input::kX, u)));
     return *request.x;
   }
-  if (air_field && x_points <= kAirFieldHumidity.hi) return kAirFieldHumidity;
+  // A point near its top raises it, by the margin, to a multiple of 5 g/kg.
+  if (air_field) {
+    if (x_points * (1 + kPointMargin / 2) <= kAirFieldHumidity.hi) return kAirFieldHumidity;
+    return {kAirFieldHumidity.lo, std::ceil(x_points * (1 + kPointMargin) / 5) * 5};
+  }
   const double x_fit = std::max(saturation.fit, x_points * (1 + kPointMargin));
   if (!(x_fit > 0))
     throw InputError(fmt::format(

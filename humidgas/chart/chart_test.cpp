@@ -524,6 +524,7 @@ TEST(StatePoints, WidenTheDefaultRangesWithAMargin) {
       {"air", "water", {Rh(60, 50)}},
       {"air", "water", {{120, 8.7, Input::kX, "", ""}, {45, 38.75, Input::kX, "", ""}}},
       {"air", "water", {Rh(-30, 50), Rh(20, 50)}},
+      {"air", "water", {{35, 29.9, Input::kX, "", ""}}},  // near the top of the handbook's field
       {"nitrogen", "acetone", {{40, 5000, Input::kPpmv, "", ""}}},
       {"nitrogen", "toluene", {{40, 200, Input::kX, "", ""}, Rh(-10, 100)}},
   };
@@ -535,7 +536,7 @@ TEST(StatePoints, WidenTheDefaultRangesWithAMargin) {
       SCOPED_TRACE(std::string(c.vapour) + " at " + std::to_string(s.t));
       EXPECT_GE(s.t - chart.t.lo, 0.02 * chart.t.span());
       EXPECT_GE(chart.t.hi - s.t, 0.02 * chart.t.span());
-      EXPECT_LT(s.x, chart.x.hi);
+      EXPECT_GE(chart.x.hi - s.x, 0.02 * chart.x.span());
     }
   }
 }
