@@ -322,7 +322,8 @@ class ChartCommand : public Command {
             ->type_name("FILE");
     app.footer(
         "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "
-        "0 to 50 °C and 0 to 30 g/kg (a point beyond it gives the full extent); --range full, and "
+        "0 to 50 °C and 0 to 30 g/kg (a point below 0 or above 50 °C gives the full extent, a "
+        "moister one a higher humidity axis); --range full, and "
         "every other gas, gives -10:50 °C (water at 0.5 bar and above) or, where the vapour's "
         "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
         "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, and a "
