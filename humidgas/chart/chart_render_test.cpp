@@ -145,6 +145,37 @@ TEST(ChartRender, DrawsAStepResultAsItsStates) {
   EXPECT_NE(svg.find(">in 1  10.0 °C"), std::string::npos);
 }
 
+std::size_t Count(const std::string& svg, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t i = svg.find(what); i != std::string::npos; i = svg.find(what, i + 1)) ++n;
+  return n;
+}
+
+// Points at the chart's crowded edges still carry their labels.
+TEST(ChartRender, LabelsEveryPointOfCrowdedCharts) {
+  const struct {
+    const char* t;
+    const char* x;
+    std::vector<std::string> points;
+    bool mollier;
+  } cases[] = {
+      {"0:130", "0:50", {"120,x=8.7", "45,x=38.75"}, true},
+      {"0:130", "0:50", {"120,x=8.7", "45,x=38.75"}, false},
+      {"", "", {"0,100", "50,100", "0,0", "50,0"}, false},  // the corners of the field
+      {"", "", {"20,50", "21,50", "22,50", "20,55", "21,55"}, false},  // close together
+  };
+  for (const auto& c : cases) {
+    ChartOptions o;
+    o.temperature = c.t;
+    o.x = c.x;
+    o.points = c.points;
+    o.process = true;
+    o.mollier = c.mollier;
+    const std::string svg = RenderChartSvg(o);
+    EXPECT_EQ(Count(svg, "class=\"point-label\""), c.points.size()) << c.points.front();
+  }
+}
+
 // A compressor's inlet lies beyond saturation at the outlet's pressure: it is
 // drawn there, labelled with its own state at its own pressure, not refused.
 TEST(ChartRender, DrawsAStateAtAnotherPressureWithItsOwnLabel) {

@@ -411,21 +411,23 @@ void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
           scene.point_labels.begin(), scene.point_labels.end(),
           [&](const PlacedLabel& l) { return SegmentCrosses(l.box, m, near_of(b)); });
     };
-    std::vector<Box> beside, further;
+    std::vector<Box> beside, ring, further;
     for (const auto& o : offsets)
       beside.push_back({m.x + o[0] * (hw + 10), m.y + o[1] * (hh + 10), hw, hh, 0});
     for (double gap : {24.0, 44.0, 70.0, 100.0, 140.0, 190.0, 250.0})
       for (const auto& o : offsets) {
-        const Box b{m.x + o[0] * (hw + gap), m.y + o[1] * (hh + gap), hw, hh, 0};
-        if (leader_clear(b)) further.push_back(b);
-        const Box level{m.x + o[0] * (hw + gap), m.y, hw, hh, 0};
-        if (o[0] != 0 && leader_clear(level)) further.push_back(level);
+        ring.push_back({m.x + o[0] * (hw + gap), m.y + o[1] * (hh + gap), hw, hh, 0});
+        if (o[0] != 0) ring.push_back({m.x + o[0] * (hw + gap), m.y, hw, hh, 0});
       }
+    for (const Box& b : ring)
+      if (leader_clear(b)) further.push_back(b);
     std::optional<Box> box = layout.First(
         {{beside, scene.saturation}, {beside, {}}, {further, scene.saturation}, {further, {}}});
-    // Crowded: anywhere clear of the other labels, over lines if need be.
+    // Crowded: anywhere clear of the other labels, over lines if need be, and
+    // at the last its leader over another label.
     if (!box) box = layout.FirstApart(beside);
     if (!box) box = layout.FirstApart(further);
+    if (!box) box = layout.FirstApart(ring);
     if (!box) continue;
     scene.point_labels.push_back({*box, first + "\n" + second, kProcessStyle.text, "point-label"});
     // A label set apart from its point is joined to it.
