@@ -107,9 +107,14 @@ struct ChartRequest {
   /// The pressure is a process's, not given by -p (messages say so).
   bool p_of_process = false;
   /// °C; when not given, 0 to 50 °C for humid air from 0.9 to 1.1 bar with
-  /// every point inside (and --x then 0 to 30 g/kg), else DefaultTemperatureRange.
+  /// every point inside (and --x then 0 to 30 g/kg, raised for a point near
+  /// its top), else DefaultTemperatureRange; either widened to hold every
+  /// point with 5 % of its span to spare, its widened ends on multiples of 5
+  /// °C (or °F).
   std::optional<Range> t;
-  std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
+  /// g/kg; when not given, fitted to the saturation curve over the range the
+  /// chart would have without its points, and to the points with a margin.
+  std::optional<Range> x;
   std::vector<PointSpec> points;
   bool process = false;  ///< join the points by process lines
   /// The process lines, each from one point to another by index; empty with
@@ -228,8 +233,9 @@ struct Chart {
 
 /// @throws InputError for ranges or a pressure outside the chart's limits, a
 /// humidity range above every state, a carrier that cannot carry the vapour, a state
-/// point outside the ranges or without a state, or no saturation humidity to
-/// fit the humidity axis to.
+/// point outside a range asked for (naming the range that would hold every
+/// point) or the chart's limits, or without a state, or no saturation
+/// humidity to fit the humidity axis to.
 Chart BuildChart(const ChartRequest& request);
 
 /// -10:50 °C, or, where the vapour's saturation pressure at 50 °C is above a
