@@ -64,9 +64,15 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   if (o.process)
     for (std::size_t i = 1; i < request.points.size(); ++i) request.links.push_back({i - 1, i});
   if (process) {
-    if (request.points.size() + process->inlets.size() + 1 > kMaxPoints)
+    const std::size_t states = process->inlets.size() + 1;
+    if (request.points.size() + states > kMaxPoints) {
+      if (o.process_states)
+        throw InputError(fmt::format(
+            "the process's {} states{} are more than the chart's {} points", states,
+            request.points.empty() ? "" : " and the points given", kMaxPoints));
       throw InputError(fmt::format("--process-file: with the --point given, more than {} points",
                                    kMaxPoints));
+    }
     const auto add = [&](const ProcessState& s) {
       PointSpec p;
       p.t = s.t;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,23 @@ TEST(ChartRender, LabelsEveryPointOfCrowdedCharts) {
     o.mollier = c.mollier;
     const std::string svg = RenderChartSvg(o);
     EXPECT_EQ(Count(svg, "class=\"point-label\""), c.points.size()) << c.points.front();
+  }
+}
+
+// A step of more streams than the chart has points is refused as a process,
+// not as an option the caller never gave.
+TEST(ChartRender, RefusesAStepOfMoreStatesThanPoints) {
+  const humidgas::Gas gas("air", "water");
+  const humidgas::Flow flow{100, humidgas::FlowUnit::kDryMassKgPerH};
+  std::vector<humidgas::Stream> streams;
+  for (int i = 0; i < 30; ++i)
+    streams.push_back(
+        humidgas::Stream::At(gas, {10.0 + i, 1.01325, humidgas::Input::kRh, 50}, flow));
+  try {
+    ProcessChart(humidgas::Mix(streams), "x.svg");
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    EXPECT_STREQ(e.what(), "the process's 31 states are more than the chart's 26 points");
   }
 }
 
