@@ -225,7 +225,13 @@ const Refusal kRefusals[] = {
     {"chart -p 0", "-p: 0 is not above 0"},
     {"chart --point 20", "--point: \"20\" is not a point; give T,RH"},
     {"chart --point 20,150", "--point: \"20,150\" is above saturation"},
-    {"chart --point 80,50", "--point 80,50: 80 °C lies outside the chart's -t range -10 to 50 °C"},
+    {"chart -t -10:50 --point 80,50",
+     "--point 80,50: 80 °C lies outside the chart's -t range -10 to 50 °C; give -t -10:85"},
+    {"chart --point 400,x=5", "--point 400,x=5: 400 °C lies beyond the chart's limits"},
+    {"chart -o chart.jpg", "-o: \"chart.jpg\" ends in .jpg, which the chart cannot be written as; "
+                           "give a file ending in .svg, .png or .pdf"},
+    {"heat --to 30 --chart out.jpeg", "--chart: \"out.jpeg\" ends in .jpeg"},
+    {"chart --style dense", "--style: \"dense\" is not a style; give default or handbook"},
     {"chart --point 45,90 --x 0:30", "lies outside the chart's --x range 0 to 30 g/kg"},
     {"chart --process --point 20,50", "--process joins points; give two --point T,RH or more"},
     {"chart --range wide", "--range: \"wide\" is not a range; give fitted"},
@@ -302,8 +308,8 @@ const Refusal kRefusals[] = {
     {"chart --units ip -t 0:1e308", "-t: 0 to 1e+308 °F is outside the chart's limits; give "
                                     "low:high within -238 to 662 °F, from 1.8 to 540 °F wide"},
     {"chart --units ip -p 1e300", "give a pressure from 0.145038 to 1450.38 psia"},
-    {"chart --units ip --point 200,50", "--point 200,50: 200 °F lies outside the chart's -t range "
-                                        "14 to 122 °F; widen -t"},
+    {"chart --units ip -t 14:122 --point 200,50",
+     "--point 200,50: 200 °F lies outside the chart's -t range 14 to 122 °F; give -t 14:210"},
     // Chart points by any humidity input.
     {"chart --point 30,y=5", "--point: \"30,y=5\" names no humidity input (\"y\")"},
     {"chart --point 30,x=", "--point: \"30,x=\" has no valid absolute humidity"},

@@ -340,16 +340,23 @@ class ChartCommand : public Command {
     app.add_flag("--mollier", o_.mollier,
                  "the h-x (Mollier) form: absolute humidity across, temperature up, the "
                  "enthalpy lines slanted");
+    app.add_option("--style", o_.style,
+                   "default, or handbook: a handbook's line density on an A3 page (dry bulb "
+                   "every 1 K, wet bulb every 1 K, specific volume every 0.01 m³/kg, an "
+                   "enthalpy scale ticked every 1 kJ/kg, saturation temperatures along the "
+                   "curve), legible printed in black and white")
+        ->type_name("default|handbook");
     AddUnitsOption(app, o_.units);
     AddIpDatumOption(app, o_.ip_datum);
     output_option_ =
         app.add_option("-o,--output", output_,
-                       "write the chart to FILE: PNG or PDF when it ends in .png or .pdf, else "
-                       "SVG (default: SVG on standard output)")
+                       "write the chart to FILE as SVG, PNG or PDF by its ending (.svg, .png, "
+                       ".pdf; a name without one: SVG) (default: SVG on standard output)")
             ->type_name("FILE");
     app.footer(
         "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "
-        "0 to 50 °C and 0 to 30 g/kg (a point beyond it gives the full extent); --range full, and "
+        "0 to 50 °C and 0 to 30 g/kg (a point below 0 or above 50 °C gives the full extent, a "
+        "moister one a higher humidity axis); --range full, and "
         "every other gas, gives -10:50 °C (water at 0.5 bar and above) or, where the vapour's "
         "saturation pressure at 50 °C is above a quarter of the total pressure (acetone, "
         "pentane, ...), the 60 K up to the warmest multiple of 5 °C at which it is not, and a "
@@ -357,7 +364,9 @@ class ChartCommand : public Command {
         "saturation pressure reaches half the total pressure) and above every point. A "
         "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
         "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
-        "shaded. -o - is standard output.\nLimits: " +
+        "shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
+        "it, a point outside is refused with the range that would hold them all. -o - is "
+        "standard output.\nLimits: " +
         humidgas::chart::ChartLimitsText() +
         ".\nExample: humidgas "
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "

@@ -176,8 +176,8 @@ CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
 
 void AddChartOption(CLI::App& app, std::string& path) {
   app.add_option("--chart", path,
-                 "also draw the process on a psychrometric chart in FILE: PNG or PDF when it "
-                 "ends in .png or .pdf, else SVG")
+                 "also draw the process on a psychrometric chart in FILE, as SVG, PNG or PDF by "
+                 "its ending (.svg, .png, .pdf); the chart widens to hold every state")
       ->type_name("FILE");
 }
 

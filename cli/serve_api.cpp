@@ -38,6 +38,7 @@ constexpr char kRange[] = "--range";
 constexpr char kPoint[] = "--point";
 constexpr char kProcess[] = "--process";
 constexpr char kMollier[] = "--mollier";
+constexpr char kStyle[] = "--style";
 
 constexpr char kJsonType[] = "application/json";
 
@@ -189,6 +190,7 @@ std::string ChartAnswer(const Given& g) {
   o.points = g.all(kPoint);
   o.process = g.has(kProcess);
   o.mollier = g.has(kMollier);
+  take(kStyle, o.style);
   take(kUnits, o.units);
   take(kIpDatum, o.ip_datum);
   return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
@@ -282,7 +284,7 @@ const EndpointMap& Endpoints() {
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
          Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
          Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
-         Option(kMollier, Kind::kSwitch), Option(kUnits), Option(kIpDatum)},
+         Option(kMollier, Kind::kSwitch), Option(kStyle), Option(kUnits), Option(kIpDatum)},
         ChartAnswer};
     for (Step step :
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {

@@ -11,6 +11,7 @@
 #include "humidgas/chart/clip.h"
 #include "humidgas/units/units.h"
 #include "humidgas/core/sentinels.h"
+#include "humidgas/process/steps.h"
 
 namespace humidgas::chart {
 
@@ -42,6 +43,23 @@ constexpr int kSamples = 720;
 constexpr std::size_t kEnthalpyStride = 3;
 
 constexpr int kMostTemperatureTicks = 14;
+// A chart fitted to its points reaches this fraction of its span beyond
+// them, so that no point sits on an edge.
+constexpr double kPointMargin = 0.05;
+// The ends a chart widened for its points is rounded out to, in °C or °F.
+constexpr double kWidenedTemperatureRounding = 5;
+// Samples along a process line that follows a curve.
+constexpr int kPathSamples = 64;
+// The handbook style's densities, in the chart's units.
+constexpr int kHandbookMostTemperatureTicks = 80;
+constexpr int kHandbookMostHumidityTicks = 40;
+constexpr double kHandbookTemperatureLabels = 5;  // every 5th dry bulb and wet bulb
+constexpr int kHandbookMostEnthalpyLines = 40;
+constexpr double kHandbookScaleStepKj = 1;        // kJ/kg
+constexpr double kHandbookScaleStepBtu = 0.5;     // Btu/lb
+constexpr double kHandbookWetBulbStep = 1;        // K or °F
+constexpr double kHandbookVolumeStepSi = 0.01;    // m³/kg
+constexpr double kHandbookVolumeStepIp = 0.1;     // ft³/lb
 constexpr int kMostHumidityTicks = 10;
 constexpr int kMostEnthalpyLines = 16;
 constexpr int kMostWetBulbLines = 14;
@@ -284,10 +302,11 @@ Curve VolumeCurve(const humidgas::Gas& model, const Context& c, double v) {
   for (double t : ts) {
     const std::size_t i = static_cast<std::size_t>(
         std::lround((t - c.t.lo) / c.t.span() * kSamples));
+    // Above the vapour's boiling point the gas holds any humidity: up to the top.
     const double x_sat = c.saturation[std::min(i, c.saturation.size() - 1)];
-    if (!Drawable(x_sat)) continue;
+    const double x_top = Drawable(x_sat) ? std::min(x_sat, c.x.hi) : c.x.hi;
     const auto excess = [&](double x) { return SpecificVolume(model, t, x, c.p) - v; };
-    if (const auto x = RisingRoot(excess, 0, std::min(x_sat, c.x.hi)))
+    if (const auto x = RisingRoot(excess, 0, x_top))
       line.push_back({t, *x});
   }
   // Its ends between samples: where it meets saturation (or the top of the
@@ -393,14 +412,20 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
     if (x <= c.x.lo || x >= c.x.hi) continue;
     // The dew point of that humidity, where the line meets saturation.
     const double td = c.gas.ClTRug(c.t.hi, c.gas.ClEntalpia1(c.t.hi, x / 1000, c.p), c.p);
-    const double left =
-        std::isfinite(td) && td != kNoDewPoint && td != kNotAvailable ? std::max(td, c.t.lo) : c.t.lo;
+    const double left = std::isfinite(td) && td != kNoDewPoint && td != kNotAvailable
+                            ? std::max(td, c.t.lo)
+                            : c.t.lo;
     if (left < c.t.hi) grid.push_back({{left, x}, {c.t.hi, x}});
   }
   return grid;
 }
 
-std::string PointText(const PointSpec& p) { return Echo(p.text); }
+// How a message names a point: as its option gave it, or as the process's
+// state it is.
+std::string PointText(const PointSpec& p) {
+  if (p.from_option) return "--point " + Echo(p.text);
+  return fmt::format("the process's state \"{}\"", Echo(p.name));
+}
 
 // "rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3".
 std::string PointInputs() {
@@ -426,12 +451,17 @@ void CheckLimits(const ChartRequest& request) {
   const auto span = [&](double kelvin) {
     return fmt::format("{} {}", TextNumber(u.ip() ? kelvin * 1.8 : kelvin), u.ip() ? "°F" : "K");
   };
-  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi))
-    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from "
-                                 "{} to {}",
-                                 PressureText(p, u), TextNumber(ToShown(Dimension::kPressureBar, u,
-                                                                        kChartPressureBand.lo)),
-                                 PressureText(kChartPressureBand.hi, u)));
+  const std::string band = fmt::format(
+      "{} to {}", TextNumber(ToShown(Dimension::kPressureBar, u, kChartPressureBand.lo)),
+      PressureText(kChartPressureBand.hi, u));
+  if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi)) {
+    if (request.p_of_process)
+      throw InputError(fmt::format("the process's pressure, {}, is outside the chart's limits; "
+                                   "it draws from {}",
+                                   PressureText(p, u), band));
+    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from {}",
+                                 PressureText(p, u), band));
+  }
   if (request.t) {
     const Range& t = *request.t;
     if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
@@ -439,7 +469,8 @@ void CheckLimits(const ChartRequest& request) {
       throw InputError(fmt::format(
           "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
           ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
-          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8 : kChartNarrowestTemperatureSpan),
+          TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8
+                            : kChartNarrowestTemperatureSpan),
           span(kChartWidestTemperatureSpan)));
   }
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
@@ -474,13 +505,15 @@ bool InAirField(const ChartRequest& request) {
 
 // How high the saturation curve reaches over the chart's temperatures, g/kg.
 struct SaturationReach {
-  double fit = 0;    // below half the total pressure, where it is still readable
+  // Below half the total pressure, where it is still readable, over the range
+  // the chart would have without its points.
+  double fit = 0;
   double whole = 0;  // anywhere
 };
 
 // The saturation humidity at each of c's temperatures, and how high it reaches.
 // @throws InputError when there is none anywhere.
-SaturationReach SampleSaturation(Context& c, const Chart& chart) {
+SaturationReach SampleSaturation(Context& c, const Chart& chart, Range unwidened) {
   bool any_saturation = false;
   SaturationReach reach;
   for (double t : c.temperatures) {
@@ -492,7 +525,7 @@ SaturationReach SampleSaturation(Context& c, const Chart& chart) {
     c.t_saturated_max = t;
     // Fit to the part of the curve below half the total pressure, where it has
     // not yet turned too steep to read.
-    if (c.gas.ClPresSat(t) <= 50 * c.p) reach.fit = std::max(reach.fit, x);
+    if (unwidened.contains(t) && c.gas.ClPresSat(t) <= 50 * c.p) reach.fit = std::max(reach.fit, x);
   }
   if (!any_saturation)
     throw InputError(fmt::format(
@@ -513,10 +546,11 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
                                  request.points.size(), kMaxPoints));
   double x_points = 0;
   for (const PointSpec& asked : request.points) {
-    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, chart.p);
+    const double p = asked.p > 0 ? asked.p : chart.p;
+    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
     const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
     if (!x.ok())
-      throw InputError(fmt::format("--point {}: {}; give a point where the gas holds the {}",
+      throw InputError(fmt::format("{}: {}; give a point where the gas holds the {}",
                                    PointText(asked), humidgas::ReasonText(x.status),
                                    request.vapour->name));
     // A saturated state read back from its printed humidity may land a
@@ -524,7 +558,7 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
     if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
         s.requested_relative_humidity.value > 100 + kSaturationRounding)
       throw InputError(fmt::format(
-          "--point {}: is above saturation (a relative humidity of {:.6g} %); give a point the "
+          "{}: is above saturation (a relative humidity of {:.6g} %); give a point the "
           "gas can hold",
           PointText(asked), s.requested_relative_humidity.value));
     ChartState state;
@@ -535,14 +569,15 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
     state.x = x.value;
     state.dew_point = s[humidgas::Quantity::kDewPoint];
     state.wet_bulb = s[humidgas::Quantity::kWetBulb];
+    if (p != chart.p) state.p = p;
     chart.points.push_back(state);
     x_points = std::max(x_points, x.value);
   }
   return x_points;
 }
 
-// The humidity axis: as asked; the handbook's field where the chart shows it
-// and the points lie inside; else from 0 up to a round value in the chart's
+// The humidity axis: as asked; the handbook's field where the chart shows it,
+// raised to hold its points; else from 0 up to a round value in the chart's
 // units over the readable part of the saturation curve and the points.
 // @throws InputError for an asked range above every state, or nothing to fit to.
 Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_field,
@@ -558,8 +593,12 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
           InputUnit(Input::kX, u)));
     return *request.x;
   }
-  if (air_field && x_points <= kAirFieldHumidity.hi) return kAirFieldHumidity;
-  const double x_fit = std::max(saturation.fit, x_points);
+  // A point near its top raises it, by the margin, to a multiple of 5 g/kg.
+  if (air_field) {
+    if (x_points * (1 + kPointMargin / 2) <= kAirFieldHumidity.hi) return kAirFieldHumidity;
+    return {kAirFieldHumidity.lo, std::ceil(x_points * (1 + kPointMargin) / 5) * 5};
+  }
+  const double x_fit = std::max(saturation.fit, x_points * (1 + kPointMargin));
   if (!(x_fit > 0))
     throw InputError(fmt::format(
         "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
@@ -570,32 +609,168 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
   return {0, FromShown(Dimension::kAbsoluteHumidity, u, std::ceil(shown_fit / step - 1e-9) * step)};
 }
 
-// @throws InputError for a point outside the chart's ranges.
+// `r` widened to hold lo to hi (library units of `d`) with kPointMargin of
+// its span to spare, in the chart's units; a widened end is rounded out to a
+// multiple of `rounding` there, and none passes `bounds`.
+Range Widened(Range r, double lo, double hi, Dimension d, Units u, double rounding,
+              Range bounds) {
+  const Range shown = Shown(r, d, u), points = Shown({lo, hi}, d, u), limit = Shown(bounds, d, u);
+  const double margin =
+      kPointMargin * (std::max(shown.hi, points.hi) - std::min(shown.lo, points.lo));
+  // A point closer to an end than half the margin widens it too: none sits on an edge.
+  Range out = shown;
+  if (points.lo < shown.lo + margin / 2)
+    out.lo = std::max(limit.lo, std::floor((points.lo - margin) / rounding) * rounding);
+  if (points.hi > shown.hi - margin / 2)
+    out.hi = std::min(limit.hi, std::ceil((points.hi + margin) / rounding) * rounding);
+  if (out.lo == shown.lo && out.hi == shown.hi) return r;
+  return {std::max(bounds.lo, FromShown(d, u, out.lo)),
+          std::min(bounds.hi, FromShown(d, u, out.hi))};
+}
+
+// The dry-bulb range: as asked; else the default one widened to hold every
+// point.
+Range TemperatureRange(const ChartRequest& request, Range unwidened) {
+  if (request.t || request.points.empty()) return unwidened;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const PointSpec& p : request.points) {
+    lo = std::min(lo, p.t);
+    hi = std::max(hi, p.t);
+  }
+  if (!(lo >= kChartTemperatureBounds.lo && hi <= kChartTemperatureBounds.hi)) return unwidened;
+  return Widened(unwidened, lo, hi, Dimension::kTemperature, request.units,
+                 kWidenedTemperatureRounding, kChartTemperatureBounds);
+}
+
+// "-t -10:45": the option that would hold every point in the chart's units.
+std::string HoldingOption(const char* option, Range r, Dimension d, Units u) {
+  const Range shown = Shown(r, d, u);
+  return fmt::format("{} {}:{}", option, TextNumber(shown.lo), TextNumber(shown.hi));
+}
+
+// @throws InputError for a point outside the chart's ranges: outside a range
+// asked for, with the range that would hold every point; or beyond the
+// chart's limits.
 void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
   const Units u = chart.units;
+  double t_lo = INFINITY, t_hi = -INFINITY, x_lo = INFINITY, x_hi = -INFINITY;
   for (const ChartState& s : chart.points) {
+    t_lo = std::min(t_lo, s.t);
+    t_hi = std::max(t_hi, s.t);
+    x_lo = std::min(x_lo, s.x);
+    x_hi = std::max(x_hi, s.x);
+  }
+  for (const ChartState& s : chart.points) {
+    const PointSpec& asked = request.points[&s - chart.points.data()];
+    if (!kChartTemperatureBounds.contains(s.t))
+      throw InputError(
+          fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked),
+                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
+                      ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+                      asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
       throw InputError(fmt::format(
-          "--point {}: {} {} lies outside the chart's -t range {}; widen -t",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
-          ShownRangeText(chart.t, Input::kT, u)));
-    if (!chart.x.contains(s.x))
+          "{}: {} {} lies outside the chart's -t range {}; give {} to hold every point, or "
+          "leave -t out to fit the chart to them",
+          PointText(asked), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
+          InputUnit(Input::kT, u), ShownRangeText(chart.t, Input::kT, u),
+          HoldingOption("-t",
+                        Widened(chart.t, t_lo, t_hi, Dimension::kTemperature, u,
+                                kWidenedTemperatureRounding, kChartTemperatureBounds),
+                        Dimension::kTemperature, u)));
+    if (!chart.x.contains(s.x)) {
+      const double shown_span = Shown(chart.x, Dimension::kAbsoluteHumidity, u).span();
       throw InputError(fmt::format(
-          "--point {}: its absolute humidity {} {} lies outside the chart's --x range {}; "
-          "widen --x",
-          PointText(request.points[&s - chart.points.data()]),
-          TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)), InputUnit(Input::kX, u),
-          ShownRangeText(chart.x, Input::kX, u)));
+          "{}: its absolute humidity {} {} lies outside the chart's --x range {}; give {} to "
+          "hold every point, or leave --x out to fit the chart to them",
+          PointText(asked), TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)),
+          InputUnit(Input::kX, u), ShownRangeText(chart.x, Input::kX, u),
+          HoldingOption("--x",
+                        Widened(chart.x, x_lo, x_hi, Dimension::kAbsoluteHumidity, u,
+                                NiceStep(shown_span, kMostHumidityTicks),
+                                {0, kChartHighestHumidity}),
+                        Dimension::kAbsoluteHumidity, u)));
+    }
   }
 }
 
+// Temperatures strictly between a and b, in kPathSamples steps from a.
+std::vector<double> Between(double a, double b) {
+  std::vector<double> out;
+  for (int i = 1; i < kPathSamples; ++i) out.push_back(a + (b - a) * i / kPathSamples);
+  return out;
+}
+
+// A cooling line: at constant humidity down to the dew point of its inlet,
+// then along the saturation curve to the outlet; straight when nothing
+// condenses or the curve is not there to follow.
+Polyline CoolingPath(const Context& c, const ChartState& a, const ChartState& b) {
+  if (!(b.x < a.x && b.t < a.t)) return {{a.t, a.x}, {b.t, b.x}};
+  const std::optional<double> dew = RisingRoot(
+      [&](double t) {
+        const double x = c.gas.ClUmAss(t, 100, c.p);
+        return Drawable(x) ? x - a.x : 1.0;
+      },
+      b.t, a.t);
+  if (!dew) return {{a.t, a.x}, {b.t, b.x}};
+  Polyline line = {{a.t, a.x}, {*dew, a.x}};
+  for (double t : Between(*dew, b.t)) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    if (Drawable(x)) line.push_back({t, x});
+  }
+  line.push_back({b.t, b.x});
+  return line;
+}
+
+// An adiabatic saturation line: at the inlet's enthalpy (the class's
+// ClEntalpia1) from the inlet to the outlet.
+Polyline ConstantEnthalpyPath(const Context& c, const ChartState& a, const ChartState& b) {
+  Polyline line = {{a.t, a.x}};
+  const double h = c.gas.ClEntalpia1(a.t, a.x / 1000, c.p);
+  const double x_top = std::max(a.x, b.x);
+  for (double t : Between(a.t, b.t)) {
+    const double x_sat = c.gas.ClUmAss(t, 100, c.p);
+    if (const auto x = HumidityOfEnthalpy(c.gas, h, t, Drawable(x_sat) ? x_sat : x_top, c.p))
+      line.push_back({t, *x});
+  }
+  line.push_back({b.t, b.x});
+  return line;
+}
+
+void AddPaths(const Context& c, const ChartRequest& request, Chart& chart) {
+  for (std::size_t i = 0; i < chart.links.size(); ++i) {
+    const ChartState& a = chart.points[chart.links[i].first];
+    const ChartState& b = chart.points[chart.links[i].second];
+    const PathKind kind = i < request.paths.size() ? request.paths[i] : PathKind::kStraight;
+    switch (kind) {
+      case PathKind::kCooling:
+        chart.paths.push_back(CoolingPath(c, a, b));
+        break;
+      case PathKind::kConstantEnthalpy:
+        chart.paths.push_back(ConstantEnthalpyPath(c, a, b));
+        break;
+      case PathKind::kStraight:
+        chart.paths.push_back({{a.t, a.x}, {b.t, b.x}});
+        break;
+    }
+  }
+}
+
+bool Handbook(const Chart& chart) { return chart.style == ChartStyle::kHandbook; }
+
 void AddAxes(Chart& chart) {
   const Units u = chart.units;
-  chart.t_step = NiceStep(Shown(chart.t, Dimension::kTemperature, u).span(),
-                          kMostTemperatureTicks);
-  chart.x_step = NiceStep(Shown(chart.x, Dimension::kAbsoluteHumidity, u).span(),
-                          kMostHumidityTicks);
+  const double t_span = Shown(chart.t, Dimension::kTemperature, u).span();
+  const double x_span = Shown(chart.x, Dimension::kAbsoluteHumidity, u).span();
+  chart.t_step = NiceStep(t_span, kMostTemperatureTicks);
+  chart.x_step = NiceStep(x_span, kMostHumidityTicks);
+  if (Handbook(chart)) {
+    chart.t_label_step = chart.t_step;
+    chart.x_label_step = chart.x_step;
+    chart.t_step = NiceStep(t_span, kHandbookMostTemperatureTicks);
+    chart.x_step = NiceStep(x_span, kHandbookMostHumidityTicks);
+    chart.t_label_step = std::max(chart.t_label_step, kHandbookTemperatureLabels * chart.t_step);
+  }
   chart.t_ticks = ShownTicks(chart.t, Dimension::kTemperature, u, chart.t_step);
   chart.x_ticks = ShownTicks(chart.x, Dimension::kAbsoluteHumidity, u, chart.x_step);
 }
@@ -613,16 +788,20 @@ void AddRelativeHumidityCurves(const Context& c, Chart& chart) {
 void AddEnthalpyLines(const Context& c, Chart& chart) {
   const Range h = EnthalpySpan(c);
   if (!(h.hi > h.lo)) return;
-  chart.h_step =
-      NiceStep(Shown(h, Dimension::kGasEnthalpy, chart.units).span(), kMostEnthalpyLines);
+  chart.h_step = NiceStep(Shown(h, Dimension::kGasEnthalpy, chart.units).span(),
+                          Handbook(chart) ? kHandbookMostEnthalpyLines : kMostEnthalpyLines);
   for (const Tick& value : ShownTicks(h, Dimension::kGasEnthalpy, chart.units, chart.h_step))
     AddIfDrawn(chart, EnthalpyCurve(c, value.at));
 }
 
 void AddWetBulbLines(const Context& c, Chart& chart) {
   const Range wet_bulbs{ColdestWetBulb(c), chart.t.hi};
-  chart.tw_step =
-      NiceStep(Shown(wet_bulbs, Dimension::kTemperature, chart.units).span(), kMostWetBulbLines);
+  const double span = Shown(wet_bulbs, Dimension::kTemperature, chart.units).span();
+  chart.tw_step = NiceStep(span, kMostWetBulbLines);
+  if (Handbook(chart)) {
+    chart.tw_step = std::max(kHandbookWetBulbStep, NiceStep(span, kHandbookMostTemperatureTicks));
+    chart.tw_label_step = kHandbookTemperatureLabels * chart.tw_step;
+  }
   for (const Tick& tw : ShownTicks(wet_bulbs, Dimension::kTemperature, chart.units, chart.tw_step))
     AddIfDrawn(chart, WetBulbCurve(c, tw.at));
 }
@@ -634,10 +813,63 @@ void AddVolumeLines(const humidgas::Gas& model, const Context& c, Chart& chart) 
   const Range v{SpecificVolume(model, c.t.lo, c.x.lo, c.p),
                 SpecificVolume(model, t_warm, x_warm, c.p)};
   if (!(std::isfinite(v.lo) && std::isfinite(v.hi) && v.hi > v.lo)) return;
-  chart.v_step =
-      NiceStep(Shown(v, Dimension::kSpecificVolume, chart.units).span(), kMostVolumeLines);
+  const double span = Shown(v, Dimension::kSpecificVolume, chart.units).span();
+  chart.v_step = NiceStep(span, kMostVolumeLines);
+  if (Handbook(chart))
+    chart.v_step = std::max(chart.units.ip() ? kHandbookVolumeStepIp : kHandbookVolumeStepSi,
+                            NiceStep(span, kHandbookMostEnthalpyLines));
   for (const Tick& value : ShownTicks(v, Dimension::kSpecificVolume, chart.units, chart.v_step))
     AddIfDrawn(chart, VolumeCurve(model, c, value.at));
+}
+
+// Where the enthalpy line `h` leaves the unsaturated field: on the saturation
+// curve, or on the chart's top edge where the curve has left it; with a point
+// a little further in along the line. None on the cold edge or outside.
+std::optional<ScaleTick> ScaleTickOf(const Context& c, Tick h) {
+  CGas& gas = c.gas;
+  if (!(h.at > gas.ClEntalpia(c.t.lo, 100, c.p)) ||
+      !(h.at <= gas.ClEntalpia(c.t_saturated_max, 100, c.p)))
+    return std::nullopt;
+  ScaleTick tick{h, {}, {}};
+  const double t_s = gas.ClTEntUm(h.at, 100, c.t.lo, c.t_saturated_max, c.p);
+  const double x_s = gas.ClUmAss(t_s, 100, c.p);
+  if (!Drawable(x_s) || !(std::fabs(gas.ClEntalpia(t_s, 100, c.p) - h.at) < kTEntUmTolerance))
+    return std::nullopt;
+  tick.at = {t_s, x_s};
+  if (x_s > c.x.hi) {
+    const auto t_top = RisingRoot(
+        [&](double t) { return gas.ClEntalpia1(t, c.x.hi / 1000, c.p) - h.at; }, c.t.lo, c.t.hi);
+    if (!t_top) return std::nullopt;
+    tick.at = {*t_top, c.x.hi};
+  }
+  const double t_in = tick.at.t + 0.02 * c.t.span();
+  const double x_sat = gas.ClUmAss(t_in, 100, c.p);
+  if (!(t_in <= c.t.hi) || !Drawable(x_sat)) return std::nullopt;
+  const auto x_in = HumidityOfEnthalpy(gas, h.at, t_in, x_sat, c.p);
+  if (!x_in) return std::nullopt;
+  tick.inward = {t_in, *x_in};
+  return tick;
+}
+
+// The handbook's enthalpy scale and saturation marks.
+void AddHandbookScales(const Context& c, Chart& chart) {
+  if (!Handbook(chart)) return;
+  const Range h = EnthalpySpan(c);
+  if (h.hi > h.lo) {
+    const Range shown = Shown(h, Dimension::kGasEnthalpy, chart.units);
+    const double step = chart.units.ip() ? kHandbookScaleStepBtu : kHandbookScaleStepKj * 1000;
+    // At most about 400 ticks: a wider span is ticked at a coarser round step.
+    chart.h_scale_step = std::max(step, NiceStep(shown.span(), 400));
+    for (const Tick& tick : ShownTicks(h, Dimension::kGasEnthalpy, chart.units, chart.h_scale_step))
+      if (const auto t = ScaleTickOf(c, tick)) chart.h_scale.push_back(*t);
+  }
+  const double along = 0.01 * c.t.span();
+  for (const Tick& tick : chart.t_ticks) {
+    const double x = c.gas.ClUmAss(tick.at, 100, c.p);
+    const double x_on = c.gas.ClUmAss(tick.at + along, 100, c.p);
+    if (Drawable(x) && Drawable(x_on) && chart.x.contains(x) && chart.t.contains(tick.at))
+      chart.saturation_marks.push_back({tick, {tick.at, x}, {tick.at + along, x_on}});
+  }
 }
 
 // A flammable vapour's band, from kLelBandLow of its lower explosive limit up
@@ -670,6 +902,23 @@ void AddFractionAxis(const humidgas::Gas& model, Chart& chart) {
 }
 
 }  // namespace
+
+PathKind PathOfStep(std::string_view step) {
+  if (step == humidgas::StepName(humidgas::Step::kCool) ||
+      step == humidgas::StepName(humidgas::Step::kCompress))
+    return PathKind::kCooling;
+  if (step == humidgas::StepName(humidgas::Step::kSaturate)) return PathKind::kConstantEnthalpy;
+  return PathKind::kStraight;
+}
+
+ChartStyle ParseChartStyle(std::string_view text) {
+  if (text == "default") return ChartStyle::kDefault;
+  if (text == "handbook") return ChartStyle::kHandbook;
+  throw InputError(fmt::format(
+      "--style: \"{}\" is not a style; give default or handbook (a handbook's line density "
+      "on an A3 page)",
+      Echo(text)));
+}
 
 std::string ChartLimitsText() {
   return fmt::format(
@@ -772,7 +1021,8 @@ Range Shown(Range range, Dimension d, Units u) {
 
 std::vector<Tick> ShownTicks(Range range, Dimension d, Units u, double step) {
   std::vector<Tick> out;
-  for (double shown : Ticks(Shown(range, d, u), step)) out.push_back({FromShown(d, u, shown), shown});
+  for (double shown : Ticks(Shown(range, d, u), step))
+    out.push_back({FromShown(d, u, shown), shown});
   return out;
 }
 
@@ -819,17 +1069,20 @@ Chart BuildChart(const ChartRequest& request) {
   chart.process = request.process;
   chart.links = ProcessLinks(request);
   chart.mollier = request.mollier;
+  chart.style = request.style;
   const bool air_field = InAirField(request);
-  chart.t = request.t   ? *request.t
-            : air_field ? kAirFieldTemperature
-                        : DefaultTemperatureRange(gas, chart.p);
+  const Range unwidened = request.t   ? *request.t
+                         : air_field ? kAirFieldTemperature
+                                     : DefaultTemperatureRange(gas, chart.p);
+  chart.t = TemperatureRange(request, unwidened);
 
   Context c{gas, chart.p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
-  const SaturationReach saturation = SampleSaturation(c, chart);
+  const SaturationReach saturation = SampleSaturation(c, chart, unwidened);
   const double x_points = AddPoints(request, model, chart);
   chart.x = HumidityRange(request, chart, air_field, saturation, x_points);
   c.x = chart.x;
   CheckPointsInside(request, chart);
+  AddPaths(c, request, chart);
   AddAxes(chart);
 
   AddRelativeHumidityCurves(c, chart);
@@ -840,6 +1093,7 @@ Chart BuildChart(const ChartRequest& request) {
     AddLelBand(model, c, chart);
     AddFractionAxis(model, chart);
   }
+  AddHandbookScales(c, chart);
   chart.grid = Grid(chart, c);
   return chart;
 }

@@ -56,6 +56,13 @@ struct PointSpec {
   Input humidity = Input::kRh;
   std::string text;  ///< as given, for messages
   std::string name;  ///< shown beside the point; empty: the next letter
+  /// Given by --point (messages quote it so); else a state of a process,
+  /// which messages call by its name.
+  bool from_option = true;
+  /// bar: a process's state at another pressure than the chart's (a
+  /// compressor's inlet), drawn where its t and x lie and labelled with its
+  /// own relative humidity, dew point and wet bulb; 0: at the chart's.
+  double p = 0;
 };
 /// @throws InputError when `text` is no such point.
 PointSpec ParsePoint(std::string_view text, Units u = {});
@@ -63,24 +70,63 @@ PointSpec ParsePoint(std::string_view text, Units u = {});
 /// At most this many state points, named A to Z.
 constexpr std::size_t kMaxPoints = 26;
 
+/// How a process line runs from one state to the next, as the step it
+/// draws runs.
+enum class PathKind {
+  kStraight,  ///< a straight line: heating (constant x), mixing, any other step
+  /// Cooling, which may condense: at constant humidity down to the dew point,
+  /// then along the saturation curve.
+  kCooling,
+  /// Adiabatic saturation: along the line of the inlet's enthalpy.
+  kConstantEnthalpy,
+};
+
+/// The path of the process step named `step` ("cool", "saturate", ...; as
+/// humidgas::StepName names it); kStraight for any other name.
+PathKind PathOfStep(std::string_view step);
+
+/// The line density and page of the chart.
+enum class ChartStyle {
+  kDefault,
+  /// A handbook's density, on an A3 page: dry bulb every 1 K (1 °F), relative
+  /// humidity every 10 %, wet bulb every 1 K labelled every 5, specific volume
+  /// every 0.01 m³/kg, an enthalpy scale outside the saturation curve ticked
+  /// every 1 kJ/kg, and the saturation temperatures marked along the curve.
+  kHandbook,
+};
+
+/// "default" or "handbook".
+/// @throws InputError (--style: ...) for anything else.
+ChartStyle ParseChartStyle(std::string_view text);
+
 struct ChartRequest {
   const Substance* gas = nullptr;
   const Substance* vapour = nullptr;
   Units units;             ///< of the axes and labels; every range here is in °C and g/kg
   double p = 1.01325;      ///< bar
+  /// The pressure is a process's, not given by -p (messages say so).
+  bool p_of_process = false;
   /// °C; when not given, 0 to 50 °C for humid air from 0.9 to 1.1 bar with
-  /// every point inside (and --x then 0 to 30 g/kg), else DefaultTemperatureRange.
+  /// every point inside (and --x then 0 to 30 g/kg, raised for a point near
+  /// its top), else DefaultTemperatureRange; either widened to hold every
+  /// point with 5 % of its span to spare, its widened ends on multiples of 5
+  /// °C (or °F).
   std::optional<Range> t;
-  std::optional<Range> x;  ///< g/kg; fitted to the saturation curve when not given
+  /// g/kg; when not given, fitted to the saturation curve over the range the
+  /// chart would have without its points, and to the points with a margin.
+  std::optional<Range> x;
   std::vector<PointSpec> points;
   bool process = false;  ///< join the points by process lines
   /// The process lines, each from one point to another by index; empty with
   /// `process`: each point to the next.
   std::vector<std::pair<std::size_t, std::size_t>> links;
+  /// How each line of `links` runs; a line without an entry runs straight.
+  std::vector<PathKind> paths;
   /// The extent of the chart before the handbook's field was the default for
   /// humid air near atmospheric pressure.
   bool full_range = false;
   bool mollier = false;  ///< humidity across, temperature up
+  ChartStyle style = ChartStyle::kDefault;
 };
 
 /// A point of the chart's data space.
@@ -107,6 +153,7 @@ struct ChartState {
   std::string name;  ///< "A", "B", ...
   double t = 0, rh = 0, x = 0;
   humidgas::Value dew_point, wet_bulb;  ///< °C
+  double p = 0;  ///< bar, where not the chart's (PointSpec::p); else 0
 };
 
 /// A tick of an axis or a line of a family: where it lies in the library's
@@ -114,6 +161,16 @@ struct ChartState {
 struct Tick {
   double at = 0;
   double shown = 0;
+};
+
+/// A tick of the enthalpy scale: its enthalpy, and where its line leaves the
+/// chart's unsaturated field.
+struct ScaleTick {
+  Tick value;
+  DataPoint at;
+  /// A point further down the same line, so that the scale can continue it
+  /// outward.
+  DataPoint inward;
 };
 
 /// Everything a chart shows, in data space; every number comes from the
@@ -128,6 +185,9 @@ struct Chart {
   /// Tick spacing of the axes, and spacing of the enthalpy and wet-bulb
   /// lines, in the chart's units (°C or °F, g/kg or gr/lb, J/kg or Btu/lb).
   double t_step = 0, x_step = 0;
+  /// The axes' ticks that are multiples of these (in the chart's units)
+  /// carry a number; 0: every tick.
+  double t_label_step = 0, x_label_step = 0;
   double h_step = 0;
   double tw_step = 0;
   double v_step = 0;
@@ -140,7 +200,24 @@ struct Chart {
   std::vector<ChartState> points;
   bool process = false;
   std::vector<std::pair<std::size_t, std::size_t>> links;  ///< process lines, by point
+  /// The line of each link in data space, from its first point to its second,
+  /// as the step runs (see PathKind); it may leave the chart only where a
+  /// point does.
+  std::vector<Polyline> paths;
   bool mollier = false;
+  ChartStyle style = ChartStyle::kDefault;
+  /// Wet-bulb lines whose value is a multiple of this (in the chart's units)
+  /// carry a label; 0: every line.
+  double tw_label_step = 0;
+  /// The handbook's enthalpy scale: ticks every h_scale_step (the chart's
+  /// units, J/kg or Btu/lb), each where its enthalpy line meets the
+  /// saturation curve, or the chart's left or top edge; empty otherwise.
+  double h_scale_step = 0;
+  std::vector<ScaleTick> h_scale;
+  /// The handbook's marks of the saturation temperature along the curve, at
+  /// the dry-bulb ticks inside the chart (`inward`: a point further along
+  /// the curve, for its direction); empty otherwise.
+  std::vector<ScaleTick> saturation_marks;
   /// For a flammable vapour: the absolute humidities at 25 % and 100 % of its
   /// lower explosive limit, and the polygon of that band below saturation
   /// inside the chart (empty when the band lies outside it).
@@ -156,8 +233,9 @@ struct Chart {
 
 /// @throws InputError for ranges or a pressure outside the chart's limits, a
 /// humidity range above every state, a carrier that cannot carry the vapour, a state
-/// point outside the ranges or without a state, or no saturation humidity to
-/// fit the humidity axis to.
+/// point outside a range asked for (naming the range that would hold every
+/// point) or the chart's limits, or without a state, or no saturation
+/// humidity to fit the humidity axis to.
 Chart BuildChart(const ChartRequest& request);
 
 /// -10:50 °C, or, where the vapour's saturation pressure at 50 °C is above a

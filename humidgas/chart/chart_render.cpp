@@ -37,8 +37,10 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
   if (!o.pressure.empty())
     request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));
-  else if (process)
+  else if (process) {
     request.p = process->outlet.p;
+    request.p_of_process = true;
+  }
   if (!o.x.empty()) request.x = ParseRange(o.x, Input::kX, u);
   if (o.range == "full")
     request.full_range = true;
@@ -63,9 +65,15 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   if (o.process)
     for (std::size_t i = 1; i < request.points.size(); ++i) request.links.push_back({i - 1, i});
   if (process) {
-    if (request.points.size() + process->inlets.size() + 1 > kMaxPoints)
+    const std::size_t states = process->inlets.size() + 1;
+    if (request.points.size() + states > kMaxPoints) {
+      if (o.process_states)
+        throw InputError(fmt::format(
+            "the process's {} states{} are more than the chart's {} points", states,
+            request.points.empty() ? "" : " and the points given", kMaxPoints));
       throw InputError(fmt::format("--process-file: with the --point given, more than {} points",
                                    kMaxPoints));
+    }
     const auto add = [&](const ProcessState& s) {
       PointSpec p;
       p.t = s.t;
@@ -73,16 +81,23 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
       p.humidity = Input::kX;
       p.text = s.name;
       p.name = s.name;
+      p.from_option = false;
+      if (s.p != request.p) p.p = s.p;
       request.points.push_back(p);
       return request.points.size() - 1;
     };
     std::vector<std::size_t> in;
     for (const ProcessState& s : process->inlets) in.push_back(add(s));
     const std::size_t out = add(process->outlet);
-    for (std::size_t i : in) request.links.push_back({i, out});
+    for (std::size_t i : in) {
+      request.links.push_back({i, out});
+      request.paths.resize(request.links.size(), PathKind::kStraight);
+      request.paths.back() = PathOfStep(process->step);
+    }
     request.process = true;
   }
   request.mollier = o.mollier;
+  request.style = ParseChartStyle(o.style);
   return request;
 }
 
@@ -90,14 +105,19 @@ std::string RenderChartSvg(const ChartOptions& options) {
   return RenderSvg(BuildChart(ParseChartOptions(options)));
 }
 
-OutputFormat FormatOfPath(std::string_view path) {
-  const std::string lower = humidgas::internal::Lower(path);
-  const auto ends = [&](std::string_view suffix) {
-    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
-  if (ends(".png")) return OutputFormat::kPng;
-  if (ends(".pdf")) return OutputFormat::kPdf;
-  return OutputFormat::kSvg;
+OutputFormat FormatOfPath(std::string_view path, std::string_view option) {
+  const std::string_view name = path.substr(path.find_last_of('/') + 1);
+  const auto dot = name.find_last_of('.');
+  // "chart", ".chart" (a hidden file): no ending.
+  if (dot == std::string_view::npos || dot == 0) return OutputFormat::kSvg;
+  const std::string ending = humidgas::internal::Lower(name.substr(dot));
+  if (ending == ".svg") return OutputFormat::kSvg;
+  if (ending == ".png") return OutputFormat::kPng;
+  if (ending == ".pdf") return OutputFormat::kPdf;
+  throw InputError(fmt::format(
+      "{}: \"{}\" ends in {}, which the chart cannot be written as; give a file ending in "
+      ".svg, .png or .pdf",
+      option, units::Echo(path), units::Echo(name.substr(dot))));
 }
 
 std::string ConvertSvg(const std::string& svg, OutputFormat format) {
@@ -121,7 +141,8 @@ std::string ProcessChart(const humidgas::StepResult& result, std::string_view pa
   options.process_states = ProcessOf(result);
   options.units = units;
   options.ip_datum = ip_datum;
-  return RenderChart(options, FormatOfPath(path));
+  const OutputFormat format = FormatOfPath(path, "--chart");
+  return RenderChart(options, format);
 }
 
 }  // namespace humidgas::chart

@@ -32,6 +32,7 @@ struct ChartOptions {
   /// process_json.
   std::optional<Process> process_states;
   bool mollier = false;            ///< --mollier
+  std::string style = "default";   ///< --style default|handbook
   std::string units = "si";        ///< --units si|ip
   std::string ip_datum = "library";  ///< --ip-datum library|ashrae
 };
@@ -46,8 +47,10 @@ std::string RenderChartSvg(const ChartOptions& options);
 
 enum class OutputFormat { kSvg, kPng, kPdf };
 
-/// The format a file name asks for: .png or .pdf (any case), else SVG.
-OutputFormat FormatOfPath(std::string_view path);
+/// The format a file name asks for by its ending (any case): .svg, .png or
+/// .pdf; a name without an ending is SVG.
+/// @throws InputError (`option`: ...) for any other ending, listing those accepted.
+OutputFormat FormatOfPath(std::string_view path, std::string_view option = "-o");
 
 /// Whether this build renders PNG and PDF (librsvg and cairo).
 bool RastersAvailable();
@@ -64,8 +67,10 @@ std::string RenderChart(const ChartOptions& options, OutputFormat format);
 /// The chart of a step's result, for a process command's --chart FILE: its inlet(s)
 /// and outlet drawn on the chart of its gas at its pressure, in the units
 /// `units` ("si" or "ip", with its `ip_datum`), as SVG, PNG or PDF by the end
-/// of `path`. Returns the bytes; the caller writes them.
-/// @throws InputError as RenderChartSvg does.
+/// of `path`. Returns the bytes; the caller writes them. Its range holds every
+/// state.
+/// @throws InputError as RenderChartSvg does, and for an ending of `path`
+/// it cannot write (naming --chart).
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
                          const std::string& units = "si",
                          const std::string& ip_datum = "library");

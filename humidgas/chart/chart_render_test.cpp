@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,59 @@ TEST(FormatOfPath, ReadsTheEnding) {
   EXPECT_EQ(FormatOfPath("a.png"), OutputFormat::kPng);
   EXPECT_EQ(FormatOfPath("A.PDF"), OutputFormat::kPdf);
   EXPECT_EQ(FormatOfPath("a.svg"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath("out/A.Svg"), OutputFormat::kSvg);
+  // No ending: SVG.
   EXPECT_EQ(FormatOfPath("png"), OutputFormat::kSvg);
   EXPECT_EQ(FormatOfPath(""), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath("charts.v2/air"), OutputFormat::kSvg);
+  EXPECT_EQ(FormatOfPath(".chart"), OutputFormat::kSvg);
+}
+
+TEST(FormatOfPath, RefusesAnyOtherEndingListingThoseAccepted) {
+  for (const char* path : {"x.jpg", "x.JPEG", "chart.svgz", "a.png.txt", "x."}) {
+    SCOPED_TRACE(path);
+    try {
+      FormatOfPath(path, "--chart");
+      ADD_FAILURE() << "accepted";
+    } catch (const units::InputError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("--chart: ", 0), 0u) << message;
+      EXPECT_NE(message.find(".svg, .png or .pdf"), std::string::npos) << message;
+    }
+  }
+}
+
+// A process's "step" sets how its lines run.
+TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
+  const std::string json =
+      R"({"step": "cool", "inlet": {"gas": {"name": "nitrogen"}, "vapour": {"name": "toluene"}, )"
+      R"("inputs": {"t_C": 40, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 200}},)"
+      R"("outlet": {"inputs": {"t_C": -10, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 9.6}}})";
+  ChartOptions o;
+  o.process_json = json;
+  const ChartRequest r = ParseChartOptions(o);
+  ASSERT_EQ(r.paths.size(), 1u);
+  EXPECT_EQ(r.paths[0], PathKind::kCooling);
+  const std::string svg = RenderChart(o, OutputFormat::kSvg);
+  EXPECT_NE(svg.find("<polyline class=\"process\""), std::string::npos);
+  // Its states are named as the process's, never as --point.
+  o.process_json.replace(o.process_json.find("\"t_C\": 40"), 10, "\"t_C\": 900");
+  try {
+    RenderChart(o, OutputFormat::kSvg);
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    EXPECT_EQ(std::string(e.what()).find("--point"), std::string::npos) << e.what();
+  }
+  o.process_json = json;
+  for (std::size_t at; (at = o.process_json.find("1.01325")) != std::string::npos;)
+    o.process_json.replace(at, 7, "200");
+  try {
+    RenderChart(o, OutputFormat::kSvg);
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("the process's pressure, 200 bar, is outside", 0), 0u) << message;
+  }
 }
 
 TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
@@ -114,6 +166,7 @@ TEST(ChartRender, DrawsAStepResultAsItsStates) {
   EXPECT_EQ(p.inlets[1].t, 0);
   EXPECT_EQ(p.outlet.x, mix.outlet.x());
   EXPECT_EQ(p.outlet.p, 1.2);
+  EXPECT_EQ(p.step, "mix");
   const std::string svg = ProcessChart(mix, "x.svg");
   std::size_t points = 0;
   for (std::size_t i = svg.find("class=\"state-point\""); i != std::string::npos;
@@ -121,6 +174,67 @@ TEST(ChartRender, DrawsAStepResultAsItsStates) {
     ++points;
   EXPECT_EQ(points, 3u);
   EXPECT_NE(svg.find(">in 1  10.0 °C"), std::string::npos);
+}
+
+std::size_t Count(const std::string& svg, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t i = svg.find(what); i != std::string::npos; i = svg.find(what, i + 1)) ++n;
+  return n;
+}
+
+// Points at the chart's crowded edges still carry their labels.
+TEST(ChartRender, LabelsEveryPointOfCrowdedCharts) {
+  const struct {
+    const char* t;
+    const char* x;
+    std::vector<std::string> points;
+    bool mollier;
+  } cases[] = {
+      {"0:130", "0:50", {"120,x=8.7", "45,x=38.75"}, true},
+      {"0:130", "0:50", {"120,x=8.7", "45,x=38.75"}, false},
+      {"", "", {"0,100", "50,100", "0,0", "50,0"}, false},  // the corners of the field
+      {"", "", {"20,50", "21,50", "22,50", "20,55", "21,55"}, false},  // close together
+  };
+  for (const auto& c : cases) {
+    ChartOptions o;
+    o.temperature = c.t;
+    o.x = c.x;
+    o.points = c.points;
+    o.process = true;
+    o.mollier = c.mollier;
+    const std::string svg = RenderChartSvg(o);
+    EXPECT_EQ(Count(svg, "class=\"point-label\""), c.points.size()) << c.points.front();
+  }
+}
+
+// A step of more streams than the chart has points is refused as a process,
+// not as an option the caller never gave.
+TEST(ChartRender, RefusesAStepOfMoreStatesThanPoints) {
+  const humidgas::Gas gas("air", "water");
+  const humidgas::Flow flow{100, humidgas::FlowUnit::kDryMassKgPerH};
+  std::vector<humidgas::Stream> streams;
+  for (int i = 0; i < 30; ++i)
+    streams.push_back(
+        humidgas::Stream::At(gas, {10.0 + i, 1.01325, humidgas::Input::kRh, 50}, flow));
+  try {
+    ProcessChart(humidgas::Mix(streams), "x.svg");
+    ADD_FAILURE() << "drawn";
+  } catch (const units::InputError& e) {
+    EXPECT_STREQ(e.what(), "the process's 31 states are more than the chart's 26 points");
+  }
+}
+
+// A compressor's inlet lies beyond saturation at the outlet's pressure: it is
+// drawn there, labelled with its own state at its own pressure, not refused.
+TEST(ChartRender, DrawsAStateAtAnotherPressureWithItsOwnLabel) {
+  const humidgas::Gas gas("air", "water");
+  const humidgas::StepResult compressed =
+      humidgas::Compress(humidgas::Stream::At(gas, {20, 1.01325, humidgas::Input::kRh, 80}), 5);
+  ASSERT_GT(compressed.condensate_g_per_kg, 0);
+  const std::string svg = ProcessChart(compressed, "x.svg");
+  EXPECT_NE(svg.find(">in  20.0 °C, 80.0 % at 1.01325 bar<"), std::string::npos);
+  EXPECT_NE(svg.find(">out  20.0 °C, 100.0 %<"), std::string::npos);
+  EXPECT_NE(svg.find("water in air at 5 bar"), std::string::npos);
 }
 
 #ifdef HUMIDGAS_HAVE_CHART_PNG
@@ -181,8 +295,9 @@ TEST(Rasters, PdfDecodesToTheSvgsSizeAndIsNotBlank) {
     std::ofstream out(base + ".pdf", std::ios::binary);
     out << pdf;
   }
-  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + base + ".pdf' '" + base + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("pdftoppm -r 72 -png -singlefile '" + base + ".pdf' '" + base + "'").c_str()),
+      0);
   std::ifstream in(base + ".png", std::ios::binary);
   std::ostringstream png;
   png << in.rdbuf();

@@ -1,6 +1,7 @@
 #include "humidgas/chart/chart_svg.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -19,10 +20,19 @@ namespace {
 
 // The canvas and the plot rectangle inside it, in SVG user units (pixels at
 // 100 %). The humidity axis is on the right, as on the usual chart.
-constexpr double kWidth = 1000, kHeight = 760;
-constexpr double kLeft = 24, kTop = 80, kRight = 900, kBottom = 630;
-// With a secondary axis of the vapour's mole fraction on the left.
-constexpr double kLeftWithFractionAxis = 84;
+struct Page {
+  double width, height;
+  double left, top, right, bottom;
+  double left_with_fraction_axis;  // with a secondary axis of the vapour's mole fraction
+};
+constexpr Page kDefaultPage{1000, 760, 24, 80, 900, 630, 84};
+// The handbook style: an A3 page in landscape, in points (the PDF's page is
+// the SVG's size in points), with room outside the plot for the enthalpy scale.
+constexpr Page kHandbookPage{1191, 842, 40, 100, 1080, 700, 100};
+
+const Page& PageOf(const Chart& chart) {
+  return chart.style == ChartStyle::kHandbook ? kHandbookPage : kDefaultPage;
+}
 constexpr const char* kFont = "DejaVu Sans, Verdana, Helvetica, Arial, sans-serif";
 
 struct Style {
@@ -37,6 +47,7 @@ constexpr Style kEnthalpyStyle{"#c8643a", 1.0, "7 3", "#a2431b"};
 constexpr Style kWetBulbStyle{"#2e8b50", 1.1, "2.5 2.5", "#23723c"};
 constexpr Style kProcessStyle{"#b3124f", 2.0, "", "#8e0c3d"};
 constexpr Style kVolumeStyle{"#8a6bb8", 0.9, "", "#5d3f8a"};
+constexpr const char* kHandbookVolumeDash = "9 2 2 2";
 constexpr const char* kLelFill = "#f4a259";
 constexpr const char* kLelText = "#9a4a00";
 constexpr const char* kGridColour = "#dddddd";
@@ -163,10 +174,11 @@ const Points* Longest(const DrawnCurve& d) {
 // "dew point 13.9 °C, wet bulb 18.0 °C".
 std::string PointDetails(const Chart& chart, const ChartState& s) {
   const auto temperature = [&](const humidgas::Value& r) {
-    return r.ok() ? fmt::format("{} {}",
-                                LabelNumber(ToShown(Dimension::kTemperature, chart.units, r.value), 1),
-                                TemperatureUnit(chart))
-                  : std::string("none");
+    return r.ok()
+               ? fmt::format("{} {}",
+                             LabelNumber(ToShown(Dimension::kTemperature, chart.units, r.value), 1),
+                             TemperatureUnit(chart))
+               : std::string("none");
   };
   return fmt::format("dew point {}, wet bulb {}", temperature(s.dew_point),
                      temperature(s.wet_bulb));
@@ -178,13 +190,13 @@ struct LegendItem {
   bool marker = false;
 };
 
-void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y) {
+void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double page_width) {
   constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 18;
   std::vector<std::vector<const LegendItem*>> rows(1);
   std::vector<double> widths(1, 0);
   for (const LegendItem& item : items) {
     const double width = kSample + kGap + TextWidth(item.text, kLegendFont);
-    if (!rows.back().empty() && widths.back() + kSpacing + width > kWidth - 60) {
+    if (!rows.back().empty() && widths.back() + kSpacing + width > page_width - 60) {
       rows.emplace_back();
       widths.push_back(0);
     }
@@ -193,7 +205,7 @@ void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y) {
   }
   w.Open("g", {{"class", "legend"}, {"font-size", kLegendFont}, {"fill", kTextColour}});
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    double x = (kWidth - widths[r]) / 2;
+    double x = (page_width - widths[r]) / 2;
     const double row_y = y + r * kRowHeight;
     for (const LegendItem* item : rows[r]) {
       if (item->marker) {
@@ -230,10 +242,90 @@ struct Scene {
   std::vector<const Points*> humidity_lines, saturation;  // pieces of `curves`
   std::vector<SvgPoint> marks;                            // the state points
   std::vector<Points> process, arrows;
+  // From a point to its label set apart; a deque, as the layout keeps
+  // pointers to them.
+  std::deque<Points> leaders;
   std::vector<PlacedLabel> point_labels, curve_labels;
   Points lel_band;
   std::optional<PlacedLabel> band_label;
+  // The handbook's scales: tick marks, the enthalpy scale's line, and their
+  // numbers.
+  std::vector<Points> scale_ticks;
+  std::deque<Points> scale_lines;
+  std::vector<PlacedLabel> scale_labels;
 };
+
+// Whether `shown` is a multiple of `step` (any value when step is 0).
+bool MultipleOf(double shown, double step) {
+  if (!(step > 0)) return true;
+  const double n = shown / step;
+  return std::fabs(n - std::round(n)) < 1e-6;
+}
+
+// The handbook's enthalpy scale outside the saturation curve and the
+// saturation temperatures along it: each tick continues its line outward, a
+// number every tenth (enthalpy) or at the labelled dry bulbs.
+void DrawHandbookScales(const Chart& chart, Layout& layout, Scene& scene) {
+  const PlotFrame& f = scene.frame;
+  constexpr double kScaleOffset = 34, kMarkNumber = 14;
+  const auto unit = [](SvgPoint from, SvgPoint to) {
+    const double d = Distance(from, to);
+    return d > 0 ? SvgPoint{(to.x - from.x) / d, (to.y - from.y) / d} : SvgPoint{0, 0};
+  };
+  const auto label = [&](SvgPoint at, const std::string& text, const char* colour) {
+    const Box box{at.x, at.y, TextWidth(text, kLabelFont) / 2 + 1, kLabelFont / 2 + 0.5, 0};
+    const Page& page = PageOf(chart);
+    if (box.cx - box.hw < 4 || box.cx + box.hw > page.width - 4 || box.cy - box.hh < 70 ||
+        box.cy + box.hh > f.bottom || box.cx - box.hw > f.right)
+      return;
+    for (const PlacedLabel& l : scene.scale_labels)
+      if (Overlap(Grown(box, kLabelGap), l.box)) return;
+    layout.Take(box);
+    scene.scale_labels.push_back({box, text, colour, "scale-label"});
+  };
+  Points line;
+  const auto end_line = [&] {
+    if (line.size() >= 2) layout.Block(scene.scale_lines.emplace_back(std::move(line)));
+    line.clear();
+  };
+  const double h_unit = EnthalpyInKj(chart) ? 1000 : 1;
+  for (const ScaleTick& t : chart.h_scale) {
+    // In the Mollier form the top edge is the humidity's far end: no scale there.
+    if (f.mollier && t.at.x >= chart.x.hi) continue;
+    const SvgPoint p = f.At(t.at.t, t.at.x), out = unit(f.At(t.inward.t, t.inward.x), p);
+    const SvgPoint s{p.x + out.x * kScaleOffset, p.y + out.y * kScaleOffset};
+    // Below or right of the plot lie the axes' numbers: the scale stops there.
+    if (s.y > f.bottom || s.x > f.right) {
+      end_line();
+      continue;
+    }
+    if (!line.empty() && Distance(line.back(), s) > 25) end_line();
+    line.push_back(s);
+    const bool tenth = MultipleOf(t.value.shown, 10 * chart.h_scale_step);
+    const bool fifth = MultipleOf(t.value.shown, 5 * chart.h_scale_step);
+    const double length = tenth ? 9 : fifth ? 6 : 3.5;
+    scene.scale_ticks.push_back({s, {s.x + out.x * length, s.y + out.y * length}});
+    if (MultipleOf(t.value.shown, chart.h_step))
+      scene.scale_ticks.push_back({p, s});  // the drawn line continued to its number
+    if (tenth)
+      label({s.x + out.x * (length + 9), s.y + out.y * (length + 9)},
+            LabelNumber(t.value.shown / h_unit, DecimalsOf(chart.h_scale_step / h_unit)),
+            kEnthalpyStyle.text);
+  }
+  end_line();
+  for (const ScaleTick& m : chart.saturation_marks) {
+    const SvgPoint p = f.At(m.at.t, m.at.x), along = unit(p, f.At(m.inward.t, m.inward.x));
+    // The normal on the side away from the unsaturated field: up, or left.
+    SvgPoint n{along.y, -along.x};
+    if (n.y > 0 || (n.y == 0 && n.x > 0)) n = {-n.x, -n.y};
+    const bool labelled = MultipleOf(m.value.shown, chart.t_label_step);
+    const double length = labelled ? 7 : 4;
+    scene.scale_ticks.push_back({p, {p.x + n.x * length, p.y + n.y * length}});
+    if (labelled)
+      label({p.x + n.x * kMarkNumber, p.y + n.y * kMarkNumber},
+            LabelNumber(m.value.shown, DecimalsOf(chart.t_label_step)), kSaturationStyle.text);
+  }
+}
 
 void DrawCurves(const Chart& chart, Scene& scene) {
   for (const Curve& c : chart.curves) {
@@ -257,14 +349,24 @@ void DrawPoints(const Chart& chart, Scene& scene) {
   const PlotFrame& f = scene.frame;
   for (const ChartState& s : chart.points) scene.marks.push_back(f.At(s.t, s.x));
   if (!chart.process) return;
-  for (const auto& [from, to] : chart.links) {
-    const Points& p = scene.process.emplace_back(Points{scene.marks[from], scene.marks[to]});
-    // An arrowhead halfway, pointing from the earlier point to the later,
-    // where the line is long enough to hold one inside the plot.
-    const double len = Distance(p[0], p[1]);
+  for (std::size_t i = 0; i < chart.links.size(); ++i) {
+    const auto [from, to] = chart.links[i];
+    Points line = i < chart.paths.size() ? ToSvg(f, chart.paths[i]) : Points{};
+    if (line.size() < 2) line = {scene.marks[from], scene.marks[to]};
+    // The ends on the marks, as drawn.
+    line.front() = scene.marks[from];
+    line.back() = scene.marks[to];
+    const Points& p = scene.process.emplace_back(std::move(line));
+    // An arrowhead halfway along, pointing from the earlier point to the
+    // later, where the line is long enough to hold one inside the plot.
+    const Path path(p);
+    const double len = path.length();
     if (len <= 24) continue;
-    const double ux = (p[1].x - p[0].x) / len, uy = (p[1].y - p[0].y) / len;
-    const SvgPoint mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+    const SvgPoint mid = path.At(len / 2), ahead = path.At(len / 2 + 3),
+                   behind = path.At(len / 2 - 3);
+    const double step = Distance(behind, ahead);
+    if (!(step > 0)) continue;
+    const double ux = (ahead.x - behind.x) / step, uy = (ahead.y - behind.y) / step;
     Points head = {{mid.x + ux * 6, mid.y + uy * 6},
                    {mid.x - ux * 6 - uy * 5, mid.y - uy * 6 + ux * 5},
                    {mid.x - ux * 6 + uy * 5, mid.y - uy * 6 - ux * 5}};
@@ -280,21 +382,60 @@ void DrawPoints(const Chart& chart, Scene& scene) {
 void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartState& s = chart.points[i];
+    // A state at another pressure says so: its humidity and dew point are
+    // its own there.
+    const std::string pressure =
+        s.p > 0 ? fmt::format(" at {} {}",
+                              units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, s.p)),
+                              UnitText(Dimension::kPressureBar, chart.units, "bar"))
+                : "";
     const std::string first =
-        fmt::format("{}  {} {}, {} %", s.name,
+        fmt::format("{}  {} {}, {} %{}", s.name,
                     LabelNumber(ToShown(Dimension::kTemperature, chart.units, s.t), 1),
-                    TemperatureUnit(chart), LabelNumber(s.rh, 1));
+                    TemperatureUnit(chart), LabelNumber(s.rh, 1), pressure);
     const std::string second = PointDetails(chart, s);
     const double hw = std::max(TextWidth(first, kPointFont), TextWidth(second, kPointFont)) / 2 + 5;
     const double hh = kPointFont * 1.25 + 3;
     const SvgPoint m = scene.marks[i];
+    // Beside the point first, then further out, where a leader line joins
+    // them: a fixed ring of candidates, not a search.
     const double offsets[][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
-    std::vector<Box> boxes;
+    // Where a leader from the point meets a box: the box's nearest point.
+    const auto near_of = [&](const Box& b) {
+      return SvgPoint{std::clamp(m.x, b.cx - b.hw, b.cx + b.hw),
+                      std::clamp(m.y, b.cy - b.hh, b.cy + b.hh)};
+    };
+    // A leader crosses no other point's label.
+    const auto leader_clear = [&](const Box& b) {
+      return std::none_of(
+          scene.point_labels.begin(), scene.point_labels.end(),
+          [&](const PlacedLabel& l) { return SegmentCrosses(l.box, m, near_of(b)); });
+    };
+    std::vector<Box> beside, ring, further;
     for (const auto& o : offsets)
-      boxes.push_back({m.x + o[0] * (hw + 9), m.y + o[1] * (hh + 9), hw, hh, 0});
-    if (auto box = layout.First({{boxes, scene.saturation}, {boxes, {}}}))
-      scene.point_labels.push_back(
-          {*box, first + "\n" + second, kProcessStyle.text, "point-label"});
+      beside.push_back({m.x + o[0] * (hw + 10), m.y + o[1] * (hh + 10), hw, hh, 0});
+    for (double gap : {24.0, 44.0, 70.0, 100.0, 140.0, 190.0, 250.0})
+      for (const auto& o : offsets) {
+        ring.push_back({m.x + o[0] * (hw + gap), m.y + o[1] * (hh + gap), hw, hh, 0});
+        if (o[0] != 0) ring.push_back({m.x + o[0] * (hw + gap), m.y, hw, hh, 0});
+      }
+    for (const Box& b : ring)
+      if (leader_clear(b)) further.push_back(b);
+    std::optional<Box> box = layout.First(
+        {{beside, scene.saturation}, {beside, {}}, {further, scene.saturation}, {further, {}}});
+    // Crowded: anywhere clear of the other labels, over lines if need be, and
+    // at the last its leader over another label.
+    if (!box) box = layout.FirstApart(beside);
+    if (!box) box = layout.FirstApart(further);
+    if (!box) box = layout.FirstApart(ring);
+    if (!box) continue;
+    scene.point_labels.push_back({*box, first + "\n" + second, kProcessStyle.text, "point-label"});
+    // A label set apart from its point is joined to it.
+    const SvgPoint near = near_of(*box);
+    if (Distance(m, near) > 20) {
+      scene.leaders.push_back({m, near});
+      layout.Block(scene.leaders.back());
+    }
   }
 }
 
@@ -338,7 +479,7 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
     }
     // Wet-bulb lines are read from their start on the saturation curve; the
     // others on the line.
-    if (d.curve->kind == CurveKind::kWetBulb) {
+    if (d.curve->kind == CurveKind::kWetBulb && chart.saturation_marks.empty()) {
       r.best = {{beyond, saturation}};
       r.rest = {{near, avoid}, {above, saturation}};
     } else {
@@ -360,11 +501,16 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
     const double length = Path(*Longest(d)).length();
     request(d, (d.curve->value == 100 ? 0.5 : 0.82) * length, 0.15, others);
   }
+  const Units u = chart.units;
   for (const DrawnCurve& d : scene.curves)
-    if (d.curve->kind == CurveKind::kWetBulb) request(d, 0, 0.3, scene.humidity_lines);
-  // Enthalpy lines near their warm, dry end, where they meet the edges like a scale.
+    if (d.curve->kind == CurveKind::kWetBulb &&
+        MultipleOf(ToShown(Dimension::kTemperature, u, d.curve->value), chart.tw_label_step))
+      request(d, 0, 0.3, scene.humidity_lines);
+  // Enthalpy lines near their warm, dry end, where they meet the edges like a
+  // scale; the handbook's scale carries their numbers.
   for (const DrawnCurve& d : scene.curves)
-    if (d.curve->kind == CurveKind::kEnthalpy) request(d, -30, 0.3, scene.humidity_lines);
+    if (d.curve->kind == CurveKind::kEnthalpy && chart.h_scale.empty())
+      request(d, -30, 0.3, scene.humidity_lines);
   // Specific-volume lines halfway, between the other families' labels.
   for (const DrawnCurve& d : scene.curves)
     if (d.curve->kind == CurveKind::kSpecificVolume)
@@ -429,8 +575,9 @@ void DrawBand(const Chart& chart, Layout& layout, Scene& scene) {
 }
 
 void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
+  const double page_width = PageOf(chart).width;
   w.WithText("text",
-             {{"x", kWidth / 2},
+             {{"x", page_width / 2},
               {"y", 34},
               {"text-anchor", "middle"},
               {"font-size", kTitleFont},
@@ -438,7 +585,7 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
               {"fill", kTextColour}},
              title);
   w.WithText("text",
-             {{"x", kWidth / 2},
+             {{"x", page_width / 2},
               {"y", 58},
               {"text-anchor", "middle"},
               {"font-size", kSubtitleFont},
@@ -453,10 +600,23 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
 
 void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
   w.Open("g", {{"class", "grid"}, {"stroke", kGridColour}, {"stroke-width", 0.7}});
+  const bool handbook = chart.style == ChartStyle::kHandbook;
   for (const Polyline& line : chart.grid) {
     const Points p = ToSvg(scene.frame, line);
-    w.Empty("line",
-            {{"x1", p.front().x}, {"y1", p.front().y}, {"x2", p.back().x}, {"y2", p.back().y}});
+    SvgAttributes a = {{"x1", p.front().x}, {"y1", p.front().y}, {"x2", p.back().x},
+                       {"y2", p.back().y}};
+    // The handbook's dense grid: the numbered lines darker, to print in grey.
+    if (handbook) {
+      const bool dry_bulb = line.front().t == line.back().t;
+      const bool numbered =
+          dry_bulb ? MultipleOf(ToShown(Dimension::kTemperature, chart.units, line.front().t),
+                                chart.t_label_step)
+                   : MultipleOf(ToShown(Dimension::kAbsoluteHumidity, chart.units, line.front().x),
+                                chart.x_label_step);
+      a.push_back({"stroke", numbered ? "#9a9a9a" : "#c4c4c4"});
+      a.push_back({"stroke-width", numbered ? 0.7 : 0.4});
+    }
+    w.Empty("line", a);
   }
   w.Close();
 
@@ -481,6 +641,9 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
       for (const Points& piece : d.pieces) {
         SvgAttributes a = CurveAttributes(*d.curve);
         for (SvgAttribute& s : StrokeAttributes(StyleOf(*d.curve))) a.push_back(std::move(s));
+        // Printed in grey, solid volume lines would read as relative humidity.
+        if (handbook && kind == CurveKind::kSpecificVolume)
+          a.push_back({"stroke-dasharray", kHandbookVolumeDash});
         a.push_back({"points", SvgPoints(piece)});
         w.Empty("polyline", a);
       }
@@ -492,6 +655,7 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
 // right, or humidity below and temperature on the right in the Mollier form;
 // a vapour's mole fraction on the left.
 void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
+  const double page_width = PageOf(chart).width;
   SvgAttributes frame = {{"class", "plot-area"},
                          {"x", f.left},
                          {"y", f.top},
@@ -508,17 +672,21 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
     const std::vector<Tick>* ticks;
     double step;
     std::string title;
+    double label_step;
   };
   const Axis temperature{&chart.t_ticks, chart.t_step,
-                         "dry-bulb temperature, " + TemperatureUnit(chart)};
+                         "dry-bulb temperature, " + TemperatureUnit(chart), chart.t_label_step};
   const Axis humidity{&chart.x_ticks, chart.x_step,
                       fmt::format("absolute humidity, {} of dry {}",
                                   UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
-                                  chart.gas->name)};
+                                  chart.gas->name),
+                      chart.x_label_step};
   const Axis& across = f.mollier ? humidity : temperature;
   const Axis& up = f.mollier ? temperature : humidity;
   // Where a tick of each axis lies along it.
-  const auto across_at = [&](double v) { return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x; };
+  const auto across_at = [&](double v) {
+    return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x;
+  };
   const auto up_at = [&](double v) { return f.mollier ? f.At(v, f.x.lo).y : f.At(f.t.lo, v).y; };
 
   w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
@@ -540,11 +708,14 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
     }
   w.Close();
   for (const Tick& t : *across.ticks)
-    w.WithText("text", {{"x", across_at(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
-               LabelNumber(t.shown, DecimalsOf(across.step)));
+    if (MultipleOf(t.shown, across.label_step))
+      w.WithText("text",
+                 {{"x", across_at(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
+                 LabelNumber(t.shown, DecimalsOf(across.step)));
   for (const Tick& x : *up.ticks)
-    w.WithText("text", {{"x", f.right + 9}, {"y", up_at(x.at) + kTickFont * 0.35}},
-               LabelNumber(x.shown, DecimalsOf(up.step)));
+    if (MultipleOf(x.shown, up.label_step))
+      w.WithText("text", {{"x", f.right + 9}, {"y", up_at(x.at) + kTickFont * 0.35}},
+                 LabelNumber(x.shown, DecimalsOf(up.step)));
   w.WithText("text",
              {{"x", (f.left + f.right) / 2},
               {"y", f.bottom + 44},
@@ -552,7 +723,7 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
               {"font-size", kAxisFont}},
              across.title);
   w.WithText("text",
-             {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(kWidth - 22),
+             {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(page_width - 22),
                                         SvgNumber((f.top + f.bottom) / 2))},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
@@ -582,6 +753,32 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
                 {"font-size", kAxisFont}},
                fraction_title);
   }
+  w.Close();
+}
+
+// The handbook's scales as paths (outside the plot in places, so not among
+// its curves), then their numbers.
+void WriteHandbookScales(SvgWriter& w, const Scene& scene) {
+  if (scene.scale_ticks.empty()) return;
+  std::string d;
+  const auto add = [&](const Points& p) {
+    for (std::size_t i = 0; i < p.size(); ++i)
+      d += fmt::format("{}{} {} ", i == 0 ? "M" : "L", SvgNumber(p[i].x), SvgNumber(p[i].y));
+  };
+  for (const Points& p : scene.scale_ticks) add(p);
+  for (const Points& p : scene.scale_lines) add(p);
+  w.Empty("path", {{"class", "scale"}, {"d", d}, {"fill", "none"}, {"stroke", kTextColour},
+                   {"stroke-width", 0.6}});
+  w.Open("g", {{"class", "scale-labels"}, {"font-size", kLabelFont}, {"text-anchor", "middle"}});
+  for (const PlacedLabel& l : scene.scale_labels)
+    w.WithText("text",
+               {{"class", l.kind},
+                {"data-box", fmt::format("{} {} {} {} 0", SvgNumber(l.box.cx), SvgNumber(l.box.cy),
+                                         SvgNumber(l.box.hw), SvgNumber(l.box.hh))},
+                {"x", l.box.cx},
+                {"y", l.box.cy + kLabelFont * 0.35},
+                {"fill", l.colour}},
+               l.text);
   w.Close();
 }
 
@@ -616,11 +813,19 @@ void WriteCurveLabels(SvgWriter& w, const Scene& scene) {
 void WritePoints(SvgWriter& w, const Chart& chart, const Scene& scene) {
   if (chart.points.empty()) return;
   w.Open("g", {{"class", "points"}});
+  // A straight process line is a <line>, one that follows a curve a <polyline>.
   for (const Points& p : scene.process) {
-    SvgAttributes a = {
-        {"class", "process"}, {"x1", p[0].x}, {"y1", p[0].y}, {"x2", p[1].x}, {"y2", p[1].y}};
+    SvgAttributes a = p.size() == 2 ? SvgAttributes{{"class", "process"},
+                                                    {"x1", p[0].x},
+                                                    {"y1", p[0].y},
+                                                    {"x2", p[1].x},
+                                                    {"y2", p[1].y}}
+                                    : SvgAttributes{{"class", "process"},
+                                                    {"points", SvgPoints(p)},
+                                                    {"fill", "none"},
+                                                    {"stroke-linejoin", "round"}};
     for (SvgAttribute& s : StrokeAttributes(kProcessStyle)) a.push_back(std::move(s));
-    w.Empty("line", a);
+    w.Empty(p.size() == 2 ? "line" : "polyline", a);
   }
   for (const Points& head : scene.arrows)
     w.Empty("polygon",
@@ -639,6 +844,9 @@ void WritePoints(SvgWriter& w, const Chart& chart, const Scene& scene) {
                        {"stroke-width", 1.5},
                        {"clip-path", "url(#plot-clip)"}});
   }
+  for (const Points& p : scene.leaders)
+    w.Empty("line", {{"class", "leader"}, {"x1", p[0].x}, {"y1", p[0].y}, {"x2", p[1].x},
+                     {"y2", p[1].y}, {"stroke", kProcessStyle.stroke}, {"stroke-width", 0.8}});
   for (const PlacedLabel& l : scene.point_labels) {
     const Box& b = l.box;
     w.Open("g", {{"class", l.kind}});
@@ -678,23 +886,40 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   if (chart.h_step > 0)
     legend.push_back(
         {kEnthalpyStyle,
-         fmt::format("enthalpy, every {}", EnthalpyText(chart, chart.h_step, chart.h_step))});
-  legend.push_back({kWetBulbStyle, fmt::format("wet-bulb temperature (wb), every {} {}",
-                                               LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)),
-                                               TemperatureUnit(chart))});
-  if (chart.v_step > 0)
-    legend.push_back({kVolumeStyle, "specific volume, every " + VolumeText(chart, chart.v_step)});
+         fmt::format("enthalpy, every {}{}", EnthalpyText(chart, chart.h_step, chart.h_step),
+                     chart.h_scale.empty()
+                         ? ""
+                         : "; its scale outside saturation every " +
+                               EnthalpyText(chart, chart.h_scale_step, chart.h_scale_step))});
+  const bool handbook = chart.style == ChartStyle::kHandbook;
+  legend.push_back(
+      {kWetBulbStyle,
+       fmt::format("wet-bulb temperature (wb), every {} {}{}",
+                   LabelNumber(chart.tw_step, DecimalsOf(chart.tw_step)), TemperatureUnit(chart),
+                   handbook ? fmt::format(", numbered every {}",
+                                          LabelNumber(chart.tw_label_step,
+                                                      DecimalsOf(chart.tw_label_step)))
+                            : "")});
+  if (chart.v_step > 0) {
+    Style volume = kVolumeStyle;
+    if (handbook) volume.dash = kHandbookVolumeDash;
+    legend.push_back({volume, "specific volume, every " + VolumeText(chart, chart.v_step)});
+  }
+  if (!chart.saturation_marks.empty())
+    legend.push_back({{kTextColour, 0.6, "", kSaturationStyle.text},
+                      "ticks: saturation temperature along the curve, enthalpy on its scale"});
   if (chart.lel_polygon.size() >= 3)
     legend.push_back({{kLelFill, 6, "", kLelText}, "25 to 100 % of the LEL"});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
                       !chart.process});
-  Legend(w, legend, f.bottom + 72);
+  const Page& page = PageOf(chart);
+  Legend(w, legend, f.bottom + 72, page.width);
   if (!WaterLike(*chart.vapour))
     w.WithText("text",
-               {{"x", kWidth / 2},
-                {"y", kHeight - 8},
+               {{"x", page.width / 2},
+                {"y", page.height - 8},
                 {"text-anchor", "middle"},
                 {"font-size", kNoteFont},
                 {"fill", kMutedColour}},
@@ -707,7 +932,9 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
 
 PlotFrame FrameOf(const Chart& chart) {
   const bool fraction = chart.fraction_axis && !chart.mollier;
-  return {fraction ? kLeftWithFractionAxis : kLeft, kTop, kRight, kBottom, chart.t, chart.x,
+  const Page& page = PageOf(chart);
+  return {fraction ? page.left_with_fraction_axis : page.left, page.top, page.right, page.bottom,
+          chart.t, chart.x,
           chart.mollier};
 }
 
@@ -724,15 +951,20 @@ std::string RenderSvg(const Chart& chart) {
   for (const Points& a : scene.arrows)
     layout.Take({(a[0].x + a[1].x + a[2].x) / 3, (a[0].y + a[1].y + a[2].y) / 3, 7, 7, 0});
   for (const Points& p : scene.process) layout.Block(p);
-  PlacePointLabels(chart, layout, scene);
+  // The band's label has few places to go; the points' labels have a ring
+  // of them.
   DrawBand(chart, layout, scene);
+  PlacePointLabels(chart, layout, scene);
+  DrawHandbookScales(chart, layout, scene);
   PlaceCurveLabels(chart, layout, scene);
 
   const std::string title = fmt::format(
-      "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart", chart.vapour->name, chart.gas->name,
+      "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart",
+      chart.vapour->name, chart.gas->name,
       units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
       UnitText(Dimension::kPressureBar, chart.units, "bar"));
-  SvgWriter w(kWidth, kHeight, {{"font-family", kFont}});
+  const Page& page = PageOf(chart);
+  SvgWriter w(page.width, page.height, {{"font-family", kFont}});
   w.WithText("title", {}, title);
   w.WithText("desc", {},
              fmt::format("Drawn by humidgas {} through {}; every curve from the library's "
@@ -744,10 +976,11 @@ std::string RenderSvg(const Chart& chart) {
           {{"x", f.left}, {"y", f.top}, {"width", f.right - f.left}, {"height", f.bottom - f.top}});
   w.Close();
   w.Close();
-  w.Empty("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
+  w.Empty("rect", {{"width", page.width}, {"height", page.height}, {"fill", "white"}});
   WriteHeading(w, chart, title);
   WriteGridAndCurves(w, chart, scene);
   WriteAxes(w, chart, f);
+  WriteHandbookScales(w, scene);
   WriteCurveLabels(w, scene);
   WritePoints(w, chart, scene);
   WriteLegend(w, chart, f);

@@ -33,9 +33,13 @@ PlotFrame FrameOf(const Chart& chart);
 /// (and data-form="mollier" in that form); curves are <polyline> elements of
 /// class saturation, relative-humidity (data-rh, %), enthalpy (data-h, J/kg),
 /// wet-bulb (data-tw, °C) and specific-volume (data-v, m³/kg); a flammable
-/// vapour's band is the <polygon class="lel-band">. Every label is a <text>
-/// of class curve-label, axis-label or band-label with data-box="cx cy hw hh
-/// angle", or a point's <g class="point-label"> rectangle.
+/// vapour's band is the <polygon class="lel-band">; a process line is a
+/// <line class="process">, or a <polyline class="process"> where it follows a
+/// curve. Every label is a <text> of class curve-label, axis-label,
+/// band-label or scale-label with data-box="cx cy hw hh angle", or a point's
+/// <g class="point-label"> rectangle (joined to a point set apart from it by
+/// a <line class="leader">). The handbook style's scales are one
+/// <path class="scale">, partly outside the plot.
 std::string RenderSvg(const Chart& chart);
 
 }  // namespace humidgas::chart

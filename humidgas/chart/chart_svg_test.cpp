@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "humidgas/chart/chart_render.h"
+#include "humidgas/chart/label_placement.h"
 #include "humidgas/chart/svg_geometry.h"
 #include "humidgas/humidgas.h"
 
@@ -90,6 +92,16 @@ std::vector<Point> DrawnPointsOf(const Element& polyline) {
   return out;
 }
 
+// A process line's points and midpoints, a <line> or a <polyline>.
+std::vector<Point> ProcessPointsOf(const Element& e) {
+  if (e.tag == "polyline") return DrawnPointsOf(e);
+  const Point a{std::stod(e["x1"]), std::stod(e["y1"])}, b{std::stod(e["x2"]), std::stod(e["y2"])};
+  std::vector<Point> out;
+  for (int i = 0; i <= 20; ++i)
+    out.push_back({a.x + (b.x - a.x) * i / 20, a.y + (b.y - a.y) * i / 20});
+  return out;
+}
+
 // The plot rectangle and its data ranges as the document itself states them.
 // In the Mollier form the humidity runs across and the temperature up.
 struct Mapping {
@@ -121,7 +133,21 @@ struct SvgCase {
   bool below_zero = true;  // the chart reaches below 0 °C
   bool mollier = false;
   bool full_range = false;
+  ChartStyle style = ChartStyle::kDefault;
+  // A step drawn as a process command draws it: from an inlet at t_in °C and
+  // x_in g/kg to `to` °C.
+  const char* step = "";
+  double t_in = 0, x_in = 0, to = 0;
 };
+
+humidgas::StepResult StepOf(const SvgCase& c) {
+  const humidgas::Stream in = humidgas::Stream::At(humidgas::Gas(c.gas, c.vapour),
+                                                   {c.t_in, 1.01325, humidgas::Input::kX, c.x_in});
+  const std::string step = c.step;
+  if (step == "cool") return humidgas::Cool(in, c.to);
+  if (step == "saturate") return humidgas::SaturateToTemperature(in, c.to);
+  return humidgas::Heat(in, c.to);
+}
 
 class SvgOf : public testing::TestWithParam<SvgCase> {
  protected:
@@ -133,6 +159,15 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
     r.process = r.points.size() > 1;
     r.mollier = GetParam().mollier;
     r.full_range = GetParam().full_range;
+    if (*GetParam().step) {
+      ChartOptions o;
+      o.process_states = ProcessOf(StepOf(GetParam()));
+      o.mollier = GetParam().mollier;
+      r = ParseChartOptions(o);
+    }
+    r.style = GetParam().style;
+    points_ = r.points.size();
+    lines_ = r.process ? (r.links.empty() ? points_ - 1 : r.links.size()) : 0;
     svg_ = RenderSvg(BuildChart(r));
     elements_ = Elements(svg_);
     model_ = std::make_unique<humidgas::Gas>(*r.gas, *r.vapour);
@@ -169,6 +204,7 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
   CGas* gas_ = nullptr;
   Mapping map_{};
   bool found_frame_ = false;
+  std::size_t points_ = 0, lines_ = 0;
 };
 
 TEST_P(SvgOf, SaturationPointsMapBackToTheLibraryWithinAPixel) {
@@ -228,10 +264,10 @@ TEST_P(SvgOf, SpecificVolumeLinePointsMapBackToTheLibraryWithinAPixel) {
 
 // Every label's box as the document gives it: the curve and band labels'
 // data-box, the points' label rectangles.
-std::vector<Box> LabelBoxes(const std::vector<Element>& elements) {
+std::vector<Box> LabelBoxes(const std::vector<Element>& elements, bool scales = false) {
   std::vector<Box> out;
   for (const Element& e : elements) {
-    if (e.tag == "text" && !e["data-box"].empty()) {
+    if (e.tag == "text" && !e["data-box"].empty() && (scales || e["class"] != "scale-label")) {
       const std::vector<double> v = Numbers(e["data-box"]);
       if (v.size() == 5) out.push_back({v[0], v[1], v[2], v[3], v[4]});
     }
@@ -244,13 +280,56 @@ std::vector<Box> LabelBoxes(const std::vector<Element>& elements) {
 }
 
 TEST_P(SvgOf, NoTwoLabelsOverlap) {
-  const std::vector<Box> boxes = LabelBoxes(elements_);
+  const std::vector<Box> boxes = LabelBoxes(elements_, true);
   EXPECT_GE(boxes.size(), 15u);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
-      EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
+      EXPECT_FALSE(Overlap(Grown(boxes[i], kLabelGap - 0.1), boxes[j]) ||
+                   Overlap(boxes[i], Grown(boxes[j], kLabelGap - 0.1)))
           << "boxes " << i << " and " << j << " at " << boxes[i].cx << ", " << boxes[i].cy
           << " and " << boxes[j].cx << ", " << boxes[j].cy;
+}
+
+// No label is clipped: its whole box lies inside the plot, clear of the
+// frame by more than the halo drawn around its text.
+TEST_P(SvgOf, NoLabelIsClippedAtThePlotsEdges) {
+  constexpr double kClear = 3;
+  std::size_t checked = 0;
+  for (const Box& b : LabelBoxes(elements_)) {
+    for (const SvgPoint& c : Corners(b)) {
+      EXPECT_GE(c.x, map_.left + kClear) << b.cx << ", " << b.cy;
+      EXPECT_LE(c.x, map_.left + map_.width - kClear) << b.cx << ", " << b.cy;
+      EXPECT_GE(c.y, map_.top + kClear) << b.cx << ", " << b.cy;
+      EXPECT_LE(c.y, map_.top + map_.height - kClear) << b.cx << ", " << b.cy;
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 15u);
+}
+
+TEST_P(SvgOf, LabelsEveryStatePoint) {
+  EXPECT_EQ(OfClass("point-label").size(), OfClass("state-point").size());
+  // A leader joins a point to its own label, across no other label.
+  const std::vector<Box> boxes = LabelBoxes(elements_);
+  for (const Element* e : OfClass("leader")) {
+    const SvgPoint a{std::stod((*e)["x1"]), std::stod((*e)["y1"])};
+    const SvgPoint b{std::stod((*e)["x2"]), std::stod((*e)["y2"])};
+    std::size_t touched = 0;
+    for (const Box& box : boxes)
+      if (SegmentCrosses(Grown(box, 0.5), a, b)) ++touched;
+    EXPECT_EQ(touched, 1u) << a.x << ", " << a.y;
+  }
+}
+
+// A process line never runs through the fog above the saturation curve: it
+// condenses along it.
+TEST_P(SvgOf, ProcessLinesStayAtOrBelowSaturation) {
+  for (const Element* e : OfClass("process"))
+    for (const Point& p : ProcessPointsOf(*e)) {
+      const double x_sat = gas_->ClUmAss(map_.T(p), 100, kP);
+      if (x_sat < 0) continue;  // above the boiling point: no fog to run through
+      EXPECT_LE(map_.X(p), x_sat + 1.5 * map_.GramsPerPixel()) << p.x << ", " << p.y;
+    }
 }
 
 // A flammable vapour: its LEL band shaded and labelled, the second axis in
@@ -278,6 +357,7 @@ TEST_P(SvgOf, NothingDrawnLiesOutsideThePlot) {
       const std::vector<double> v = Numbers(e["transform"].substr(e["transform"].find('(')));
       points = {{v[0], v[1]}};
     }
+
     if (e.tag == "rect" && e["fill-opacity"] != "")  // a point's label
       points = {
           {std::stod(e["x"]), std::stod(e["y"])},
@@ -297,10 +377,15 @@ TEST_P(SvgOf, LabelsEveryRelativeHumidityAndNamesTheChart) {
     const std::string label = std::to_string(rh) + " %";
     EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
   }
-  EXPECT_NE(
-      std::find_if(texts.begin(), texts.end(),
-                   [](const std::string& t) { return t.find(" kJ/kg") != std::string::npos; }),
-      texts.end());
+  // The enthalpy lines carry their numbers, or the handbook's scale does.
+  const bool handbook = GetParam().style == ChartStyle::kHandbook;
+  if (handbook)
+    EXPECT_GE(OfClass("scale-label").size(), 10u);
+  else
+    EXPECT_NE(
+        std::find_if(texts.begin(), texts.end(),
+                     [](const std::string& t) { return t.find(" kJ/kg") != std::string::npos; }),
+        texts.end());
   EXPECT_NE(std::find_if(texts.begin(), texts.end(),
                          [](const std::string& t) { return t.rfind("wb ", 0) == 0; }),
             texts.end());
@@ -310,10 +395,11 @@ TEST_P(SvgOf, LabelsEveryRelativeHumidityAndNamesTheChart) {
                       (GetParam().mollier ? "Mollier h-x chart: " : "Psychrometric chart: ") +
                       title + "</title>"),
             std::string::npos);
-  EXPECT_NE(svg_.find("viewBox=\"0 0 1000 760\""), std::string::npos);
-  EXPECT_EQ(OfClass("state-point").size(), GetParam().points.size());
-  EXPECT_EQ(OfClass("process").size(),
-            GetParam().points.size() > 1 ? GetParam().points.size() - 1 : 0);
+  // The handbook's page is A3 in points.
+  EXPECT_NE(svg_.find(handbook ? "viewBox=\"0 0 1191 842\"" : "viewBox=\"0 0 1000 760\""),
+            std::string::npos);
+  EXPECT_EQ(OfClass("state-point").size(), points_);
+  EXPECT_EQ(OfClass("process").size(), lines_);
 }
 
 // Numbers read with a true minus sign, and never as "-0".
@@ -340,6 +426,16 @@ const SvgCase kSvgs[] = {
     {"TolueneInNitrogen", "nitrogen", "toluene", {}},
     {"MollierHumidAir", "air", "water", {Rh(20, 60), Rh(45, 20)}, false, true},
     {"MollierAcetoneInNitrogen", "nitrogen", "acetone", {}, true, true},
+    {"TolueneCondenser", "nitrogen", "toluene", {}, true, false, false, ChartStyle::kDefault,
+     "cool", 40, 200, -10},
+    {"HumidAirSaturator", "air", "water", {}, true, false, false, ChartStyle::kDefault,
+     "saturate", 120, 8.7, 45},
+    {"MollierHumidAirCooler", "air", "water", {}, false, true, false, ChartStyle::kDefault,
+     "cool", 35, 20, 10},
+    {"HandbookHumidAir", "air", "water", {Rh(30, 40)}, false, false, false,
+     ChartStyle::kHandbook},
+    {"HandbookTolueneInNitrogen", "nitrogen", "toluene", {}, true, false, false,
+     ChartStyle::kHandbook},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, SvgOf, testing::ValuesIn(kSvgs),

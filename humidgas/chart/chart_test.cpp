@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "humidgas/humidgas.h"
@@ -470,16 +472,73 @@ TEST(StatePoints, CarryTheLibrarysDewPointAndWetBulb) {
   EXPECT_FALSE(BuildChart(r).points[0].dew_point.ok());
 }
 
-TEST(StatePoints, OutsideTheChartAreRefused) {
+// The message of the InputError `f` throws; empty when it throws none.
+template <class F>
+std::string Refusal(F f) {
+  try {
+    f();
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(StatePoints, OutsideAnAskedRangeAreRefusedWithTheRangeThatHoldsThem) {
   ChartRequest r = Request("air", "water");
+  r.t = Range{0, 50};
   r.points = {Rh(60, 50)};
-  EXPECT_THROW(BuildChart(r), InputError);
+  std::string message = Refusal([&] { BuildChart(r); });
+  EXPECT_NE(message.find("give -t 0:65"), std::string::npos) << message;
+  r.t = ParseRange("0:65", Input::kT);
+  EXPECT_NO_THROW(BuildChart(r));
+
+  r.t.reset();
   r.points = {Rh(45, 90)};
   r.x = Range{0, 30};
-  EXPECT_THROW(BuildChart(r), InputError);
+  message = Refusal([&] { BuildChart(r); });
+  EXPECT_NE(message.find("give --x 0:"), std::string::npos) << message;
+  EXPECT_EQ(message.find("-t"), std::string::npos) << message;  // -t was not given
   r.points.assign(kMaxPoints + 1, Rh(20, 50));
   r.x.reset();
   EXPECT_THROW(BuildChart(r), InputError);
+}
+
+TEST(StatePoints, OfAProcessAreNamedAsItsStatesNotAsOptions) {
+  ChartRequest r = Request("air", "water");
+  PointSpec out{400, 5, Input::kX, "out", "out"};
+  out.from_option = false;
+  r.points = {out};
+  const std::string message = Refusal([&] { BuildChart(r); });
+  EXPECT_NE(message.find("the process's state \"out\""), std::string::npos) << message;
+  EXPECT_EQ(message.find("--point"), std::string::npos) << message;
+  EXPECT_EQ(message.find("-t"), std::string::npos) << message;
+}
+
+// Without -t or --x the chart widens to hold every point, none on an edge.
+TEST(StatePoints, WidenTheDefaultRangesWithAMargin) {
+  const struct {
+    const char* gas;
+    const char* vapour;
+    std::vector<PointSpec> points;
+  } cases[] = {
+      {"air", "water", {Rh(60, 50)}},
+      {"air", "water", {{120, 8.7, Input::kX, "", ""}, {45, 38.75, Input::kX, "", ""}}},
+      {"air", "water", {Rh(-30, 50), Rh(20, 50)}},
+      {"air", "water", {{35, 29.9, Input::kX, "", ""}}},  // near the top of the handbook's field
+      {"nitrogen", "acetone", {{40, 5000, Input::kPpmv, "", ""}}},
+      {"nitrogen", "toluene", {{40, 200, Input::kX, "", ""}, Rh(-10, 100)}},
+  };
+  for (const auto& c : cases) {
+    ChartRequest r = Request(c.gas, c.vapour);
+    r.points = c.points;
+    const Chart chart = BuildChart(r);
+    for (const ChartState& s : chart.points) {
+      SCOPED_TRACE(std::string(c.vapour) + " at " + std::to_string(s.t));
+      EXPECT_GE(s.t - chart.t.lo, 0.02 * chart.t.span());
+      EXPECT_GE(chart.t.hi - s.t, 0.02 * chart.t.span());
+      EXPECT_GE(chart.x.hi - s.x, 0.02 * chart.x.span());
+    }
+  }
 }
 
 TEST(StatePoints, WidenTheFittedHumidityAxis) {
@@ -492,6 +551,187 @@ TEST(StatePoints, WidenTheFittedHumidityAxis) {
   EXPECT_GE(chart.x.hi, chart.points[0].x);
 }
 
+// ---- process lines ----
+
+// A step drawn from its result: the chart of its states with the step's path.
+Chart ChartOfStep(const humidgas::StepResult& result) {
+  const humidgas::Stream& in = result.inlets.front();
+  ChartRequest r = Request(in.gas().carrier().name, in.gas().vapour().name);
+  r.p = result.outlet.p();
+  for (const humidgas::Stream* s : {&in, &result.outlet}) {
+    PointSpec p{s->t(), s->x(), Input::kX, "", ""};
+    r.points.push_back(p);
+  }
+  r.process = true;
+  r.links = {{0, 1}};
+  r.paths = {PathOfStep(humidgas::StepName(result.step))};
+  return BuildChart(r);
+}
+
+humidgas::Stream Inlet(const char* gas, const char* vapour, double t, double x) {
+  return humidgas::Stream::At(humidgas::Gas(gas, vapour), {t, 1.01325, humidgas::Input::kX, x});
+}
+
+// Cooling below the dew point runs at constant humidity to the dew point,
+// then down the saturation curve, never through the fog above it.
+TEST(ProcessLines, CoolingCondensesAlongTheSaturationCurve) {
+  const struct {
+    const char* gas;
+    const char* vapour;
+    double t, x, to;
+  } cases[] = {
+      {"nitrogen", "toluene", 40, 200, -10},  // a solvent condenser
+      {"air", "water", 30, 20, 10},
+      {"nitrogen", "acetone", 20, 300, -20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vapour);
+    const humidgas::Stream in = Inlet(c.gas, c.vapour, c.t, c.x);
+    const Chart chart = ChartOfStep(humidgas::Cool(in, c.to));
+    ASSERT_EQ(chart.paths.size(), 1u);
+    const Polyline& path = chart.paths[0];
+    ASSERT_GE(path.size(), 10u);
+    const humidgas::Gas model(c.gas, c.vapour);
+    CGas& gas = model.legacy();
+    EXPECT_EQ(path.front().x, path[1].x);  // constant x to the dew point
+    EXPECT_NEAR(gas.ClUmAss(path[1].t, 100, chart.p), c.x, 1e-9 * c.x);
+    for (std::size_t i = 2; i + 1 < path.size(); ++i)
+      EXPECT_EQ(path[i].x, gas.ClUmAss(path[i].t, 100, chart.p)) << i;
+    for (std::size_t i = 1; i < path.size(); ++i) EXPECT_LT(path[i].t, path[i - 1].t);
+    EXPECT_EQ(path.back().t, chart.points[1].t);
+    EXPECT_EQ(path.back().x, chart.points[1].x);
+  }
+}
+
+// Over random condensers of every pair: the line starts on the inlet, ends on
+// the outlet, only falls in temperature and humidity, and never rises above
+// saturation.
+TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
+  constexpr std::uint64_t kSeed = 24;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int drawn = 0;
+  for (const Substance& carrier : Substances()) {
+    if (!carrier.can_carry()) continue;
+    for (const Substance& vapour : Substances()) {
+      if (!vapour.can_be_carried()) continue;
+      std::unique_ptr<humidgas::Gas> model;
+      try {
+        model = std::make_unique<humidgas::Gas>(carrier, vapour);
+      } catch (const std::exception&) {
+        continue;  // a carrier that cannot carry this vapour
+      }
+      CGas& gas = model->legacy();
+      const double p = 1.01325;
+      const Range range = DefaultTemperatureRange(gas, p);
+      for (int i = 0; i < 5; ++i) {
+        const double t_in = range.lo + (0.3 + 0.7 * unit(rng)) * range.span();
+        const double t_out = range.lo + unit(rng) * (t_in - range.lo);
+        const double x_in = (0.2 + 0.75 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
+        const std::string trace =
+            fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C", kSeed, i, vapour.name,
+                        carrier.name, t_in, x_in, t_out);
+        SCOPED_TRACE(trace);
+        const humidgas::Stream in =
+            humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
+        const Chart chart = ChartOfStep(humidgas::Cool(in, t_out));
+        const Polyline& path = chart.paths.at(0);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_EQ(path.front().t, chart.points[0].t);
+        EXPECT_EQ(path.front().x, chart.points[0].x);
+        EXPECT_EQ(path.back().t, chart.points[1].t);
+        EXPECT_EQ(path.back().x, chart.points[1].x);
+        for (std::size_t k = 1; k < path.size(); ++k) {
+          EXPECT_LE(path[k].t, path[k - 1].t) << k;
+          // An outlet above the dew point keeps the inlet's humidity, to rounding.
+          EXPECT_LE(path[k].x, path[k - 1].x * (1 + 1e-12)) << k;
+          const double x_sat = gas.ClUmAss(path[k].t, 100, p);
+          EXPECT_LE(path[k].x, x_sat * (1 + 1e-9) + 1e-9) << k;
+        }
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GE(drawn, 100);
+}
+
+TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
+  const struct {
+    const char* gas;
+    const char* vapour;
+    double t, x, to;
+  } cases[] = {
+      {"air", "water", 120, 8.7, 45},
+      {"nitrogen", "toluene", 60, 10, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vapour);
+    const Chart chart =
+        ChartOfStep(humidgas::SaturateToTemperature(Inlet(c.gas, c.vapour, c.t, c.x), c.to));
+    const humidgas::Gas model(c.gas, c.vapour);
+    CGas& gas = model.legacy();
+    const Polyline& path = chart.paths.at(0);
+    ASSERT_GE(path.size(), 10u);
+    const double h = gas.ClEntalpia1(c.t, c.x / 1000, chart.p);
+    for (std::size_t i = 1; i + 1 < path.size(); ++i)
+      EXPECT_NEAR(gas.ClEntalpia1(path[i].t, path[i].x / 1000, chart.p), h, 1e-6 * std::fabs(h));
+  }
+}
+
+TEST(ProcessLines, HeatingMixingAndUnknownStepsRunStraight) {
+  EXPECT_EQ(PathOfStep("heat"), PathKind::kStraight);
+  EXPECT_EQ(PathOfStep("mix"), PathKind::kStraight);
+  EXPECT_EQ(PathOfStep("some later step"), PathKind::kStraight);
+  EXPECT_EQ(PathOfStep("compress"), PathKind::kCooling);
+  const Chart heated = ChartOfStep(humidgas::Heat(Inlet("air", "water", 10, 5), 40));
+  ASSERT_EQ(heated.paths.at(0).size(), 2u);
+  EXPECT_EQ(heated.paths[0][0].x, heated.paths[0][1].x);
+  // Cooling that condenses nothing runs straight too.
+  const Chart cooled = ChartOfStep(humidgas::Cool(Inlet("air", "water", 40, 5), 20));
+  EXPECT_EQ(cooled.paths.at(0).size(), 2u);
+}
+
+// ---- the handbook style ----
+
+TEST(HandbookStyle, HasAHandbooksLineDensity) {
+  EXPECT_EQ(ParseChartStyle("handbook"), ChartStyle::kHandbook);
+  EXPECT_EQ(ParseChartStyle("default"), ChartStyle::kDefault);
+  EXPECT_NE(Refusal([] { ParseChartStyle("dense"); }).find("default or handbook"),
+            std::string::npos);
+  ChartRequest r = Request("air", "water");
+  r.style = ChartStyle::kHandbook;
+  const Chart chart = BuildChart(r);
+  EXPECT_EQ(chart.t_step, 1);
+  EXPECT_EQ(chart.t_label_step, 5);
+  EXPECT_EQ(chart.tw_step, 1);
+  EXPECT_EQ(chart.tw_label_step, 5);
+  EXPECT_EQ(chart.v_step, 0.01);
+  EXPECT_EQ(chart.h_scale_step, 1000);
+  EXPECT_EQ(CurvesOf(chart, CurveKind::kRelativeHumidity).size(), 10u);
+  EXPECT_GE(CurvesOf(chart, CurveKind::kWetBulb).size(), 40u);
+  // The scale: every 1 kJ/kg where its line meets the saturation curve or the top edge.
+  ASSERT_GE(chart.h_scale.size(), 100u);
+  const humidgas::Gas model("air", "water");
+  CGas& gas = model.legacy();
+  for (std::size_t i = 1; i < chart.h_scale.size(); ++i)
+    EXPECT_NEAR(chart.h_scale[i].value.at - chart.h_scale[i - 1].value.at, 1000, 1e-6);
+  for (const ScaleTick& t : chart.h_scale) {
+    if (t.at.x < chart.x.hi) {
+      EXPECT_NEAR(gas.ClEntalpia(t.at.t, 100, chart.p), t.value.at, 50);
+    }
+    EXPECT_NEAR(gas.ClEntalpia1(t.inward.t, t.inward.x / 1000, chart.p), t.value.at, 1e-3);
+  }
+  ASSERT_GE(chart.saturation_marks.size(), 30u);
+  for (const ScaleTick& m : chart.saturation_marks)
+    EXPECT_EQ(m.at.x, gas.ClUmAss(m.value.at, 100, chart.p));
+  // The default style keeps its density.
+  r.style = ChartStyle::kDefault;
+  const Chart plain = BuildChart(r);
+  EXPECT_EQ(plain.t_step, 5);
+  EXPECT_TRUE(plain.h_scale.empty());
+  EXPECT_TRUE(plain.saturation_marks.empty());
+}
+
 // ---- a flammable vapour ----
 
 // The band's edges are the humidities of 25 % and 100 % of the limit, as the
@@ -501,7 +741,8 @@ TEST(StatePoints, WidenTheFittedHumidityAxis) {
 TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
   const humidgas::Gas model(Gas("nitrogen"), Vapour("acetone"));
   const auto humidity = [&](double ppmv) {
-    return model.At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
+    return model
+        .At(20, humidgas::Input::kPpmv, ppmv, 1.01325)[humidgas::Quantity::kAbsoluteHumidity]
         .value;
   };
   const double lel = Vapour("acetone").lower_explosive_limit_vol_percent.value;

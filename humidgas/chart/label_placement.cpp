@@ -66,7 +66,8 @@ std::vector<Box> Above(SvgPoint a, double width, double height) {
 }
 
 bool Layout::Inside(const Box& b) const {
-  constexpr double kMargin = 2;
+  // Clear of the frame by more than the halo around a label's text.
+  constexpr double kMargin = 4;
   for (const SvgPoint& p : Corners(b))
     if (p.x < area_.left + kMargin || p.x > area_.right - kMargin || p.y < area_.top + kMargin ||
         p.y > area_.bottom - kMargin)
@@ -76,8 +77,9 @@ bool Layout::Inside(const Box& b) const {
 
 bool Layout::Free(const Box& b, const std::vector<const Points*>& avoid) const {
   if (!Inside(b)) return false;
+  const Box apart = Grown(b, kLabelGap);
   for (const Box& taken : taken_)
-    if (Overlap(b, taken)) return false;
+    if (Overlap(apart, taken) || Overlap(b, Grown(taken, kLabelGap))) return false;
   for (const Points* line : avoid)
     if (Crosses(b, *line)) return false;
   for (const Points* line : blocked_)
@@ -92,6 +94,16 @@ std::optional<Box> Layout::First(const std::vector<Group>& groups) {
         Take(b);
         return b;
       }
+  return std::nullopt;
+}
+
+std::optional<Box> Layout::FirstApart(const std::vector<Box>& boxes) {
+  for (const Box& b : boxes)
+    if (Inside(b) && std::none_of(taken_.begin(), taken_.end(),
+                                  [&](const Box& t) { return Overlap(b, t); })) {
+      Take(b);
+      return b;
+    }
   return std::nullopt;
 }
 

@@ -27,6 +27,13 @@ std::vector<Box> BeyondStart(SvgPoint a, SvgPoint b, double width, double height
 /// Level boxes above the point `a`, to its left and to its right.
 std::vector<Box> Above(SvgPoint a, double width, double height);
 
+/// The least space between two labels' boxes, so that their texts, with the
+/// halos drawn around them, do not run together.
+inline constexpr double kLabelGap = 3;
+
+/// `b` grown by `by` on every side.
+inline Box Grown(const Box& b, double by) { return {b.cx, b.cy, b.hw + by, b.hh + by, b.angle}; }
+
 /// Where labels go: inside an area, clear of every label already placed and
 /// of the lines each candidate is asked to avoid. It refers to the lines it
 /// is given, which must outlive it.
@@ -34,10 +41,10 @@ class Layout {
  public:
   explicit Layout(const Rect& area) : area_(area) {}
 
-  /// Whether `b` lies inside the area, 2 units off its edges.
+  /// Whether `b` lies inside the area, 4 units off its edges.
   bool Inside(const Box& b) const;
-  /// Whether `b` is inside, overlaps no box taken and crosses neither a
-  /// line of `avoid` nor a blocked one.
+  /// Whether `b` is inside, keeps kLabelGap off every box taken and crosses
+  /// neither a line of `avoid` nor a blocked one.
   bool Free(const Box& b, const std::vector<const Points*>& avoid) const;
   void Take(const Box& b) { taken_.push_back(b); }
   /// A line no label may cross.
@@ -51,6 +58,9 @@ class Layout {
   /// Takes and returns the first free box of `groups`, in order; none when
   /// none is free.
   std::optional<Box> First(const std::vector<Group>& groups);
+  /// Takes and returns the first box of `boxes` inside the area that
+  /// overlaps no box taken, whatever lines it crosses; none when there is none.
+  std::optional<Box> FirstApart(const std::vector<Box>& boxes);
 
  private:
   Rect area_;

@@ -53,5 +53,31 @@ TEST(Layout, TakesTheFirstFreeBoxAndNeverTwoThatOverlap) {
   EXPECT_TRUE(layout.Free({70, 80, 5, 5, 0}, {}));
 }
 
+// Labels keep a gap, so that their texts and halos do not run together; one
+// turned along a line keeps it as an upright one does.
+TEST(Layout, KeepsAGapBetweenLabels) {
+  Layout layout({0, 0, 200, 200});
+  layout.Take({50, 50, 10, 5, 0});
+  EXPECT_FALSE(layout.Free({50 + 20 + kLabelGap - 0.5, 50, 10, 5, 0}, {}));
+  EXPECT_TRUE(layout.Free({50 + 20 + kLabelGap + 0.5, 50, 10, 5, 0}, {}));
+  layout.Take({150, 150, 20, 4, 0.6});
+  EXPECT_FALSE(layout.Free({150, 150 + 4 / std::cos(0.6) + 4 + kLabelGap / 2, 20, 4, 0.6}, {}));
+}
+
+// The last resort of a label that must be shown: inside and clear of the
+// other labels, whatever lines it crosses.
+TEST(Layout, FirstApartCrossesLinesButNeverALabel) {
+  Layout layout({0, 0, 100, 100});
+  const Points across = {{0, 50}, {100, 50}};
+  layout.Block(across);
+  layout.Take({20, 50, 5, 5, 0});
+  EXPECT_FALSE(layout.First({{{{60, 50, 5, 5, 0}}, {}}}));
+  const std::optional<Box> b =
+      layout.FirstApart({{20, 50, 5, 5, 0}, {2, 50, 5, 5, 0}, {60, 50, 5, 5, 0}});
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->cx, 60);
+  EXPECT_FALSE(layout.FirstApart({{60, 50, 5, 5, 0}}));  // now taken
+}
+
 }  // namespace
 }  // namespace humidgas::chart

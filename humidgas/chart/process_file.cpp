@@ -94,6 +94,8 @@ Process ParseProcess(const std::string& text) {
       process.inlets.push_back(ReadState((*inlets)[i], fmt::format("in {}", i + 1), process));
   }
   process.outlet = ReadState(*outlet, "out", process);
+  if (const auto step = j.find("step"); step != j.end() && step->is_string())
+    process.step = step->get<std::string>();
   return process;
 }
 
@@ -104,6 +106,7 @@ Process ProcessOf(const humidgas::StepResult& result) {
   Process process;
   process.gas = result.outlet.gas().carrier().name;
   process.vapour = result.outlet.gas().vapour().name;
+  process.step = humidgas::StepName(result.step);
   const bool several = result.step == humidgas::Step::kMix;
   for (std::size_t i = 0; i < result.inlets.size(); ++i)
     process.inlets.push_back(

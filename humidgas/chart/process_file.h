@@ -24,6 +24,8 @@ struct ProcessState {
 /// absolute_humidity_g_per_kg or _gr_per_lb).
 struct Process {
   std::string gas, vapour;  ///< as the states name them; empty when not given
+  /// The step, as humidgas::StepName names it ("cool"); empty when not given.
+  std::string step;
   std::vector<ProcessState> inlets;
   ProcessState outlet;
 };
