@@ -232,6 +232,12 @@ const Refusal kRefusals[] = {
                            "give a file ending in .svg, .png or .pdf"},
     {"heat --to 30 --chart out.jpeg", "--chart: \"out.jpeg\" ends in .jpeg"},
     {"chart --style dense", "--style: \"dense\" is not a style; give default or handbook"},
+    {"chart --point 20,50 --point 30,50 --steps heat", "--steps names the steps of --process lines"},
+    {"chart --point 20,50 --point 30,50 --process --steps heat,cool",
+     "--steps: more steps than the 2 points have lines between them; give at most 1"},
+    {"chart --point 20,50 --point 30,50 --process --steps boil",
+     "--steps: \"boil\" is not a step; give the step of each line, comma apart: heat, cool, mix, "
+     "saturate, compress, humidify, line (straight) or none (no line)"},
     {"chart --point 45,90 --x 0:30", "lies outside the chart's --x range 0 to 30 g/kg"},
     {"chart --process --point 20,50", "--process joins points; give two --point T,RH or more"},
     {"chart --range wide", "--range: \"wide\" is not a range; give fitted"},
@@ -861,6 +867,12 @@ const Answer kAnswers[] = {
      "coil: apparatus dew point 10.7382 °C, bypass factor 0.148203, sensible heat ratio 0.710173",
      "nan"},
     {"cool -t 26 --rh 50 --to 13 --to-rh 90 --format json", "\"bypass_factor\": ", "nan"},
+    // Each line of a process as its step runs: the cool below its dew point bends.
+    {"chart --gas nitrogen --vapour toluene --point 40,x=200 --point 45,x=200 --point -10,x=10 "
+     "--process --steps heat,cool",
+     "<polyline class=\"process\"", "nan"},
+    // A point left out of the process: two points, no line.
+    {"chart --point 20,50 --point 30,50 --process --steps none", "state-point", "class=\"process\""},
     {"cool -t 80 --rh 50 --to 60 --to-rh 90 --units ip --format json", "\"apparatus_dew_point_F\": ",
      "_C\": 5"},
     {"heat -t 10 --rh 80 --to-rh 30 --format json", "\"asked_percent\": 30", "nan"},

@@ -333,6 +333,12 @@ class ChartCommand : public Command {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", o_.process,
                  "join the points, in the order given, by straight process lines with arrows");
+    app.add_option("--steps", o_.steps,
+                   "with --process, the step each line is, comma apart (heat, cool, mix, "
+                   "saturate, compress, humidify, line, or none to leave a line out): a cool "
+                   "runs at constant humidity to the dew point, then along saturation; a "
+                   "saturate at constant enthalpy; the others straight")
+        ->type_name("STEP,...");
     app.add_option("--process-file", process_file_,
                    "draw the process a process command printed as JSON (its inlets, outlet and "
                    "the lines between them); - reads standard input")

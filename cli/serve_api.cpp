@@ -37,6 +37,7 @@ constexpr char kStream[] = "--stream";
 constexpr char kRange[] = "--range";
 constexpr char kPoint[] = "--point";
 constexpr char kProcess[] = "--process";
+constexpr char kSteps[] = "--steps";
 constexpr char kMollier[] = "--mollier";
 constexpr char kStyle[] = "--style";
 
@@ -189,6 +190,7 @@ std::string ChartAnswer(const Given& g) {
   take(kRange, o.range);
   o.points = g.all(kPoint);
   o.process = g.has(kProcess);
+  take(kSteps, o.steps);
   o.mollier = g.has(kMollier);
   take(kStyle, o.style);
   take(kUnits, o.units);
@@ -283,7 +285,7 @@ const EndpointMap& Endpoints() {
         "image/svg+xml",
         {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
          Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
-         Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch),
+         Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch), Option(kSteps),
          Option(kMollier, Kind::kSwitch), Option(kStyle), Option(kUnits), Option(kIpDatum)},
         ChartAnswer};
     for (Step step :

@@ -486,7 +486,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
       {{"/api/chart", {{"output", "/tmp/x.svg"}}},
        400,
        "unknown parameter \"output\" for /api/chart; accepted: gas, vapour, t|temperature, "
-       "p|pressure, x, range, point, process, mollier, style, units, ip_datum"},
+       "p|pressure, x, range, point, process, steps, mollier, style, units, ip_datum"},
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
        "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +

@@ -64,6 +64,39 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   request.process = o.process;
   if (o.process)
     for (std::size_t i = 1; i < request.points.size(); ++i) request.links.push_back({i - 1, i});
+  if (!o.steps.empty()) {
+    if (!o.process) throw InputError("--steps names the steps of --process lines; give --process");
+    std::vector<std::pair<std::size_t, std::size_t>> links;
+    std::string_view rest = o.steps;
+    for (std::size_t line = 0;; ++line) {
+      const auto comma = rest.find(',');
+      const std::string_view kind = rest.substr(0, comma);
+      bool known = kind == "line" || kind == "none";
+      for (int s = 0; s <= static_cast<int>(humidgas::Step::kHumidify); ++s)
+        known = known || kind == humidgas::StepName(static_cast<humidgas::Step>(s));
+      if (!known)
+        throw InputError(fmt::format(
+            "--steps: \"{}\" is not a step; give the step of each line, comma apart: heat, "
+            "cool, mix, saturate, compress, humidify, line (straight) or none (no line)",
+            units::Echo(kind)));
+      if (line == request.links.size())
+        throw InputError(fmt::format(
+            "--steps: more steps than the {} points have lines between them; give at most {}",
+            request.points.size(), request.links.size()));
+      if (kind != "none") {
+        links.push_back(request.links[line]);
+        request.paths.push_back(PathOfStep(kind));
+      }
+      if (comma == std::string_view::npos) {
+        links.insert(links.end(), request.links.begin() + line + 1, request.links.end());
+        break;
+      }
+      rest.remove_prefix(comma + 1);
+    }
+    request.links = std::move(links);
+    // Every line left out: points alone, not each joined to the next.
+    request.process = !request.links.empty();
+  }
   if (process) {
     const std::size_t states = process->inlets.size() + 1;
     if (request.points.size() + states > kMaxPoints) {

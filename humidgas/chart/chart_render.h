@@ -25,6 +25,9 @@ struct ChartOptions {
   /// Points given as numbers (a stream's t °C and x g/kg), after `points`.
   std::vector<std::pair<double, double>> states;
   bool process = false;            ///< --process
+  /// --steps: with --process, the step each line is, comma apart ("heat,cool");
+  /// a line without one runs straight.
+  std::string steps;
   /// --process-file: the JSON a process command prints (its text, not the
   /// file name); its states follow the points.
   std::string process_json;
