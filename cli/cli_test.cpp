@@ -286,7 +286,8 @@ const Refusal kRefusals[] = {
     {"--vol abc", "--vol: \"abc\" is not a number; give a vapour volume fraction in vol % from 0 up"},
     {"--mg-m3 -5", "--mg-m3: -5 is below 0; give a vapour mass concentration in mg per m³"},
     {"--ppmv 5 --vol 1", "--ppmv and --vol both given; give at most one humidity input: --rh, "
-                         "--x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3"},
+                         "--x, --dew, --wet-bulb, --h, --v, --ppmv, --vol, --mg-m3 or "
+                         "--mg-Nm3"},
     {"table --mg-m3 0:10:0", "--mg-m3: the step of 0:10:0 is 0"},
     // Units: si or ip; kJ in SI only; the bounds in the units given.
     {"--units imperial", "--units: unknown units \"imperial\"; give si or ip"},

@@ -84,7 +84,8 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
 // numbers as given (a value given in IP would not come back from SI to the
 // last bit).
 humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
-  humidgas::Record r = humidgas::units::Shown(humidgas::RecordOf(gas, row.state), u);
+  humidgas::Record r = humidgas::units::Shown(
+      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u);
   if (humidgas::Record::Field* inputs = r.Find("inputs")) {
     auto& given = inputs->records.front().fields();
     given[0].number = Value::Of(row.t);
@@ -106,6 +107,7 @@ Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
   const Json state = humidgas::units::JsonOf(ShownRow(gas, row, u));
   Json j;
   for (const char* key : {"inputs", "state", "notes"}) j[key] = state[key];
+  if (state.contains("solve")) j["solve"] = state["solve"];
   return j;
 }
 
@@ -174,6 +176,7 @@ std::string TextState(const Report& r) {
   const std::vector<NoteLine> notes = NotesOf(*r.gas, row, u);
   if (!notes.empty()) out += "\n";
   for (const NoteLine& note : notes) out += fmt::format("note: {}\n", note.text);
+  if (row.solved && row.solved->searched) out += fmt::format("solve: {}\n", row.solved->text);
   return out;
 }
 
@@ -425,6 +428,22 @@ Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humi
   c.input = ToApi(humidity);
   c.value = FromShown(Info(humidity).dimension, u, value);
   return {gas.At(c), t, p, value, humidity};
+}
+
+Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
+                     Input b, double b_value) {
+  const double p_bar = FromShown(Dimension::kPressureBar, u, p);
+  const humidgas::Given ga = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
+  const humidgas::Given gb = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
+  try {
+    auto solved = std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar));
+    const Input met = FromApi(*solved->met.input);
+    const double value = met == a ? a_value : b_value;
+    const double t = ToShown(Dimension::kTemperature, u, solved->state.conditions.t);
+    return {solved->state, t, p, value, met, std::move(solved)};
+  } catch (const humidgas::SolveError& e) {
+    throw InputError(e.what());
+  }
 }
 
 std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u) {

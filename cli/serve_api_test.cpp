@@ -417,8 +417,8 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   ASSERT_TRUE(options["inputs"].is_array());
   std::vector<std::string> inputs;
   for (const json& in : options["inputs"]) inputs.push_back(in["name"]);
-  EXPECT_EQ(inputs, (std::vector<std::string>{"t", "p", "rh", "x", "dew", "wet_bulb", "h", "ppmv",
-                                              "vol", "mg_m3"}));
+  EXPECT_EQ(inputs, (std::vector<std::string>{"t", "p", "rh", "x", "dew", "wet_bulb", "h", "v",
+                                              "ppmv", "vol", "mg_m3", "mg_Nm3"}));
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
 }
 
@@ -426,8 +426,8 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
 // with other values, paths that are none.
 TEST(ServeApiRefusals, SayWhatIsAccepted) {
   const std::string state_names =
-      "gas, vapour, t|temperature, p|pressure, rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, "
-      "units, kj";
+      "gas, vapour, t|temperature, p|pressure, rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, "
+      "mg_Nm3, units, kj";
   struct Case {
     Request request;
     int status;

@@ -97,7 +97,8 @@ def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
           x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
           wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
           ppmv: Optional[ArrayLike] = None, vol: Optional[ArrayLike] = None,
-          mg_m3: Optional[ArrayLike] = None, threads: int = 0) -> Dict[str, np.ndarray]:
+          mg_m3: Optional[ArrayLike] = None, v: Optional[ArrayLike] = None,
+          mg_Nm3: Optional[ArrayLike] = None, threads: int = 0) -> Dict[str, np.ndarray]:
     """The states of `vapour` in `gas` at every point of the inputs.
 
     gas, vapour: names, aliases or component codes ("nitrogen", "n2", "2";
@@ -107,7 +108,9 @@ def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
         rh: relative humidity, %;  x: absolute humidity, g/kg of dry carrier;
         dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
         h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
-        vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas.
+        vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas;
+        v: specific volume, m³/kg of dry carrier;  mg_Nm3: vapour mg per normal
+        m³ of dry carrier (0 °C, 1.01325 bar).
     threads: threads of the computation (0: every core); the GIL is released.
 
     Scalars or arrays of any shape, broadcast by NumPy's rules. Returns a dict
@@ -122,7 +125,7 @@ def state(gas: str = "air", vapour: str = "water", *, t: ArrayLike,
     the message says what is accepted.
     """
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     return _columns(gas, vapour, t, p, name, value, threads)
 
 
@@ -139,6 +142,7 @@ def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,
           dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
           h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
           vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
+          v: Union[str, float, None] = None, mg_Nm3: Union[str, float, None] = None,
           statuses: bool = True, threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
 
@@ -163,7 +167,7 @@ def frame(df: "pandas.DataFrame", gas: str = "air", vapour: str = "water", *,
         return given
 
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     columns = _columns(gas, vapour, column("t", t), column("p", p), name,
                        column(name, value), threads)
     rows = len(df)
@@ -181,6 +185,7 @@ def stream(gas: str = "air", vapour: str = "water", *, t: float,
            dew: Optional[float] = None, wet_bulb: Optional[float] = None,
            h: Optional[float] = None, ppmv: Optional[float] = None,
            vol: Optional[float] = None, mg_m3: Optional[float] = None,
+           v: Optional[float] = None, mg_Nm3: Optional[float] = None,
            flow: Optional[float] = None, flow_unit: str = "kg/h") -> Stream:
     """The inlet of a process step: the state at t °C, p bar and one humidity
     input (units as in state()), with an optional flow in flow_unit: "kg/h"
@@ -189,7 +194,7 @@ def stream(gas: str = "air", vapour: str = "water", *, t: float,
     carrier only.
     """
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     return Stream(gas, vapour, float(t), float(p), name, float(value), flow, flow_unit)
 
 
