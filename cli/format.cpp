@@ -64,6 +64,24 @@ std::string Given(Input in, double value, Units u) {
   return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value), InputUnit(in, u));
 }
 
+// A t found from two inputs: "t = 27.0571 °C (found)".
+std::string FoundT(const Row& row, Units u) {
+  return fmt::format("{} = {} {} (found)", Info(Input::kT).symbol, TextNumber(row.t),
+                     InputUnit(Input::kT, u));
+}
+
+// The other input of a row found from two, as given, in the row's units.
+double OtherGiven(const Row& row, Units u) {
+  const Input other = FromApi(*row.solved->other.input);
+  return ToShown(Info(other).dimension, u, row.solved->other.value);
+}
+
+// The two inputs of a row found from two: the met one, then the other.
+std::vector<std::string> SolvedInputs(const Row& row, Units u) {
+  return {Given(row.humidity, row.value, u),
+          Given(FromApi(*row.solved->other.input), OtherGiven(row, u), u)};
+}
+
 std::string Heading(const Report& r) {
   return fmt::format("{} in {}, answered by {}", r.gas->vapour().name, r.gas->carrier().name,
                      r.gas->LegacyDescription());
@@ -142,8 +160,11 @@ std::string TextState(const Report& r) {
   const Row& row = r.rows.front();
   const Units u = r.units;
   std::string out =
-      fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
-                  Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
+      row.solved && row.solved->searched
+          ? fmt::format("{}: {}, {}, {}\n\n", Heading(r), FoundT(row, u), Given(Input::kP, row.p, u),
+                        fmt::join(SolvedInputs(row, u), ", "))
+          : fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
+                        Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
   std::vector<std::pair<Shown, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     Shown shown = ShownOf(QuantityAt(i), u);
@@ -220,6 +241,13 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
     parts.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
   for (const NoteLine& n : NotesOf(*r.gas, row, r.units))
     if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
+  // A row found from two inputs: how well, where that is worth a word.
+  if (const humidgas::Solved* s = row.solved.get(); s != nullptr && s->searched) {
+    if (s->t_tolerance_K > 1e-6) parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
+    if (!(s->missed_relative <= humidgas::kMissedNoted))
+      parts.push_back(fmt::format("{} missed by {:.2g} relative", humidgas::NameOf(s->other),
+                                  s->missed_relative));
+  }
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
@@ -256,12 +284,23 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   const Units u = r.units;
   const Row& first = r.rows.front();
   const Input humidity = first.humidity;
+  // Found from two inputs: t is found in each row, the other input is a
+  // column of its own.
+  const bool found = first.solved && first.solved->searched;
+  const std::optional<Input> other =
+      found ? std::optional<Input>(FromApi(*first.solved->other.input)) : std::nullopt;
   std::vector<std::string> fixed;
-  for (Input in : {Input::kT, Input::kP, humidity}) {
-    if (in == sweep.input) continue;
-    const double value = in == Input::kT ? first.t : in == Input::kP ? first.p : first.value;
+  std::vector<Input> columns_given = {Input::kT, Input::kP, humidity};
+  if (other) columns_given.push_back(*other);
+  for (Input in : columns_given) {
+    if (in == sweep.input || (found && in == Input::kT)) continue;
+    const double value = in == Input::kT   ? first.t
+                         : in == Input::kP ? first.p
+                         : in == humidity  ? first.value
+                                           : OtherGiven(first, u);
     fixed.push_back(Given(in, value, u));
   }
+  if (found) fixed.push_back("t found in each row");
   const InputInfo& swept = Info(sweep.input);
   std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n\n", Heading(r),
                                 fmt::join(fixed, ", "), swept.symbol, sweep.start, sweep.stop,
@@ -270,8 +309,12 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.
   std::vector<std::vector<std::string>> rows = {
-      {"t", "p", std::string(Info(humidity).symbol) + " given"},
+      {found ? "t found" : "t", "p", std::string(Info(humidity).symbol) + " given"},
       {InputUnit(Input::kT, u), InputUnit(Input::kP, u), InputUnit(humidity, u)}};
+  if (other) {
+    rows[0].push_back(std::string(Info(*other).symbol) + " given");
+    rows[1].push_back(InputUnit(*other, u));
+  }
   for (int i = 0; i < kQuantityCount; ++i) {
     const Shown shown = ShownOf(QuantityAt(i), u);
     rows[0].push_back(shown.column);
@@ -284,6 +327,7 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   std::vector<std::string> tails(2);
   for (const Row& row : r.rows) {
     std::vector<std::string> cells = {TextNumber(row.t), TextNumber(row.p), TextNumber(row.value)};
+    if (other) cells.push_back(TextNumber(OtherGiven(row, u)));
     for (int i = 0; i < kQuantityCount; ++i) {
       const Value v = Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u);
       cells.push_back(v.ok() ? TextNumber(v.value) : kNoValue);

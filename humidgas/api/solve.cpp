@@ -255,7 +255,7 @@ double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, con
   return std::max(kExactTolerance, spread);
 }
 
-std::string Range(double lo, double hi) { return Number(lo) + " to " + Number(hi) + " °C"; }
+std::string Range(double lo, double hi) { return Number(lo) + " and " + Number(hi) + " °C"; }
 
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
   const Given& met = Preference(*a.input) <= Preference(*b.input) ? a : b;
@@ -333,7 +333,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
                  ? std::string(name) + " is missed by " + Number(out.missed_relative) +
                        " relative (the state gives " + Number(out.other_value.value) + " " +
                        Info(*other.input).unit + ")"
-                 : std::string(name) + " is met to " + Number(kMissedNoted) + " relative";
+                 : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
   } else {
     out.missed_relative = kNaN;
     missed = std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
