@@ -51,9 +51,7 @@ void BM_State(benchmark::State& state, const GasCase& g, Pair pair) {
     const Case& c = cases[i++ % cases.size()];
     const humidgas::Given rh = humidgas::With(Input::kRh, c.rh);
     switch (pair) {
-      case Pair::kTRh:
-        benchmark::DoNotOptimize(gas.At(c.t, Input::kRh, c.rh).values);
-        break;
+      case Pair::kTRh: benchmark::DoNotOptimize(gas.At(c.t, Input::kRh, c.rh).values); break;
       case Pair::kHRh:
         benchmark::DoNotOptimize(humidgas::Solve(gas, humidgas::With(Input::kH, c.h), rh).state);
         break;
@@ -62,7 +60,8 @@ void BM_State(benchmark::State& state, const GasCase& g, Pair pair) {
             humidgas::Solve(gas, humidgas::With(Input::kWetBulb, c.wet_bulb), rh).state);
         break;
       case Pair::kDewRh:
-        benchmark::DoNotOptimize(humidgas::Solve(gas, humidgas::With(Input::kDew, c.dew), rh).state);
+        benchmark::DoNotOptimize(
+            humidgas::Solve(gas, humidgas::With(Input::kDew, c.dew), rh).state);
         break;
     }
   }
@@ -72,7 +71,9 @@ const bool kRegistered = [] {
   const struct {
     const char* name;
     Pair pair;
-  } pairs[] = {{"t_rh", Pair::kTRh}, {"h_rh", Pair::kHRh}, {"wet_bulb_rh", Pair::kWetBulbRh},
+  } pairs[] = {{"t_rh", Pair::kTRh},
+               {"h_rh", Pair::kHRh},
+               {"wet_bulb_rh", Pair::kWetBulbRh},
                {"dew_rh", Pair::kDewRh}};
   for (const GasCase& g : kGases)
     for (const auto& p : pairs)

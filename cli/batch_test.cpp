@@ -113,7 +113,8 @@ TEST(BatchCsv, PassesTheInputThroughAndAddsTheStateOfEveryRow) {
 
 TEST(BatchCsv, EveryInputKindPerRowAndTheDefaultGas) {
   std::string input = "t,p";
-  for (int k = 0; k < kInputCount; ++k) input += std::string(",") + Info(static_cast<Input>(k)).name;
+  for (int k = 0; k < kInputCount; ++k)
+    input += std::string(",") + Info(static_cast<Input>(k)).name;
   input += "\n";
   const char* cells[] = {"40", "12", "8", "25", "60000", "0.6", "3000", "0.5", "800", "900"};
   static_assert(std::size(cells) == kInputCount, "a value for every input");

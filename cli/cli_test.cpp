@@ -191,7 +191,8 @@ const Refusal kRefusals[] = {
     {"state --x 5 --dew 3", "x and dew fix the same vapour content at a given pressure"},
     {"state --dew 15 --wet-bulb 10", "the dew point lies above the wet bulb"},
     {"state --h 50000 --wet-bulb 17.8", "barely fix the state"},
-    {"table --rh 0:120:40 --h 40000", "at --rh 120: rh = 120 %: without t give a relative humidity"},
+    {"table --rh 0:120:40 --h 40000",
+     "at --rh 120: rh = 120 %: without t give a relative humidity"},
     {"state --altitude 1500 -p 1", "--altitude and -p both given"},
     {"state --altitude 12000", "--altitude: 12000 m lies outside the standard atmosphere; give an "
                                "altitude in m from -500 to 11000"},
@@ -837,7 +838,8 @@ TEST(State, FromTwoHumidityInputsFindsItsT) {
   // The state is the ordinary one at the t found.
   EXPECT_EQ(j["state"], Json("-t " + j["inputs"]["t_C"].dump() + " --rh 40")["state"]);
   const Outcome text = Humidgas("--rh 40 --h " + json(h).dump());
-  EXPECT_NE(text.out.find("t = 27 °C (found), p = 1.01325 bar, rh = 40 %, h = "), std::string::npos)
+  EXPECT_NE(text.out.find("t = 27 °C (found), p = 1.01325 bar, rh = 40 %, h = "),
+            std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("\nsolve: t found from rh and h"), std::string::npos) << text.out;
   // In IP the inputs are read in IP; the solve line goes with the CSV's notes.

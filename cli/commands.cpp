@@ -167,7 +167,8 @@ void Set(GivenInputs& g, Input in, double value) {
 }
 
 Row Compute(const humidgas::Gas& gas, Units u, const GivenInputs& g) {
-  if (g.second) return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
+  if (g.second)
+    return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
   return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
 }
 
@@ -293,7 +294,8 @@ class TableCommand : public Command {
       try {
         report.rows.push_back(Compute(gas, units, g));
       } catch (const InputError& e) {
-        throw InputError(fmt::format("at {} {}: {}", Info(swept).option, TextNumber(point), e.what()));
+        throw InputError(
+            fmt::format("at {} {}: {}", Info(swept).option, TextNumber(point), e.what()));
       }
     }
     return FormatTable(report, {swept, range.start, range.stop, range.step}, format);

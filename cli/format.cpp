@@ -161,8 +161,8 @@ std::string TextState(const Report& r) {
   const Units u = r.units;
   std::string out =
       row.solved && row.solved->searched
-          ? fmt::format("{}: {}, {}, {}\n\n", Heading(r), FoundT(row, u), Given(Input::kP, row.p, u),
-                        fmt::join(SolvedInputs(row, u), ", "))
+          ? fmt::format("{}: {}, {}, {}\n\n", Heading(r), FoundT(row, u),
+                        Given(Input::kP, row.p, u), fmt::join(SolvedInputs(row, u), ", "))
           : fmt::format("{}: {}, {}, {}\n\n", Heading(r), Given(Input::kT, row.t, u),
                         Given(Input::kP, row.p, u), Given(row.humidity, row.value, u));
   std::vector<std::pair<Shown, Value>> lines;
@@ -243,7 +243,8 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
     if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
   // A row found from two inputs: how well, where that is worth a word.
   if (const humidgas::Solved* s = row.solved.get(); s != nullptr && s->searched) {
-    if (s->t_tolerance_K > 1e-6) parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
+    if (s->t_tolerance_K > 1e-6)
+      parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
     if (!(s->missed_relative <= humidgas::kMissedNoted))
       parts.push_back(fmt::format("{} missed by {:.2g} relative", humidgas::NameOf(s->other),
                                   s->missed_relative));

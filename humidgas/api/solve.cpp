@@ -67,9 +67,7 @@ bool ZeroIsDry(Input in) {
 // The order in which an input is preferred as the met one: the table's, the
 // wet bulb last, since a state meets it only through the psychrometer
 // formula while it reports the class's bisection.
-int Preference(Input in) {
-  return in == Input::kWetBulb ? kInputCount : static_cast<int>(in);
-}
+int Preference(Input in) { return in == Input::kWetBulb ? kInputCount : static_cast<int>(in); }
 
 bool IsTemperature(Input in) { return Info(in).unit_type == UnitType::kTemperature; }
 
@@ -85,7 +83,7 @@ std::string Shown(const Given& g) {
   return std::string(info.name) + " = " + Number(g.value) + " " + info.unit;
 }
 
-void Check(const Given& g) {
+void CheckValue(const Given& g) {
   const double v = g.value;
   const bool finite = std::isfinite(v);
   if (!g.input) {
@@ -98,9 +96,18 @@ void Check(const Given& g) {
   const char* accepted = "";
   switch (info.lowest) {
     case InputBound::kAny: accepted = ""; break;
-    case InputBound::kAboveZero: ok = ok && v > 0; accepted = " above 0"; break;
-    case InputBound::kFromZero: ok = ok && v >= 0; accepted = " from 0 up"; break;
-    case InputBound::kAboveAbsoluteZero: ok = ok && v > -kKelvin; accepted = " above -273.15"; break;
+    case InputBound::kAboveZero:
+      ok = ok && v > 0;
+      accepted = " above 0";
+      break;
+    case InputBound::kFromZero:
+      ok = ok && v >= 0;
+      accepted = " from 0 up";
+      break;
+    case InputBound::kAboveAbsoluteZero:
+      ok = ok && v > -kKelvin;
+      accepted = " above -273.15";
+      break;
   }
   if (!ok)
     throw SolveError(std::string(info.name) + " = " + Number(v) + ": give " + info.what + " in " +
@@ -164,8 +171,8 @@ struct Pair {
 // only at the edge of where it has one).
 double Mismatch(const Context& c, const Pair& pr, double t) {
   if (ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV)) {
-    const double dry = pr.other == Input::kH ? c.cls.ClEntalpia1(t, 0, c.p)
-                                              : 1 / c.cls.Densita(t, 0, c.p);
+    const double dry =
+        pr.other == Input::kH ? c.cls.ClEntalpia1(t, 0, c.p) : 1 / c.cls.Densita(t, 0, c.p);
     return dry - pr.b;
   }
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
@@ -175,7 +182,7 @@ double Mismatch(const Context& c, const Pair& pr, double t) {
 // Whether both inputs give a state at t (not only their extensions), and it
 // is one state: no more than saturated, the two humidities the same.
 enum class AtRoot { kState, kAboveSaturation, kNone };
-AtRoot Check(const Context& c, const Pair& pr, double t) {
+AtRoot Classify(const Context& c, const Pair& pr, double t) {
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
   const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
   const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
@@ -272,7 +279,8 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
 
   CGas& cls = gas.legacy();
   const Value& m = gas[VapourQuantity::kMolecularWeight];
-  const CorrelationRange* curve = FindRange(gas.vapour().class_name, Correlation::kSaturationPressure);
+  const CorrelationRange* curve =
+      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure);
   const Context c{gas, cls, p, curve, m.ok() ? m.value : 0};
   double lo = kSearchLow, hi = kSearchHigh;
   for (const CorrelationRange* r :
@@ -288,14 +296,15 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
 
   std::vector<Root> states, saturated;
   for (const Root& r : Roots(c, pr, scan)) {
-    const AtRoot k = Check(c, pr, r.t);
+    const AtRoot k = Classify(c, pr, r.t);
     if (k == AtRoot::kState) states.push_back(r);
     if (k == AtRoot::kAboveSaturation) saturated.push_back(r);
   }
   const std::string at = " at " + Number(p) + " bar";
   if (states.empty()) {
     std::string why = " between " + Range(lo, hi);
-    if (!saturated.empty()) why = " (they meet only above saturation, at t = " + Number(saturated[0].t) + " °C)";
+    if (!saturated.empty())
+      why = " (they meet only above saturation, at t = " + Number(saturated[0].t) + " °C)";
     if ((*a.input == Input::kDew && *b.input == Input::kWetBulb && a.value > b.value) ||
         (*b.input == Input::kDew && *a.input == Input::kWetBulb && b.value > a.value))
       why = ": the dew point lies above the wet bulb";
@@ -311,10 +320,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
   State state = gas.At(root.t, *met.input, met.value, p);
   const double tolerance = TemperatureTolerance(c, pr, root, state);
   if (!(tolerance <= kBarelyFixedK))
-    throw SolveError(both + " barely fix the state: the class searches behind them leave t (" +
-                     Number(root.t) + " °C) uncertain by " +
-                     (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
-                     ", over " + Number(kBarelyFixedK) + " K; give t or another property");
+    throw SolveError(
+        both + " barely fix the state: the class searches behind them leave t (" + Number(root.t) +
+        " °C) uncertain by " +
+        (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
+        ", over " + Number(kBarelyFixedK) + " K; give t or another property");
 
   Solved out;
   out.searched = true;
@@ -326,7 +336,8 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
   const char* name = Info(*other.input).name;
   std::string missed;
   if (out.other_value.ok()) {
-    const double scale = IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
+    const double scale =
+        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
     const double diff = std::fabs(out.other_value.value - other.value);
     out.missed_relative = scale > 0 ? diff / scale : diff;
     missed = out.missed_relative > kMissedNoted
@@ -336,7 +347,8 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
                  : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
   } else {
     out.missed_relative = kNaN;
-    missed = std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
+    missed =
+        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
   }
   out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
              " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
@@ -351,10 +363,11 @@ const char* NameOf(const Given& given) { return given.input ? Info(*given.input)
 Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
   if (!(std::isfinite(p) && p > 0))
     throw SolveError("p = " + Number(p) + " bar: give a total pressure in bar above 0");
-  Check(a);
-  Check(b);
+  CheckValue(a);
+  CheckValue(b);
   if (a.input == b.input)
-    throw SolveError(std::string("two values of ") + NameOf(a) + " given; give two different properties");
+    throw SolveError(std::string("two values of ") + NameOf(a) +
+                     " given; give two different properties");
   if (!a.input || !b.input) {
     const Given& t = a.input ? b : a;
     const Given& in = a.input ? a : b;

@@ -38,10 +38,13 @@ struct Solved {
   /// |other_value - other.value| over |other.value| (over the absolute
   /// temperature for temperatures); 0 when t was given.
   double missed_relative = 0;
-  /// K: how far the t found may lie from the t at which both properties hold
-  /// as the classes give them. 1e-6 K where neither property comes from a
-  /// class search; with a wet bulb or dew point, what the class's wet-bulb
-  /// bisection (|dx| < 0.001 g/kg) or dew-point curve (1e-3 K) leaves.
+  /// K: how far the t found may lie from the t of the state that gave the
+  /// two properties, as the classes report them. 1e-6 K where neither comes
+  /// from a class search (the search itself closes to 1e-13 relative); with a
+  /// wet bulb or a dew point, how far t moves when that input moves by what
+  /// the class's search leaves: the wet-bulb bisection's 0.001 g/kg, or twice
+  /// what the state's dew point misses the given one by (1e-3 K, the water
+  /// curve's inverse, where it has none).
   double t_tolerance_K = 0;
   /// One line saying how t was found and what was met, for a reader; empty
   /// when t was given.

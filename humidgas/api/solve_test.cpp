@@ -156,8 +156,8 @@ TEST(Solve, SaysWhatIsMetAndHowWell) {
   EXPECT_NE(s.text.find("computed from rh"), std::string::npos) << s.text;
   // The wet bulb is met through the psychrometer formula only, so it is the
   // other input, missed by what the class's bisection leaves.
-  const Solved w = Solve(gas, With(Input::kWetBulb, base[Quantity::kWetBulb].value),
-                         With(Input::kRh, 40));
+  const Solved w =
+      Solve(gas, With(Input::kWetBulb, base[Quantity::kWetBulb].value), With(Input::kRh, 40));
   EXPECT_EQ(w.met.input, Input::kRh);
   EXPECT_GT(w.t_tolerance_K, 1e-6);
   EXPECT_LT(w.t_tolerance_K, 0.01);
@@ -177,12 +177,14 @@ TEST(Solve, RefusesWhatFixesNoOneState) {
       {With(Input::kVol, 1), With(Input::kX, 6), 1.01325, "fix the same vapour content"},
       {With(Input::kRh, 40), With(Input::kRh, 50), 1.01325, "two values of rh"},
       {DryBulb(20), DryBulb(30), 1.01325, "two values of t"},
-      {With(Input::kDew, 25), With(Input::kWetBulb, 20), 1.01325, "dew point lies above the wet bulb"},
+      {With(Input::kDew, 25), With(Input::kWetBulb, 20), 1.01325,
+       "dew point lies above the wet bulb"},
       {With(Input::kRh, 120), With(Input::kH, 5e4), 1.01325, "from 0 to 100 %"},
       {With(Input::kRh, kNaN), With(Input::kH, 5e4), 1.01325, "give a relative humidity"},
       {With(Input::kV, -1), With(Input::kRh, 50), 1.01325, "above 0"},
       {DryBulb(-300), With(Input::kRh, 50), 1.01325, "above -273.15"},
-      {With(Input::kH, 50231.1143), With(Input::kWetBulb, 17.8669434), 1.01325, "barely fix the state"},
+      {With(Input::kH, 50231.1143), With(Input::kWetBulb, 17.8669434), 1.01325,
+       "barely fix the state"},
       {With(Input::kRh, 0), With(Input::kWetBulb, 10), 1.01325, "a dry gas has no wet bulb"},
       {With(Input::kRh, 0), With(Input::kX, 0), 1.01325, "at every t"},
       {With(Input::kMgM3, 1e9), With(Input::kRh, 10), 1.01325, "no state has both"},
@@ -203,6 +205,22 @@ TEST(Solve, RefusesWhatFixesNoOneState) {
   }
 }
 
+// Heavy in a solvent the enthalpy and the volume of a gas both grow with t
+// and with the solvent: two states can share them, and both are named.
+TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {
+  const Gas gas("argon", "methyl-acetate");
+  const State base = gas.At(50.4509, Input::kRh, 72.602, 0.818275);
+  try {
+    Solve(gas, With(Input::kH, base[Quantity::kEnthalpy].value),
+          With(Input::kV, base[Quantity::kSpecificVolume].value), 0.818275);
+    ADD_FAILURE() << "accepted";
+  } catch (const SolveError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("more than one state has both"), std::string::npos) << what;
+    EXPECT_NE(what.find("t = 50.4509 and 169.3"), std::string::npos) << what;
+  }
+}
+
 TEST(Solve, DryGasFromItsEnthalpyOrVolume) {
   const Gas gas("nitrogen", "water");
   const State dry = gas.At(35, Input::kRh, 0);
@@ -210,6 +228,39 @@ TEST(Solve, DryGasFromItsEnthalpyOrVolume) {
     const Solved s = Solve(gas, With(Input::kX, 0), With(in, dry[QuantityOf(in)].value));
     EXPECT_NEAR(s.state.conditions.t, 35, 1e-9) << Info(in).name;
     EXPECT_EQ(s.state[Quantity::kRelativeHumidity].value, 0);
+  }
+}
+
+// Whatever two values come, a state of finite numbers or a refusal; every
+// search ends.
+TEST(Solve, HostileValuesGiveAStateOrARefusal) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             inf,
+                             -inf,
+                             1e308,
+                             -1e308,
+                             -300,
+                             -0.0,
+                             5e-324,
+                             1e6,
+                             50};
+  for (const Gas& gas : {Gas(), Gas("nitrogen", "toluene"), Gas("hydrogen", "water")}) {
+    for (int i = 0; i < kInputCount; ++i) {
+      for (int j = i + 1; j < kInputCount; ++j) {
+        for (double a : specials) {
+          for (double b : specials) {
+            try {
+              const Solved s =
+                  Solve(gas, With(static_cast<Input>(i), a), With(static_cast<Input>(j), b));
+              EXPECT_TRUE(std::isfinite(s.state.conditions.t));
+              for (const Value& v : s.state.values) EXPECT_TRUE(!v.ok() || std::isfinite(v.value));
+            } catch (const SolveError&) {
+            }
+          }
+        }
+      }
+    }
   }
 }
 
