@@ -142,7 +142,9 @@ double HumidityAt(const Context& c, Input in, double v, double t, const Value& p
       ur = g.ClUm(v, t, c.p);
     } else if (h.status == Status::kWetBulbNeedsNegativeHumidity) {
       ur = g.ClUmRel(t, g.ClUmSpec(v, t, c.p), c.p);
-    } else if (h.status == Status::kNoRelativeHumidity && in == Input::kV) {
+    } else if (h.status == Status::kNoRelativeHumidity && in != Input::kV) {
+      // A humidity below 0 (or not finite) as the input's formula gives it.
+    } else if (h.status == Status::kNoRelativeHumidity) {
       // The volume is nearly linear in the humidity between dry and saturated.
       const double dry = 1 / g.Densita(t, 0, c.p);
       const double wet = (1 + g.ClUmAss(t, 100, c.p) / 1000) / g.Densita(t, 100, c.p);
@@ -210,10 +212,33 @@ Scan ScanOf(const Context& c, const Pair& pr, double lo, double hi) {
   return s;
 }
 
-std::vector<Root> Roots(const Context& c, const Pair& pr, const Scan& s) {
+// Where the mismatch stops being finite between `finite` and `gap`, as close
+// to it as a double allows: the scan can step over a state that lies
+// between a pole of an input's formula and the end of its range.
+double EdgeOfFinite(const Context& c, const Pair& pr, double finite, double gap) {
+  for (int i = 0; i < 64; ++i) {  // halves the bracket down to its last bits
+    const double m = finite + (gap - finite) / 2;
+    if (m == finite || m == gap) break;
+    (std::isfinite(Mismatch(c, pr, m)) ? finite : gap) = m;
+  }
+  return finite;
+}
+
+std::vector<Root> Roots(const Context& c, const Pair& pr, Scan s) {
   std::vector<Root> roots;
   const auto f = [&](double t) { return Mismatch(c, pr, t); };
-  for (int i = 0; i + 1 < kScanPoints; ++i) {
+  // A finite point beside one that is not: a point at the edge between them.
+  for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
+    const bool finite0 = std::isfinite(s.f[i]), finite1 = std::isfinite(s.f[i + 1]);
+    if (finite0 == finite1) continue;
+    const double edge =
+        finite0 ? EdgeOfFinite(c, pr, s.t[i], s.t[i + 1]) : EdgeOfFinite(c, pr, s.t[i + 1], s.t[i]);
+    if (edge == s.t[i] || edge == s.t[i + 1]) continue;
+    s.t.insert(s.t.begin() + i + 1, edge);
+    s.f.insert(s.f.begin() + i + 1, f(edge));
+    ++i;
+  }
+  for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
     const double f0 = s.f[i], f1 = s.f[i + 1];
     if (!std::isfinite(f0) || !std::isfinite(f1)) continue;
     if ((f0 < 0) == (f1 < 0) && f0 != 0 && f1 != 0) continue;
@@ -260,6 +285,22 @@ double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, con
   if (db > 0) spread += std::fabs(Moved(c, {pr.met, pr.a, pr.other, pr.b + db}, r) - r.t);
   if (std::isnan(spread)) return std::numeric_limits<double>::infinity();
   return std::max(kExactTolerance, spread);
+}
+
+// Whether the humidities of the two inputs change with t so nearly alike at
+// `t` that the pair says next to nothing of t (a heavy solvent's h and v).
+constexpr double kParallel = 1e-3;
+bool NearlyParallel(const Context& c, const Pair& pr, double t) {
+  constexpr double kDt = 1e-3;  // K
+  const auto slope = [&](Input in, double v) {
+    const Value up = internal::SaturationPressure(c.cls, t + kDt, c.curve);
+    const Value down = internal::SaturationPressure(c.cls, t - kDt, c.curve);
+    return (HumidityAt(c, in, v, t + kDt, up, true) - HumidityAt(c, in, v, t - kDt, down, true)) /
+           (2 * kDt);
+  };
+  const double sa = slope(pr.met, pr.a), sb = slope(pr.other, pr.b);
+  if (!std::isfinite(sa) || !std::isfinite(sb)) return false;
+  return std::fabs(sa - sb) <= kParallel * std::max(std::fabs(sa), std::fabs(sb));
 }
 
 std::string Range(double lo, double hi) { return Number(lo) + " and " + Number(hi) + " °C"; }
@@ -317,6 +358,10 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
                      " °C; give t or another property");
   }
   const Root& root = states.front();
+  if (NearlyParallel(c, pr, root.t))
+    throw SolveError(both + " barely fix the state: near t = " + Number(root.t) +
+                     " °C the humidities they stand for change with t alike, to within " +
+                     Number(100 * kParallel) + " %; give t or another property");
   State state = gas.At(root.t, *met.input, met.value, p);
   const double tolerance = TemperatureTolerance(c, pr, root, state);
   if (!(tolerance <= kBarelyFixedK))

@@ -77,8 +77,12 @@ inline constexpr double kBarelyFixedK = 0.05;
 ///   that fix the same vapour content at a pressure (any two of x, dew,
 ///   ppmv, vol and mg_Nm3); a value that is not finite or out of its range;
 ///   no unsaturated state with both; more than one (the temperatures are
-///   named); a pair that leaves t uncertain by more than kBarelyFixedK (the
-///   enthalpy and the wet bulb lie nearly on one line for water in air).
+///   named); a pair that barely fixes the state: one whose class searches
+///   leave t uncertain by more than kBarelyFixedK (the enthalpy and the wet
+///   bulb lie nearly on one line for water in air), or whose two humidities
+///   change with t alike to within 0.1 % there (a heavy solvent's h and v).
+///   Where two such curves only touch, no crossing is found and the pair is
+///   refused as having no state.
 HUMIDGAS_API Solved Solve(const Gas& gas, const Given& a, const Given& b,
                           double p = kStandardPressure);
 

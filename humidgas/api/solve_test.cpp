@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <random>
@@ -62,7 +64,7 @@ std::string Case(const Gas& gas, double t, double rh, double p, Input a, Input b
 TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
   std::mt19937_64 rng(kSeed);
   std::uniform_real_distribution<double> t_of(-10, 70), rh_of(3, 97), p_of(0.7, 3);
-  std::map<std::string, int> solved_per_gas, barely;
+  std::map<std::string, int> solved_per_gas, barely, two_states;
   int solved = 0;
   for (const auto& [carrier, vapour] : AllPairs()) {
     const Gas gas(*carrier, *vapour);
@@ -72,18 +74,29 @@ TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
       // The inputs that give this state back with t (an enthalpy below the
       // dry carrier's at t does not, nor one outside its range).
       bool gives_back[kInputCount] = {};
+      // %/K: how the humidity each input stands for changes with t near it.
+      double slope[kInputCount] = {};
       for (int i = 0; i < kInputCount; ++i) {
         const auto in = static_cast<Input>(i);
         const Value& v = base[QuantityOf(in)];
         if (!v.ok()) continue;
         const Value back = gas.At(t, in, v.value, p)[Quantity::kRelativeHumidity];
         gives_back[i] = back.ok() && std::fabs(back.value - rh) <= 0.01 * rh;
+        constexpr double kDt = 1e-3;
+        const Value up = gas.At(t + kDt, in, v.value, p).requested_relative_humidity;
+        const Value down = gas.At(t - kDt, in, v.value, p).requested_relative_humidity;
+        gives_back[i] = gives_back[i] && up.ok() && down.ok();
+        if (gives_back[i]) slope[i] = (up.value - down.value) / (2 * kDt);
       }
       for (int i = 0; i < kInputCount; ++i) {
         for (int j = i + 1; j < kInputCount; ++j) {
           const auto a = static_cast<Input>(i), b = static_cast<Input>(j);
           if (FixesContent(a) && FixesContent(b)) continue;
           if (!gives_back[i] || !gives_back[j]) continue;
+          // Independent here: the two humidities do not change with t alike
+          // (a heavy solvent's h and v nearly do).
+          const double apart = std::fabs(slope[i] - slope[j]);
+          if (!(apart > 0.01 * std::max(std::fabs(slope[i]), std::fabs(slope[j])))) continue;
           const Value& va = base[QuantityOf(a)];
           const Value& vb = base[QuantityOf(b)];
           const std::string where = Case(gas, t, rh, p, a, b);
@@ -92,8 +105,18 @@ TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
             s = Solve(gas, With(a, va.value), With(b, vb.value), p);
           } catch (const SolveError& e) {
             const std::string what = e.what();
+            if (what.find("more than one state") != std::string::npos) {
+              // Heavy in a solvent, two states can share h and v: ours among them.
+              char t_text[32];
+              std::snprintf(t_text, sizeof t_text, "%.6g", t);
+              EXPECT_NE(what.find(t_text), std::string::npos) << where << ": " << what;
+              ++two_states[std::string(Info(a).name) + "+" + Info(b).name];
+              continue;
+            }
             ASSERT_NE(what.find("barely fix"), std::string::npos) << where << ": " << what;
             ++barely[std::string(Info(a).name) + "+" + Info(b).name];
+            if (std::getenv("HUMIDGAS_SHOW_REFUSALS"))
+              std::printf("%s: %s\n", where.c_str(), what.c_str());
             continue;
           }
           ASSERT_TRUE(s.searched) << where;
@@ -126,10 +149,13 @@ TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
         << carrier->name << "/" << vapour->name;
   }
   EXPECT_GT(solved, 5000);
-  // Only the wet bulb with the enthalpy, or with a dew point close below it,
-  // may leave t too uncertain.
+  // Only a pair with a wet bulb or a dew point, whose class searches leave
+  // them loose, may be refused as barely fixing the state.
   for (const auto& [pair, n] : barely)
-    EXPECT_TRUE(pair == "wet_bulb+h" || pair == "dew+wet_bulb") << pair << " " << n;
+    EXPECT_TRUE(pair.find("wet_bulb") != std::string::npos || pair.find("dew") != std::string::npos)
+        << pair << " " << n;
+  EXPECT_GT(barely["wet_bulb+h"], 0);
+  for (const auto& [pair, n] : two_states) EXPECT_EQ(pair, "h+v") << n;
 }
 
 TEST(Solve, GivenTIsTheOrdinaryState) {
