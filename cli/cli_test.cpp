@@ -191,6 +191,8 @@ const Refusal kRefusals[] = {
     {"state --x 5 --dew 3", "x and dew fix the same vapour content at a given pressure"},
     {"state --dew 15 --wet-bulb 10", "the dew point lies above the wet bulb"},
     {"state --h 50000 --wet-bulb 17.8", "barely fix the state"},
+    {"state --units ip --dew 70 --wet-bulb 60",
+     "no state has both dew = 70 °F and wet_bulb = 60 °F at 14.6959 psia"},
     {"table --rh 0:120:40 --h 40000",
      "at --rh 120: rh = 120 %: without t give a relative humidity"},
     {"state --altitude 1500 -p 1", "--altitude and -p both given"},

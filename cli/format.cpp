@@ -481,7 +481,12 @@ Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, doubl
   const humidgas::Given ga = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
   const humidgas::Given gb = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
   try {
-    auto solved = std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar));
+    // Its messages and line in the units the inputs were given in.
+    const humidgas::ValueText text = [u](Dimension d, double si, const char* unit) {
+      return fmt::format("{} {}", TextNumber(ToShown(d, u, si)), UnitText(d, u, unit));
+    };
+    auto solved =
+        std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar, text));
     const Input met = FromApi(*solved->met.input);
     const double value = met == a ? a_value : b_value;
     const double t = ToShown(Dimension::kTemperature, u, solved->state.conditions.t);

@@ -77,11 +77,21 @@ std::string Number(double v) {
   return buf;
 }
 
-std::string Shown(const Given& g) {
-  if (!g.input) return "t = " + Number(g.value) + " °C";
-  const InputInfo& info = Info(*g.input);
-  return std::string(info.name) + " = " + Number(g.value) + " " + info.unit;
-}
+std::string SiText(UnitType, double si, const char* unit) { return Number(si) + " " + unit; }
+
+// The values of the messages, in the units the caller's reader reads.
+struct Writer {
+  const ValueText& text;
+  std::string operator()(UnitType type, double si, const char* unit) const {
+    return text ? text(type, si, unit) : SiText(type, si, unit);
+  }
+  std::string T(double t) const { return (*this)(UnitType::kTemperature, t, "°C"); }
+  std::string Shown(const Given& g) const {
+    if (!g.input) return "t = " + T(g.value);
+    const InputInfo& info = Info(*g.input);
+    return std::string(info.name) + " = " + (*this)(info.unit_type, g.value, info.unit);
+  }
+};
 
 void CheckValue(const Given& g) {
   const double v = g.value;
@@ -303,18 +313,16 @@ bool NearlyParallel(const Context& c, const Pair& pr, double t) {
   return std::fabs(sa - sb) <= kParallel * std::max(std::fabs(sa), std::fabs(sb));
 }
 
-std::string Range(double lo, double hi) { return Number(lo) + " and " + Number(hi) + " °C"; }
-
-Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
+Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   const Given& met = Preference(*a.input) <= Preference(*b.input) ? a : b;
   const Given& other = &met == &a ? b : a;
-  const std::string both = Shown(met) + " and " + Shown(other);
+  const std::string both = w.Shown(met) + " and " + w.Shown(other);
   if (FixesContent(*a.input) && FixesContent(*b.input))
     throw SolveError(std::string(Info(*a.input).name) + " and " + Info(*b.input).name +
                      " fix the same vapour content at a given pressure; give one of them with "
                      "t, rh, wet_bulb, h, v or mg_m3");
   if (*met.input == Input::kRh && met.value > 100)
-    throw SolveError(Shown(met) + ": without t give a relative humidity from 0 to 100 %");
+    throw SolveError(w.Shown(met) + ": without t give a relative humidity from 0 to 100 %");
   if (ZeroIsDry(*met.input) && met.value == 0 && *other.input == Input::kWetBulb)
     throw SolveError(both + ": a dry gas has no wet bulb; give t or another property");
 
@@ -341,11 +349,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
     if (k == AtRoot::kState) states.push_back(r);
     if (k == AtRoot::kAboveSaturation) saturated.push_back(r);
   }
-  const std::string at = " at " + Number(p) + " bar";
+  const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {
-    std::string why = " between " + Range(lo, hi);
+    std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
-      why = " (they meet only above saturation, at t = " + Number(saturated[0].t) + " °C)";
+      why = " (they meet only above saturation, at t = " + w.T(saturated[0].t) + ")";
     if ((*a.input == Input::kDew && *b.input == Input::kWetBulb && a.value > b.value) ||
         (*b.input == Input::kDew && *a.input == Input::kWetBulb && b.value > a.value))
       why = ": the dew point lies above the wet bulb";
@@ -353,21 +361,21 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
   }
   if (states.size() > 1) {
     std::string ts;
-    for (const Root& r : states) ts += (ts.empty() ? "" : " and ") + Number(r.t);
+    for (const Root& r : states) ts += (ts.empty() ? "" : " and ") + w.T(r.t);
     throw SolveError("more than one state has both " + both + at + ": t = " + ts +
-                     " °C; give t or another property");
+                     "; give t or another property");
   }
   const Root& root = states.front();
   if (NearlyParallel(c, pr, root.t))
-    throw SolveError(both + " barely fix the state: near t = " + Number(root.t) +
-                     " °C the humidities they stand for change with t alike, to within " +
+    throw SolveError(both + " barely fix the state: near t = " + w.T(root.t) +
+                     " the humidities they stand for change with t alike, to within " +
                      Number(100 * kParallel) + " %; give t or another property");
   State state = gas.At(root.t, *met.input, met.value, p);
   const double tolerance = TemperatureTolerance(c, pr, root, state);
   if (!(tolerance <= kBarelyFixedK))
     throw SolveError(
-        both + " barely fix the state: the class searches behind them leave t (" + Number(root.t) +
-        " °C) uncertain by " +
+        both + " barely fix the state: the class searches behind them leave t (" + w.T(root.t) +
+        ") uncertain by " +
         (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
         ", over " + Number(kBarelyFixedK) + " K; give t or another property");
 
@@ -385,11 +393,13 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
         IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
     const double diff = std::fabs(out.other_value.value - other.value);
     out.missed_relative = scale > 0 ? diff / scale : diff;
-    missed = out.missed_relative > kMissedNoted
-                 ? std::string(name) + " is missed by " + Number(out.missed_relative) +
-                       " relative (the state gives " + Number(out.other_value.value) + " " +
-                       Info(*other.input).unit + ")"
-                 : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
+    missed =
+        out.missed_relative > kMissedNoted
+            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
+                  " relative (the state gives " +
+                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
+                  ")"
+            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
   } else {
     out.missed_relative = kNaN;
     missed =
@@ -406,6 +416,10 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p) {
 const char* NameOf(const Given& given) { return given.input ? Info(*given.input).name : "t"; }
 
 Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
+  return Solve(gas, a, b, p, ValueText());
+}
+
+Solved Solve(const Gas& gas, const Given& a, const Given& b, double p, const ValueText& text) {
   if (!(std::isfinite(p) && p > 0))
     throw SolveError("p = " + Number(p) + " bar: give a total pressure in bar above 0");
   CheckValue(a);
@@ -423,7 +437,7 @@ Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
     out.other_value = Value::Of(t.value);
     return out;
   }
-  return SolveWithoutT(gas, a, b, p);
+  return SolveWithoutT(gas, a, b, p, Writer{text});
 }
 
 std::optional<double> PressureAtAltitude(double z) {

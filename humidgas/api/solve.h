@@ -1,6 +1,7 @@
 #ifndef HUMIDGAS_API_SOLVE_H_
 #define HUMIDGAS_API_SOLVE_H_
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,15 @@ inline constexpr double kBarelyFixedK = 0.05;
 ///   refused as having no state.
 HUMIDGAS_API Solved Solve(const Gas& gas, const Given& a, const Given& b,
                           double p = kStandardPressure);
+
+/// How Solve writes a value with its unit in its refusals and Solved::text:
+/// `si` in the classes' unit `unit` ("°C", "bar", "J/kg"), of type `type`.
+/// By default "%.6g" and the unit; an interface that shows other units
+/// passes its own ("68 °F").
+using ValueText = std::function<std::string(UnitType type, double si, const char* unit)>;
+/// Solve, writing its values by `text`.
+HUMIDGAS_API Solved Solve(const Gas& gas, const Given& a, const Given& b, double p,
+                          const ValueText& text);
 
 /// Lowest and highest altitude of the standard atmosphere's formula, m.
 inline constexpr double kLowestAltitude = -500;

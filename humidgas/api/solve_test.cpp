@@ -243,7 +243,24 @@ TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {
   } catch (const SolveError& e) {
     const std::string what = e.what();
     EXPECT_NE(what.find("more than one state has both"), std::string::npos) << what;
-    EXPECT_NE(what.find("t = 50.4509 and 169.3"), std::string::npos) << what;
+    EXPECT_NE(what.find("t = 50.4509 °C and 169.3"), std::string::npos) << what;
+  }
+}
+
+// An interface that shows other units writes the values of the messages.
+TEST(Solve, WritesItsValuesAsTheCallerAsks) {
+  const ValueText fahrenheit = [](UnitType type, double si, const char* unit) {
+    if (type != UnitType::kTemperature) return std::to_string(si) + " " + unit;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g °F", si * 9 / 5 + 32);
+    return std::string(buf);
+  };
+  try {
+    Solve(Gas(), With(Input::kDew, 25), With(Input::kWetBulb, 20), kStandardPressure, fahrenheit);
+    ADD_FAILURE() << "accepted";
+  } catch (const SolveError& e) {
+    EXPECT_NE(std::string(e.what()).find("dew = 77 °F and wet_bulb = 68 °F"), std::string::npos)
+        << e.what();
   }
 }
 
