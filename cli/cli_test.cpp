@@ -545,7 +545,9 @@ TEST(State, EveryHumidityInputRoundTripsToTheRelativeHumidity) {
     } inputs[] = {{"--x", "x_g_per_kg", "absolute_humidity_g_per_kg"},
                   {"--dew", "dew_C", "dew_point_C"},
                   {"--wet-bulb", "wet_bulb_C", "wet_bulb_temperature_C"},
-                  {"--h", "h_J_per_kg", "enthalpy_J_per_kg"}};
+                  {"--h", "h_J_per_kg", "enthalpy_J_per_kg"},
+                  {"--v", "v_m3_per_kg", "specific_volume_m3_per_kg"},
+                  {"--mg-Nm3", "mg_Nm3", "mass_concentration_mg_per_Nm3_dry"}};
     for (const auto& in : inputs) {
       const std::string args = base + " " + in.option + " " + state[in.state_key].dump();
       const json back = Json(args);
