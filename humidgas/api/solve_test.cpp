@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "humidgas/testing/concurrent.h"
+
 namespace humidgas {
 namespace {
 
@@ -305,6 +307,23 @@ TEST(Solve, HostileValuesGiveAStateOrARefusal) {
       }
     }
   }
+}
+
+// Solve writes nothing of the gas, so one gas serves many threads.
+TEST(ThreadSafetySolve, OneGasServesManyThreads) {
+  const Gas gas("nitrogen", "acetone");
+  const Given pairs[][2] = {{With(Input::kH, 60000), With(Input::kRh, 30)},
+                            {With(Input::kWetBulb, 5), With(Input::kRh, 40)},
+                            {With(Input::kDew, -5), With(Input::kRh, 20)},
+                            {With(Input::kMgNm3, 2e5), With(Input::kV, 0.9)}};
+  std::vector<double> serial;
+  for (const auto& pair : pairs) serial.push_back(Solve(gas, pair[0], pair[1]).state.conditions.t);
+  const int mismatches = internal::MismatchesOnThreads(8, 20, [&] {
+    for (std::size_t i = 0; i < std::size(pairs); ++i)
+      if (Solve(gas, pairs[i][0], pairs[i][1]).state.conditions.t != serial[i]) return false;
+    return true;
+  });
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Altitude, StandardAtmosphere) {
