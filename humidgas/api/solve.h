@@ -70,9 +70,10 @@ inline constexpr double kBarelyFixedK = 0.05;
 /// root search (TOMS 748) on the classes' operations over the temperatures
 /// where the vapour's curve and the carrier's heat hold (clipped to -100 to
 /// 500 °C), with the state unsaturated (rh up to 100 %); then the state is
-/// computed by At from that t and one input, the met one: in this order of
-/// preference rh, x, ppmv, vol, mg_Nm3, mg_m3, h, v, dew, wet_bulb (the
-/// last two are met only to their class search, so they are met last).
+/// computed by At from that t and one input, the met one: the first in the
+/// order of inputs.def (rh, x, dew, h, v, ppmv, vol, mg_m3, mg_Nm3), the wet
+/// bulb last, since the state reports the class's wet-bulb bisection while
+/// it meets a given wet bulb only through the psychrometer formula.
 ///
 /// @throws SolveError, with one line, for: the same property twice; two
 ///   that fix the same vapour content at a pressure (any two of x, dew,
