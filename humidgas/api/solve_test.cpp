@@ -192,6 +192,26 @@ TEST(Solve, SaysWhatIsMetAndHowWell) {
   EXPECT_NEAR(w.state.conditions.t, 24, w.t_tolerance_K);
 }
 
+// The met input is the first in the table's order, the wet bulb last,
+// whichever way round the two are given.
+TEST(Solve, MeetsTheFirstInputInTheTablesOrder) {
+  const Gas gas;
+  const State base = gas.At(30, Input::kRh, 35);
+  const struct {
+    Input a, b, met;
+  } cases[] = {
+      {Input::kH, Input::kDew, Input::kDew},       {Input::kV, Input::kH, Input::kH},
+      {Input::kWetBulb, Input::kDew, Input::kDew}, {Input::kMgNm3, Input::kWetBulb, Input::kMgNm3},
+      {Input::kMgM3, Input::kX, Input::kX},
+  };
+  for (const auto& c : cases) {
+    const Solved s =
+        Solve(gas, With(c.a, base[QuantityOf(c.a)].value), With(c.b, base[QuantityOf(c.b)].value));
+    EXPECT_EQ(s.met.input, c.met) << Info(c.a).name << ", " << Info(c.b).name;
+    EXPECT_EQ(s.state.conditions.input, c.met);
+  }
+}
+
 // Every refusal is one line that says what is wrong.
 TEST(Solve, RefusesWhatFixesNoOneState) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
