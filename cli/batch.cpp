@@ -224,7 +224,7 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     } else if (name == "vapour") {
       role = ColumnRole::kVapour;
       h.vapour = static_cast<int>(i);
-    } else if ((input = FindInput(name))) {
+    } else if ((input = FindInput(Trim(value))) || (input = FindInput(name))) {  // mg_Nm3 as named
       role = ColumnRole::kHumidity;
       h.humidity.push_back(static_cast<int>(i));
       h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ", name);

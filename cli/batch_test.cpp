@@ -112,8 +112,12 @@ TEST(BatchCsv, PassesTheInputThroughAndAddsTheStateOfEveryRow) {
 }
 
 TEST(BatchCsv, EveryInputKindPerRowAndTheDefaultGas) {
-  std::string input = "t,p,rh,x,dew,wet_bulb,h,ppmv,vol,mg_m3\n";
-  const char* cells[] = {"40", "12", "8", "25", "60000", "3000", "0.5", "800"};
+  std::string input = "t,p";
+  for (int k = 0; k < kInputCount; ++k)
+    input += std::string(",") + Info(static_cast<Input>(k)).name;
+  input += "\n";
+  const char* cells[] = {"40", "12", "8", "25", "60000", "0.6", "3000", "0.5", "800", "900"};
+  static_assert(std::size(cells) == kInputCount, "a value for every input");
   for (int k = 0; k < kInputCount; ++k) {
     input += k % 2 ? "30,1.5" : "30,";
     for (int j = 0; j < kInputCount; ++j) input += j == k ? std::string(",") + cells[k] : ",";
@@ -128,7 +132,7 @@ TEST(BatchCsv, EveryInputKindPerRowAndTheDefaultGas) {
   ASSERT_EQ(rows.size(), kInputCount + 1u);
   const Gas gas("nitrogen", "ethanol");
   for (int k = 0; k < kInputCount; ++k)
-    ExpectStateOf(rows[k + 1], 10, gas,
+    ExpectStateOf(rows[k + 1], 2 + kInputCount, gas,
                   {30, k % 2 ? 1.5 : kStandardPressure, static_cast<Input>(k), std::stod(cells[k])},
                   Info(static_cast<Input>(k)).name);
 }

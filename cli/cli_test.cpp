@@ -183,9 +183,24 @@ const Refusal kRefusals[] = {
     {"state --h -infinity", "--h: \"-infinity\" is not a finite number"},
     {"state --x 1e400", "--x: \"1e400\" is not a finite number"},
     {"table -t 0:nan:10", "-t: \"nan\" is not a finite number"},
-    {"state --rh 50 --x 5", "--rh and --x both given; give at most one humidity input"},
-    {"state --dew 10 --wet-bulb 15", "--dew and --wet-bulb both given"},
-    {"table --rh 0:100:10 --h 40000", "--rh and --h both given"},
+    // Two humidity inputs without -t find t; not with -t, not three, not two
+    // of one vapour content, not two without a state.
+    {"state -t 20 --rh 50 --x 5", "-t, --rh, --x given; give -t with one humidity input, or two "
+                                  "humidity inputs without -t"},
+    {"state --rh 50 --x 5 --dew 3", "--rh, --x, --dew given"},
+    {"state --x 5 --dew 3", "x and dew fix the same vapour content at a given pressure"},
+    {"state --dew 15 --wet-bulb 10", "the dew point lies above the wet bulb"},
+    {"state --h 50000 --wet-bulb 17.8", "barely fix the state"},
+    {"state --units ip --dew 70 --wet-bulb 60",
+     "no state has both dew = 70 °F and wet_bulb = 60 °F at 14.6959 psia"},
+    {"table --rh 0:120:40 --h 40000",
+     "at --rh 120: rh = 120 %: without t give a relative humidity"},
+    {"state --altitude 1500 -p 1", "--altitude and -p both given"},
+    {"state --altitude 12000", "--altitude: 12000 m lies outside the standard atmosphere; give an "
+                               "altitude in m from -500 to 11000"},
+    {"state --altitude 40000 --units ip", "give an altitude in ft from -1640.42 to 36089.2"},
+    {"state --altitude 1km", "--altitude: \"1km\" is not a number"},
+    {"heat --altitude 1500 --to 30", "unknown option \"--altitude\""},
     {"state -p 0", "-p: 0 is not above 0; give a total pressure in bar above 0"},
     {"state -p -1", "-p: -1 is not above 0"},
     {"table -p -1:1:0.5", "-p: -1 is not above 0"},
@@ -299,8 +314,11 @@ const Refusal kRefusals[] = {
     {"--ppmv -1", "--ppmv: -1 is below 0; give a vapour mole fraction in ppmv from 0 up"},
     {"--vol abc", "--vol: \"abc\" is not a number; give a vapour volume fraction in vol % from 0 up"},
     {"--mg-m3 -5", "--mg-m3: -5 is below 0; give a vapour mass concentration in mg per m³"},
-    {"--ppmv 5 --vol 1", "--ppmv and --vol both given; give at most one humidity input: --rh, "
-                         "--x, --dew, --wet-bulb, --h, --ppmv, --vol or --mg-m3"},
+    {"--ppmv 5 --vol 1", "ppmv and vol fix the same vapour content at a given pressure; give one "
+                         "of them with t, rh, wet_bulb, h, v or mg_m3"},
+    {"-t 20 --ppmv 5 --vol 1", "-t, --ppmv, --vol given; give -t with one humidity input, or two "
+                               "humidity inputs without -t: --rh, --x, --dew, --wet-bulb, --h, "
+                               "--v, --ppmv, --vol, --mg-m3 or --mg-Nm3"},
     {"table --mg-m3 0:10:0", "--mg-m3: the step of 0:10:0 is 0"},
     // Units: si or ip; kJ in SI only; the bounds in the units given.
     {"--units imperial", "--units: unknown units \"imperial\"; give si or ip"},
@@ -585,7 +603,9 @@ TEST(State, EveryHumidityInputRoundTripsToTheRelativeHumidity) {
     } inputs[] = {{"--x", "x_g_per_kg", "absolute_humidity_g_per_kg"},
                   {"--dew", "dew_C", "dew_point_C"},
                   {"--wet-bulb", "wet_bulb_C", "wet_bulb_temperature_C"},
-                  {"--h", "h_J_per_kg", "enthalpy_J_per_kg"}};
+                  {"--h", "h_J_per_kg", "enthalpy_J_per_kg"},
+                  {"--v", "v_m3_per_kg", "specific_volume_m3_per_kg"},
+                  {"--mg-Nm3", "mg_Nm3", "mass_concentration_mg_per_Nm3_dry"}};
     for (const auto& in : inputs) {
       const std::string args = base + " " + in.option + " " + state[in.state_key].dump();
       const json back = Json(args);
@@ -954,6 +974,59 @@ TEST(Table, GivesOneRowPerPointOfTheSweep) {
   // Acetone boils near 56 °C: from about 70 °C its vapour at 30 % would
   // exceed the total pressure, and the rows say so.
   EXPECT_TRUE(j["rows"][10]["state"]["absolute_humidity_g_per_kg"].is_null());
+}
+
+// Without -t, two humidity inputs: the state that has both, computed from
+// one of them at the t found, with a line saying how.
+TEST(State, FromTwoHumidityInputsFindsItsT) {
+  const json base = Json("-t 27 --rh 40");
+  const double h = base["state"]["enthalpy_J_per_kg"];
+  const json j = Json("--rh 40 --h " + json(h).dump());
+  EXPECT_NEAR(j["inputs"]["t_C"].get<double>(), 27, 1e-9);
+  EXPECT_EQ(j["inputs"]["rh_percent"], 40);
+  EXPECT_EQ(j["solve"]["met"], "rh");
+  EXPECT_EQ(j["solve"]["other"], "h");
+  EXPECT_EQ(j["solve"]["h_J_per_kg"], h);
+  EXPECT_EQ(j["solve"]["t_tolerance_K"], 1e-6);
+  // The state is the ordinary one at the t found.
+  EXPECT_EQ(j["state"], Json("-t " + j["inputs"]["t_C"].dump() + " --rh 40")["state"]);
+  const Outcome text = Humidgas("--rh 40 --h " + json(h).dump());
+  EXPECT_NE(text.out.find("t = 27 °C (found), p = 1.01325 bar, rh = 40 %, h = "),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("\nsolve: t found from rh and h"), std::string::npos) << text.out;
+  // In IP the inputs are read in IP; the solve line goes with the CSV's notes.
+  const json ip = Json("--units ip --dew 50 --rh 50");
+  EXPECT_NEAR(ip["inputs"]["t_F"].get<double>(), 69.4, 0.1);
+  EXPECT_EQ(ip["solve"]["dew_F"], 50);
+  const Outcome csv = Humidgas("--dew 10 --rh 50 --format csv");
+  EXPECT_NE(csv.out.find("t found from rh and dew"), std::string::npos) << csv.out;
+}
+
+TEST(Table, SweepsEitherOfTwoHumidityInputs) {
+  const json j = Json("table --h 40000:60000:10000 --rh 40");
+  ASSERT_EQ(j["rows"].size(), 3u);
+  double previous = -300;
+  for (const json& row : j["rows"]) {
+    EXPECT_EQ(row["solve"]["other"], "h");
+    EXPECT_GT(row["inputs"]["t_C"].get<double>(), previous);
+    previous = row["inputs"]["t_C"];
+  }
+  const Outcome text = Humidgas("table --rh 30:50:10 --dew 10");
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("t found in each row"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("dew point given"), std::string::npos) << text.out;
+}
+
+TEST(State, AltitudeSetsTheStandardAtmospheresPressure) {
+  // ASHRAE Handbook Fundamentals, ch. 1, table 1: 84.556 kPa at 1500 m.
+  EXPECT_NEAR(Json("--altitude 1500")["inputs"]["p_bar"].get<double>(), 0.84556, 5e-6);
+  EXPECT_EQ(Json("--altitude 0")["inputs"]["p_bar"], 1.01325);
+  // In IP the altitude is in ft and the pressure in psia.
+  EXPECT_NEAR(Json("--altitude 4921.26 --units ip")["inputs"]["p_psia"].get<double>(),
+              84.556 / 6.894757, 1e-4);
+  EXPECT_EQ(Json("table -t 0:20:10 --altitude 1500")["rows"][2]["inputs"]["p_bar"],
+            Json("--altitude 1500")["inputs"]["p_bar"]);
 }
 
 TEST(Table, SweepsAnyInputEitherWay) {

@@ -12,13 +12,17 @@
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "humidgas/api/solve.h"
 #include "humidgas/chart/chart.h"
 #include "humidgas/chart/chart_render.h"
 #include "cli/process.h"
 #include "cli/serve.h"
+#include "humidgas/internal/text.h"
+#include "humidgas/units/internal/factors.h"
 
 namespace humidgas::cli {
 namespace {
@@ -136,38 +140,83 @@ std::string InputHelp(Input in) {
 }
 
 // The inputs of one state in the units they are given in; the defaults
-// (20 °C, 1.01325 bar, 50 %) converted to those units.
+// (20 °C, 1.01325 bar, 50 %) converted to those units. Without t, two
+// humidity inputs: `humidity` and `second`.
 struct GivenInputs {
   double t, p, value;
   Input humidity;
+  std::optional<Input> second{};
+  double second_value = 0;
 };
 
-GivenInputs Defaults(Input humidity, Units u) {
+GivenInputs Defaults(const std::vector<Input>& humidities, Units u) {
   const humidgas::Conditions c;
-  return {ToShown(Dimension::kTemperature, u, c.t), ToShown(Dimension::kPressureBar, u, c.p),
-          c.value, humidity};
+  GivenInputs g{ToShown(Dimension::kTemperature, u, c.t), ToShown(Dimension::kPressureBar, u, c.p),
+                c.value, humidities.front()};
+  if (humidities.size() > 1) g.second = humidities[1];
+  return g;
 }
 
 void Set(GivenInputs& g, Input in, double value) {
-  switch (in) {
-    case Input::kT:
-      g.t = value;
-      break;
-    case Input::kP:
-      g.p = value;
-      break;
-    default:
-      g.value = value;
-      break;
+  if (in == Input::kT) {
+    g.t = value;
+  } else if (in == Input::kP) {
+    g.p = value;
+  } else if (g.second && in == *g.second) {
+    g.second_value = value;
+  } else {
+    g.value = value;
   }
 }
 
 Row Compute(const humidgas::Gas& gas, Units u, const GivenInputs& g) {
+  if (g.second)
+    return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
   return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
 }
 
-// The inputs that apply: t, p and the chosen humidity input.
-std::array<Input, 3> Applicable(Input humidity) { return {Input::kT, Input::kP, humidity}; }
+// The inputs that apply: t, p and the humidity inputs given.
+std::vector<Input> Applicable(const std::vector<Input>& humidities) {
+  std::vector<Input> out = {Input::kT, Input::kP};
+  out.insert(out.end(), humidities.begin(), humidities.end());
+  return out;
+}
+
+// The humidity inputs given.
+std::vector<Input> GivenHumidities(const StateOptions& o) {
+  std::vector<Input> given;
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    if (IsHumidity(in) && o.given(in)) given.push_back(in);
+  }
+  return CheckHumidities(given, o.given(Input::kT));
+}
+
+// What state and table take beyond the shared options: two humidity inputs
+// without -t, and --altitude.
+void AddSolveOptions(CLI::App& app, StateOptions& o) {
+  app.footer(app.get_footer() +
+             "\n\nWithout -t, two humidity inputs give the state that has both, for example "
+             "--h 50000 --rh 40: t is found by a search, and the output says which input the "
+             "state is computed from and how well it meets the other. Two that fix the same "
+             "vapour content (any two of --x, --dew, --ppmv, --vol and --mg-Nm3) are refused.");
+  o.altitude_option =
+      app.add_option("--altitude", o.altitude,
+                     "altitude above sea level, m (ft with --units ip): the total pressure of "
+                     "the standard atmosphere there (ASHRAE Handbook); instead of -p")
+          ->type_name("NUMBER");
+}
+
+std::optional<double> AltitudePressure(const StateOptions& o, Units u) {
+  if (!o.given_altitude()) return std::nullopt;
+  return PressureAtAltitude(o.altitude, o.given(Input::kP), u);
+}
+
+// Which of a row's t, p and humidity input were typed: a text header echoes
+// those in full and the others in six digits.
+void MarkGiven(Row& row, const StateOptions& options) {
+  row.given = {options.given(Input::kT), options.given(Input::kP), options.given(row.humidity)};
+}
 
 class StateCommand : public Command {
  public:
@@ -175,15 +224,19 @@ class StateCommand : public Command {
   const char* summary() const override {
     return "every quantity for one state (also what a bare humidgas does)";
   }
-  void Define(CLI::App& app) override { AddStateOptions(app, options_, false); }
+  void Define(CLI::App& app) override {
+    AddStateOptions(app, options_, false);
+    AddSolveOptions(app, options_);
+  }
   std::string Run() override {
     const Format format = ParseFormat(options_.format);
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     CheckIpDatum(units, gas.carrier().name);
-    const Input humidity = ChosenHumidity(options_);
-    GivenInputs given = Defaults(humidity, units);
-    for (Input in : Applicable(humidity)) {
+    const std::vector<Input> humidities = GivenHumidities(options_);
+    GivenInputs given = Defaults(humidities, units);
+    if (const std::optional<double> p = AltitudePressure(options_, units)) given.p = *p;
+    for (Input in : Applicable(humidities)) {
       if (!options_.given(in)) continue;
       const std::string& text = options_.text(in);
       if (IsSweep(text))
@@ -195,9 +248,7 @@ class StateCommand : public Command {
     }
     Report report{&gas, units, {}, options_.verbose};
     report.rows.push_back(Compute(gas, units, given));
-    const std::array<Input, 3> inputs = Applicable(humidity);
-    for (std::size_t k = 0; k < inputs.size(); ++k)
-      report.rows.back().given[k] = options_.given(inputs[k]);
+    MarkGiven(report.rows.back(), options_);
     return FormatState(report, format);
   }
 
@@ -213,6 +264,7 @@ class TableCommand : public Command {
   }
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, true);
+    AddSolveOptions(app, options_);
     app.footer(app.get_footer() +
                "Exactly one input is a sweep start:stop:step, for example -t 0:100:10 or "
                "--rh 100:0:-10; at most 100000 rows.\n");
@@ -222,10 +274,11 @@ class TableCommand : public Command {
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     CheckIpDatum(units, gas.carrier().name);
-    const Input humidity = ChosenHumidity(options_);
-    GivenInputs base = Defaults(humidity, units);
+    const std::vector<Input> humidities = GivenHumidities(options_);
+    GivenInputs base = Defaults(humidities, units);
+    if (const std::optional<double> p = AltitudePressure(options_, units)) base.p = *p;
     std::optional<std::pair<Input, Sweep>> sweep;
-    for (Input in : Applicable(humidity)) {
+    for (Input in : Applicable(humidities)) {
       if (!options_.given(in)) continue;
       const std::string& text = options_.text(in);
       if (!IsSweep(text)) {
@@ -247,13 +300,16 @@ class TableCommand : public Command {
     const auto& [swept, range] = *sweep;
     Report report{&gas, units, {}, options_.verbose};
     report.rows.reserve(range.points.size());
-    const std::array<Input, 3> inputs = Applicable(humidity);
     for (double point : range.points) {
       GivenInputs g = base;
       Set(g, swept, point);
-      report.rows.push_back(Compute(gas, units, g));
-      for (std::size_t k = 0; k < inputs.size(); ++k)
-        report.rows.back().given[k] = options_.given(inputs[k]);
+      try {
+        report.rows.push_back(Compute(gas, units, g));
+      } catch (const InputError& e) {
+        throw InputError(
+            fmt::format("at {} {}: {}", Info(swept).option, TextNumber(point), e.what()));
+      }
+      MarkGiven(report.rows.back(), options_);
     }
     return FormatTable(report, {swept, range.start, range.stop, range.step}, format);
   }
@@ -485,9 +541,44 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const
   app.add_flag("--kj", options.kj, "enthalpies per kg in kJ, --h included (SI only)");
   AddVerboseOption(app, options.verbose);
   app.footer(fmt::format(
-      "At most one humidity input ({}) is accepted. Names are case-insensitive; a mixture code "
-      "names the same substance.\n{}\n",
+      "At most one humidity input ({}) is accepted with -t. Names are case-insensitive; a "
+      "mixture code names the same substance.\n{}\n",
       HumidityOptions(), RangesPointer()));
+}
+
+std::vector<Input> CheckHumidities(std::vector<Input> given, bool with_t) {
+  if (given.size() > 2 || (given.size() == 2 && with_t)) {
+    std::vector<std::string> names;
+    if (with_t) names.emplace_back(Info(Input::kT).option);
+    for (Input in : given) names.emplace_back(Info(in).option);
+    throw InputError(fmt::format(
+        "{} given; give -t with one humidity input, or two humidity inputs without -t: {}",
+        fmt::join(names, ", "), HumidityOptions()));
+  }
+  if (given.empty()) given.push_back(Input::kRh);
+  return given;
+}
+
+double PressureAtAltitude(const std::string& text, bool p_given, Units u) {
+  if (p_given)
+    throw InputError("--altitude and -p both given; give one: the altitude sets the total "
+                     "pressure of the standard atmosphere");
+  const double metres = u.ip() ? humidgas::internal::kFoot : 1;
+  const char* unit = u.ip() ? "ft" : "m";
+  const std::string accepted =
+      fmt::format("give an altitude in {} from {} to {}", unit,
+                  TextNumber(humidgas::kLowestAltitude / metres),
+                  TextNumber(humidgas::kHighestAltitude / metres));
+  const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(text);
+  if (!read.ok())
+    throw InputError(fmt::format(
+        "--altitude: {}; {}",
+        humidgas::internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\""), accepted));
+  const std::optional<double> p = humidgas::PressureAtAltitude(read.value * metres);
+  if (!p)
+    throw InputError(fmt::format("--altitude: {} {} lies outside the standard atmosphere; {}",
+                                 TextNumber(read.value), unit, accepted));
+  return ToShown(Dimension::kPressureBar, u, *p);
 }
 
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {

@@ -53,8 +53,13 @@ struct StateOptions {
   std::array<std::string, kInputCount> values;
   std::array<CLI::Option*, kInputCount> options{};
 
+  /// --altitude as given, where the command takes it (state and table).
+  std::string altitude;
+  CLI::Option* altitude_option = nullptr;
+
   bool given(Input in) const { return options[static_cast<int>(in)]->count() > 0; }
   const std::string& text(Input in) const { return values[static_cast<int>(in)]; }
+  bool given_altitude() const { return altitude_option != nullptr && altitude_option->count() > 0; }
 };
 
 /// Declares the options of StateOptions on `app`; `sweepable` says in the
@@ -84,6 +89,18 @@ humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
 /// the old file as it was; a device or pipe is written directly.
 /// @throws OutputError naming the file and the system's reason.
 void WriteFile(const std::string& path, const std::string& text);
+
+/// The humidity inputs of a state or table: `given` with -t (`with_t`) at
+/// most one, without it at most two (then t is found from them); --rh when
+/// none is given.
+/// @throws InputError for more.
+std::vector<Input> CheckHumidities(std::vector<Input> given, bool with_t);
+
+/// The total pressure, in the units of `u`, of the standard atmosphere at the
+/// altitude `text` (m, ft in IP), for --altitude.
+/// @throws InputError when -p is given too (`p_given`), for what is no
+/// number, or for an altitude outside the standard atmosphere's formula.
+double PressureAtAltitude(const std::string& text, bool p_given, Units u);
 
 /// The humidity input given, or --rh when none is.
 /// @throws InputError when more than one is.

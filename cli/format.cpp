@@ -68,6 +68,24 @@ std::string Given(Input in, double value, Units u, bool given = true) {
   return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value, given), InputUnit(in, u));
 }
 
+// A t found from two inputs: "t = 27.0571 °C (found)".
+std::string FoundT(const Row& row, Units u) {
+  return fmt::format("{} = {} {} (found)", Info(Input::kT).symbol, TextNumber(row.t),
+                     InputUnit(Input::kT, u));
+}
+
+// The other input of a row found from two, as given, in the row's units.
+double OtherGiven(const Row& row, Units u) {
+  const Input other = FromApi(*row.solved->other.input);
+  return ToShown(Info(other).dimension, u, row.solved->other.value);
+}
+
+// The two inputs of a row found from two: the met one, then the other.
+std::vector<std::string> SolvedInputs(const Row& row, Units u) {
+  return {Given(row.humidity, row.value, u),
+          Given(FromApi(*row.solved->other.input), OtherGiven(row, u), u)};
+}
+
 // "water in air"; the class that answers only on request.
 std::string Heading(const Report& r) {
   std::string text = fmt::format("{} in {}", r.gas->vapour().name, r.gas->carrier().name);
@@ -104,7 +122,8 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
 // numbers as given (a value given in IP would not come back from SI to the
 // last bit).
 humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
-  humidgas::Record r = humidgas::units::Shown(humidgas::RecordOf(gas, row.state), u);
+  humidgas::Record r = humidgas::units::Shown(
+      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u);
   if (humidgas::Record::Field* inputs = r.Find("inputs")) {
     auto& given = inputs->records.front().fields();
     given[0].number = Value::Of(row.t);
@@ -126,6 +145,7 @@ Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
   const Json state = humidgas::units::JsonOf(ShownRow(gas, row, u));
   Json j;
   for (const char* key : {"inputs", "state", "notes"}) j[key] = state[key];
+  if (state.contains("solve")) j["solve"] = state["solve"];
   return j;
 }
 
@@ -159,10 +179,15 @@ std::string CsvStates(const Report& r) {
 std::string TextState(const Report& r) {
   const Row& row = r.rows.front();
   const Units u = r.units;
-  std::string out = fmt::format("{}: {}, {}, {}\n{}\n", Heading(r),
-                                Given(Input::kT, row.t, u, row.given[0]),
-                                Given(Input::kP, row.p, u, row.given[1]),
-                                Given(row.humidity, row.value, u, row.given[2]), DatumLine(u));
+  std::string out =
+      row.solved && row.solved->searched
+          ? fmt::format("{}: {}, {}, {}\n{}\n", Heading(r), FoundT(row, u),
+                        Given(Input::kP, row.p, u, row.given[1]),
+                        fmt::join(SolvedInputs(row, u), ", "), DatumLine(u))
+          : fmt::format("{}: {}, {}, {}\n{}\n", Heading(r),
+                        Given(Input::kT, row.t, u, row.given[0]),
+                        Given(Input::kP, row.p, u, row.given[1]),
+                        Given(row.humidity, row.value, u, row.given[2]), DatumLine(u));
   std::vector<std::pair<Shown, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     Shown shown = ShownOf(QuantityAt(i), u);
@@ -205,6 +230,7 @@ std::string TextState(const Report& r) {
   const std::vector<NoteLine> notes = NotesOf(*r.gas, row, u);
   if (!notes.empty()) out += "\n";
   for (const NoteLine& note : notes) out += fmt::format("note: {}\n", note.text);
+  if (row.solved && row.solved->searched) out += fmt::format("solve: {}\n", row.solved->text);
   return out;
 }
 
@@ -270,6 +296,14 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
     parts.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
   for (const NoteLine& n : NotesOf(*r.gas, row, r.units))
     if (std::find(shared.begin(), shared.end(), n.text) == shared.end()) parts.push_back(n.text);
+  // A row found from two inputs: how well, where that is worth a word.
+  if (const humidgas::Solved* s = row.solved.get(); s != nullptr && s->searched) {
+    if (s->t_tolerance_K > 1e-6)
+      parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
+    if (!(s->missed_relative <= humidgas::kMissedNoted))
+      parts.push_back(fmt::format("{} missed by {:.2g} relative", humidgas::NameOf(s->other),
+                                  s->missed_relative));
+  }
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
@@ -307,13 +341,27 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   const Units u = r.units;
   const Row& first = r.rows.front();
   const Input humidity = first.humidity;
+  // Found from two inputs: t is found in each row, the other input is a
+  // column of its own.
+  const bool found = first.solved && first.solved->searched;
+  const std::optional<Input> other =
+      found ? std::optional<Input>(FromApi(*first.solved->other.input)) : std::nullopt;
   std::vector<std::string> fixed;
-  const Input inputs[] = {Input::kT, Input::kP, humidity};
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (inputs[k] == sweep.input) continue;
-    const double value = k == 0 ? first.t : k == 1 ? first.p : first.value;
-    fixed.push_back(Given(inputs[k], value, u, first.given[k]));
+  std::vector<Input> columns_given = {Input::kT, Input::kP, humidity};
+  if (other) columns_given.push_back(*other);
+  for (Input in : columns_given) {
+    if (in == sweep.input || (found && in == Input::kT)) continue;
+    const double value = in == Input::kT   ? first.t
+                         : in == Input::kP ? first.p
+                         : in == humidity  ? first.value
+                                           : OtherGiven(first, u);
+    const bool given = in == Input::kT   ? first.given[0]
+                       : in == Input::kP ? first.given[1]
+                       : in == humidity  ? first.given[2]
+                                         : true;
+    fixed.push_back(Given(in, value, u, given));
   }
+  if (found) fixed.push_back("t found in each row");
   const InputInfo& swept = Info(sweep.input);
   std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n{}\n",
                                 Heading(r), fmt::join(fixed, ", "), swept.symbol, sweep.start,
@@ -323,8 +371,12 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.
   std::vector<std::vector<std::string>> rows = {
-      {"t", "p", std::string(Info(humidity).symbol) + " given"},
+      {found ? "t found" : "t", "p", std::string(Info(humidity).symbol) + " given"},
       {InputUnit(Input::kT, u), InputUnit(Input::kP, u), InputUnit(humidity, u)}};
+  if (other) {
+    rows[0].push_back(std::string(Info(*other).symbol) + " given");
+    rows[1].push_back(InputUnit(*other, u));
+  }
   for (int i = 0; i < kQuantityCount; ++i) {
     const Shown shown = ShownOf(QuantityAt(i), u);
     rows[0].push_back(shown.column);
@@ -337,6 +389,7 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   std::vector<std::string> tails(2);
   for (const Row& row : r.rows) {
     std::vector<std::string> cells = {TextNumber(row.t), TextNumber(row.p), TextNumber(row.value)};
+    if (other) cells.push_back(TextNumber(OtherGiven(row, u)));
     for (int i = 0; i < kQuantityCount; ++i) {
       const Value v = Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u);
       cells.push_back(v.ok() ? TextNumber(v.value) : kNoValue);
@@ -481,6 +534,27 @@ Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humi
   c.input = ToApi(humidity);
   c.value = FromShown(Info(humidity).dimension, u, value);
   return {gas.At(c), t, p, value, humidity};
+}
+
+Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
+                     Input b, double b_value) {
+  const double p_bar = FromShown(Dimension::kPressureBar, u, p);
+  const humidgas::Given ga = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
+  const humidgas::Given gb = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
+  try {
+    // Its messages and line in the units the inputs were given in.
+    const humidgas::ValueText text = [u](Dimension d, double si, const char* unit) {
+      return fmt::format("{} {}", TextNumber(ToShown(d, u, si)), UnitText(d, u, unit));
+    };
+    auto solved =
+        std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar, text));
+    const Input met = FromApi(*solved->met.input);
+    const double value = met == a ? a_value : b_value;
+    const double t = ToShown(Dimension::kTemperature, u, solved->state.conditions.t);
+    return {solved->state, t, p, value, met, {true, true, true}, std::move(solved)};
+  } catch (const humidgas::SolveError& e) {
+    throw InputError(e.what());
+  }
 }
 
 std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u) {

@@ -2,6 +2,7 @@
 #define HUMIDGAS_CLI_FORMAT_H_
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "cli/inputs.h"
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 
 namespace humidgas::cli {
 
@@ -29,6 +31,8 @@ struct Row {
   /// Whether t, p and the humidity input were given: a text header echoes a
   /// given number in full, and a default in six digits.
   std::array<bool, 3> given = {true, true, true};
+  /// How the state was found from two humidity inputs without t, if it was.
+  std::shared_ptr<const humidgas::Solved> solved{};
 };
 
 /// Everything a state or table output shows.
@@ -44,6 +48,13 @@ struct Report {
 /// `u` (converted to the library's units here).
 Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
                double value);
+
+/// The state of `gas` at p with the humidity inputs `a` and `b` and no t,
+/// all given in `u`; t is found (humidgas::Solve), and the row's humidity
+/// input is the one the state was computed from.
+/// @throws InputError with Solve's refusal.
+Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
+                     Input b, double b_value);
 
 /// What a quantity measures, for its conversion.
 Dimension DimensionOf(humidgas::Quantity q);

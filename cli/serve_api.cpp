@@ -40,6 +40,7 @@ constexpr char kProcess[] = "--process";
 constexpr char kSteps[] = "--steps";
 constexpr char kMollier[] = "--mollier";
 constexpr char kStyle[] = "--style";
+constexpr char kAltitude[] = "--altitude";
 
 constexpr char kJsonType[] = "application/json";
 
@@ -168,12 +169,46 @@ StreamInput InletOf(const Given& g, Units u, bool one_number) {
   return in;
 }
 
+// As state reads them: t, p (or the altitude) and one humidity input, or
+// two humidity inputs without t.
 std::string StateAnswer(const Given& g) {
   const Units u = UnitsOf(g);
   const humidgas::Gas gas = GasOf(g, u);
-  const StreamInput in = InletOf(g, u, true);
+  std::vector<Input> humidities;
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    if (IsHumidity(in) && g.has(Info(in).option)) humidities.push_back(in);
+  }
+  humidities = CheckHumidities(humidities, g.has(Info(Input::kT).option));
+  const humidgas::Conditions defaults;
+  double t = ToShown(Dimension::kTemperature, u, defaults.t);
+  double p = ToShown(Dimension::kPressureBar, u, defaults.p);
+  std::vector<double> values(humidities.size(), defaults.value);
+  if (g.has(kAltitude)) p = PressureAtAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
+  std::vector<Input> inputs = {Input::kT, Input::kP};
+  inputs.insert(inputs.end(), humidities.begin(), humidities.end());
+  for (Input i : inputs) {
+    const char* key = Info(i).option;
+    if (!g.has(key)) continue;
+    const std::string& text = g.text(key);
+    if (IsSweep(text))
+      throw InputError(
+          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
+                      Echo(text), Accepted(i, u)));
+    const double value = ParseNumber(text, i, u);
+    if (i == Input::kT) {
+      t = value;
+    } else if (i == Input::kP) {
+      p = value;
+    } else {
+      values[i == humidities.front() ? 0 : 1] = value;
+    }
+  }
   Report report{&gas, u, {}};
-  report.rows.push_back(ComputeRow(gas, u, in.t, in.p, in.humidity, in.value));
+  report.rows.push_back(
+      humidities.size() == 2
+          ? ComputeSolvedRow(gas, u, p, humidities[0], values[0], humidities[1], values[1])
+          : ComputeRow(gas, u, t, p, humidities[0], values[0]));
   return FormatState(report, Format::kJson);
 }
 
@@ -275,7 +310,9 @@ void TakeHelp(EndpointMap& endpoints) {
 const EndpointMap& Endpoints() {
   static const EndpointMap* endpoints = [] {
     auto* map = new EndpointMap;
-    (*map)["/api/state"] = {"state", kJsonType, StateParams(), StateAnswer};
+    std::vector<Param> state = StateParams();
+    state.push_back(Option(kAltitude));
+    (*map)["/api/state"] = {"state", kJsonType, std::move(state), StateAnswer};
     (*map)["/api/list"] = {
         "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
     (*map)["/api/ranges"] = {

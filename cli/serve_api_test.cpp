@@ -92,6 +92,8 @@ const InputValues kInputValues[] = {
     {"ppmv", {"5000", "200000"}, {"5000", "200000"}, {"5000", "200000"}},
     {"vol", {"0.5", "20"}, {"0.5", "20"}, {"0.5", "20"}},
     {"mg_m3", {"9000", "100"}, {"9000", "100"}, {"9000", "100"}},
+    {"v", {"0.86", "0.5"}, {"13.8", "8"}, {"0.86", "0.5"}},
+    {"mg_Nm3", {"9000", "100"}, {"9000", "100"}, {"9000", "100"}},
 };
 
 std::vector<Request> StateRequests() {
@@ -121,6 +123,18 @@ std::vector<Request> StateRequests() {
       }
     }
   }
+  // Two humidity inputs without t, and the altitude, in SI and IP; refused
+  // with t, with -p, or for one vapour content twice.
+  for (const Params& two : std::vector<Params>{
+           {{"h", "50000"}, {"rh", "40"}},
+           {{"wet_bulb", "18"}, {"rh", "60"}, {"altitude", "1500"}},
+           {{"units", "ip"}, {"dew", "50"}, {"rh", "50"}, {"altitude", "5000"}},
+           {{"gas", "nitrogen"}, {"vapour", "toluene"}, {"mg_Nm3", "20000"}, {"rh", "80"}},
+           {{"x", "5"}, {"dew", "3"}},
+           {{"t", "20"}, {"x", "5"}, {"rh", "30"}},
+           {{"altitude", "1500"}, {"p", "1"}},
+           {{"altitude", "20000"}}})
+    out.push_back({"/api/state", two});
   // t and p over their range, by either name, and the units spelled otherwise.
   for (const char* t : {"-40", "-5", "0", "0.01", "60", "99.9", "150", "1e2", "+20", "-0"})
     out.push_back({"/api/state", {{"temperature", t}, {"rh", "80"}}});
@@ -443,8 +457,8 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   ASSERT_TRUE(options["inputs"].is_array());
   std::vector<std::string> inputs;
   for (const json& in : options["inputs"]) inputs.push_back(in["name"]);
-  EXPECT_EQ(inputs, (std::vector<std::string>{"t", "p", "rh", "x", "dew", "wet_bulb", "h", "ppmv",
-                                              "vol", "mg_m3"}));
+  EXPECT_EQ(inputs, (std::vector<std::string>{"t", "p", "rh", "x", "dew", "wet_bulb", "h", "v",
+                                              "ppmv", "vol", "mg_m3", "mg_Nm3"}));
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
   // The page converts its form with these: shown = si * scale + offset.
   EXPECT_EQ(options["inputs"][0]["to_ip"]["library"], (json{{"scale", 1.8}, {"offset", 32.0}}));
@@ -462,9 +476,10 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
 // The server's own refusals, whole: names that are no parameter, switches
 // with other values, paths that are none.
 TEST(ServeApiRefusals, SayWhatIsAccepted) {
-  const std::string state_names =
-      "gas, vapour, t|temperature, p|pressure, rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, "
-      "units, ip_datum, kj";
+  const std::string inlet_names =
+      "gas, vapour, t|temperature, p|pressure, rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, "
+      "mg_Nm3, units, ip_datum, kj";
+  const std::string state_names = inlet_names + ", altitude";
   struct Case {
     Request request;
     int status;
@@ -489,7 +504,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
        "p|pressure, x, range, point, process, steps, mollier, style, units, ip_datum"},
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
-       "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
+       "unknown parameter \"chart\" for /api/process/heat; accepted: " + inlet_names +
            ", flow, duty_unit, to, to_rh"},
       {{"/api/process/mix", {{"t", "20"}}},
        400,

@@ -3,17 +3,30 @@
 
 namespace humidgas {
 
+/// The normal conditions of a normal m³: 0 °C and 1.01325 bar, ideal gas.
+inline constexpr double kNormalTemperatureK = 273.15;
+inline constexpr double kNormalPressurePa = 101325;
+/// Molar gas constant (CODATA 2018), J/(kmol K).
+inline constexpr double kMolarGasConstant = 8314.462618;
+
 /// Vapour per normal m³ of dry carrier, mg/Nm³ (the emission-limit unit): the
 /// vapour's moles per mole of dry carrier, pv / (p - pv), times its molecular
-/// weight over the normal molar volume of an ideal gas at 0 °C and
-/// 1.01325 bar. Of a vapour of `molecular_weight` kg/kmol at the partial
-/// pressure `pv_kPa` in a total pressure of `p_kPa`. Every figure in mg/Nm³
-/// (a state's quantity, a condenser's target) is this formula.
+/// weight over the normal molar volume. Of a vapour of `molecular_weight`
+/// kg/kmol at the partial pressure `pv_kPa` in a total pressure of `p_kPa`.
+/// Every figure in mg/Nm³ (a state's quantity, a condenser's target) is this
+/// formula, and VapourPressureOfNormalDry its inverse.
 inline double MassConcentrationNormalDry(double molecular_weight, double pv_kPa, double p_kPa) {
-  constexpr double kR = 8314.462618;  // J/(kmol K), CODATA 2018
-  constexpr double kNormalT = 273.15;  // K
-  constexpr double kNormalP = 101325;  // Pa
-  return 1e6 * molecular_weight * (pv_kPa / (p_kPa - pv_kPa)) * kNormalP / (kR * kNormalT);
+  return 1e6 * molecular_weight * (pv_kPa / (p_kPa - pv_kPa)) * kNormalPressurePa /
+         (kMolarGasConstant * kNormalTemperatureK);
+}
+
+/// The vapour partial pressure, kPa, of `mg_per_Nm3` mg of a vapour of
+/// `molecular_weight` kg/kmol per normal m³ of dry carrier in `p_kPa`.
+inline double VapourPressureOfNormalDry(double molecular_weight, double mg_per_Nm3, double p_kPa) {
+  // Moles of vapour per mole of dry carrier, from the normal molar volume.
+  const double ratio = mg_per_Nm3 * 1e-6 * kMolarGasConstant * kNormalTemperatureK /
+                       (molecular_weight * kNormalPressurePa);
+  return p_kPa * ratio / (1 + ratio);
 }
 
 }  // namespace humidgas

@@ -8,6 +8,7 @@
 
 #include "humidgas/api/concentration.h"
 #include "humidgas/api/ice.h"
+#include "humidgas/api/internal/humidity.h"
 #include "humidgas/api/internal/root.h"
 #include "humidgas/core/sentinels.h"
 #include "humidgas/internal/text.h"
@@ -35,8 +36,7 @@ constexpr QuantityInfo kVapourQuantities[kVapourQuantityCount] = {
 #include "humidgas/api/quantities.def"
 };
 
-// Ideal gas: molar gas constant (CODATA 2018), J/(kmol K).
-constexpr double kR = 8314.462618;
+constexpr double kR = kMolarGasConstant;  // ideal gas, J/(kmol K)
 constexpr double kKelvin = 273.15;         // t in °C to T in K
 constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb search
 // K: a wet bulb this close above the search's end is where it closed.
@@ -172,11 +172,6 @@ Value FrostPointOf(CGas& gas, const Substance& vapour, double pv) {
 Value OxygenPercent(const Substance& carrier, double pv, double total) {
   return Derived(carrier.oxygen_volume_percent * (1 - pv / total));
 }
-
-struct Humidity {
-  double ur = 0;                // %, possibly above 100
-  Status status = Status::kOk;  // not ok when no relative humidity from 0 up gives the input
-};
 
 }  // namespace
 
@@ -389,8 +384,21 @@ std::shared_ptr<CGas> MakeLegacy(const Substance& carrier, const Substance& vapo
   return mixture;
 }
 
-// The relative humidity that the input stands for, found through the class
-// itself so that every carrier and vapour answer alike.
+// The specific volume, m³ per kg of dry carrier, at `ur` %: the formula of a
+// state's (HumidQuantities), from the class's results.
+double SpecificVolume(CGas& gas, double t, double ur, double p) {
+  return (1 + gas.ClUmAss(t, ur, p) / 1000) / gas.Densita(t, ur, p);
+}
+
+}  // namespace
+
+namespace internal {
+
+Value SaturationPressure(CGas& gas, double t, const CorrelationRange* curve) {
+  return Positive(FromLibrary(gas.ClPresSat(t)), curve, t);
+}
+
+// Found through the class itself so that every carrier and vapour answer alike.
 Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
                           const CorrelationRange* curve, double vapour_m) {
   const double t = c.t, p = c.p, v = c.value;
@@ -421,13 +429,33 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
       if (v < gas.ClEntalpia1(t, 0, p)) return {0, Status::kEnthalpyBelowDryCarrier};
       out.ur = gas.ClUm(v, t, p);
       break;
+    case Input::kV: {
+      if (!ps.ok()) return {0, ps.status};
+      // Up to saturation, or to just below where the vapour alone would fill
+      // the gas: above 100 % some classes answer the saturation humidity, or
+      // no density.
+      const double top = std::min(100.0, 100 * (100 * p) / ps.value * (1 - 1e-12));
+      const std::optional<double> ur = internal::FindRoot(
+          [&](double u) { return SpecificVolume(gas, t, u, p) - v; }, 0, top);
+      if (!ur) return {0, Status::kNoRelativeHumidity};
+      out.ur = *ur;
+      break;
+    }
     case Input::kPpmv:
     case Input::kVol:
-    case Input::kMgM3: {
+    case Input::kMgM3:
+    case Input::kMgNm3: {
       if (!ps.ok()) return {0, ps.status};
-      const double pv = c.input == Input::kPpmv  ? v * 1e-6 * (100 * p)
-                        : c.input == Input::kVol ? v / 100 * (100 * p)
-                                                 : v * 1e-6 * kR * (t + kKelvin) / vapour_m / 1000;
+      double pv = 0;
+      if (c.input == Input::kPpmv) {
+        pv = v * 1e-6 * (100 * p);
+      } else if (c.input == Input::kVol) {
+        pv = v / 100 * (100 * p);
+      } else if (c.input == Input::kMgM3) {
+        pv = v * 1e-6 * kR * (t + kKelvin) / vapour_m / 1000;
+      } else {
+        pv = VapourPressureOfNormalDry(vapour_m, v, 100 * p);
+      }
       out.ur = 100 * pv / ps.value;
       break;
     }
@@ -436,7 +464,7 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
   return out;
 }
 
-}  // namespace
+}  // namespace internal
 
 Gas::Gas(std::string_view carrier, std::string_view vapour) : Gas(FindPair(carrier, vapour)) {}
 
@@ -481,15 +509,15 @@ State Gas::At(const Conditions& c, QuantitySet wanted) const {
   if (p > kIdealGasLimit) s.notes.Add(Note::kIdealGas);
   if (vapour_.data_note) s.notes.Add(*vapour_.data_note);
 
-  Slot(s, Quantity::kSaturationPressure) =
-      Positive(FromLibrary(gas.ClPresSat(t)), vapour_curve_, t);
+  Slot(s, Quantity::kSaturationPressure) = internal::SaturationPressure(gas, t, vapour_curve_);
   Slot(s, Quantity::kConductivity) =
       Positive(FromLibrary(gas.Conducivita(t)), carrier_conductivity_, t);
   const Value& ps = s[Quantity::kSaturationPressure];
   Slot(s, Quantity::kSaturationHumidity) = SaturationHumidity(gas, ps, t, p);
 
   const Value& m = vapour_data_[static_cast<int>(VapourQuantity::kMolecularWeight)];
-  const Humidity humidity = RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
+  const internal::Humidity humidity =
+      internal::RelativeHumidity(gas, c, ps, vapour_curve_, m.ok() ? m.value : 0);
   double ur = humidity.ur;
   if (humidity.status != Status::kOk) {
     s.requested_relative_humidity = Value::None(humidity.status);

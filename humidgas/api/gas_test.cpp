@@ -56,6 +56,12 @@ double LegacyRelativeHumidity(CGas& gas, const Conditions& c, double vapour_m) {
       return 100 * (v / 100 * (100 * p)) / gas.ClPresSat(t);
     case Input::kMgM3:
       return 100 * (v * 1e-6 * 8314.462618 * (t + 273.15) / vapour_m / 1000) / gas.ClPresSat(t);
+    case Input::kMgNm3: {
+      const double ratio = v * 1e-6 * 8314.462618 * 273.15 / (vapour_m * 101325);
+      return 100 * (100 * p * ratio / (1 + ratio)) / gas.ClPresSat(t);
+    }
+    case Input::kV:
+      break;  // found by a search: the state's own humidity is checked against the volume
   }
   return 0;
 }
@@ -66,8 +72,14 @@ void ExpectLegacyValues(const Gas& gas, const State& s) {
   CGas& g = *legacy;
   const Conditions& c = s.conditions;
   const double t = c.t, p = c.p;
-  const double ur =
-      std::fmin(LegacyRelativeHumidity(g, c, gas[VapourQuantity::kMolecularWeight].value), 100);
+  const double requested =
+      c.input == Input::kV
+          ? s.requested_relative_humidity.value
+          : LegacyRelativeHumidity(g, c, gas[VapourQuantity::kMolecularWeight].value);
+  const double ur = std::fmin(requested, 100);
+  if (c.input == Input::kV && s[Quantity::kSpecificVolume].ok() && requested <= 100) {
+    EXPECT_NEAR((1 + g.ClUmAss(t, ur, p) / 1000) / g.Densita(t, ur, p), c.value, 1e-12 * c.value);
+  }
   const struct {
     Quantity q;
     double legacy;
@@ -136,6 +148,10 @@ Quantity QuantityOf(Input in) {
       return Quantity::kVolumePercent;
     case Input::kMgM3:
       return Quantity::kMassConcentration;
+    case Input::kV:
+      return Quantity::kSpecificVolume;
+    case Input::kMgNm3:
+      return Quantity::kMassConcentrationNormalDry;
   }
   return Quantity::kRelativeHumidity;
 }
@@ -176,7 +192,8 @@ TEST(GasStates, InputsRoundTripToTheHumidityTheyCameFrom) {
       const double x = base[Quantity::kAbsoluteHumidity].value;
       SCOPED_TRACE(std::string(carrier->name) + "/" + vapour->name + " t=" + std::to_string(pt.t) +
                    " rh=" + std::to_string(pt.rh));
-      for (Input in : {Input::kPpmv, Input::kVol, Input::kMgM3, Input::kH, Input::kX}) {
+      for (Input in : {Input::kPpmv, Input::kVol, Input::kMgM3, Input::kMgNm3, Input::kH,
+                       Input::kV, Input::kX}) {
         const Value& given = base[QuantityOf(in)];
         if (!given.ok()) continue;
         SCOPED_TRACE(Info(in).name);

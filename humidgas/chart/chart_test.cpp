@@ -96,8 +96,8 @@ TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
     EXPECT_STREQ(e.what(),
                  "--point: \"20,abc\" has no valid relative humidity (\"abc\" is not a number); "
                  "give T,RH (a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
-                 "%) or T,INPUT=VALUE with a humidity input (rh, x, dew, wet_bulb, h, ppmv, vol, "
-                 "mg_m3), for example --point 25,50 or --point 30,x=12");
+                 "%) or T,INPUT=VALUE with a humidity input (rh, x, dew, wet_bulb, h, v, ppmv, "
+                 "vol, mg_m3, mg_Nm3), for example --point 25,50 or --point 30,x=12");
   }
 }
 

@@ -182,6 +182,25 @@ Record RecordOf(const Gas& gas, const State& s) {
   return r;
 }
 
+Record RecordOf(const Gas& gas, const Solved& solved) {
+  Record r = RecordOf(gas, solved.state);
+  if (!solved.searched) return r;
+  const InputInfo& met = Info(*solved.met.input);
+  const InputInfo& other = Info(*solved.other.input);
+  Record s;
+  s.Text("found", "t");
+  s.Text("from", std::string(met.name) + ", " + other.name);
+  s.Text("met", met.name);
+  s.Text("other", other.name);
+  s.Number(other.key, solved.other.value, other.unit_type);
+  s.Number("other_in_state", solved.other_value, other.unit_type);
+  s.Number("missed_relative", solved.missed_relative);
+  s.Number("t_tolerance_K", solved.t_tolerance_K);
+  s.Text("text", solved.text);
+  r.Child("solve", std::move(s));
+  return r;
+}
+
 Record RecordOf(const Stream& stream) {
   Record r = RecordOf(stream.gas(), stream.state());
   if (stream.has_flow()) r.Child("flows", FlowsRecord(*stream.flows()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/api/status.h"
 #include "humidgas/api/unit_type.h"
 #include "humidgas/module/export.h"
@@ -64,6 +65,11 @@ HUMIDGAS_API Record RecordOf(const Gas& gas);
 /// input), state (every quantity) and notes (each {key, text, quantity,
 /// size_percent, accuracy}).
 HUMIDGAS_API Record RecordOf(const Gas& gas, const State& state);
+/// A state from two properties: RecordOf(gas, solved.state), then, when t
+/// was found by the search, solve: {found: "t", from (the two inputs, "h,
+/// rh"), met, other, the other's key with its value as given, its value in
+/// the state as other_in_state, missed_relative, t_tolerance_K, text}.
+HUMIDGAS_API Record RecordOf(const Gas& gas, const Solved& solved);
 /// A stream: its state's record, then flows when it has a flow.
 HUMIDGAS_API Record RecordOf(const Stream& stream);
 /// A step's result: step, units, inlet (inlets for a mix), outlet, then the

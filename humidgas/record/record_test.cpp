@@ -15,6 +15,26 @@ std::vector<std::string> Keys(const Record& r) {
   return keys;
 }
 
+// A state found without t says so after the state's own keys; one with t
+// given is the ordinary state's record.
+TEST(Records, OfASolvedStateSayHowItWasFound) {
+  const Gas gas;
+  const Solved found = Solve(gas, With(Input::kH, 45000), With(Input::kRh, 40));
+  const Record r = RecordOf(gas, found);
+  EXPECT_EQ(Keys(r), (std::vector<std::string>{"gas", "vapour", "component", "units", "inputs",
+                                               "state", "notes", "solve"}));
+  const Record& s = r.Find("solve")->records.front();
+  EXPECT_EQ(Keys(s), (std::vector<std::string>{"found", "from", "met", "other", "h_J_per_kg",
+                                               "other_in_state", "missed_relative",
+                                               "t_tolerance_K", "text"}));
+  EXPECT_EQ(s.Find("met")->text, "rh");
+  EXPECT_EQ(s.Find("h_J_per_kg")->number.value, 45000);
+  EXPECT_EQ(s.Find("h_J_per_kg")->unit_type, UnitType::kGasEnthalpy);
+  EXPECT_EQ(s.Find("other_in_state")->number.value, found.state[Quantity::kEnthalpy].value);
+  EXPECT_EQ(Keys(RecordOf(gas, Solve(gas, DryBulb(20), With(Input::kRh, 40)))),
+            Keys(RecordOf(gas, gas.At(20, Input::kRh, 40))));
+}
+
 // A state's record holds the state's own values, each with its unit type,
 // in the order of the quantities.
 TEST(Records, OfAStateHoldItsValuesInOrder) {

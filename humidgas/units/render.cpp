@@ -220,6 +220,8 @@ std::string CsvLine(const humidgas::Record& state) {
   }
   for (const humidgas::Record& note : state.Find("notes")->records)
     notes.push_back(note.Find("text")->text);
+  if (const Field* solve = state.Find("solve"))
+    notes.push_back(solve->records.front().Find("text")->text);
   out += ',';
   AppendCsvField(out, fmt::format("{}", fmt::join(notes, "; ")));
   return out + "\n";

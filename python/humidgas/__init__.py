@@ -190,7 +190,8 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
           x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
           wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
           ppmv: Optional[ArrayLike] = None, vol: Optional[ArrayLike] = None,
-          mg_m3: Optional[ArrayLike] = None, keys: Union[str, Iterable[str], None] = None,
+          mg_m3: Optional[ArrayLike] = None, v: Optional[ArrayLike] = None,
+          mg_Nm3: Optional[ArrayLike] = None, keys: Union[str, Iterable[str], None] = None,
           threads: int = 0) -> Dict[str, Any]:
     """The states of `vapour` in `gas` at every point of the inputs.
 
@@ -202,7 +203,9 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
         rh: relative humidity, %;  x: absolute humidity, g/kg of dry carrier;
         dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
         h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
-        vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas.
+        vol: vapour volume fraction, %;  mg_m3: vapour mg per m³ of moist gas;
+        v: specific volume, m³/kg of dry carrier;  mg_Nm3: vapour mg per normal
+        m³ of dry carrier (0 °C, 1.01325 bar).
     keys: the quantities wanted, keys of KEYS (None: every one). Only these
         are computed (the wet-bulb search, most of a state's cost, only when
         "wet_bulb_temperature_C" is asked for) and returned, in the order
@@ -231,11 +234,12 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
     # much as the state: rh alone and a known gas are taken without a loop
     # or a function call.
     if (rh is not None and x is None and dew is None and wet_bulb is None and h is None
-            and ppmv is None and vol is None and mg_m3 is None):
+            and ppmv is None and vol is None and mg_m3 is None and v is None
+            and mg_Nm3 is None):
         name, value = "rh", rh
     else:
         name, value = _humidity(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
-                                                           mg_m3))))
+                                                           mg_m3, v, mg_Nm3))))
     g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
     if g is None:
         g = _gas(gas, vapour)
@@ -250,7 +254,7 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
 
 
 # The humidity keywords of state(), in its order.
-_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3")
+_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3", "v", "mg_Nm3")
 _state_scalar = _humidgas.state_scalar
 _NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
 
@@ -278,6 +282,7 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
           dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
           h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
           vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
+          v: Union[str, float, None] = None, mg_Nm3: Union[str, float, None] = None,
           keys: Union[str, Iterable[str], None] = None, statuses: bool = True,
           threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
@@ -324,7 +329,7 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
         return values
 
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     quantities = _quantities(keys)
     wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
     added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
@@ -349,6 +354,7 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
            dew: Optional[float] = None, wet_bulb: Optional[float] = None,
            h: Optional[float] = None, ppmv: Optional[float] = None,
            vol: Optional[float] = None, mg_m3: Optional[float] = None,
+           v: Optional[float] = None, mg_Nm3: Optional[float] = None,
            flow: Optional[float] = None, flow_unit: str = "kg/h") -> Stream:
     """The inlet of a process step: the state at t °C, p bar and one humidity
     input (units as in state()), with an optional flow in flow_unit: "kg/h"
@@ -358,7 +364,7 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
     the inputs it was made from), so Dask ships it to its workers.
     """
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3))
+                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     g = _gas(gas, vapour)
     return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
                   _number(name, value), None if flow is None else _number("flow", flow),

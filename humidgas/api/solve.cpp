@@ -1,0 +1,453 @@
+#include "humidgas/api/solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "humidgas/api/internal/humidity.h"
+#include "humidgas/api/internal/root.h"
+#include "humidgas/api/ranges.h"
+
+namespace humidgas {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kKelvin = 273.15;
+
+// Where the search looks for t, °C, within the ranges of the correlations.
+constexpr double kSearchLow = -100;
+constexpr double kSearchHigh = 500;
+// Points of the scan that brackets each root; the scan also finds a second
+// state where a pair has two.
+constexpr int kScanPoints = 120;
+// K: t of a pair whose properties are both closed formulas of the classes'.
+constexpr double kExactTolerance = 1e-6;
+// K: the class's dew point is its water curve's inverse, which stays within
+// 1e-3 K of the forward curve; it is taken where the state has none.
+constexpr double kDewPointTolerance = 1e-3;
+// K: the least a reported dew point is taken to be off, a few ulps.
+constexpr double kDewPointFloor = 1e-10;
+// g/kg: the class's wet-bulb bisection stops once its humidity is this close.
+constexpr double kWetBulbHumidityTolerance = 0.001;
+
+// Quantity that a state reports for each input.
+Quantity QuantityOf(Input in) {
+  switch (in) {
+    case Input::kRh: return Quantity::kRelativeHumidity;
+    case Input::kX: return Quantity::kAbsoluteHumidity;
+    case Input::kDew: return Quantity::kDewPoint;
+    case Input::kWetBulb: return Quantity::kWetBulb;
+    case Input::kH: return Quantity::kEnthalpy;
+    case Input::kV: return Quantity::kSpecificVolume;
+    case Input::kPpmv: return Quantity::kMoleFraction;
+    case Input::kVol: return Quantity::kVolumePercent;
+    case Input::kMgM3: return Quantity::kMassConcentration;
+    case Input::kMgNm3: return Quantity::kMassConcentrationNormalDry;
+  }
+  return Quantity::kRelativeHumidity;
+}
+
+// The inputs that say how much vapour there is per carrier at a given
+// pressure, whatever t is: any one fixes the others.
+bool FixesContent(Input in) {
+  return in == Input::kX || in == Input::kDew || in == Input::kPpmv || in == Input::kVol ||
+         in == Input::kMgNm3;
+}
+
+// The inputs whose value 0 means a dry gas at every t.
+bool ZeroIsDry(Input in) {
+  return in == Input::kRh || in == Input::kX || in == Input::kPpmv || in == Input::kVol ||
+         in == Input::kMgM3 || in == Input::kMgNm3;
+}
+
+// The order in which an input is preferred as the met one: the table's, the
+// wet bulb last, since a state meets it only through the psychrometer
+// formula while it reports the class's bisection.
+int Preference(Input in) { return in == Input::kWetBulb ? kInputCount : static_cast<int>(in); }
+
+bool IsTemperature(Input in) { return Info(in).unit_type == UnitType::kTemperature; }
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+std::string SiText(UnitType, double si, const char* unit) { return Number(si) + " " + unit; }
+
+// The values of the messages, in the units the caller's reader reads.
+struct Writer {
+  const ValueText& text;
+  std::string operator()(UnitType type, double si, const char* unit) const {
+    return text ? text(type, si, unit) : SiText(type, si, unit);
+  }
+  std::string T(double t) const { return (*this)(UnitType::kTemperature, t, "°C"); }
+  std::string Shown(const Given& g) const {
+    if (!g.input) return "t = " + T(g.value);
+    const InputInfo& info = Info(*g.input);
+    return std::string(info.name) + " = " + (*this)(info.unit_type, g.value, info.unit);
+  }
+};
+
+void CheckValue(const Given& g) {
+  const double v = g.value;
+  const bool finite = std::isfinite(v);
+  if (!g.input) {
+    if (!finite || !(v > -kKelvin))
+      throw SolveError("t = " + Number(v) + " °C: give a dry-bulb temperature in °C above -273.15");
+    return;
+  }
+  const InputInfo& info = Info(*g.input);
+  bool ok = finite;
+  const char* accepted = "";
+  switch (info.lowest) {
+    case InputBound::kAny: accepted = ""; break;
+    case InputBound::kAboveZero:
+      ok = ok && v > 0;
+      accepted = " above 0";
+      break;
+    case InputBound::kFromZero:
+      ok = ok && v >= 0;
+      accepted = " from 0 up";
+      break;
+    case InputBound::kAboveAbsoluteZero:
+      ok = ok && v > -kKelvin;
+      accepted = " above -273.15";
+      break;
+  }
+  if (!ok)
+    throw SolveError(std::string(info.name) + " = " + Number(v) + ": give " + info.what + " in " +
+                     info.unit_words + accepted);
+}
+
+// What the searches need of a gas at one pressure.
+struct Context {
+  const Gas& gas;
+  CGas& cls;
+  double p;
+  const CorrelationRange* curve;
+  double vapour_m;
+};
+
+// The relative humidity, %, that `in` = `v` stands for at t, as At finds it;
+// NaN where At would give no humid state. Extended, it goes on past the
+// ends where the input gives no humidity from 0 up (an enthalpy below the
+// dry carrier's, a wet bulb that needs a negative humidity, a volume beyond
+// dry or saturated gas), so that a scan brackets a state whose window of t
+// is narrower than its step.
+double HumidityAt(const Context& c, Input in, double v, double t, const Value& ps,
+                  bool extended = false) {
+  if (!ps.ok()) return kNaN;
+  const internal::Humidity h =
+      internal::RelativeHumidity(c.cls, Conditions{t, c.p, in, v}, ps, c.curve, c.vapour_m);
+  double ur = h.ur;
+  if (h.status != Status::kOk) {
+    if (!extended) return kNaN;
+    CGas& g = c.cls;
+    if (h.status == Status::kEnthalpyBelowDryCarrier) {
+      ur = g.ClUm(v, t, c.p);
+    } else if (h.status == Status::kWetBulbNeedsNegativeHumidity) {
+      ur = g.ClUmRel(t, g.ClUmSpec(v, t, c.p), c.p);
+    } else if (h.status == Status::kNoRelativeHumidity && in != Input::kV) {
+      // A humidity below 0 (or not finite) as the input's formula gives it.
+    } else if (h.status == Status::kNoRelativeHumidity) {
+      // The volume is nearly linear in the humidity between dry and saturated.
+      const double dry = 1 / g.Densita(t, 0, c.p);
+      const double wet = (1 + g.ClUmAss(t, 100, c.p) / 1000) / g.Densita(t, 100, c.p);
+      ur = 100 * (v - dry) / (wet - dry);
+    } else {
+      return kNaN;
+    }
+    return std::isfinite(ur) ? ur : kNaN;
+  }
+  // Where the vapour alone would fill the gas there is no state; the formulas
+  // of the humidity still go on there, as its extension.
+  if (!extended && !(ps.value * ur / 100 < 100 * c.p)) return kNaN;
+  return ur;
+}
+
+// A pair without t: `met` = `a`, `other` = `b`.
+struct Pair {
+  Input met;
+  double a;
+  Input other;
+  double b;
+};
+
+// Zero where the two inputs stand for the same state at t. With a dry met
+// input the other's dry value is compared instead (its humidity would be 0
+// only at the edge of where it has one).
+double Mismatch(const Context& c, const Pair& pr, double t) {
+  if (ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV)) {
+    const double dry =
+        pr.other == Input::kH ? c.cls.ClEntalpia1(t, 0, c.p) : 1 / c.cls.Densita(t, 0, c.p);
+    return dry - pr.b;
+  }
+  const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+  return HumidityAt(c, pr.met, pr.a, t, ps, true) - HumidityAt(c, pr.other, pr.b, t, ps, true);
+}
+
+// Whether both inputs give a state at t (not only their extensions), and it
+// is one state: no more than saturated, the two humidities the same.
+enum class AtRoot { kState, kAboveSaturation, kNone };
+AtRoot Classify(const Context& c, const Pair& pr, double t) {
+  const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+  const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
+  const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
+  if (!std::isfinite(ua) || !std::isfinite(ub)) return AtRoot::kNone;
+  if (std::fabs(ua - ub) > 1e-7 * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
+  return ua <= 100 * (1 + 1e-12) ? AtRoot::kState : AtRoot::kAboveSaturation;
+}
+
+struct Root {
+  double t;
+  double lo, hi;  // the scan's bracket
+};
+
+struct Scan {
+  std::vector<double> t, f;
+};
+
+Scan ScanOf(const Context& c, const Pair& pr, double lo, double hi) {
+  Scan s;
+  for (int i = 0; i < kScanPoints; ++i) {
+    const double t = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+    s.t.push_back(t);
+    s.f.push_back(Mismatch(c, pr, t));
+  }
+  return s;
+}
+
+// Where the mismatch stops being finite between `finite` and `gap`, as close
+// to it as a double allows: the scan can step over a state that lies
+// between a pole of an input's formula and the end of its range.
+double EdgeOfFinite(const Context& c, const Pair& pr, double finite, double gap) {
+  for (int i = 0; i < 64; ++i) {  // halves the bracket down to its last bits
+    const double m = finite + (gap - finite) / 2;
+    if (m == finite || m == gap) break;
+    (std::isfinite(Mismatch(c, pr, m)) ? finite : gap) = m;
+  }
+  return finite;
+}
+
+std::vector<Root> Roots(const Context& c, const Pair& pr, Scan s) {
+  std::vector<Root> roots;
+  const auto f = [&](double t) { return Mismatch(c, pr, t); };
+  // A finite point beside one that is not: a point at the edge between them.
+  for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
+    const bool finite0 = std::isfinite(s.f[i]), finite1 = std::isfinite(s.f[i + 1]);
+    if (finite0 == finite1) continue;
+    const double edge =
+        finite0 ? EdgeOfFinite(c, pr, s.t[i], s.t[i + 1]) : EdgeOfFinite(c, pr, s.t[i + 1], s.t[i]);
+    if (edge == s.t[i] || edge == s.t[i + 1]) continue;
+    s.t.insert(s.t.begin() + i + 1, edge);
+    s.f.insert(s.f.begin() + i + 1, f(edge));
+    ++i;
+  }
+  for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
+    const double f0 = s.f[i], f1 = s.f[i + 1];
+    if (!std::isfinite(f0) || !std::isfinite(f1)) continue;
+    if ((f0 < 0) == (f1 < 0) && f0 != 0 && f1 != 0) continue;
+    const std::optional<double> t = internal::FindRoot(f, s.t[i], s.t[i + 1]);
+    if (!t) continue;
+    if (!roots.empty() && std::fabs(roots.back().t - *t) <= 1e-9 * std::max(1.0, std::fabs(*t)))
+      continue;  // the same root at a shared end of two brackets
+    roots.push_back({*t, s.t[i], s.t[i + 1]});
+  }
+  return roots;
+}
+
+// The root of the pair with one value moved, near `r`; NaN when none.
+double Moved(const Context& c, const Pair& pr, const Root& r) {
+  const auto f = [&](double t) { return Mismatch(c, pr, t); };
+  std::optional<double> t = internal::FindRoot(f, r.lo, r.hi);
+  if (!t) t = internal::FindRoot(f, std::max(r.lo - 5, r.t - 5), std::min(r.hi + 5, r.t + 5));
+  return t ? *t : kNaN;
+}
+
+// K: what the class search behind `in` (a dew point or a wet bulb given as
+// a state reports it) may be off, at t; 0 for a closed formula. A dew point
+// is off by about as much as the class's dew point of `state` misses the one
+// given, since its curve's inverse deviates smoothly: twice that is taken.
+double SearchTolerance(const Context& c, Input in, double v, double t, const State& state) {
+  if (in == Input::kDew) {
+    const Value& dew = state[Quantity::kDewPoint];
+    return dew.ok() ? 2 * std::fabs(dew.value - v) + kDewPointFloor : kDewPointTolerance;
+  }
+  if (in != Input::kWetBulb) return 0;
+  constexpr double kStep = 1e-3;  // K
+  const double slope =
+      (c.cls.ClUmSpec(v + kStep, t, c.p) - c.cls.ClUmSpec(v - kStep, t, c.p)) / (2 * kStep);
+  return kWetBulbHumidityTolerance / std::fabs(slope);
+}
+
+// K: how far t moves when each given property moves by its class search's
+// tolerance; infinite where a moved pair has no root near.
+double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, const State& state) {
+  double spread = 0;
+  const double da = SearchTolerance(c, pr.met, pr.a, r.t, state);
+  const double db = SearchTolerance(c, pr.other, pr.b, r.t, state);
+  if (da > 0) spread += std::fabs(Moved(c, {pr.met, pr.a + da, pr.other, pr.b}, r) - r.t);
+  if (db > 0) spread += std::fabs(Moved(c, {pr.met, pr.a, pr.other, pr.b + db}, r) - r.t);
+  if (std::isnan(spread)) return std::numeric_limits<double>::infinity();
+  return std::max(kExactTolerance, spread);
+}
+
+// Whether the humidities of the two inputs change with t so nearly alike at
+// `t` that the pair says next to nothing of t (a heavy solvent's h and v).
+constexpr double kParallel = 1e-3;
+bool NearlyParallel(const Context& c, const Pair& pr, double t) {
+  constexpr double kDt = 1e-3;  // K
+  const auto slope = [&](Input in, double v) {
+    const Value up = internal::SaturationPressure(c.cls, t + kDt, c.curve);
+    const Value down = internal::SaturationPressure(c.cls, t - kDt, c.curve);
+    return (HumidityAt(c, in, v, t + kDt, up, true) - HumidityAt(c, in, v, t - kDt, down, true)) /
+           (2 * kDt);
+  };
+  const double sa = slope(pr.met, pr.a), sb = slope(pr.other, pr.b);
+  if (!std::isfinite(sa) || !std::isfinite(sb)) return false;
+  return std::fabs(sa - sb) <= kParallel * std::max(std::fabs(sa), std::fabs(sb));
+}
+
+Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
+  const Given& met = Preference(*a.input) <= Preference(*b.input) ? a : b;
+  const Given& other = &met == &a ? b : a;
+  const std::string both = w.Shown(met) + " and " + w.Shown(other);
+  if (FixesContent(*a.input) && FixesContent(*b.input))
+    throw SolveError(std::string(Info(*a.input).name) + " and " + Info(*b.input).name +
+                     " fix the same vapour content at a given pressure; give one of them with "
+                     "t, rh, wet_bulb, h, v or mg_m3");
+  if (*met.input == Input::kRh && met.value > 100)
+    throw SolveError(w.Shown(met) + ": without t give a relative humidity from 0 to 100 %");
+  if (ZeroIsDry(*met.input) && met.value == 0 && *other.input == Input::kWetBulb)
+    throw SolveError(both + ": a dry gas has no wet bulb; give t or another property");
+
+  CGas& cls = gas.legacy();
+  const Value& m = gas[VapourQuantity::kMolecularWeight];
+  const CorrelationRange* curve =
+      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure);
+  const Context c{gas, cls, p, curve, m.ok() ? m.value : 0};
+  double lo = kSearchLow, hi = kSearchHigh;
+  for (const CorrelationRange* r :
+       {curve, FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)}) {
+    if (r == nullptr) continue;
+    lo = std::max(lo, r->t_min_C);
+    hi = std::min(hi, r->t_max_C);
+  }
+  const Pair pr{*met.input, met.value, *other.input, other.value};
+  const Scan scan = ScanOf(c, pr, lo, hi);
+  if (std::all_of(scan.f.begin(), scan.f.end(), [](double f) { return f == 0; }))
+    throw SolveError(both + " hold together at every t; give t or another property");
+
+  std::vector<Root> states, saturated;
+  for (const Root& r : Roots(c, pr, scan)) {
+    const AtRoot k = Classify(c, pr, r.t);
+    if (k == AtRoot::kState) states.push_back(r);
+    if (k == AtRoot::kAboveSaturation) saturated.push_back(r);
+  }
+  const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
+  if (states.empty()) {
+    std::string why = " between " + w.T(lo) + " and " + w.T(hi);
+    if (!saturated.empty())
+      why = " (they meet only above saturation, at t = " + w.T(saturated[0].t) + ")";
+    if ((*a.input == Input::kDew && *b.input == Input::kWetBulb && a.value > b.value) ||
+        (*b.input == Input::kDew && *a.input == Input::kWetBulb && b.value > a.value))
+      why = ": the dew point lies above the wet bulb";
+    throw SolveError("no state has both " + both + at + why);
+  }
+  if (states.size() > 1) {
+    std::string ts;
+    for (const Root& r : states) ts += (ts.empty() ? "" : " and ") + w.T(r.t);
+    throw SolveError("more than one state has both " + both + at + ": t = " + ts +
+                     "; give t or another property");
+  }
+  const Root& root = states.front();
+  if (NearlyParallel(c, pr, root.t))
+    throw SolveError(both + " barely fix the state: near t = " + w.T(root.t) +
+                     " the humidities they stand for change with t alike, to within " +
+                     Number(100 * kParallel) + " %; give t or another property");
+  State state = gas.At(root.t, *met.input, met.value, p);
+  const double tolerance = TemperatureTolerance(c, pr, root, state);
+  if (!(tolerance <= kBarelyFixedK))
+    throw SolveError(
+        both + " barely fix the state: the class searches behind them leave t (" + w.T(root.t) +
+        ") uncertain by " +
+        (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
+        ", over " + Number(kBarelyFixedK) + " K; give t or another property");
+
+  Solved out;
+  out.searched = true;
+  out.met = met;
+  out.other = other;
+  out.state = std::move(state);
+  out.other_value = out.state[QuantityOf(*other.input)];
+  out.t_tolerance_K = tolerance;
+  const char* name = Info(*other.input).name;
+  std::string missed;
+  if (out.other_value.ok()) {
+    const double scale =
+        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
+    const double diff = std::fabs(out.other_value.value - other.value);
+    out.missed_relative = scale > 0 ? diff / scale : diff;
+    missed =
+        out.missed_relative > kMissedNoted
+            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
+                  " relative (the state gives " +
+                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
+                  ")"
+            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
+  } else {
+    out.missed_relative = kNaN;
+    missed =
+        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
+  }
+  out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
+             " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
+             "; t is good to " + Number(tolerance) + " K";
+  return out;
+}
+
+}  // namespace
+
+const char* NameOf(const Given& given) { return given.input ? Info(*given.input).name : "t"; }
+
+Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
+  return Solve(gas, a, b, p, ValueText());
+}
+
+Solved Solve(const Gas& gas, const Given& a, const Given& b, double p, const ValueText& text) {
+  if (!(std::isfinite(p) && p > 0))
+    throw SolveError("p = " + Number(p) + " bar: give a total pressure in bar above 0");
+  CheckValue(a);
+  CheckValue(b);
+  if (a.input == b.input)
+    throw SolveError(std::string("two values of ") + NameOf(a) +
+                     " given; give two different properties");
+  if (!a.input || !b.input) {
+    const Given& t = a.input ? b : a;
+    const Given& in = a.input ? a : b;
+    Solved out;
+    out.state = gas.At(t.value, *in.input, in.value, p);
+    out.met = in;
+    out.other = t;
+    out.other_value = Value::Of(t.value);
+    return out;
+  }
+  return SolveWithoutT(gas, a, b, p, Writer{text});
+}
+
+std::optional<double> PressureAtAltitude(double z) {
+  if (!(z >= kLowestAltitude && z <= kHighestAltitude)) return std::nullopt;
+  // Standard atmosphere, ASHRAE Handbook Fundamentals (2017), ch. 1, eq. (3):
+  // kPa at sea level, the lapse term per m and the exponent.
+  constexpr double kSeaLevelKPa = 101.325;
+  constexpr double kLapsePerM = 2.25577e-5;
+  constexpr double kExponent = 5.2559;
+  return kSeaLevelKPa * std::pow(1 - kLapsePerM * z, kExponent) / 100;
+}
+
+}  // namespace humidgas

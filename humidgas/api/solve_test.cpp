@@ -1,0 +1,362 @@
+#include "humidgas/api/solve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "humidgas/testing/concurrent.h"
+
+namespace humidgas {
+namespace {
+
+constexpr std::uint64_t kSeed = 20261225;
+
+std::vector<std::pair<const Substance*, const Substance*>> AllPairs() {
+  std::vector<std::pair<const Substance*, const Substance*>> pairs;
+  for (const Substance& c : Substances())
+    for (const Substance& v : Substances())
+      if (CanCarry(c, v)) pairs.push_back({&c, &v});
+  return pairs;
+}
+
+Quantity QuantityOf(Input in) {
+  switch (in) {
+    case Input::kRh: return Quantity::kRelativeHumidity;
+    case Input::kX: return Quantity::kAbsoluteHumidity;
+    case Input::kDew: return Quantity::kDewPoint;
+    case Input::kWetBulb: return Quantity::kWetBulb;
+    case Input::kH: return Quantity::kEnthalpy;
+    case Input::kV: return Quantity::kSpecificVolume;
+    case Input::kPpmv: return Quantity::kMoleFraction;
+    case Input::kVol: return Quantity::kVolumePercent;
+    case Input::kMgM3: return Quantity::kMassConcentration;
+    case Input::kMgNm3: return Quantity::kMassConcentrationNormalDry;
+  }
+  return Quantity::kRelativeHumidity;
+}
+
+bool FixesContent(Input in) {
+  return in == Input::kX || in == Input::kDew || in == Input::kPpmv || in == Input::kVol ||
+         in == Input::kMgNm3;
+}
+
+// K: how far a class search may put a reported dew point or wet bulb off the
+// root of its own formula.
+double ReportNoise(Quantity q) {
+  return q == Quantity::kDewPoint || q == Quantity::kWetBulb ? 0.02 : 0;
+}
+
+std::string Case(const Gas& gas, double t, double rh, double p, Input a, Input b) {
+  return std::string(gas.carrier().name) + "/" + gas.vapour().name + " t=" + std::to_string(t) +
+         " rh=" + std::to_string(rh) + " p=" + std::to_string(p) + " (" + Info(a).name + ", " +
+         Info(b).name + ") seed " + std::to_string(kSeed);
+}
+
+// A state from (t, rh) gives every input; each independent pair of them
+// without t gives back the same t, within the pair's stated tolerance, and
+// the same quantities as far as that tolerance moves them.
+TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> t_of(-10, 70), rh_of(3, 97), p_of(0.7, 3);
+  std::map<std::string, int> solved_per_gas, barely, two_states;
+  int solved = 0;
+  for (const auto& [carrier, vapour] : AllPairs()) {
+    const Gas gas(*carrier, *vapour);
+    for (int k = 0; k < 6; ++k) {
+      const double t = t_of(rng), rh = rh_of(rng), p = p_of(rng);
+      const State base = gas.At(t, Input::kRh, rh, p);
+      // The inputs that give this state back with t (an enthalpy below the
+      // dry carrier's at t does not, nor one outside its range).
+      bool gives_back[kInputCount] = {};
+      // %/K: how the humidity each input stands for changes with t near it.
+      double slope[kInputCount] = {};
+      for (int i = 0; i < kInputCount; ++i) {
+        const auto in = static_cast<Input>(i);
+        const Value& v = base[QuantityOf(in)];
+        if (!v.ok()) continue;
+        const Value back = gas.At(t, in, v.value, p)[Quantity::kRelativeHumidity];
+        gives_back[i] = back.ok() && std::fabs(back.value - rh) <= 0.01 * rh;
+        constexpr double kDt = 1e-3;
+        const Value up = gas.At(t + kDt, in, v.value, p).requested_relative_humidity;
+        const Value down = gas.At(t - kDt, in, v.value, p).requested_relative_humidity;
+        gives_back[i] = gives_back[i] && up.ok() && down.ok();
+        if (gives_back[i]) slope[i] = (up.value - down.value) / (2 * kDt);
+      }
+      for (int i = 0; i < kInputCount; ++i) {
+        for (int j = i + 1; j < kInputCount; ++j) {
+          const auto a = static_cast<Input>(i), b = static_cast<Input>(j);
+          if (FixesContent(a) && FixesContent(b)) continue;
+          if (!gives_back[i] || !gives_back[j]) continue;
+          // Independent here: the two humidities do not change with t alike
+          // (a heavy solvent's h and v nearly do).
+          const double apart = std::fabs(slope[i] - slope[j]);
+          if (!(apart > 0.01 * std::max(std::fabs(slope[i]), std::fabs(slope[j])))) continue;
+          const Value& va = base[QuantityOf(a)];
+          const Value& vb = base[QuantityOf(b)];
+          const std::string where = Case(gas, t, rh, p, a, b);
+          Solved s;
+          try {
+            s = Solve(gas, With(a, va.value), With(b, vb.value), p);
+          } catch (const SolveError& e) {
+            const std::string what = e.what();
+            if (what.find("more than one state") != std::string::npos) {
+              // Heavy in a solvent, two states can share h and v: ours among them.
+              char t_text[32];
+              std::snprintf(t_text, sizeof t_text, "%.6g", t);
+              EXPECT_NE(what.find(t_text), std::string::npos) << where << ": " << what;
+              ++two_states[std::string(Info(a).name) + "+" + Info(b).name];
+              continue;
+            }
+            ASSERT_NE(what.find("barely fix"), std::string::npos) << where << ": " << what;
+            ++barely[std::string(Info(a).name) + "+" + Info(b).name];
+            if (std::getenv("HUMIDGAS_SHOW_REFUSALS"))
+              std::printf("%s: %s\n", where.c_str(), what.c_str());
+            continue;
+          }
+          ASSERT_TRUE(s.searched) << where;
+          const double t2 = s.state.conditions.t;
+          ASSERT_LE(std::fabs(t2 - t), s.t_tolerance_K) << where << " found " << t2;
+          ASSERT_GE(s.t_tolerance_K, 1e-6) << where;
+          const bool exact = ReportNoise(QuantityOf(a)) == 0 && ReportNoise(QuantityOf(b)) == 0;
+          if (exact) {
+            ASSERT_EQ(s.t_tolerance_K, 1e-6) << where;
+          }
+          // The state of the met input at the t it came from, and how far the
+          // tolerance moves each quantity from there.
+          const Input met = s.met.input.value();
+          const State ref = gas.At(t, met, s.met.value, p);
+          const State moved = gas.At(t + s.t_tolerance_K, met, s.met.value, p);
+          for (int q = 0; q < kQuantityCount; ++q) {
+            const auto quantity = static_cast<Quantity>(q);
+            const Value &q1 = ref[quantity], &q2 = s.state[quantity], &qm = moved[quantity];
+            if (!q1.ok() || !q2.ok() || !qm.ok()) continue;
+            const double bound = 2 * std::fabs(qm.value - q1.value) + 1e-8 * std::fabs(q1.value) +
+                                 1e-12 + ReportNoise(quantity);
+            EXPECT_LE(std::fabs(q2.value - q1.value), bound) << where << " " << Info(quantity).key;
+          }
+          ++solved;
+          ++solved_per_gas[std::string(carrier->name) + "/" + vapour->name];
+        }
+      }
+    }
+    EXPECT_GT(solved_per_gas[std::string(carrier->name) + "/" + vapour->name], 20)
+        << carrier->name << "/" << vapour->name;
+  }
+  EXPECT_GT(solved, 5000);
+  // Only a pair with a wet bulb or a dew point, whose class searches leave
+  // them loose, may be refused as barely fixing the state.
+  for (const auto& [pair, n] : barely)
+    EXPECT_TRUE(pair.find("wet_bulb") != std::string::npos || pair.find("dew") != std::string::npos)
+        << pair << " " << n;
+  EXPECT_GT(barely["wet_bulb+h"], 0);
+  for (const auto& [pair, n] : two_states) EXPECT_EQ(pair, "h+v") << n;
+}
+
+TEST(Solve, GivenTIsTheOrdinaryState) {
+  const Gas gas;
+  const Solved s = Solve(gas, With(Input::kDew, 12), DryBulb(25), 1.2);
+  EXPECT_FALSE(s.searched);
+  EXPECT_TRUE(s.text.empty());
+  const State at = gas.At(25, Input::kDew, 12, 1.2);
+  for (int q = 0; q < kQuantityCount; ++q)
+    EXPECT_EQ(s.state.values[q].value, at.values[q].value) << Info(static_cast<Quantity>(q)).key;
+}
+
+TEST(Solve, SaysWhatIsMetAndHowWell) {
+  const Gas gas;
+  const State base = gas.At(24, Input::kRh, 40);
+  const Solved s =
+      Solve(gas, With(Input::kH, base[Quantity::kEnthalpy].value), With(Input::kRh, 40));
+  EXPECT_TRUE(s.searched);
+  EXPECT_EQ(s.met.input, Input::kRh);
+  EXPECT_EQ(s.other.input, Input::kH);
+  EXPECT_NEAR(s.state.conditions.t, 24, 1e-9);
+  EXPECT_LE(s.missed_relative, kMissedNoted);
+  EXPECT_EQ(s.t_tolerance_K, 1e-6);
+  EXPECT_NE(s.text.find("computed from rh"), std::string::npos) << s.text;
+  // The wet bulb is met through the psychrometer formula only, so it is the
+  // other input, missed by what the class's bisection leaves.
+  const Solved w =
+      Solve(gas, With(Input::kWetBulb, base[Quantity::kWetBulb].value), With(Input::kRh, 40));
+  EXPECT_EQ(w.met.input, Input::kRh);
+  EXPECT_GT(w.t_tolerance_K, 1e-6);
+  EXPECT_LT(w.t_tolerance_K, 0.01);
+  EXPECT_NEAR(w.state.conditions.t, 24, w.t_tolerance_K);
+}
+
+// The met input is the first in the table's order, the wet bulb last,
+// whichever way round the two are given.
+TEST(Solve, MeetsTheFirstInputInTheTablesOrder) {
+  const Gas gas;
+  const State base = gas.At(30, Input::kRh, 35);
+  const struct {
+    Input a, b, met;
+  } cases[] = {
+      {Input::kH, Input::kDew, Input::kDew},       {Input::kV, Input::kH, Input::kH},
+      {Input::kWetBulb, Input::kDew, Input::kDew}, {Input::kMgNm3, Input::kWetBulb, Input::kMgNm3},
+      {Input::kMgM3, Input::kX, Input::kX},
+  };
+  for (const auto& c : cases) {
+    const Solved s =
+        Solve(gas, With(c.a, base[QuantityOf(c.a)].value), With(c.b, base[QuantityOf(c.b)].value));
+    EXPECT_EQ(s.met.input, c.met) << Info(c.a).name << ", " << Info(c.b).name;
+    EXPECT_EQ(s.state.conditions.input, c.met);
+  }
+}
+
+// Every refusal is one line that says what is wrong.
+TEST(Solve, RefusesWhatFixesNoOneState) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    Given a, b;
+    double p;
+    const char* message_part;
+  } cases[] = {
+      {With(Input::kX, 8), With(Input::kDew, 10), 1.01325, "fix the same vapour content"},
+      {With(Input::kPpmv, 9000), With(Input::kMgNm3, 7000), 1.01325, "fix the same vapour content"},
+      {With(Input::kVol, 1), With(Input::kX, 6), 1.01325, "fix the same vapour content"},
+      {With(Input::kRh, 40), With(Input::kRh, 50), 1.01325, "two values of rh"},
+      {DryBulb(20), DryBulb(30), 1.01325, "two values of t"},
+      {With(Input::kDew, 25), With(Input::kWetBulb, 20), 1.01325,
+       "dew point lies above the wet bulb"},
+      {With(Input::kRh, 120), With(Input::kH, 5e4), 1.01325, "from 0 to 100 %"},
+      {With(Input::kRh, kNaN), With(Input::kH, 5e4), 1.01325, "give a relative humidity"},
+      {With(Input::kV, -1), With(Input::kRh, 50), 1.01325, "above 0"},
+      {DryBulb(-300), With(Input::kRh, 50), 1.01325, "above -273.15"},
+      {With(Input::kH, 50231.1143), With(Input::kWetBulb, 17.8669434), 1.01325,
+       "barely fix the state"},
+      {With(Input::kRh, 0), With(Input::kWetBulb, 10), 1.01325, "a dry gas has no wet bulb"},
+      {With(Input::kRh, 0), With(Input::kX, 0), 1.01325, "at every t"},
+      {With(Input::kMgM3, 1e9), With(Input::kRh, 10), 1.01325, "no state has both"},
+      {With(Input::kRh, 50), With(Input::kH, 5e4), 0, "give a total pressure"},
+      {With(Input::kRh, 50), With(Input::kH, 5e4), kNaN, "give a total pressure"},
+  };
+  const Gas gas;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message_part);
+    try {
+      Solve(gas, c.a, c.b, c.p);
+      ADD_FAILURE() << "accepted";
+    } catch (const SolveError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.message_part), std::string::npos) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+  }
+}
+
+// Heavy in a solvent the enthalpy and the volume of a gas both grow with t
+// and with the solvent: two states can share them, and both are named.
+TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {
+  const Gas gas("argon", "methyl-acetate");
+  const State base = gas.At(50.4509, Input::kRh, 72.602, 0.818275);
+  try {
+    Solve(gas, With(Input::kH, base[Quantity::kEnthalpy].value),
+          With(Input::kV, base[Quantity::kSpecificVolume].value), 0.818275);
+    ADD_FAILURE() << "accepted";
+  } catch (const SolveError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("more than one state has both"), std::string::npos) << what;
+    EXPECT_NE(what.find("t = 50.4509 °C and 169.3"), std::string::npos) << what;
+  }
+}
+
+// An interface that shows other units writes the values of the messages.
+TEST(Solve, WritesItsValuesAsTheCallerAsks) {
+  const ValueText fahrenheit = [](UnitType type, double si, const char* unit) {
+    if (type != UnitType::kTemperature) return std::to_string(si) + " " + unit;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g °F", si * 9 / 5 + 32);
+    return std::string(buf);
+  };
+  try {
+    Solve(Gas(), With(Input::kDew, 25), With(Input::kWetBulb, 20), kStandardPressure, fahrenheit);
+    ADD_FAILURE() << "accepted";
+  } catch (const SolveError& e) {
+    EXPECT_NE(std::string(e.what()).find("dew = 77 °F and wet_bulb = 68 °F"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(Solve, DryGasFromItsEnthalpyOrVolume) {
+  const Gas gas("nitrogen", "water");
+  const State dry = gas.At(35, Input::kRh, 0);
+  for (const Input in : {Input::kH, Input::kV}) {
+    const Solved s = Solve(gas, With(Input::kX, 0), With(in, dry[QuantityOf(in)].value));
+    EXPECT_NEAR(s.state.conditions.t, 35, 1e-9) << Info(in).name;
+    EXPECT_EQ(s.state[Quantity::kRelativeHumidity].value, 0);
+  }
+}
+
+// Whatever two values come, a state of finite numbers or a refusal; every
+// search ends.
+TEST(Solve, HostileValuesGiveAStateOrARefusal) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             inf,
+                             -inf,
+                             1e308,
+                             -1e308,
+                             -300,
+                             -0.0,
+                             5e-324,
+                             1e6,
+                             50};
+  for (const Gas& gas : {Gas(), Gas("nitrogen", "toluene"), Gas("hydrogen", "water")}) {
+    for (int i = 0; i < kInputCount; ++i) {
+      for (int j = i + 1; j < kInputCount; ++j) {
+        for (double a : specials) {
+          for (double b : specials) {
+            try {
+              const Solved s =
+                  Solve(gas, With(static_cast<Input>(i), a), With(static_cast<Input>(j), b));
+              EXPECT_TRUE(std::isfinite(s.state.conditions.t));
+              for (const Value& v : s.state.values) EXPECT_TRUE(!v.ok() || std::isfinite(v.value));
+            } catch (const SolveError&) {
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Solve writes nothing of the gas, so one gas serves many threads.
+TEST(ThreadSafetySolve, OneGasServesManyThreads) {
+  const Gas gas("nitrogen", "acetone");
+  const Given pairs[][2] = {{With(Input::kH, 60000), With(Input::kRh, 30)},
+                            {With(Input::kWetBulb, 5), With(Input::kRh, 40)},
+                            {With(Input::kDew, -5), With(Input::kRh, 20)},
+                            {With(Input::kMgNm3, 2e5), With(Input::kV, 0.9)}};
+  std::vector<double> serial;
+  for (const auto& pair : pairs) serial.push_back(Solve(gas, pair[0], pair[1]).state.conditions.t);
+  const int mismatches = internal::MismatchesOnThreads(8, 20, [&] {
+    for (std::size_t i = 0; i < std::size(pairs); ++i)
+      if (Solve(gas, pairs[i][0], pairs[i][1]).state.conditions.t != serial[i]) return false;
+    return true;
+  });
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Altitude, StandardAtmosphere) {
+  // ASHRAE Handbook Fundamentals, ch. 1, table 1: kPa at each altitude.
+  const struct {
+    double z_m, p_kPa, tolerance;
+  } table[] = {{-500, 107.478, 5e-4}, {0, 101.325, 0}, {1500, 84.556, 5e-4}, {3000, 70.108, 5e-4}};
+  for (const auto& row : table)
+    EXPECT_NEAR(PressureAtAltitude(row.z_m).value() * 100, row.p_kPa, row.tolerance) << row.z_m;
+  for (double z : {-501.0, 11001.0, std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(PressureAtAltitude(z).has_value()) << z;
+}
+
+}  // namespace
+}  // namespace humidgas
