@@ -1,8 +1,10 @@
 // The web server on Boost.Asio, reading requests with Boost.Beast's HTTP/1.1
-// parser. A few threads wait on every connection at once, each connection
-// under its deadlines (idle, head, whole request, response written), so that
-// a slow or silent client holds no thread; a request read whole is answered
-// on a pool of threads, and its response written back by the event loop.
+// parser. The threads of one event loop wait on every connection at once,
+// each connection under its deadlines (idle, head, whole request, response
+// written), so that a slow or silent client holds no thread. A request read
+// whole is answered on the thread that read it, without a hand-over to
+// another thread and back, while max_connections answer at once; beyond
+// them it waits for one to end, or beyond max_waiting more is refused.
 #include "cli/serve.h"
 
 #include <ifaddrs.h>
@@ -16,11 +18,11 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,12 +48,13 @@ using boost::system::error_code;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Threads of the event loop: they only move bytes, a few thousand events a
-// second even under the attacks of the load run.
-constexpr int kLoopThreads = 2;
+// Threads of the event loop beyond those that may be answering, to read and
+// write while every one of those is busy.
+constexpr int kSpareThreads = 2;
 // Listen backlog (the kernel caps it at net.core.somaxconn).
 constexpr int kBacklog = 1024;
-// Files the process keeps for itself beyond its connections.
+// Files the process keeps for itself beyond its connections and its event
+// loops' (three each).
 constexpr int kSpareFiles = 64;
 // After a response that ends the connection, what the client still sends is
 // read for this long (at most 1 MiB), so that the close does not reset the
@@ -100,11 +103,11 @@ Reply Refusal(int status, std::string_view message, bool close = true) {
   return r;
 }
 
-Reply FromApi(const ApiReply& a) {
+Reply FromApi(ApiReply a) {
   Reply r;
   r.status = a.status;
-  r.content_type = a.content_type;
-  r.body = a.body;
+  r.content_type = std::move(a.content_type);
+  r.body = std::move(a.body);
   return r;
 }
 
@@ -248,13 +251,27 @@ class Session;
 
 // The server's state, shared by its connections.
 struct Core {
-  explicit Core(ServeLimits l)
-      : limits(l), pool(limits.max_connections, static_cast<std::size_t>(limits.max_waiting)) {}
+  explicit Core(ServeLimits l) : limits(l), pool(std::max(limits.max_connections, 1) + kSpareThreads) {
+    for (int k = 0; k < pool.size(); ++k) {
+      loops.push_back(std::make_unique<asio::io_context>(1));
+      guards.push_back(asio::make_work_guard(*loops.back()));
+    }
+  }
+  // The sessions still waiting (after Abort) go before the loop they use.
+  ~Core() { waiting.clear(); }
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
 
   void Accept();
   void Take(tcp::socket socket);
   void ArmTrim();
   void Forget(Session* session, const asio::ip::address& peer);
+  enum class Turn { kNow, kQueued, kBusy };
+  /// A request read whole: answered now (it takes one of max_connections),
+  /// queued for the next to end, or refused.
+  Turn Admit(const std::shared_ptr<Session>& session);
+  /// An answer computed: its place goes to the first waiting.
+  void Answered();
   std::string Busy() const {
     return fmt::format("the server is busy: {} requests at once, {} waiting; try again",
                        limits.max_connections, limits.max_waiting);
@@ -272,15 +289,25 @@ struct Core {
   bool listening = false, done = false, stop = false;
   std::atomic<bool> stopping{false}, aborted{false};
   std::atomic<int> cut_off{0};
-  std::atomic<int> answering{0};          // requests handed to the pool, not yet written back
+  std::atomic<int> answering{0};          // requests read whole, not yet answered
   std::atomic<std::size_t> written{0};    // bytes of responses since memory was last given back
 
+  std::mutex turns;  // guards computing and waiting
+  int computing = 0;
+  std::deque<std::shared_ptr<Session>> waiting;
+
+  // One event loop per thread of the pool, each with connections of its
+  // own: no loop waits on another's lock, and a loop busy answering delays
+  // only its own connections.
   humidgas::internal::ThreadPool pool;
-  // Last, so that the handlers it still holds, and the sessions they hold,
-  // go before what they use.
-  asio::io_context io{kLoopThreads};
-  tcp::acceptor acceptor{asio::make_strand(io)};
-  asio::steady_timer retry{acceptor.get_executor()}, trim{acceptor.get_executor()};
+  std::atomic<std::size_t> next_loop{0};
+  // Last, so that the handlers they still hold, and the sessions those
+  // hold, go before what they use.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  asio::io_context io{1};  // the listening socket's, on the thread of Listen
+  tcp::acceptor acceptor{io};
+  asio::steady_timer retry{io}, trim{io};
 };
 
 // One connection, its handlers run one at a time on its strand.
@@ -555,32 +582,35 @@ class Session : public std::enable_shared_from_this<Session> {
     return std::nullopt;
   }
 
-  // The request, read whole, to the pool; its answer comes back here.
+  // The request, read whole: answered here, or once a place is free.
   void Dispatch() {
     phase_ = Phase::kAnswering;
     Arm();
     ++server_.answering;
-    auto work = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
-        server_.io.get_executor());
-    auto self = shared_from_this();
-    std::function<void()> job = [self, work, target = target_] {
-      Reply reply;
-      try {
-        reply = Route(target);
-      } catch (const std::exception&) {
-        reply = Refusal(500, "internal error", false);
-      }
-      asio::post(self->executor(), [self, reply = std::move(reply)]() mutable {
-        --self->server_.answering;
-        self->Send(std::move(reply), self->request_end_);
-      });
-    };
-    if (!server_.pool.TrySubmit(std::move(job))) {
-      --server_.answering;
-      Send(Refusal(503, server_.Busy()), request_end_);
+    switch (server_.Admit(shared_from_this())) {
+      case Core::Turn::kNow: return Answer();
+      case Core::Turn::kQueued: return;
+      case Core::Turn::kBusy:
+        --server_.answering;
+        return Send(Refusal(503, server_.Busy()), request_end_);
     }
   }
 
+ public:
+  // On the strand, with a place taken.
+  void Answer() {
+    Reply reply;
+    try {
+      reply = Route(target_);
+    } catch (const std::exception&) {
+      reply = Refusal(500, "internal error", false);
+    }
+    server_.Answered();
+    --server_.answering;
+    Send(std::move(reply), request_end_);
+  }
+
+ private:
   void Send(Reply reply, Clock::time_point deadline) {
     if (closed_) return;
     phase_ = Phase::kWriting;
@@ -668,7 +698,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void Core::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+  asio::io_context& loop = *loops[next_loop++ % loops.size()];
+  acceptor.async_accept(loop, [this](error_code ec, tcp::socket socket) {
     if (!acceptor.is_open()) return;
     if (ec) {
       // Out of files, for one: wait for some to close.
@@ -717,6 +748,30 @@ void Core::Forget(Session* session, const asio::ip::address& peer) {
   if (sessions.erase(session) == 0) return;  // never taken
   const auto p = per_peer.find(peer);
   if (p != per_peer.end() && --p->second == 0) per_peer.erase(p);
+}
+
+Core::Turn Core::Admit(const std::shared_ptr<Session>& session) {
+  std::lock_guard<std::mutex> lock(turns);
+  if (computing < limits.max_connections) {
+    ++computing;
+    return Turn::kNow;
+  }
+  if (waiting.size() >= static_cast<std::size_t>(std::max(limits.max_waiting, 0)))
+    return Turn::kBusy;
+  waiting.push_back(session);
+  return Turn::kQueued;
+}
+
+void Core::Answered() {
+  std::lock_guard<std::mutex> lock(turns);
+  --computing;
+  while (computing < limits.max_connections && !waiting.empty()) {
+    std::shared_ptr<Session> next = std::move(waiting.front());
+    waiting.pop_front();
+    ++computing;
+    auto* raw = next.get();
+    asio::post(raw->executor(), [next = std::move(next)] { next->Answer(); });
+  }
 }
 
 void Core::ArmTrim() {
@@ -776,9 +831,10 @@ int WebServer::Bind(const std::string& host, int port) {
       if (!address.is_loopback()) {
         for (std::string& name : OwnNames()) s.hosts.Add(std::move(name));
       }
+      const int spare = kSpareFiles + 3 * static_cast<int>(s.loops.size());
       s.max_open = std::max(
           1, std::min(s.limits.max_open,
-                      RaiseFileLimit(s.limits.max_open + kSpareFiles) - kSpareFiles));
+                      RaiseFileLimit(s.limits.max_open + spare) - spare));
       return bound;
     }
     reason = ec.message();
@@ -797,15 +853,19 @@ void WebServer::Listen() {
     if (s.stop || !s.acceptor.is_open()) return;
     s.listening = true;
   }
-  asio::post(s.acceptor.get_executor(), [&s] {
+  // An answer's large blocks (a mix of many streams answers with close to
+  // 1 MB) come from the system and go back to it when freed: glibc would
+  // otherwise raise this threshold after the first such block, and keep the
+  // blocks of a burst in the arenas of the threads that answered it.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  asio::post(s.io, [&s] {
     s.Accept();
     s.ArmTrim();
   });
-  std::vector<std::thread> threads;
-  for (int k = 1; k < kLoopThreads; ++k) threads.emplace_back([&s] { s.io.run(); });
-  s.io.run();
-  for (std::thread& t : threads) t.join();
-  // What the pool still computes is answered into a loop that has ended.
+  for (auto& loop : s.loops) s.pool.TrySubmit([&loop] { loop->run(); });
+  s.io.run();  // until the listening socket is closed
+  // Each loop ends once its connections have.
+  s.guards.clear();
   s.pool.Shutdown();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.done = true;
@@ -822,7 +882,7 @@ void WebServer::Shutdown() {
     for (const auto& [raw, weak] : s.sessions)
       if (auto session = weak.lock()) open.push_back(std::move(session));
   }
-  asio::post(s.acceptor.get_executor(), [&s] {
+  asio::post(s.io, [&s] {
     error_code ec;
     s.acceptor.close(ec);
     s.retry.cancel();
@@ -852,6 +912,7 @@ int WebServer::Abort() {
       if (auto session = weak.lock()) open.push_back(std::move(session));
   }
   s.io.stop();
+  for (auto& loop : s.loops) loop->stop();
   for (const auto& session : open) {
     const Session::Phase phase = session->phase();
     if (phase != Session::Phase::kIdle && phase != Session::Phase::kClosing) ++s.cut_off;

@@ -143,12 +143,12 @@ class ServeCommand : public Command {
 
     WebServer server(limits);
     for (const std::string& name : allowed_hosts_) server.AllowHost(name);
-    const int bound = server.Bind(host_, port);
     if (!OnlyLoopback(host_))
       std::cerr << "humidgas: warning: " << Echo(host_)
                 << " is not a loopback address; the API has no authentication, and anyone who "
                    "can reach this address can use it"
                 << std::endl;
+    const int bound = server.Bind(host_, port);
     std::cout << "humidgas: serving on " << Url(host_, bound) << " (Ctrl-C stops)" << std::endl;
     std::atomic<bool> done{false};
     std::thread listener([&] {

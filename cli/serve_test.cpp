@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -895,6 +898,11 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
       {{"serve", "--port", "0", "--host", "no-such-host.invalid"},
        "cannot listen on no-such-host.invalid port 0"},
       {{"serve", "extra"}, "unexpected argument \"extra\" for serve"},
+      {{"serve", "--max-per-client", "0"},
+       "--max-per-client: \"0\" is not a count of connections; give a whole number from 1"},
+      {{"serve", "--max-per-client", "many"}, "--max-per-client: \"many\" is not a count"},
+      {{"serve", "--allow-host", "evil.example/x"}, "--allow-host: \"evil.example/x\" is not a host name"},
+      {{"serve", "--allow-host="}, "--allow-host needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -902,6 +910,150 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+}
+
+// A --host beyond loopback is warned of on stderr, before it is bound (here
+// it cannot be: the port is taken), and a loopback one is not.
+TEST(ServeCommandTest, WarnsOfAnAddressBeyondLoopback) {
+  Running taken;
+  const std::string port = std::to_string(taken.port());
+  for (const auto& [host, warns] : std::vector<std::pair<std::string, bool>>{
+           {"0.0.0.0", true}, {"127.0.0.1", false}, {"localhost", false}}) {
+    SCOPED_TRACE(host);
+    std::ostringstream warned;
+    std::streambuf* const was = std::cerr.rdbuf(warned.rdbuf());
+    const Cli run = RunCli({"serve", "--host", host, "--port", port});
+    std::cerr.rdbuf(was);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot listen on " + host), std::string::npos) << run.err;
+    EXPECT_EQ(warned.str().find("humidgas: warning: " + host +
+                                " is not a loopback address; the API has no authentication") !=
+                  std::string::npos,
+              warns)
+        << warned.str();
+  }
+}
+
+// The program itself, started with --port 0: its address read from its
+// output, its signals sent by the test, its end waited for a bounded time
+// (killed after it).
+class Program {
+ public:
+  Program() {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::close(out[0]);
+      ::close(err[0]);
+      const char* argv[] = {HUMIDGAS_CLI_PROGRAM, "serve", "--port", "0", nullptr};
+      ::execv(argv[0], const_cast<char* const*>(argv));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+    // "humidgas: serving on http://127.0.0.1:PORT/ (Ctrl-C stops)"
+    const std::string said = ReadUntil(out_, "/ (", std::chrono::seconds(10));
+    const auto at = said.find("127.0.0.1:");
+    if (at != std::string::npos) port_ = std::atoi(said.c_str() + at + 10);
+  }
+  ~Program() {
+    if (pid_ > 0 && status_ == kRunning) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  int port() const { return port_; }
+  void Signal(int sig) const { ::kill(pid_, sig); }
+  /// The exit status (128 + the signal for one that ended it), or -1 when
+  /// it has not ended within `limit`.
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (status_ == kRunning && Clock::now() < end) {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_)
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_ == kRunning ? -1 : status_;
+  }
+  /// What it wrote on stderr, once it has ended.
+  std::string err() { return ReadUntil(err_, "", std::chrono::seconds(2)); }
+
+ private:
+  static constexpr int kRunning = -2;
+  // From `fd` until `end` is read (empty: until its end) or `limit` passes.
+  static std::string ReadUntil(int fd, const std::string& end, std::chrono::milliseconds limit) {
+    std::string got;
+    const auto stop = Clock::now() + limit;
+    char buf[4096];
+    while (Clock::now() < stop && (end.empty() || got.find(end) == std::string::npos)) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1, port_ = 0;
+  int status_ = kRunning;
+};
+
+// SIGTERM with nothing in flight ends the program with 0; with a request
+// half sent, it waits a second for it, then ends with 1 and says so; a
+// second signal during that second ends it at once, with the same count.
+TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
+  struct Case {
+    std::vector<int> signals;  // 50 ms apart
+    bool half_sent;
+    int status;
+    std::chrono::milliseconds at_least, within;
+  };
+  using std::chrono::milliseconds;
+  const Case cases[] = {
+      {{SIGTERM}, false, 0, milliseconds(0), milliseconds(1000)},
+      {{SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
+      {{SIGTERM}, true, 1, milliseconds(900), milliseconds(3000)},
+      {{SIGTERM, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
+      {{SIGINT, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
+      {{SIGTERM, SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.signals.size() << " signals, half sent "
+                                      << c.half_sent);
+    Program program;
+    ASSERT_GT(program.port(), 0);
+    ASSERT_EQ(Client(program.port()).Get("/api/state")->status, 200);
+    Socket half(program.port());
+    if (c.half_sent) {
+      half.Send("GET /api/state HTTP/1.1\r\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto start = Clock::now();
+    for (int sig : c.signals) {
+      program.Signal(sig);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int status = program.Wait(std::chrono::seconds(5));
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(status, c.status);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.within);
+    const std::string err = program.err();
+    EXPECT_EQ(err, c.status ? "humidgas: stopped with 1 request cut off\n" : "");
   }
 }
 
