@@ -123,7 +123,7 @@ under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
   for h in "${holders[@]}"; do wait "$h" || true; done
   holders=()
   local open
-  open=$(cat "$work"/hold.* | awk '{n += $NF} END {print n + 0}')
+  open=$(cat "$work"/hold.* | awk '{gsub(",", ""); n += $2} END {print n + 0}')
   rm -f "$work"/hold.*
   local goal=met
   if [ "$failed" -ne 0 ] || [ "$s503" -ne 0 ] || awk -v p="$p99" 'BEGIN {exit !(p >= 100)}'; then
@@ -137,7 +137,7 @@ under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
 echo
 echo "### A normal client beside hostile ones"
 echo
-echo "| attack | server | requests | p50 | p99 | longest | 503 | failed | attack connections open | goal |"
+echo "| attack | server | requests | p50 | p99 | longest | 503 | failed | attack connections opened | goal |"
 echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
 for i in "${!programs[@]}"; do
   under_attack "150 slow heads and 60 silent connections from its own address" "$i" "- 150 60"

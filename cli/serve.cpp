@@ -310,7 +310,7 @@ struct Core {
   asio::steady_timer retry{io}, trim{io};
 };
 
-// One connection, its handlers run one at a time on its strand.
+// One connection, its handlers run on the one thread of its event loop.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   enum class Phase { kIdle, kHead, kBody, kAnswering, kWriting, kClosing };
@@ -597,7 +597,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
  public:
-  // On the strand, with a place taken.
+  // On its event loop, with a place taken.
   void Answer() {
     Reply reply;
     try {
