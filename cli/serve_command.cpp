@@ -83,7 +83,9 @@ class ServeCommand : public Command {
         "Serves the page at / and the API: /api/state, /api/chart, /api/list, /api/options "
         "and /api/process/NAME, each taking its command's options as parameters "
         "(/api/state?t=30&rh=40, wet_bulb for --wet-bulb). Ctrl-C (or SIGTERM) stops it once "
-        "the requests in flight are answered; a second one stops it at once.");
+        "the requests running are answered, waiting at most 1 s for those still being read; "
+        "a second one stops it at once. It ends with 0, or with 1 when requests were cut "
+        "off.");
   }
   std::string Run() override {
     const int port = ParsePort(port_text_);
