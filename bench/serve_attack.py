@@ -128,7 +128,8 @@ def hold(args):
                 close(h, time.monotonic())
     still = sum(h.sock is not None for h in held)
     print(f"opened {stats['opened']}, closed by the server {stats['closed']}, "
-          f"answered {stats['answered']}, not connected {stats['refused']}, open at the end {still}")
+          f"answered {stats['answered']}, not connected {stats['refused']}, "
+          f"open at the end {still}")
 
 
 def one_request(port, timeout):

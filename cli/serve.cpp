@@ -112,7 +112,8 @@ Reply FromApi(ApiReply a) {
 }
 
 std::string ContentType(std::string_view name) {
-  if (name.size() >= 5 && name.substr(name.size() - 5) == ".html") return "text/html; charset=utf-8";
+  if (name.size() >= 5 && name.substr(name.size() - 5) == ".html")
+    return "text/html; charset=utf-8";
   if (name.size() >= 4 && name.substr(name.size() - 4) == ".css") return "text/css; charset=utf-8";
   return "text/javascript; charset=utf-8";
 }
@@ -244,14 +245,16 @@ int RaiseFileLimit(int wanted) {
                                                   : std::min<rlim_t>(r.rlim_max, wanted);
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
   }
-  return r.rlim_cur == RLIM_INFINITY ? wanted : static_cast<int>(std::min<rlim_t>(r.rlim_cur, wanted));
+  return r.rlim_cur == RLIM_INFINITY ? wanted
+                                     : static_cast<int>(std::min<rlim_t>(r.rlim_cur, wanted));
 }
 
 class Session;
 
 // The server's state, shared by its connections.
 struct Core {
-  explicit Core(ServeLimits l) : limits(l), pool(std::max(limits.max_connections, 1) + kSpareThreads) {
+  explicit Core(ServeLimits l)
+      : limits(l), pool(std::max(limits.max_connections, 1) + kSpareThreads) {
     for (int k = 0; k < pool.size(); ++k) {
       loops.push_back(std::make_unique<asio::io_context>(1));
       guards.push_back(asio::make_work_guard(*loops.back()));
@@ -280,9 +283,8 @@ struct Core {
   const ServeLimits limits;
   int max_open = 0;  // limits.max_open within the files the process may hold
   HostNames hosts;
-  std::string bound_name;  // for messages: "127.0.0.1:8080"
 
-  std::mutex mutex;  // guards what follows up to the pool
+  std::mutex mutex;  // guards sessions, per_peer and the three flags below them
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::map<asio::ip::address, int> per_peer;
   std::condition_variable changed;
@@ -487,7 +489,8 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec && ec != http::error::need_more) return Malformed(ec);
       if (phase_ == Phase::kHead && parser_->is_header_done()) {
         phase_ = Phase::kBody;
-        if (std::optional<Reply> refused = CheckHead()) return Send(std::move(*refused), request_end_);
+        if (std::optional<Reply> refused = CheckHead())
+          return Send(std::move(*refused), request_end_);
         Arm();
       }
       if (used == 0 || in_.empty()) break;

@@ -621,9 +621,7 @@ TEST_F(ServeTest, EchoesLittleOfAnUnknownPath) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404);
     EXPECT_EQ(res->body.find('<'), std::string::npos) << res->body;
-    EXPECT_EQ(res->body.find("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"),
-              std::string::npos)
-        << res->body;
+    EXPECT_EQ(res->body.find(std::string(81, 'x')), std::string::npos) << res->body;
     const std::string error = json::parse(res->body)["error"];
     EXPECT_NE(error.find("%3Cscript%3E"), std::string::npos) << error;
     EXPECT_NE(error.find("\\r\\n"), std::string::npos) << error;
@@ -901,7 +899,8 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
       {{"serve", "--max-per-client", "0"},
        "--max-per-client: \"0\" is not a count of connections; give a whole number from 1"},
       {{"serve", "--max-per-client", "many"}, "--max-per-client: \"many\" is not a count"},
-      {{"serve", "--allow-host", "evil.example/x"}, "--allow-host: \"evil.example/x\" is not a host name"},
+      {{"serve", "--allow-host", "evil.example/x"},
+       "--allow-host: \"evil.example/x\" is not a host name"},
       {{"serve", "--allow-host="}, "--allow-host needs a value"},
   };
   for (const Case& c : cases) {
