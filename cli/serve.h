@@ -21,13 +21,23 @@ bool HaveWebServer();
 struct ServeLimits {
   std::size_t max_head = 8192;  ///< bytes of request line and header fields (414, 431)
   std::size_t max_body = 8192;  ///< bytes of body (413)
-  int max_connections = 64;     ///< served at once, one thread each
-  int max_waiting = 64;         ///< accepted beyond those, waiting for a thread; more: 503
+  int max_connections = 64;     ///< requests answered at once, one thread each
+  int max_waiting = 64;         ///< requests read beyond those, waiting for a thread; more: 503
+  /// Connections open at once (no more than the process may open files);
+  /// more: 503. An open connection holds no thread while it waits.
+  int max_open = 4096;
+  int max_per_client = 256;  ///< connections open at once from one address; more: 503
+  /// From a request's first byte to the end of its head (503 when it has
+  /// not arrived by then).
+  std::chrono::milliseconds head_time{2000};
   /// From a request's first byte to its response written (503 when the
   /// request has not arrived by then).
   std::chrono::milliseconds request_time{10000};
   std::chrono::milliseconds keep_alive{5000};  ///< an idle connection's wait for its next request
   int requests_per_connection = 1000;
+  /// On Stop, the wait for the requests still being read; those running are
+  /// answered.
+  std::chrono::milliseconds stop_grace{1000};
 };
 
 /// The web server: the page at /, the calculator's API under /api/.
@@ -43,11 +53,25 @@ class WebServer {
   /// any free port) and returns the port.
   /// @throws InputError naming the address and the system's reason.
   int Bind(const std::string& host, int port);
-  /// Serves until Stop, then returns once the requests already received are
-  /// answered.
+  /// Lets requests name the server as `name` in their Host field, beside
+  /// 127.0.0.1, localhost and [::1] (and, bound to a wildcard or another
+  /// address than loopback, the machine's own addresses and host name).
+  /// Before Bind.
+  void AllowHost(const std::string& name);
+  /// Serves until Stop, then returns once the requests running are answered.
   void Listen();
-  /// From any thread but a signal handler's.
+  /// Begins to stop and returns at once: no new connection is taken, idle
+  /// ones are closed, requests still being read have stop_grace to arrive,
+  /// those running are answered. From any thread but a signal handler's.
+  void Shutdown();
+  /// Shutdown, then waits until Listen has returned.
   void Stop();
+  /// Ends at once, cutting off every request begun; Listen returns when the
+  /// answers being computed are done. Returns the requests cut off.
+  int Abort();
+  /// Requests cut off by the stop so far: read in part, or begun and not
+  /// answered.
+  int CutOff() const;
 
  private:
   struct Impl;

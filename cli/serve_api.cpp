@@ -14,6 +14,7 @@
 #include "cli/inputs.h"
 #include "cli/process.h"
 #include "humidgas/chart/chart_render.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/units/flows.h"
 
@@ -482,6 +483,18 @@ ApiReply Answer(std::string_view path, const Endpoint& e, const QueryParams& par
   }
 }
 
+// A path in a message: at most 80 bytes of it, controls escaped, and < and >
+// as %3C and %3E, so that no markup of a request is sent back.
+std::string EchoPath(std::string_view path) {
+  std::string out;
+  for (char c : humidgas::internal::Echo(path, 80)) {
+    if (c == '<') out += "%3C";
+    else if (c == '>') out += "%3E";
+    else out += c;
+  }
+  return out;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -529,6 +542,25 @@ std::string ErrorJson(std::string_view message) {
   return json{{"error", message}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+std::optional<ApiReply> RefuseRepeated(std::string_view path, const QueryParams& params) {
+  const EndpointMap& endpoints = Endpoints();
+  const auto found = endpoints.find(path);
+  if (found == endpoints.end()) return std::nullopt;
+  std::vector<const Param*> seen;
+  for (const auto& [name, value] : params) {
+    for (const Param& p : found->second.params) {
+      if (p.kind == Kind::kRepeatable ||
+          std::find(p.names.begin(), p.names.end(), name) == p.names.end())
+        continue;
+      if (std::find(seen.begin(), seen.end(), &p) != seen.end())
+        return Refuse(400, fmt::format("{} given more than once; give it once: {}", p.spelling,
+                                       p.help));
+      seen.push_back(&p);
+    }
+  }
+  return std::nullopt;
+}
+
 ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
   if (path == "/api/options") {
     if (!params.empty()) return Refuse(400, "/api/options takes no parameters");
@@ -541,11 +573,12 @@ ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
     std::vector<std::string> have;
     for (const auto& [p, e] : endpoints)
       if (p.rfind("/api/process/", 0) == 0) have.push_back(e.command);
-    return Refuse(404, fmt::format("no process \"{}\"; give {}", Echo(path.substr(13)),
+    return Refuse(404, fmt::format("no process \"{}\"; give {}", EchoPath(path.substr(13)),
                                    fmt::join(have, ", ")));
   }
   return Refuse(404,
-                fmt::format("no such path \"{}\"; the page is /, the API {}", Echo(path), Paths()));
+                fmt::format("no such path \"{}\"; the page is /, the API {}", EchoPath(path),
+                            Paths()));
 }
 
 }  // namespace humidgas::cli

@@ -1,6 +1,7 @@
 #ifndef HUMIDGAS_CLI_SERVE_API_H_
 #define HUMIDGAS_CLI_SERVE_API_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,12 @@ struct ApiReply {
 /// accepted. /api/options lists each path's parameters and the inputs of a
 /// state. Other paths: 404.
 ApiReply AnswerApi(std::string_view path, const QueryParams& params);
+
+/// The refusal (400) of a parameter given more than once where `path` takes
+/// it once, a switch given on and off included; none when there is none.
+/// AnswerApi reads a switch that is off as not given, as the calculator has
+/// no way to give it; a server refuses the pair before answering.
+std::optional<ApiReply> RefuseRepeated(std::string_view path, const QueryParams& params);
 
 /// {"error": message} (invalid UTF-8 replaced).
 std::string ErrorJson(std::string_view message);

@@ -6,17 +6,20 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "cli/app.h"
@@ -29,37 +32,18 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// A server on 127.0.0.1 for the life of the object.
-class Running {
- public:
-  explicit Running(ServeLimits limits = {}) : server_(limits) {
-    port_ = server_.Bind("127.0.0.1", 0);
-    thread_ = std::thread([this] { server_.Listen(); });
-  }
-  ~Running() { Stop(); }
-  void Stop() {
-    server_.Stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-  httplib::Client Client() const {
-    httplib::Client c("127.0.0.1", port_);
-    c.set_connection_timeout(5);
-    c.set_read_timeout(10);
-    c.set_write_timeout(5);
-    return c;
-  }
-
- private:
-  WebServer server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 // A raw connection, for what a well-behaved client never sends.
 class Socket {
  public:
-  explicit Socket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  /// Connects from `source`, an address of the loopback's 127.0.0.0/8.
+  explicit Socket(int port, const char* source = nullptr)
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &from.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -125,6 +109,82 @@ class Socket {
   int fd_;
   bool connected_ = false;
   std::string unread_;
+};
+
+// The Host field naming the server on `port` of 127.0.0.1.
+std::string HostLine(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
+// A response read whole from a connection the server closed after it.
+struct Response {
+  int status = -1;
+  std::string head, body;
+  /// The value of the header field `name` (spelled as the server spells
+  /// it), or "" when there is none.
+  std::string get_header_value(const std::string& name) const {
+    const std::string key = "\r\n" + name + ": ";
+    const auto at = head.find(key);
+    if (at == std::string::npos) return "";
+    const auto from = at + key.size();
+    return head.substr(from, head.find("\r\n", from) - from);
+  }
+};
+
+std::optional<Response> ParseResponse(const std::string& raw) {
+  const auto end = raw.find("\r\n\r\n");
+  if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return std::nullopt;
+  Response r;
+  r.status = std::stoi(raw.substr(9, 3));
+  r.head = raw.substr(0, end + 2);
+  r.body = raw.substr(end + 4);
+  return r;
+}
+
+// Each request on a new connection of its own, asking the server to close
+// it after the response.
+class Client {
+ public:
+  explicit Client(int port) : port_(port) {}
+  std::optional<Response> Get(const std::string& target) const { return Send("GET", target, ""); }
+  std::optional<Response> Post(const std::string& target, const std::string& body,
+                               const std::string& type) const {
+    return Send("POST", target,
+                "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body);
+  }
+
+ private:
+  std::optional<Response> Send(const std::string& method, const std::string& target,
+                               const std::string& rest) const {
+    Socket s(port_);
+    if (!s.connected()) return std::nullopt;
+    s.Send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+           "\r\nConnection: close\r\n" + (rest.empty() ? "\r\n" : rest));
+    return ParseResponse(s.ReadAll());
+  }
+  int port_;
+};
+
+// A server on 127.0.0.1 for the life of the object.
+class Running {
+ public:
+  explicit Running(ServeLimits limits = {}, const std::string& allowed = "") : server_(limits) {
+    if (!allowed.empty()) server_.AllowHost(allowed);
+    port_ = server_.Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_.Listen(); });
+  }
+  ~Running() { Stop(); }
+  void Stop() {
+    server_.Stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  Client client() const { return Client(port_); }
+  WebServer& server() { return server_; }
+
+ private:
+  WebServer server_;
+  int port_ = 0;
+  std::thread thread_;
 };
 
 int StatusOf(const std::string& response) {
@@ -209,7 +269,7 @@ TEST_F(ServeTest, AnswersWhatTheCalculatorPrints) {
       {"/api/process/heat?units=ip&t=50&rh=80&to=104&kj=0",
        {"heat", "--units", "ip", "-t", "50", "--rh", "80", "--to", "104", "--format", "json"}},
   };
-  httplib::Client client = server_->Client();
+  const Client client = server_->client();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const Cli expected = RunCli(c.args);
@@ -268,7 +328,7 @@ TEST_F(ServeTest, RefusesWithTheCalculatorsMessage) {
       {"/api/process/heat?t=10&to=40&flow=12parsecs", {"heat", "--temperature=10", "--to=40",
                                                         "--flow=12parsecs"}},
   };
-  httplib::Client client = server_->Client();
+  const Client client = server_->client();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const Cli expected = RunCli(c.args);
@@ -315,7 +375,7 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
       {"/api/table?t=0:100:10", 404, "no such path"},
       {"/api/process/heat?to_p=3", 400, "unknown parameter \"to_p\" for /api/process/heat"},
   };
-  httplib::Client client = server_->Client();
+  const Client client = server_->client();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const auto res = client.Get(c.target);
@@ -336,7 +396,7 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
 // Whatever options the commands gain, none naming a file is a parameter: the
 // request naming one is refused as naming no parameter.
 TEST_F(ServeTest, TakesNoOptionNamingAFile) {
-  httplib::Client client = server_->Client();
+  const Client client = server_->client();
   int files = 0;
   for (const auto& command : MakeCommands()) {
     const std::string name = command->name();
@@ -364,7 +424,7 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
 }
 
 TEST_F(ServeTest, ServesThePageFromTheProgram) {
-  httplib::Client client = server_->Client();
+  const Client client = server_->client();
   for (const char* path : {"/", "/index.html", "/app.js", "/style.css"}) {
     SCOPED_TRACE(path);
     const auto res = client.Get(path);
@@ -391,19 +451,21 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
     int status;
     const char* says;
   };
+  const std::string host = HostLine(server_->port());
   const std::string big(9000, 'a');
   const std::string fits(8000, 'a');
   const Case cases[] = {
-      {"GET /api/state?t=" + big + " HTTP/1.1\r\nHost: x\r\n\r\n", 414, "request line"},
+      {"GET /api/state?t=" + big + " HTTP/1.1\r\n" + host + "\r\n", 414, "request line"},
       {"GET /api/state?t=" + big, 414, "request line"},  // no end of line at all
-      {"GET /api/state HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n", 431,
+      {"GET /api/state HTTP/1.1\r\n" + host + "X-Big: " + big + "\r\n\r\n", 431,
        "header fields"},
-      {"GET /api/state HTTP/1.1\r\nHost: x\r\nX-A: " + fits + "\r\nX-B: " + fits + "\r\n\r\n",
+      {"GET /api/state HTTP/1.1\r\n" + host + "X-A: " + fits + "\r\nX-B: " + fits + "\r\n\r\n",
        431, "header fields"},
-      {"POST /api/state HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\n" + big, 413,
+      {"POST /api/state HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" + big, 413,
        "body"},
       {"GARBAGE\r\n\r\n", 400, "malformed"},
-      {"GET /api/state HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde", 200, ""},
+      {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 5\r\n\r\nabcde",
+       200, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request.substr(0, 60));
@@ -420,14 +482,15 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
     }
   }
   // The server goes on answering.
-  EXPECT_EQ(server_->Client().Get("/api/state")->status, 200);
+  EXPECT_EQ(server_->client().Get("/api/state")->status, 200);
 }
 
 // Keep-alive: several requests on one connection, pipelined too.
 TEST_F(ServeTest, AnswersRequestsOnOneConnection) {
   Socket s(server_->port());
   ASSERT_TRUE(s.connected());
-  const std::string request = "GET /api/state?t=25 HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string request =
+      "GET /api/state?t=25 HTTP/1.1\r\n" + HostLine(server_->port()) + "\r\n";
   s.Send(request + request);
   EXPECT_EQ(StatusOf(s.ReadResponse()), 200);
   EXPECT_EQ(StatusOf(s.ReadResponse()), 200);
@@ -435,53 +498,306 @@ TEST_F(ServeTest, AnswersRequestsOnOneConnection) {
   EXPECT_EQ(StatusOf(s.ReadResponse()), 200);
 }
 
-// A request that does not arrive in time is answered with a JSON 503.
-TEST(ServeLimitsTest, AnswersASlowRequestWith503) {
-  ServeLimits limits;
-  limits.request_time = std::chrono::milliseconds(300);
-  Running server(limits);
-  for (const std::string part : {"GET /api/state HTTP/1.1\r\nHost: x\r\n", "GET /api/sta"}) {
-    SCOPED_TRACE(part);
-    Socket s(server.port());
+// What the head says is checked before anything is answered: one body
+// length, a Host naming this server (no other: a page of another site that
+// a rebinding name sends here is refused), a path or this server's own
+// absolute target. A refusal ends the connection, so that nothing after it
+// runs as a request of its own.
+TEST_F(ServeTest, RefusesAnAmbiguousHeadOrAnotherServersName) {
+  const int port = server_->port();
+  const std::string own = "127.0.0.1:" + std::to_string(port);
+  const std::string list = "GET /api/list HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
+  struct Case {
+    std::string head;  // after the request line
+    const char* line;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Host: " + own + "\r\nContent-Length: 5\r\nContent-Length: 47\r\n", nullptr, 400, ""},
+      {"Host: " + own + "\r\nContent-Length: 0\r\nContent-Length: 0\r\n", nullptr, 400,
+       "more than one Content-Length"},
+      {"Host: " + own + "\r\nContent-Length: -1\r\n", nullptr, 400, "malformed"},
+      {"Host: " + own + "\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n", nullptr, 400,
+       ""},
+      {"", nullptr, 400, "an HTTP/1.1 request needs a Host field naming the server: 127.0.0.1:"},
+      {"Host: " + own + "\r\nHost: " + own + "\r\n", nullptr, 400, "more than one Host field"},
+      {"", "GET /api/state HTTP/1.0", 200, ""},
+      {"Host: " + own + "\r\n", "GET http://127.0.0.1:{}/api/state?t=20 HTTP/1.1", 200, ""},
+      {"Host: " + own + "\r\n", "GET http://evil.example:{}/api/state HTTP/1.1", 400,
+       "the request's target names another server, \"evil.example:"},
+      {"Host: " + own + "\r\n", "GET api/state HTTP/1.1", 400, "is no path"},
+      {"Host: evil.example:" + std::to_string(port) + "\r\n", nullptr, 403,
+       "the Host field \"evil.example:"},
+      {"Host: 127.0.0.1\r\n", nullptr, 403, "names no address of this server"},
+      {"Host: 127.0.0.1:1" + std::to_string(port) + "\r\n", nullptr, 403, "names no address"},
+      {"Host: 127.0.0.1.evil.example:" + std::to_string(port) + "\r\n", nullptr, 403, ""},
+      {"Host: localhost:" + std::to_string(port) + "\r\n", nullptr, 200, ""},
+      {"Host: LocalHost:" + std::to_string(port) + "\r\n", nullptr, 200, ""},
+      {"Host: [::1]:" + std::to_string(port) + "\r\n", nullptr, 200, ""},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line ? c.line : "GET /api/state HTTP/1.1";
+    if (const auto at = line.find("{}"); at != std::string::npos)
+      line.replace(at, 2, std::to_string(port));
+    SCOPED_TRACE(line + " | " + c.head);
+    Socket s(port);
     ASSERT_TRUE(s.connected());
-    s.Send(part);
-    const std::string response = s.ReadAll();
-    EXPECT_EQ(StatusOf(response), 503) << response;
-    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find("did not arrive within 0.3 s"),
-              std::string::npos);
+    // Whatever follows a refused head is not answered.
+    s.Send(line + "\r\n" + c.head + "\r\n" + (c.status == 200 ? "" : list));
+    const std::string response = s.ReadResponse();
+    EXPECT_EQ(StatusOf(response), c.status) << response.substr(0, 300);
+    const json body = BodyOf(response);
+    ASSERT_TRUE(body.is_object()) << response;
+    if (c.status == 200) continue;
+    EXPECT_NE(body["error"].get<std::string>().find(c.says), std::string::npos) << body;
+    EXPECT_NE(response.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_EQ(s.ReadAll(), "") << "a second response";
   }
-  // An idle connection is closed without an answer once keep-alive ends.
 }
 
-// Connections beyond the threads and the queue are answered with a JSON 503
-// at once; the others are served.
-TEST(ServeLimitsTest, TurnsAwayConnectionsBeyondTheBound) {
+TEST(ServeHostTest, AnswersToANameAllowed) {
+  Running server({}, "calculator.example");
+  const std::string port = std::to_string(server.port());
+  for (const auto& [host, status] : std::vector<std::pair<std::string, int>>{
+           {"calculator.example:" + port, 200},
+           {"CALCULATOR.example:" + port, 200},
+           {"calculator.example:1", 403},
+           {"other.example:" + port, 403}}) {
+    SCOPED_TRACE(host);
+    Socket s(server.port());
+    ASSERT_TRUE(s.connected());
+    s.Send("GET /api/list HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(s.ReadAll()), status);
+  }
+}
+
+// Every response says nosniff; one that ends the connection says so and
+// offers no keep-alive, one that does not says how long it waits.
+TEST_F(ServeTest, MarksEveryResponse) {
+  const int port = server_->port();
+  const std::string host = HostLine(port);
+  struct Case {
+    std::string request;
+    int status;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"GET /api/state HTTP/1.1\r\n" + host + "\r\n", 200, false},
+      {"GET /api/chart HTTP/1.1\r\n" + host + "\r\n", 200, false},
+      {"GET / HTTP/1.1\r\n" + host + "\r\n", 200, false},
+      {"HEAD /api/state HTTP/1.1\r\n" + host + "\r\n", 200, false},
+      {"GET /api/state?rh=abc HTTP/1.1\r\n" + host + "\r\n", 400, false},
+      {"GET /nowhere HTTP/1.1\r\n" + host + "\r\n", 404, false},
+      {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 200, true},
+      {"GET /api/state HTTP/1.0\r\n\r\n", 200, true},
+      {"DELETE /api/state HTTP/1.1\r\n" + host + "\r\n", 405, true},
+      {"GET /api/state HTTP/1.1\r\nHost: evil.example\r\n\r\n", 403, true},
+      {"GET / HTTP/1.1\r\n\r\n", 400, true},
+      {"POST / HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n", 413, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request.substr(0, 40));
+    Socket s(port);
+    ASSERT_TRUE(s.connected());
+    s.Send(c.request);
+    const std::string response =
+        c.request.rfind("HEAD", 0) == 0 ? s.ReadAll(std::chrono::milliseconds(500))
+                                        : s.ReadResponse();
+    EXPECT_EQ(StatusOf(response), c.status);
+    const std::string head = response.substr(0, response.find("\r\n\r\n") + 2);
+    EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << head;
+    EXPECT_EQ(head.find("\r\nKeep-Alive: ") != std::string::npos, !c.closes) << head;
+  }
+}
+
+// A 404 echoes at most 80 bytes of the path, with controls escaped and no
+// markup.
+TEST_F(ServeTest, EchoesLittleOfAnUnknownPath) {
+  const Client client = server_->client();
+  const std::string markup = "/%3Cscript%3Ealert(1)%3C/script%3E%0d%0a" + std::string(300, 'x');
+  for (const std::string& path : {markup, "/api/" + markup, "/api/process/" + markup}) {
+    SCOPED_TRACE(path.substr(0, 40));
+    const auto res = client.Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(res->body.find('<'), std::string::npos) << res->body;
+    EXPECT_EQ(res->body.find(std::string(81, 'x')), std::string::npos) << res->body;
+    const std::string error = json::parse(res->body)["error"];
+    EXPECT_NE(error.find("%3Cscript%3E"), std::string::npos) << error;
+    EXPECT_NE(error.find("\\r\\n"), std::string::npos) << error;
+    EXPECT_NE(error.find("...\""), std::string::npos) << error;
+  }
+}
+
+// A parameter its command takes once is refused when given twice, a switch
+// given on and off as well; those that repeat (point, stream) may.
+TEST_F(ServeTest, RefusesAParameterGivenTwice) {
+  struct Case {
+    const char* target;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/api/state?kj=1&kj=0", 400, "--kj given more than once; give it once"},
+      {"/api/state?kj=0&kj=1", 400, "--kj given more than once"},
+      {"/api/state?kj=0&kj=0", 400, "--kj given more than once"},
+      {"/api/state?kj=1&kj=1", 400, "--kj given more than once"},
+      {"/api/state?t=1&temperature=1", 400, "-t,--temperature given more than once"},
+      {"/api/chart?process=1&process=0&point=30,40&point=20,50", 400, "--process given more"},
+      {"/api/process/mix?kj=0&kj=no&stream=35,40,flow=1kg/h&stream=20,50,flow=1kg/h", 400,
+       "--kj given more than once"},
+      {"/api/chart?point=30,40&point=20,50&process=0", 200, ""},
+      {"/api/state?kj=0", 200, ""},
+  };
+  const Client client = server_->client();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const auto res = client.Get(c.target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    if (c.status != 400) continue;
+    EXPECT_NE(json::parse(res->body)["error"].get<std::string>().find(c.says), std::string::npos)
+        << res->body;
+  }
+}
+
+// A request whose head or whole does not arrive in time is answered with a
+// JSON 503.
+TEST(ServeLimitsTest, AnswersASlowRequestWith503) {
   ServeLimits limits;
-  limits.max_connections = 2;
-  limits.max_waiting = 1;
-  limits.request_time = std::chrono::milliseconds(3000);
+  limits.head_time = std::chrono::milliseconds(300);
+  limits.request_time = std::chrono::milliseconds(600);
   Running server(limits);
-  // Two connections hold the threads, one waits; each holds a request half sent.
+  const std::string host = HostLine(server.port());
+  struct Case {
+    std::string part;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"GET /api/state HTTP/1.1\r\n" + host, "head (its line and header fields) did not arrive "
+                                             "within 0.3 s"},
+      {"GET /api/sta", "did not arrive within 0.3 s"},
+      {"GET /api/state HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\nabc",
+       "the request did not arrive within 0.6 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    Socket s(server.port());
+    ASSERT_TRUE(s.connected());
+    s.Send(c.part);
+    const std::string response = s.ReadAll();
+    EXPECT_EQ(StatusOf(response), 503) << response;
+    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(c.says), std::string::npos)
+        << response;
+  }
+}
+
+// A head sent a byte at a time is cut at its deadline, however steadily the
+// bytes come.
+TEST(ServeLimitsTest, CutsAHeadTrickledAByteAtATime) {
+  ServeLimits limits;
+  limits.head_time = std::chrono::milliseconds(400);
+  Running server(limits);
+  Socket s(server.port());
+  ASSERT_TRUE(s.connected());
+  const std::string head = "GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) +
+                           "X-Padding: " + std::string(100, 'a');
+  const auto start = Clock::now();
+  std::string response;
+  for (char c : head) {
+    if (!s.Send(std::string(1, c))) break;
+    response += s.ReadAll(std::chrono::milliseconds(50));
+    if (!response.empty() || Clock::now() - start > std::chrono::seconds(5)) break;
+  }
+  EXPECT_EQ(StatusOf(response), 503) << response;
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// Slow and silent connections hold no thread: with one thread to answer
+// and many of them open, a request is answered at once.
+TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
+  ServeLimits limits;
+  limits.max_connections = 1;
+  limits.max_waiting = 0;
+  Running server(limits);
   std::vector<std::unique_ptr<Socket>> held;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 40; ++i) {
     held.push_back(std::make_unique<Socket>(server.port()));
     ASSERT_TRUE(held.back()->connected());
-    held.back()->Send("GET /api/state HTTP/1.1\r\n");
+    if (i % 2) held.back()->Send("GET /api/state HTTP/1.1\r\nHo");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  Socket extra(server.port());
+  const auto start = Clock::now();
+  const auto res = server.client().Get("/api/state");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+// Requests beyond the threads and the queue are answered with a JSON 503 at
+// once; the others are served.
+TEST(ServeLimitsTest, TurnsAwayRequestsBeyondTheBound) {
+  ServeLimits limits;
+  limits.max_connections = 1;
+  limits.max_waiting = 0;
+  Running server(limits);
+  // Charts, each several milliseconds of work, asked for all at once.
+  std::vector<std::unique_ptr<Socket>> sockets;
+  for (int i = 0; i < 16; ++i) {
+    sockets.push_back(std::make_unique<Socket>(server.port()));
+    ASSERT_TRUE(sockets.back()->connected());
+  }
+  const std::string request = "GET /api/chart?point=30,40 HTTP/1.1\r\n" +
+                              HostLine(server.port()) + "Connection: close\r\n\r\n";
+  for (auto& s : sockets) s->Send(request);
+  int answered = 0, busy = 0;
+  for (auto& s : sockets) {
+    const std::string response = s->ReadAll();
+    const int status = StatusOf(response);
+    if (status == 200) ++answered;
+    if (status != 503) continue;
+    ++busy;
+    EXPECT_NE(response.find("Retry-After: 1"), std::string::npos);
+    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find("the server is busy: 1 requests"),
+              std::string::npos);
+  }
+  EXPECT_GE(answered, 1);
+  EXPECT_GE(busy, 1);
+  EXPECT_EQ(answered + busy, 16);
+}
+
+// One address may hold max_per_client connections; one more is refused with
+// a JSON 503 naming the bound, while another address is served.
+TEST(ServeLimitsTest, BoundsTheConnectionsOfOneAddress) {
+  ServeLimits limits;
+  limits.max_per_client = 3;
+  Running server(limits);
+  std::vector<std::unique_ptr<Socket>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(held.back()->connected());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Socket extra(server.port(), "127.0.0.2");
   ASSERT_TRUE(extra.connected());
-  extra.Send("GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n");
+  extra.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n");
   const std::string response = extra.ReadAll();
   EXPECT_EQ(StatusOf(response), 503) << response;
-  EXPECT_NE(response.find("Retry-After: 1"), std::string::npos);
-  EXPECT_NE(BodyOf(response)["error"].get<std::string>().find("the server is busy"),
-            std::string::npos);
-  // The held requests are finished and answered.
-  for (auto& s : held) {
-    s->Send("Host: x\r\n\r\n");
-    EXPECT_EQ(StatusOf(s->ReadResponse()), 200);
-  }
+  EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(
+                "too many connections from 127.0.0.2: at most 3 at once from one address"),
+            std::string::npos)
+      << response;
+  const auto other = server.client().Get("/api/state");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200);
+  // A connection closed makes room.
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Socket again(server.port(), "127.0.0.2");
+  ASSERT_TRUE(again.connected());
+  again.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n");
+  EXPECT_EQ(StatusOf(again.ReadAll()), 200);
 }
 
 // Stop answers a request already sent on an open connection, then ends.
@@ -489,7 +805,7 @@ TEST(ServeStopTest, AnswersTheRequestInFlight) {
   Running server;
   Socket s(server.port());
   ASSERT_TRUE(s.connected());
-  const std::string request = "GET /api/chart HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string request = "GET /api/chart HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n";
   s.Send(request);
   ASSERT_EQ(StatusOf(s.ReadResponse()), 200);
   s.Send(request);
@@ -502,6 +818,52 @@ TEST(ServeStopTest, AnswersTheRequestInFlight) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   Socket after(server.port());
   EXPECT_FALSE(after.connected());
+}
+
+// Stop closes idle connections at once, gives a request being read a second
+// to arrive, then cuts it off with a 503 and counts it.
+TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
+  Running server;
+  Socket idle(server.port());
+  Socket half(server.port());
+  ASSERT_TRUE(idle.connected() && half.connected());
+  half.Send("GET /api/state HTTP/1.1\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = Clock::now();
+  std::thread stopper([&] { server.Stop(); });
+  EXPECT_EQ(idle.ReadAll(std::chrono::milliseconds(3000)), "");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  const std::string cut = half.ReadAll(std::chrono::milliseconds(3000));
+  stopper.join();
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(StatusOf(cut), 503) << cut;
+  EXPECT_NE(BodyOf(cut)["error"].get<std::string>().find("the server is stopping"),
+            std::string::npos);
+  EXPECT_GT(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_EQ(server.server().CutOff(), 1);
+}
+
+// A stop with nothing in flight cuts nothing off; Abort ends at once and
+// counts the request it cuts.
+TEST(ServeStopTest, AbortEndsAtOnce) {
+  {
+    Running server;
+    Socket idle(server.port());
+    ASSERT_TRUE(idle.connected());
+    server.Stop();
+    EXPECT_EQ(server.server().CutOff(), 0);
+  }
+  Running server;
+  Socket half(server.port());
+  ASSERT_TRUE(half.connected());
+  half.Send("GET /api/state HTTP/1.1\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = Clock::now();
+  server.server().Shutdown();
+  EXPECT_EQ(server.server().Abort(), 1);
+  server.Stop();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(ServeBindTest, RefusesAnAddressItCannotListenOn) {
@@ -536,6 +898,12 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
       {{"serve", "--port", "0", "--host", "no-such-host.invalid"},
        "cannot listen on no-such-host.invalid port 0"},
       {{"serve", "extra"}, "unexpected argument \"extra\" for serve"},
+      {{"serve", "--max-per-client", "0"},
+       "--max-per-client: \"0\" is not a count of connections; give a whole number from 1"},
+      {{"serve", "--max-per-client", "many"}, "--max-per-client: \"many\" is not a count"},
+      {{"serve", "--allow-host", "evil.example/x"},
+       "--allow-host: \"evil.example/x\" is not a host name"},
+      {{"serve", "--allow-host="}, "--allow-host needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -543,6 +911,150 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+}
+
+// A --host beyond loopback is warned of on stderr, before it is bound (here
+// it cannot be: the port is taken), and a loopback one is not.
+TEST(ServeCommandTest, WarnsOfAnAddressBeyondLoopback) {
+  Running taken;
+  const std::string port = std::to_string(taken.port());
+  for (const auto& [host, warns] : std::vector<std::pair<std::string, bool>>{
+           {"0.0.0.0", true}, {"127.0.0.1", false}, {"localhost", false}}) {
+    SCOPED_TRACE(host);
+    std::ostringstream warned;
+    std::streambuf* const was = std::cerr.rdbuf(warned.rdbuf());
+    const Cli run = RunCli({"serve", "--host", host, "--port", port});
+    std::cerr.rdbuf(was);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot listen on " + host), std::string::npos) << run.err;
+    EXPECT_EQ(warned.str().find("humidgas: warning: " + host +
+                                " is not a loopback address; the API has no authentication") !=
+                  std::string::npos,
+              warns)
+        << warned.str();
+  }
+}
+
+// The program itself, started with --port 0: its address read from its
+// output, its signals sent by the test, its end waited for a bounded time
+// (killed after it).
+class Program {
+ public:
+  Program() {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::close(out[0]);
+      ::close(err[0]);
+      const char* argv[] = {HUMIDGAS_CLI_PROGRAM, "serve", "--port", "0", nullptr};
+      ::execv(argv[0], const_cast<char* const*>(argv));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+    // "humidgas: serving on http://127.0.0.1:PORT/ (Ctrl-C stops)"
+    const std::string said = ReadUntil(out_, "/ (", std::chrono::seconds(10));
+    const auto at = said.find("127.0.0.1:");
+    if (at != std::string::npos) port_ = std::atoi(said.c_str() + at + 10);
+  }
+  ~Program() {
+    if (pid_ > 0 && status_ == kRunning) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  int port() const { return port_; }
+  void Signal(int sig) const { ::kill(pid_, sig); }
+  /// The exit status (128 + the signal for one that ended it), or -1 when
+  /// it has not ended within `limit`.
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (status_ == kRunning && Clock::now() < end) {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_)
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_ == kRunning ? -1 : status_;
+  }
+  /// What it wrote on stderr, once it has ended.
+  std::string err() { return ReadUntil(err_, "", std::chrono::seconds(2)); }
+
+ private:
+  static constexpr int kRunning = -2;
+  // From `fd` until `end` is read (empty: until its end) or `limit` passes.
+  static std::string ReadUntil(int fd, const std::string& end, std::chrono::milliseconds limit) {
+    std::string got;
+    const auto stop = Clock::now() + limit;
+    char buf[4096];
+    while (Clock::now() < stop && (end.empty() || got.find(end) == std::string::npos)) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1, port_ = 0;
+  int status_ = kRunning;
+};
+
+// SIGTERM with nothing in flight ends the program with 0; with a request
+// half sent, it waits a second for it, then ends with 1 and says so; a
+// second signal during that second ends it at once, with the same count.
+TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
+  struct Case {
+    std::vector<int> signals;  // 50 ms apart
+    bool half_sent;
+    int status;
+    std::chrono::milliseconds at_least, within;
+  };
+  using std::chrono::milliseconds;
+  const Case cases[] = {
+      {{SIGTERM}, false, 0, milliseconds(0), milliseconds(1000)},
+      {{SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
+      {{SIGTERM}, true, 1, milliseconds(900), milliseconds(3000)},
+      {{SIGTERM, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
+      {{SIGINT, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
+      {{SIGTERM, SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.signals.size() << " signals, half sent "
+                                      << c.half_sent);
+    Program program;
+    ASSERT_GT(program.port(), 0);
+    ASSERT_EQ(Client(program.port()).Get("/api/state")->status, 200);
+    Socket half(program.port());
+    if (c.half_sent) {
+      half.Send("GET /api/state HTTP/1.1\r\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto start = Clock::now();
+    for (int sig : c.signals) {
+      program.Signal(sig);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int status = program.Wait(std::chrono::seconds(5));
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(status, c.status);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.within);
+    const std::string err = program.err();
+    EXPECT_EQ(err, c.status ? "humidgas: stopped with 1 request cut off\n" : "");
   }
 }
 
