@@ -1,6 +1,11 @@
 #include "cli/csv.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace humidgas::cli {
 namespace {
@@ -28,6 +33,7 @@ bool SplitCsvRecord(std::string_view text, bool at_end, std::vector<CsvField>& f
           fields.push_back({text.substr(start), true});
           record.length = record.next = n;
           record.unterminated_quote = true;
+          record.quote_offset = start;
           return true;
         }
         i = static_cast<std::size_t>(static_cast<const char*>(q) - s) + 1;
@@ -91,6 +97,37 @@ std::string_view CsvValue(const CsvField& field, std::string& scratch) {
   return scratch;
 }
 
+FdStreamBuf::FdStreamBuf(int fd, std::size_t buffer_bytes)
+    : fd_(fd), buffer_(buffer_bytes == 0 ? 1 : buffer_bytes, '\0') {
+  setg(buffer_.data(), buffer_.data(), buffer_.data());
+}
+
+FdStreamBuf::int_type FdStreamBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+      return traits_type::to_int_type(*gptr());
+    }
+    if (got == 0) return traits_type::eof();
+    if (errno == EINTR) continue;
+    error_ = errno;
+    throw std::system_error(error_, std::generic_category(), "read");
+  }
+}
+
+std::streamsize FdStreamBuf::showmanyc() {
+  pollfd p{fd_, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  // Ready may also mean the end, or an error the next read reports: either
+  // way a read would not wait.
+  return ready > 0 ? 1 : 0;
+}
+
 CsvReader::CsvReader(std::istream& in, std::size_t read_bytes, std::size_t max_record_bytes)
     : in_(in),
       read_bytes_(read_bytes == 0 ? 1 : read_bytes),
@@ -111,26 +148,43 @@ void CsvReader::StartBlock(std::string& text) {
 bool CsvReader::Fill() {
   if (at_end_) return false;
   std::string& text = *text_;
-  const std::size_t old = text.size();
-  text.resize(old + read_bytes_);
-  in_.read(text.data() + old, static_cast<std::streamsize>(read_bytes_));
-  const auto got = static_cast<std::size_t>(in_.gcount());
-  text.resize(old + got);
-  if (got < read_bytes_) {
+  // Waits for one byte, then takes what the stream holds beyond it.
+  if (in_.peek() == std::istream::traits_type::eof()) {
     at_end_ = true;
     if (in_.bad()) failed_ = true;
+    if (!started_) started_ = true;
+    return false;
+  }
+  const std::size_t old = text.size();
+  text.resize(old + read_bytes_);
+  const auto got = static_cast<std::size_t>(
+      in_.readsome(text.data() + old, static_cast<std::streamsize>(read_bytes_)));
+  text.resize(old + got);
+  if (in_.bad()) {
+    at_end_ = failed_ = true;
   }
   if (!started_ && text.size() >= 3) {
     started_ = true;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  } else if (!started_ && at_end_) {
-    started_ = true;
   }
   return got > 0;
 }
 
-void CsvReader::SkipRecord() {
-  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted } state = State::kFieldStart;
+int CsvReader::error() const {
+  const auto* fd = dynamic_cast<const FdStreamBuf*>(in_.rdbuf());
+  return fd != nullptr ? fd->error() : 0;
+}
+
+bool CsvReader::WouldWait() const {
+  if (at_end_) return false;
+  const std::string_view rest = std::string_view(*text_).substr(pos_);
+  if (rest.find_first_of("\n\r") != std::string_view::npos) return false;
+  return in_.rdbuf() == nullptr || in_.rdbuf()->in_avail() == 0;
+}
+
+void CsvReader::SkipRecord(bool quotes) {
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted } state =
+      quotes ? State::kFieldStart : State::kUnquoted;
   std::string& text = *text_;
   std::size_t i = pos_;
   for (;;) {
@@ -145,7 +199,7 @@ void CsvReader::SkipRecord() {
         continue;
       }
       if (c == ',') {
-        state = State::kFieldStart;
+        state = quotes ? State::kFieldStart : State::kUnquoted;
       } else if (c == '\n' || c == '\r') {
         text.erase(pos_, i + 1 - pos_);
         if (c == '\r') {
@@ -164,12 +218,52 @@ void CsvReader::SkipRecord() {
   }
 }
 
+bool CsvReader::CutAtLine(std::string_view rest, std::size_t quote,
+                          std::vector<CsvField>& fields, CsvRecord& record) {
+  const std::size_t end = rest.find_first_of("\n\r", quote);
+  if (end == std::string_view::npos) return false;
+  const bool past_limit = record.quote_past_limit;
+  SplitCsvRecord(rest.substr(0, end), true, fields, record);
+  record.next = end + 1;
+  if (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n') ++record.next;
+  // A CR at the end of what was read may be half a CRLF: the LF then comes
+  // as a blank line, which readers skip.
+  record.unterminated_quote = true;
+  record.quote_past_limit = past_limit;
+  record.quote_offset = quote;
+  return true;
+}
+
 bool CsvReader::Next(std::vector<CsvField>& fields, CsvRecord& record) {
   for (;;) {
     std::string& text = *text_;
     const std::string_view rest = std::string_view(text).substr(pos_);
     if (rest.empty() && at_end_) return false;
-    if (!rest.empty() && SplitCsvRecord(rest, at_end_, fields, record)) {
+    bool split = !rest.empty() && SplitCsvRecord(rest, at_end_, fields, record);
+    if (split ? record.length > max_record_bytes_ : rest.size() > max_record_bytes_) {
+      // A quote still open at the limit is taken as a stray one, judged on
+      // the limit's bytes alone so that every read size decides alike.
+      CsvRecord head;
+      SplitCsvRecord(rest.substr(0, max_record_bytes_ + 1), true, fields, head);
+      if (head.unterminated_quote) {
+        head.quote_past_limit = true;
+        split = CutAtLine(rest, head.quote_offset, fields, head);
+        if (!split) {
+          // The quote's line itself is longer than the limit.
+          SkipRecord(false);
+          fields.clear();
+          record = CsvRecord{};
+          record.begin = record.next = pos_;
+          record.too_long = true;
+          return true;
+        }
+        record = head;
+      }
+    } else if (split && record.unterminated_quote) {
+      // Never closed before the end: the rest of its line is the record.
+      CutAtLine(rest, record.quote_offset, fields, record);
+    }
+    if (split) {
       record.begin = pos_;
       record.next += pos_;
       pos_ = record.next;

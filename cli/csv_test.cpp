@@ -70,7 +70,10 @@ TEST(CsvReader, ReadsRecordsAlikeWhateverTheReadSize) {
       {"escaped quotes", "\"say \"\"hi\"\"\",\"\"\"\",\"\"\n", {{"say \"hi\"", "\"", ""}}},
       {"quote inside an unquoted field", "ab\"c,d\n", {{"ab\"c", "d"}}},
       {"text after a closing quote", "\"ab\"cd,e\n", {{"abcd", "e"}}},
-      {"unterminated quote", "a,\"bc\nd", {{"a", "bc\nd", "<unterminated>"}}},
+      // Never closed: the quote's line is the record, the next line the next.
+      {"unterminated quote", "a,\"bc\nd", {{"a", "bc", "<unterminated>"}, {"d"}}},
+      {"unterminated quote, CRLF", "a,\"bc\r\nd,e\r\n", {{"a", "bc", "<unterminated>"}, {"d", "e"}}},
+      {"unterminated quote on the last line", "a\nb,\"c", {{"a"}, {"b", "c", "<unterminated>"}}},
       {"byte-order mark", "\xEF\xBB\xBFt,rh\n1,2\n", {{"t", "rh"}, {"1", "2"}}},
       {"quoted field at the end of input", "a,\"b\"", {{"a", "b"}}},
       {"empty input", "", {}},
@@ -86,9 +89,18 @@ TEST(CsvReader, SkipsARecordTooLongAndGoesOn) {
     EXPECT_EQ(ReadAll("a,b\n" + huge + "\nc,d\n", read, 2, 1000),
               (Rows{{"a", "b"}, {"<too long>"}, {"c", "d"}}))
         << read;
+    // A quote still open at the limit is a stray one: its line is skipped,
+    // and the next line read as a record of its own.
     EXPECT_EQ(ReadAll("a\n" + quoted_huge + ",q\r\nc\n", read, 2, 1000),
-              (Rows{{"a"}, {"<too long>"}, {"c"}}))
+              (Rows{{"a"}, {"<too long>"}, {"<too long>"}, {"c"}}))
         << read;
+    const std::string stray = "20,\"50" + std::string(200, ' ') + "\n";
+    std::string rows;
+    for (int i = 0; i < 20; ++i) rows += "2" + std::to_string(i % 10) + ",5" + std::string(40, '0') + "\n";
+    const Rows got = ReadAll("t,rh\n" + stray + rows, read, 2, 1000);
+    ASSERT_EQ(got.size(), 22u) << read;
+    EXPECT_EQ(got[1], (std::vector<std::string>{"20", "50" + std::string(200, ' '), "<unterminated>"}));
+    EXPECT_EQ(got[21], (std::vector<std::string>{"29", "5" + std::string(40, '0')}));
   }
 }
 

@@ -40,7 +40,7 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
                  std::size_t end) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t i = begin; i < end; ++i) {
-    const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]});
+    const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]}, out.quantities);
     for (int q = 0; q < kQuantityCount; ++q) {
       const Value& v = s.values[q];
       if (double* column = out.values[q]) column[i] = v.ok() ? v.value : kNaN;

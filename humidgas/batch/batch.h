@@ -53,6 +53,10 @@ struct BatchInput {
 /// row i of the inputs.
 struct BatchOutput {
   std::size_t rows = 0;
+  /// The quantities computed (Gas::At with a QuantitySet): the searches of
+  /// the others are not made, their columns get NaN and kNotComputed, and
+  /// the notes are those that apply to these.
+  QuantitySet quantities = QuantitySet::All();
   /// The value of each quantity, in the unit Info(Quantity) names; a quiet
   /// NaN where the quantity has none (its status says why).
   std::array<double*, kQuantityCount> values{};
@@ -74,8 +78,8 @@ struct BatchOutput {
 HUMIDGAS_API int DefaultBatchThreads();
 
 /// Fills `out` with the state of `gas` at every row of `in`: row i holds
-/// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}) gives, to
-/// the last bit, whatever the number of threads.
+/// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]},
+/// out.quantities) gives, to the last bit, whatever the number of threads.
 ///
 /// The rows are split over `threads` threads (0: DefaultBatchThreads()), the
 /// calling thread one of them; fewer are started for a small batch, and if
