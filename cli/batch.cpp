@@ -123,13 +123,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 // The shortest text that reads back as the same double.
-void AppendNumber(std::string& out, double v) {
-  // Through a buffer of its own: fmt writing into a std::string resizes it
-  // (and clears the new bytes) for every number.
-  char buf[32];
-  const char* end = fmt::format_to(buf, FMT_COMPILE("{}"), v);
-  out.append(buf, static_cast<std::size_t>(end - buf));
-}
+void AppendNumber(std::string& out, double v) { AppendShortest(out, v); }
 
 // ---- the inputs of a row ----
 
@@ -795,6 +789,7 @@ class BatchRun {
   Header header_;
   std::unique_ptr<GasTable> gases_;
   std::vector<CsvField> fields_;   // reading thread
+  CsvRecord record_fields_;        // reading thread: a record split again
   std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -851,13 +846,14 @@ bool BatchRun::FillBlock(Block& b) {
     if (stop_.load(std::memory_order_relaxed)) return false;
     // Rows that came slowly go on as they are rather than wait for more.
     if (b.rows > 0 && reader_.WouldWait()) break;
-    if (!reader_.Next(fields_, record)) break;
+    std::size_t count = 0;
+    if (!reader_.NextLocated(fields_, record, count)) break;
     if (record.length == 0 && !record.too_long && !record.unterminated_quote) continue;
     const std::size_t i = b.rows++;
     ++rows_read_;
     b.begin[i] = record.begin;
     b.length[i] = record.length;
-    b.fields[i] = fields_.size();
+    b.fields[i] = count;
     b.pad[i] = 0;
     b.flags[i] = static_cast<std::uint8_t>((record.too_long ? Block::kTooLong : 0) |
                                            (record.unterminated_quote ? Block::kUnterminated : 0) |
@@ -865,10 +861,13 @@ bool BatchRun::FillBlock(Block& b) {
     b.quote[i] = record.quote_offset;
     if (record.too_long) {
       b.pad[i] = static_cast<std::uint32_t>(header_.fields - 1);
-    } else if (fields_.size() < header_.fields) {
-      b.pad[i] = static_cast<std::uint32_t>(header_.fields - fields_.size());
-    } else if (fields_.size() > header_.fields) {
+    } else if (count < header_.fields) {
+      b.pad[i] = static_cast<std::uint32_t>(header_.fields - count);
+    } else if (count > header_.fields) {
       // Only the header's columns are written: up to the end of the last.
+      if (fields_.empty())
+        SplitCsvRecord(std::string_view(b.text).substr(record.begin, record.length), true,
+                       fields_, record_fields_);
       const CsvField& last = fields_[header_.fields - 1];
       b.length[i] = static_cast<std::size_t>(last.raw.data() + last.raw.size() -
                                              (b.text.data() + record.begin));
@@ -1078,7 +1077,13 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     return;
   }
   std::array<Status, kQuantityCount> statuses;
-  for (int q = 0; q < kQuantityCount; ++q) statuses[q] = b.statuses[q][i];
+  if (layout_.full) {
+    for (int q = 0; q < kQuantityCount; ++q) statuses[q] = b.statuses[q][i];
+  } else {
+    statuses.fill(Status::kNotComputed);
+    for (const BatchColumn& c : layout_.columns)
+      if (!c.vapour) statuses[c.index] = b.statuses[c.index][i];
+  }
   const GasEntry* g = b.gas[i];
   if (layout_.full) {
     for (int q = 0; q < kQuantityCount; ++q) {

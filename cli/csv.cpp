@@ -3,9 +3,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
+
+#include <fmt/format.h>
 
 namespace humidgas::cli {
 namespace {
@@ -97,6 +102,92 @@ std::string_view CsvValue(const CsvField& field, std::string& scratch) {
   return scratch;
 }
 
+namespace {
+
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+}  // namespace
+
+void AppendShortest(std::string& out, double v) {
+  // The shortest digits, as fmt finds them; then laid out as fmt lays them.
+  const auto dec = fmt::detail::dragonbox::to_decimal(v);
+  std::uint64_t significand = dec.significand;
+  // The digits end at digits + 24, with room on both sides for copies of a
+  // fixed 24 bytes (which the compiler makes a few moves).
+  char digits[48] = {};
+  char* first = digits + 24;
+  if (significand >= 100000000) {
+    // The last eight digits apart from the others, so that the two chains
+    // of divisions run side by side.
+    auto low = static_cast<std::uint32_t>(significand % 100000000);
+    significand /= 100000000;
+    for (int k = 0; k < 4; ++k) {
+      first -= 2;
+      std::memcpy(first, kDigitPairs + 2 * (low % 100), 2);
+      low /= 100;
+    }
+  }
+  while (significand >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * (significand % 100), 2);
+    significand /= 100;
+  }
+  if (significand >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * significand, 2);
+  } else {
+    *--first = static_cast<char>('0' + significand);
+  }
+  const int n = static_cast<int>(digits + 24 - first);
+  const int exponent = dec.exponent;     // of the last digit
+  const int leading = exponent + n - 1;  // of the first digit
+  char buf[64];
+  char* p = buf;
+  if (std::signbit(v)) *p++ = '-';
+  if (leading < -4 || leading >= 16) {
+    *p++ = first[0];
+    if (n > 1) {
+      *p++ = '.';
+      std::memcpy(p, first + 1, 24);
+      p += n - 1;
+    }
+    *p++ = 'e';
+    int e = leading;
+    *p++ = e < 0 ? '-' : '+';
+    if (e < 0) e = -e;
+    if (e >= 100) {
+      *p++ = static_cast<char>('0' + e / 100);
+      e %= 100;
+    }
+    std::memcpy(p, kDigitPairs + 2 * e, 2);
+    p += 2;
+  } else if (exponent >= 0) {
+    std::memcpy(p, first, 24);
+    p += n;
+    std::memset(p, '0', 16);  // at most 15 zeros: the first digit is below 1e16
+    p += exponent;
+  } else if (leading >= 0) {
+    const int whole = leading + 1;
+    std::memcpy(p, first, 24);
+    p += whole;
+    *p++ = '.';
+    std::memcpy(p, first + whole, 24);
+    p += n - whole;
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', 4);  // at most 3: the first digit is at 1e-4 or above
+    p += -leading - 1;
+    std::memcpy(p, first, 24);
+    p += n;
+  }
+  out.append(buf, static_cast<std::size_t>(p - buf));
+}
+
 FdStreamBuf::FdStreamBuf(int fd, std::size_t buffer_bytes)
     : fd_(fd), buffer_(buffer_bytes == 0 ? 1 : buffer_bytes, '\0') {
   setg(buffer_.data(), buffer_.data(), buffer_.data());
@@ -177,9 +268,36 @@ int CsvReader::error() const {
 
 bool CsvReader::WouldWait() const {
   if (at_end_) return false;
-  const std::string_view rest = std::string_view(*text_).substr(pos_);
-  if (rest.find_first_of("\n\r") != std::string_view::npos) return false;
+  const std::string& text = *text_;
+  const std::size_t rest = text.size() - pos_;
+  if (std::memchr(text.data() + pos_, '\n', rest) || std::memchr(text.data() + pos_, '\r', rest))
+    return false;
   return in_.rdbuf() == nullptr || in_.rdbuf()->in_avail() == 0;
+}
+
+bool CsvReader::NextLocated(std::vector<CsvField>& fields, CsvRecord& record,
+                            std::size_t& count) {
+  const std::string& text = *text_;
+  const char* rest = text.data() + pos_;
+  const std::size_t size = std::min(text.size() - pos_, max_record_bytes_ + 2);
+  if (const void* lf = std::memchr(rest, '\n', size)) {
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - rest);
+    const std::size_t length = end > 0 && rest[end - 1] == '\r' ? end - 1 : end;
+    if (length <= max_record_bytes_ && !std::memchr(rest, '"', length) &&
+        !std::memchr(rest, '\r', length)) {
+      record = CsvRecord{};
+      record.begin = pos_;
+      record.length = length;
+      record.next = pos_ + end + 1;
+      pos_ = record.next;
+      count = static_cast<std::size_t>(std::count(rest, rest + length, ',')) + 1;
+      fields.clear();
+      return true;
+    }
+  }
+  if (!Next(fields, record)) return false;
+  count = fields.size();
+  return true;
 }
 
 void CsvReader::SkipRecord(bool quotes) {

@@ -53,6 +53,11 @@ std::string_view CsvValue(const CsvField& field, std::string& scratch);
 
 using units::AppendCsvField;
 
+/// Appends the shortest text that reads back as `v` (finite), exactly as
+/// fmt's "{}" writes it (fixed from 1e-4 up to below 1e16, else
+/// "1.8106480254949997e-05"), only faster: a row of batch is mostly numbers.
+void AppendShortest(std::string& out, double v);
+
 /// A file descriptor read as a stream, each underflow one read(2) of what
 /// has come (a pipe's bytes as they arrive), and in_avail() telling without
 /// waiting whether more has. A failed read throws, which sets the stream's
@@ -95,6 +100,10 @@ class CsvReader {
   /// the next call) and where it lies. Returns false at the end of the
   /// input. An empty line is a record of one empty field and length 0.
   bool Next(std::vector<CsvField>& fields, CsvRecord& record);
+
+  /// As Next, but where a record is one line without quotes (most are), it
+  /// is not split: `fields` is left empty and `count` says how many it has.
+  bool NextLocated(std::vector<CsvField>& fields, CsvRecord& record, std::size_t& count);
 
   /// Whether the next record would wait for input: no line end is read
   /// beyond the records returned, and the stream has nothing more at hand

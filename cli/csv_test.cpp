@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace humidgas::cli {
 namespace {
+
+std::uint64_t BitsOf(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 
 // Every record of `text` as its field values, read `read_bytes` at a time,
 // each block of text started anew every `records_per_block` records.
@@ -115,6 +128,31 @@ TEST(CsvField, WritesWhatItReads) {
     std::string scratch;
     EXPECT_EQ(CsvValue(fields[0], scratch), value);
     EXPECT_EQ(line == value, value.find_first_of(",\"\n\r") == std::string::npos) << "quoted only when needed";
+  }
+}
+
+// The same text as fmt's "{}", over the edges of its layouts and random
+// doubles of every magnitude.
+TEST(CsvNumber, WritesTheShortestTextAsFmtDoes) {
+  std::vector<double> values = {0.0,    -0.0,   1.0,     -1.0,    0.1,   1e-4,  9.9999e-5,
+                                1e-5,   1e15,   9.999999999999998e15, 1e16, 1e17, 123456789012345678.0,
+                                100.0,  2490075, 1.8106480254949997e-05, 5e-324, 1e-310,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(), 1e100, 1e-100, 0.3};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(std::pow(10.0, exponent(rng)) * (i % 2 ? 1 : -1));
+    std::uint64_t bits = rng();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(std::round(exponent(rng) * 1e4) / 100);  // as a logger writes them
+  }
+  for (double v : values) {
+    std::string ours;
+    AppendShortest(ours, v);
+    ASSERT_EQ(ours, fmt::format("{}", v)) << "bits " << BitsOf(v);
   }
 }
 
