@@ -1086,10 +1086,14 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
   }
   const GasEntry* g = b.gas[i];
   if (layout_.full) {
+    // The numbers into a buffer of the row's, appended at once.
+    char line[kQuantityCount * (kShortestRoom + 1)];
+    char* p = line;
     for (int q = 0; q < kQuantityCount; ++q) {
-      out += ',';
-      if (statuses[q] == Status::kOk) AppendNumber(out, b.values[q][i]);
+      *p++ = ',';
+      if (statuses[q] == Status::kOk) p = WriteShortest(p, b.values[q][i]);
     }
+    out.append(line, static_cast<std::size_t>(p - line));
     out += g->csv_vapour;
   } else {
     for (const BatchColumn& c : layout_.columns) {

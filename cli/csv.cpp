@@ -113,6 +113,11 @@ constexpr char kDigitPairs[] =
 }  // namespace
 
 void AppendShortest(std::string& out, double v) {
+  char buf[kShortestRoom];
+  out.append(buf, static_cast<std::size_t>(WriteShortest(buf, v) - buf));
+}
+
+char* WriteShortest(char* out, double v) {
   // The shortest digits, as fmt finds them; then laid out as fmt lays them.
   const auto dec = fmt::detail::dragonbox::to_decimal(v);
   std::uint64_t significand = dec.significand;
@@ -145,8 +150,7 @@ void AppendShortest(std::string& out, double v) {
   const int n = static_cast<int>(digits + 24 - first);
   const int exponent = dec.exponent;     // of the last digit
   const int leading = exponent + n - 1;  // of the first digit
-  char buf[64];
-  char* p = buf;
+  char* p = out;
   if (std::signbit(v)) *p++ = '-';
   if (leading < -4 || leading >= 16) {
     *p++ = first[0];
@@ -185,7 +189,7 @@ void AppendShortest(std::string& out, double v) {
     std::memcpy(p, first, 24);
     p += n;
   }
-  out.append(buf, static_cast<std::size_t>(p - buf));
+  return p;
 }
 
 FdStreamBuf::FdStreamBuf(int fd, std::size_t buffer_bytes)

@@ -57,6 +57,11 @@ using units::AppendCsvField;
 /// fmt's "{}" writes it (fixed from 1e-4 up to below 1e16, else
 /// "1.8106480254949997e-05"), only faster: a row of batch is mostly numbers.
 void AppendShortest(std::string& out, double v);
+/// Bytes WriteShortest may touch beyond `out` (it writes at most 25).
+inline constexpr std::size_t kShortestRoom = 64;
+/// The same text written at `out`, which has kShortestRoom bytes; returns
+/// its end.
+char* WriteShortest(char* out, double v);
 
 /// A file descriptor read as a stream, each underflow one read(2) of what
 /// has come (a pipe's bytes as they arrive), and in_avail() telling without
