@@ -268,7 +268,7 @@ int Latency(std::size_t rows, int interval_ms, const std::vector<std::string>& b
         return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), f));
       }
       int_type overflow(int_type c) override {
-        return c == traits_type::eof() ? 0 : std::fputc(c, f);
+        return c == traits_type::eof() ? traits_type::not_eof(c) : std::fputc(c, f);
       }
       int sync() override { return std::fflush(f); }
       FILE* f;
@@ -284,7 +284,6 @@ int Latency(std::size_t rows, int interval_ms, const std::vector<std::string>& b
   const auto send = [&](const std::string& text) {
     return write(in_pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
   };
-  std::string got;
   std::size_t lines = 0;
   const auto wait_lines = [&](std::size_t want) {
     while (lines < want) {
