@@ -15,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
