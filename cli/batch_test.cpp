@@ -505,6 +505,17 @@ TEST(BatchInput, AStrayQuoteTakesOnlyItsLine) {
       EXPECT_EQ(rows[2 + i][3], std::to_string(i % 97)) << "answered in place";
       EXPECT_EQ(rows[2 + i].back(), "");
     }
+    // JSON lines alike: a valid object for each row, numbered in order.
+    BatchOptions jsonl = options;
+    jsonl.format = BatchFormat::kJsonl;
+    std::istringstream lines(RunOn(input, jsonl).out);
+    int row = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      ASSERT_EQ(j["row"], ++row);
+      EXPECT_EQ(j["error"].is_null(), row != 1) << line;
+    }
+    EXPECT_EQ(row, 1 + rows_after);
   }
 }
 
