@@ -153,6 +153,7 @@ Accepted AcceptedOf(Input in) {
 // Parses a finite decimal number, as every interface reads one; returns the
 // reason it is not one.
 std::optional<std::string> ParseValue(std::string_view text, double& value) {
+  if (ReadPlainDecimal(Trim(text), value)) return std::nullopt;
   const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(Trim(text));
   if (!read.ok()) return humidgas::internal::NumberProblemText(read.problem, Echo(text));
   value = read.value;

@@ -112,6 +112,37 @@ constexpr char kDigitPairs[] =
 
 }  // namespace
 
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  // Below 2^53 the digits are an exact integer and 10^k (k <= 15) an exact
+  // double, so one division rounds once, as the decimal's own rounding does.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  const std::size_t whole_start = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count)
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  if (i == whole_start) return false;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction_start = ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count)
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    fraction = static_cast<int>(i - fraction_start);
+    if (fraction == 0) return false;
+  }
+  if (i != text.size() || count > 15) return false;
+  if (digits == 0) {
+    value = 0;
+    return true;
+  }
+  const double v = static_cast<double>(digits) / kPowers[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 void AppendShortest(std::string& out, double v) {
   char buf[kShortestRoom];
   out.append(buf, static_cast<std::size_t>(WriteShortest(buf, v) - buf));

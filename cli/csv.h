@@ -57,6 +57,12 @@ using units::AppendCsvField;
 /// fmt's "{}" writes it (fixed from 1e-4 up to below 1e16, else
 /// "1.8106480254949997e-05"), only faster: a row of batch is mostly numbers.
 void AppendShortest(std::string& out, double v);
+/// A field as a logger writes a number, read quickly: true, with `value`
+/// the double std::from_chars reads (0 as +0), when `text` is an optional
+/// '-', digits and optionally '.' and digits, 15 digits at most; false for
+/// anything else, which the caller reads the long way.
+bool ReadPlainDecimal(std::string_view text, double& value);
+
 /// Bytes WriteShortest may touch beyond `out` (it writes at most 25).
 inline constexpr std::size_t kShortestRoom = 64;
 /// The same text written at `out`, which has kShortestRoom bytes; returns

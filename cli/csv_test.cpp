@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -154,6 +156,41 @@ TEST(CsvNumber, WritesTheShortestTextAsFmtDoes) {
     AppendShortest(ours, v);
     ASSERT_EQ(ours, fmt::format("{}", v)) << "bits " << BitsOf(v);
   }
+}
+
+// Plain decimals read to the same double as from_chars; anything else is
+// left to the long way.
+TEST(CsvNumber, ReadsPlainDecimalsAsFromCharsDoes) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 9);
+  std::vector<std::string> texts = {"0", "-0", "0.0", "00012.50", "123456789012345",
+                                    "1.00000000000001", "999999999999999", "0.000000000000001",
+                                    "-40.199", "20", "2490075.5"};
+  for (int i = 0; i < 300000; ++i) {
+    std::string t = i % 3 == 0 ? "-" : "";
+    for (int k = length(rng); k > 0; --k) t += static_cast<char>('0' + digit(rng));
+    if (i % 4 != 0) {
+      t += '.';
+      for (int k = length(rng); k > 0; --k) t += static_cast<char>('0' + digit(rng));
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double fast = 1, slow = 2;
+    const bool plain = ReadPlainDecimal(t, fast);
+    std::from_chars(t.data(), t.data() + t.size(), slow);
+    if (slow == 0) slow = 0;  // +0, as every interface reads a zero
+    const std::size_t digits = static_cast<std::size_t>(
+        std::count_if(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    ASSERT_EQ(plain, digits <= 15) << t;
+    if (plain) {
+      ASSERT_EQ(BitsOf(fast), BitsOf(slow)) << t;
+    }
+  }
+  double v = 0;
+  for (const char* other : {"", "-", ".", "1.", ".5", "+1", "1e5", "1,5", " 1", "1 ", "--1",
+                            "1.2.3", "0x10", "1234567890123456", "nan", "inf"})
+    EXPECT_FALSE(ReadPlainDecimal(other, v)) << other;
 }
 
 TEST(CsvField, SplitAsksForMoreWhenTheRecordMayGoOn) {
