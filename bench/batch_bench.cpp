@@ -6,13 +6,19 @@
 //   humidgas_batch_bench generate ROWS    a plant log of ROWS rows as CSV on stdout
 //   humidgas_batch_bench run ROWS [ARGS...]
 //                                         `humidgas batch ARGS` on stdin to stdout (the
-//                                         input holding ROWS rows); rows/s, CPU time and
-//                                         peak RSS on stderr
+//                                         input holding ROWS rows); rows/s, CPU time, bytes
+//                                         a row and peak RSS on stderr
+//   humidgas_batch_bench columns ROWS THREADS KEY,...
+//                                         the computation of those columns alone
+//   humidgas_batch_bench latency ROWS INTERVAL_MS [ARGS...]
+//                                         rows written to a pipe one at a time: the delay
+//                                         to each one's answer
 //
 // The rows of `compute` and of `generate` come from the same generator, so
 // the end-to-end figures are of the same states as the computation alone.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +28,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +36,7 @@
 #include <fmt/format.h>
 
 #include "cli/batch.h"
+#include "cli/csv.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/batch/batch.h"
 
@@ -144,6 +152,170 @@ int Compute(std::size_t rows) {
   return 0;
 }
 
+// The computation of some columns alone (Gas::At with those quantities) on
+// `threads` threads, best of 5, and its CPU per row: the rate that
+// `humidgas batch --columns` is measured against.
+int ComputeColumns(std::size_t rows, int threads, const std::string& keys) {
+  humidgas::QuantitySet wanted;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = keys.find(',', start);
+    const std::string key = keys.substr(start, comma - start);
+    bool found = false;
+    for (int q = 0; q < humidgas::kQuantityCount; ++q)
+      if (key == humidgas::Info(static_cast<humidgas::Quantity>(q)).key) {
+        wanted.Add(static_cast<humidgas::Quantity>(q));
+        found = true;
+      }
+    if (!found) {
+      fmt::print(stderr, "no quantity {}\n", key);
+      return 2;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  Generator g;
+  std::vector<double> t(rows), p(rows), rh(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Reading r = g.Next();
+    t[i] = r.t;
+    p[i] = r.p;
+    rh[i] = r.rh;
+  }
+  const humidgas::Gas gas("air", "water");
+  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
+  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
+                                                      std::vector<humidgas::Status>(rows));
+  std::vector<humidgas::NoteSet> notes(rows);
+  humidgas::BatchOutput out;
+  out.rows = rows;
+  out.quantities = wanted;
+  for (int q = 0; q < humidgas::kQuantityCount; ++q)
+    if (wanted.Contains(static_cast<humidgas::Quantity>(q)))
+      out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
+  out.notes = notes.data();
+  const humidgas::BatchInput in{t, p, humidgas::Input::kRh, rh};
+  const auto cpu_now = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  };
+  double best = 0, best_cpu = 0;
+  for (int round = 0; round < 5; ++round) {
+    const double cpu0 = cpu_now();
+    const auto begin = Clock::now();
+    humidgas::ComputeBatch(gas, in, out, threads);
+    const double s = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double cpu = cpu_now() - cpu0;
+    if (rows / s > best) {
+      best = rows / s;
+      best_cpu = cpu;
+    }
+  }
+  fmt::print("computation of {} alone, {} rows, {} threads: {:.3g} rows/s; CPU {:.0f} ns a row\n",
+             keys, rows, threads, best, 1e9 * best_cpu / rows);
+  return 0;
+}
+
+// Counts the bytes written to the standard output on their way.
+class CountingOut : public std::streambuf {
+ public:
+  std::uint64_t bytes() const { return bytes_ + (pptr() - pbase()); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (c != traits_type::eof()) {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    if (n > 0 && std::fwrite(pbase(), 1, n, stdout) != n) return -1;
+    bytes_ += n;
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return std::fflush(stdout) == 0 ? 0 : -1;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (sync() != 0) return 0;
+    if (std::fwrite(s, 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n))
+      return 0;
+    bytes_ += static_cast<std::uint64_t>(n);
+    return n;
+  }
+
+ private:
+  char buffer_[1 << 12];
+  std::uint64_t bytes_ = 0;
+};
+
+// The delay between a row written into a pipe and its answer coming out,
+// rows coming one at a time `interval_ms` apart as from a live logger.
+int Latency(std::size_t rows, int interval_ms, const std::vector<std::string>& batch_args) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
+  std::thread run([&] {
+    humidgas::cli::FdStreamBuf in_buffer(in_pipe[0]);
+    std::istream in(&in_buffer);
+    // Every flush of batch's is a write to the pipe.
+    FILE* out_file = fdopen(out_pipe[1], "w");
+    struct FileOut : std::streambuf {
+      explicit FileOut(FILE* f) : f(f) {}
+      std::streamsize xsputn(const char* s, std::streamsize n) override {
+        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), f));
+      }
+      int_type overflow(int_type c) override {
+        return c == traits_type::eof() ? traits_type::not_eof(c) : std::fputc(c, f);
+      }
+      int sync() override { return std::fflush(f); }
+      FILE* f;
+    } out_buffer(out_file);
+    std::ostream out(&out_buffer);
+    humidgas::cli::BatchOptions options;
+    bool help = false;
+    options = humidgas::cli::ParseBatchArguments(batch_args, help);
+    humidgas::cli::RunBatch(options, in, out, std::cerr);
+    std::fclose(out_file);
+  });
+  std::vector<double> delays;
+  const auto send = [&](const std::string& text) {
+    return write(in_pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  };
+  std::size_t lines = 0;
+  const auto wait_lines = [&](std::size_t want) {
+    while (lines < want) {
+      char buf[4096];
+      const ssize_t n = read(out_pipe[0], buf, sizeof buf);
+      if (n <= 0) return false;
+      lines += static_cast<std::size_t>(std::count(buf, buf + n, '\n'));
+    }
+    return true;
+  };
+  bool ok = send("time,t,rh\n");
+  Generator g;
+  for (std::size_t i = 0; i < rows && ok; ++i) {
+    const Reading r = g.Next();
+    const auto start = Clock::now();
+    ok = send(fmt::format("{},{},{}\n", i, r.t, r.rh)) && wait_lines(i + 2);
+    delays.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+  }
+  close(in_pipe[1]);
+  wait_lines(std::numeric_limits<std::size_t>::max());
+  run.join();
+  close(in_pipe[0]);
+  close(out_pipe[0]);
+  if (!ok || delays.empty()) return 1;
+  std::sort(delays.begin(), delays.end());
+  fmt::print("{} rows {} ms apart through a pipe: delay to the answer median {:.3f} ms, "
+             "max {:.3f} ms (goal 200 ms)\n",
+             delays.size(), interval_ms, 1e3 * delays[delays.size() / 2], 1e3 * delays.back());
+  return 0;
+}
+
 struct Date {
   std::int64_t y;
   int m, d;
@@ -184,15 +356,20 @@ int Generate(std::size_t rows) {
 
 int RunCommand(std::size_t rows, const std::vector<std::string>& args) {
   const auto start = Clock::now();
-  const int status = humidgas::cli::BatchCommand(args, std::cin, std::cout, std::cerr);
-  std::cout.flush();
+  CountingOut counting;
+  std::ostream out(&counting);
+  const int status = humidgas::cli::BatchCommand(args, std::cin, out, std::cerr);
+  out.flush();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                      1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  fmt::print(stderr, "{} rows in {:.3f} s: {:.3g} rows/s; CPU {:.2f} s; peak RSS {} KiB; exit {}\n",
-             rows, s, rows / s, cpu, PeakRssKiB(), status);
+  fmt::print(stderr,
+             "{} rows in {:.3f} s: {:.3g} rows/s; CPU {:.2f} s ({:.2f} us a row); {:.0f} bytes a "
+             "row; peak RSS {} KiB; exit {}\n",
+             rows, s, rows / s, cpu, 1e6 * cpu / rows,
+             static_cast<double>(counting.bytes()) / rows, PeakRssKiB(), status);
   return status;
 }
 
@@ -208,8 +385,13 @@ int main(int argc, char** argv) {
   if (what == "generate") return Generate(rows_arg(1000000));
   if (what == "run" && args.size() > 1)
     return RunCommand(rows_arg(0), {args.begin() + 2, args.end()});
+  if (what == "columns" && args.size() > 3)
+    return ComputeColumns(rows_arg(0), std::stoi(args[2]), args[3]);
+  if (what == "latency" && args.size() > 2)
+    return Latency(rows_arg(0), std::stoi(args[2]), {args.begin() + 3, args.end()});
   std::fputs(
-      "usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run ROWS [BATCH ARGS...]\n",
+      "usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run ROWS [BATCH ARGS...]\n"
+      "       | columns ROWS THREADS KEY,... | latency ROWS INTERVAL_MS [BATCH ARGS...]\n",
       stderr);
   return 2;
 }

@@ -4,15 +4,29 @@
 # log of 1 million rows piped in, output to /dev/null, at 1 thread and all;
 # peak RSS for 1 and 10 million rows; the cost of one calculator start.
 #
-# usage: bench/batch_e2e.sh [BUILD_DIR]   (default build/release, after
-#        cmake --build --preset release)
+# Then the figures of the analysts' goals: --columns
+# dew_point_C,absolute_humidity_g_per_kg end to end against the computation of
+# those columns alone, the CPU a row of the full output, the bytes a row of
+# both, and the delay to the answer of rows that come one at a time; with
+# BASELINE_BUILD_DIR, the full output of that build beside it.
+#
+# usage: bench/batch_e2e.sh [BUILD_DIR [BASELINE_BUILD_DIR]]   (default
+#        build/release, after cmake --build --preset release)
+#        BATCH_CORES=0-3 pins every run to those cores (taskset), and the
+#        goals' runs then use as many threads.
 set -eu
 build=${1:-build/release}
+baseline=${2:-}
 bench=$build/bench/humidgas_batch_bench
 cli=$build/cli/humidgas
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 all=$(nproc)
+pin=""
+if [ -n "${BATCH_CORES:-}" ]; then
+  pin="taskset -c $BATCH_CORES"
+  all=$(taskset -c "$BATCH_CORES" nproc)
+fi
 
 echo "== machine"
 echo "$(nproc) CPUs: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
@@ -29,6 +43,23 @@ for threads in 1 "$all"; do
 done
 printf -- "--format jsonl, --threads %s: " "$all"
 cat "$work/log.csv" | "$bench" run 1000000 --format jsonl 2>&1 >/dev/null
+
+echo "== the goals, $all threads${BATCH_CORES:+ on cores $BATCH_CORES}; best of 3 alternated runs"
+columns=dew_point_C,absolute_humidity_g_per_kg
+for round in 1 2 3; do
+  $pin "$bench" columns 1000000 "$all" "$columns"
+  printf -- "--columns %s: " "$columns"
+  $pin "$bench" run 1000000 --threads "$all" --columns "$columns" <"$work/log.csv" 2>&1 >/dev/null
+  printf "full output: "
+  $pin "$bench" run 1000000 --threads "$all" <"$work/log.csv" 2>&1 >/dev/null
+  if [ -n "$baseline" ]; then
+    printf "full output, baseline: "
+    $pin "$baseline/bench/humidgas_batch_bench" run 1000000 --threads "$all" <"$work/log.csv" 2>&1 >/dev/null
+  fi
+done
+echo "== rows one at a time, 50 ms apart, through a pipe"
+$pin "$bench" latency 40 50 --columns "$columns"
+$pin "$bench" latency 40 50
 
 echo "== peak resident memory, all threads"
 printf "1 million rows: "

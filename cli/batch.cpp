@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -122,13 +122,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 // The shortest text that reads back as the same double.
-void AppendNumber(std::string& out, double v) {
-  // Through a buffer of its own: fmt writing into a std::string resizes it
-  // (and clears the new bytes) for every number.
-  char buf[32];
-  const char* end = fmt::format_to(buf, FMT_COMPILE("{}"), v);
-  out.append(buf, static_cast<std::size_t>(end - buf));
-}
+void AppendNumber(std::string& out, double v) { AppendShortest(out, v); }
 
 // ---- the inputs of a row ----
 
@@ -159,6 +153,7 @@ Accepted AcceptedOf(Input in) {
 // Parses a finite decimal number, as every interface reads one; returns the
 // reason it is not one.
 std::optional<std::string> ParseValue(std::string_view text, double& value) {
+  if (ReadPlainDecimal(Trim(text), value)) return std::nullopt;
   const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(Trim(text));
   if (!read.ok()) return humidgas::internal::NumberProblemText(read.problem, Echo(text));
   value = read.value;
@@ -199,6 +194,17 @@ std::string InputNames() {
   return out;
 }
 
+// The humidity input a header names, by its name ("dew", "mg_Nm3") or its
+// key ("dew_C"), in any case.
+std::optional<Input> FindInputColumn(const std::string& lower) {
+  if (std::optional<Input> in = FindInput(lower)) return in;
+  for (int i = 0; i < kInputCount; ++i) {
+    const InputInfo& info = Info(static_cast<Input>(i));
+    if (lower == Lower(info.key) || lower == Lower(info.name)) return static_cast<Input>(i);
+  }
+  return std::nullopt;
+}
+
 // @throws BatchUsageError for a header the batch cannot work with.
 Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   Header h;
@@ -211,11 +217,11 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     h.names.emplace_back(value);
     const std::string name = Lower(Trim(value));
     ColumnRole role = ColumnRole::kPass;
-    std::optional<Input> input;
-    if (name == "t") {
+    std::optional<Input> input = FindInputColumn(name);
+    if (name == "t" || name == Lower(SiTemperatureKey())) {
       role = ColumnRole::kT;
       h.t = static_cast<int>(i);
-    } else if (name == "p") {
+    } else if (name == "p" || name == Lower(SiPressureKey())) {
       role = ColumnRole::kP;
       h.p = static_cast<int>(i);
     } else if (name == "gas") {
@@ -224,13 +230,17 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     } else if (name == "vapour") {
       role = ColumnRole::kVapour;
       h.vapour = static_cast<int>(i);
-    } else if ((input = FindInput(Trim(value))) || (input = FindInput(name))) {  // mg_Nm3 as named
+    } else if (input) {
       role = ColumnRole::kHumidity;
       h.humidity.push_back(static_cast<int>(i));
-      h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ", name);
+      h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
+                                      Trim(value));
     }
     if (role != ColumnRole::kPass) {
-      const std::string key = role == ColumnRole::kHumidity ? Info(*input).name : name;
+      const std::string key = role == ColumnRole::kHumidity ? Info(*input).name
+                              : role == ColumnRole::kT      ? "t"
+                              : role == ColumnRole::kP      ? "p"
+                                                            : name;
       const auto [it, fresh] = seen.emplace(key, i + 1);
       if (!fresh)
         throw BatchUsageError(fmt::format(
@@ -242,8 +252,9 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   }
   if (h.t < 0 || h.humidity.empty())
     throw BatchUsageError(fmt::format(
-        "the header has no {}; name a column t (dry bulb, °C), at least one humidity column of "
-        "{}, and if needed p (bar, default {}), gas and vapour",
+        "the header has no {}; name a column t or t_C (dry bulb, °C), at least one humidity "
+        "column of {} (or their keys, as rh_percent), and if needed p or p_bar (bar, default "
+        "{}), gas and vapour",
         h.t < 0 ? "t column" : "humidity column", InputNames(), kStandardPressure));
   return h;
 }
@@ -258,20 +269,27 @@ struct Texts {
       for (int q = 0; q < kQuantityCount; ++q) {
         const char* key = Info(static_cast<Quantity>(q)).key;
         csv_reason[q][s] = fmt::format("{}: {}", key, ReasonText(status));
+        csv_status[q][s] = fmt::format("{}:{}", key, StatusKey(status));
         json_null[q][s] = fmt::format("\"{}\":null,\"{}_reason\":", key, key);
         AppendJsonString(json_null[q][s], ReasonText(status));
+        json_status[q][s] = fmt::format("\"{}\":null,\"{}_status\":\"{}\"", key, key,
+                                        StatusKey(status));
       }
     }
-    for (int q = 0; q < kQuantityCount; ++q)
+    for (int q = 0; q < kQuantityCount; ++q) {
       json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
+      json_bare_null[q] = json_key[q] + "null";
+    }
     json_inputs = fmt::format(",\"units\":\"si\",\"inputs\":{{\"{}\":", SiTemperatureKey());
     json_pressure = fmt::format(",\"{}\":", SiPressureKey());
     for (int i = 0; i < kInputCount; ++i)
       json_input_key[i] = fmt::format(",\"{}\":", SiInputKey(static_cast<Input>(i)));
   }
-  std::array<std::array<std::string, kStatusCount>, kQuantityCount> csv_reason;
-  std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null;
-  std::array<std::string, kQuantityCount> json_key;
+  // Why a quantity has no number: "key: sentence", "key:status_key", and in
+  // JSON the null with its reason, its status key, or alone.
+  std::array<std::array<std::string, kStatusCount>, kQuantityCount> csv_reason, csv_status;
+  std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null, json_status;
+  std::array<std::string, kQuantityCount> json_key, json_bare_null;
   // A note as an object {"key":...,"text":...}, and its head up to the text.
   // ,"units":"si","inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
   std::string json_inputs, json_pressure;
@@ -293,6 +311,11 @@ struct GasEntry {
       const Value& v = gas[vq];
       const std::string key = Info(vq).key;
       csv_vapour += ',';
+      if (v.ok()) AppendNumber(csv_vapour_cell[i], v.value);
+      if (!v.ok()) {
+        vapour_reason[i] = fmt::format("{}: {}", key, ReasonText(v.status));
+        vapour_status[i] = fmt::format("{}:{}", key, StatusKey(v.status));
+      }
       // Inside "vapour" the keys drop their prefix: "molecular_weight_kg_per_kmol".
       const std::string inner = key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
       json_vapour += fmt::format(",\"{}\":", inner);
@@ -347,6 +370,8 @@ struct GasEntry {
   Gas gas;
   std::string csv_vapour;   // ",M,t_boil,r,LEL"
   std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
+  // Each constant alone: its cell, and why it has no number ("" when it has).
+  std::array<std::string, kVapourQuantityCount> csv_vapour_cell, vapour_reason, vapour_status;
   // Each note's sentence for this gas, and its JSON object whole or in parts
   // around a sentence and a size of a row's own.
   std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_middle,
@@ -451,6 +476,7 @@ struct GasFront {
 struct Block {
   explicit Block(std::size_t capacity)
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
+        quote(capacity),
         t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
         refused(capacity), error(capacity), notes(capacity), requested(capacity),
         requested_status(capacity),
@@ -461,7 +487,7 @@ struct Block {
     }
   }
 
-  static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2;
+  static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2, kQuotePastLimit = 4;
 
   std::size_t tasks() const { return (rows + kTaskRows - 1) / kTaskRows; }
 
@@ -475,6 +501,7 @@ struct Block {
   std::vector<std::size_t> begin, length, fields;
   std::vector<std::uint32_t> pad;
   std::vector<std::uint8_t> flags;
+  std::vector<std::size_t> quote;  // where a quote that never closes opened, in the row
   // Per row, from the parsing: the inputs, or why there are none.
   std::vector<double> t, p, value;
   std::vector<Input> input;
@@ -655,6 +682,71 @@ struct alignas(64) Worker {  // a cache line of its own: workers write theirs at
 
 // ---- one run ----
 
+// The state's columns a run writes, and how it writes the notes.
+struct Layout {
+  explicit Layout(const BatchOptions& o) : full(o.columns.empty()), columns(o.columns) {
+    if (full) {
+      for (int q = 0; q < kQuantityCount; ++q) columns.push_back({false, q});
+      for (int q = 0; q < kVapourQuantityCount; ++q) columns.push_back({true, q});
+    }
+    quantities = full ? QuantitySet::All() : QuantitySet{};
+    for (const BatchColumn& c : columns)
+      if (!c.vapour) quantities.Add(static_cast<Quantity>(c.index));
+    notes = o.notes != BatchNotes::kDefault ? o.notes
+            : full                          ? BatchNotes::kText
+                                            : BatchNotes::kKeys;
+  }
+  // The names of the columns after the input's, in their order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const BatchColumn& c : columns)
+      names.emplace_back(c.vapour ? Info(static_cast<VapourQuantity>(c.index)).key
+                                  : Info(static_cast<Quantity>(c.index)).key);
+    if (notes != BatchNotes::kNone) names.emplace_back("notes");
+    names.emplace_back("error");
+    return names;
+  }
+
+  bool full;
+  std::vector<BatchColumn> columns;
+  QuantitySet quantities;
+  BatchNotes notes;
+};
+
+// The header line: the input's names, each one that a column of the run
+// also bears renamed input_NAME (again until it is nobody's), then the
+// run's own.
+std::string HeaderLine(const Header& h, const std::vector<std::string>& names) {
+  std::vector<std::string> input;
+  bool renamed = false;
+  for (const std::string& name : h.names) input.emplace_back(Trim(name));
+  const auto taken = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end() ||
+           std::find(input.begin(), input.end(), name) != input.end();
+  };
+  for (std::string& name : input) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+    std::string fresh = "input_" + name;
+    while (taken(fresh)) fresh = "input_" + fresh;
+    name = std::move(fresh);
+    renamed = true;
+  }
+  std::string line;
+  if (renamed) {
+    for (std::size_t k = 0; k < input.size(); ++k) {
+      if (k > 0) line += ',';
+      AppendCsvField(line, input[k]);
+    }
+  } else {
+    line = h.raw;
+  }
+  for (const std::string& name : names) {
+    line += ',';
+    AppendCsvField(line, name);
+  }
+  return line + '\n';
+}
+
 // The stages of a run, each on threads of its own so that each works on a
 // block while the next stage works on the one before: reading (one thread
 // splits the input into records), computing (the pool of --threads threads
@@ -664,6 +756,7 @@ class BatchRun {
  public:
   BatchRun(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
       : options_(options),
+        layout_(options),
         out_(out),
         err_(err),
         reader_(in, std::clamp<std::size_t>(options.block_bytes / 2, 1, std::size_t{1} << 20),
@@ -678,6 +771,8 @@ class BatchRun {
   void ParseRow(Block& b, std::size_t i, Worker& w);
   void Compute(Block& b, std::size_t begin, std::size_t end);
   void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
+  void NotesCell(const Block& b, std::size_t i, const std::array<Status, kQuantityCount>& statuses,
+                 std::string& cell) const;
   void FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w);
   void WriteBlocks();
   void Progress(std::uint64_t rows, bool last);
@@ -688,6 +783,7 @@ class BatchRun {
   void FormatTask(Block& b, std::size_t task, int worker);
 
   const BatchOptions& options_;
+  const Layout layout_;
   std::ostream& out_;
   std::ostream& err_;
   const Texts& texts_ = FixedTexts();
@@ -695,6 +791,7 @@ class BatchRun {
   Header header_;
   std::unique_ptr<GasTable> gases_;
   std::vector<CsvField> fields_;   // reading thread
+  CsvRecord record_fields_;        // reading thread: a record split again
   std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -705,12 +802,19 @@ class BatchRun {
   std::uint64_t refused_ = 0;      // writing thread
   std::uint64_t rows_written_ = 0;  // writing thread
   bool write_failed_ = false;      // writing thread
+  int write_errno_ = 0;            // writing thread: why, where the system said
   std::mutex error_mutex_;
   std::exception_ptr error_;       // the first exception of any stage
   std::vector<std::string> json_columns_;  // "\"name\":" of each input column
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_progress_ = start_;
 };
+
+// ": Is a directory", where the stream can say why it failed.
+std::string ReadProblem(const CsvReader& reader) {
+  const int error = reader.error();
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 bool BatchRun::ReadHeader() {
   std::string text;
@@ -720,6 +824,11 @@ bool BatchRun::ReadHeader() {
     if (record.too_long)
       throw BatchUsageError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
     if (record.length == 0 && !record.unterminated_quote) continue;  // blank line
+    if (record.unterminated_quote)
+      throw BatchUsageError(fmt::format(
+          "the header's field {} opens a quote (byte {}) that is never closed; close it, or "
+          "name the columns without quotes",
+          fields_.size(), record.quote_offset + 1));
     header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
     // The first block takes over what was read beyond the header.
     blocks_.push_back(std::make_unique<Block>(options_.block_rows));
@@ -737,22 +846,30 @@ bool BatchRun::FillBlock(Block& b) {
   CsvRecord record;
   while (b.rows < options_.block_rows && reader_.consumed() < options_.block_bytes) {
     if (stop_.load(std::memory_order_relaxed)) return false;
-    if (!reader_.Next(fields_, record)) break;
+    // Rows that came slowly go on as they are rather than wait for more.
+    if (b.rows > 0 && reader_.WouldWait()) break;
+    std::size_t count = 0;
+    if (!reader_.NextLocated(fields_, record, count)) break;
     if (record.length == 0 && !record.too_long && !record.unterminated_quote) continue;
     const std::size_t i = b.rows++;
     ++rows_read_;
     b.begin[i] = record.begin;
     b.length[i] = record.length;
-    b.fields[i] = fields_.size();
+    b.fields[i] = count;
     b.pad[i] = 0;
-    b.flags[i] = (record.too_long ? Block::kTooLong : 0) |
-                 (record.unterminated_quote ? Block::kUnterminated : 0);
+    b.flags[i] = static_cast<std::uint8_t>((record.too_long ? Block::kTooLong : 0) |
+                                           (record.unterminated_quote ? Block::kUnterminated : 0) |
+                                           (record.quote_past_limit ? Block::kQuotePastLimit : 0));
+    b.quote[i] = record.quote_offset;
     if (record.too_long) {
       b.pad[i] = static_cast<std::uint32_t>(header_.fields - 1);
-    } else if (fields_.size() < header_.fields) {
-      b.pad[i] = static_cast<std::uint32_t>(header_.fields - fields_.size());
-    } else if (fields_.size() > header_.fields) {
+    } else if (count < header_.fields) {
+      b.pad[i] = static_cast<std::uint32_t>(header_.fields - count);
+    } else if (count > header_.fields) {
       // Only the header's columns are written: up to the end of the last.
+      if (fields_.empty())
+        SplitCsvRecord(std::string_view(b.text).substr(record.begin, record.length), true,
+                       fields_, record_fields_);
       const CsvField& last = fields_[header_.fields - 1];
       b.length[i] = static_cast<std::size_t>(last.raw.data() + last.raw.size() -
                                              (b.text.data() + record.begin));
@@ -791,6 +908,15 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
   if (b.flags[i] & Block::kTooLong) {
     error = fmt::format("the row is longer than {} bytes; its fields are left out",
                         kMaxRecordBytes);
+    return;
+  }
+  if (b.flags[i] & Block::kUnterminated) {
+    error = fmt::format(
+        "a quote opens field {} (byte {} of the row) and is not closed {}; the row ends with "
+        "its line, and the next line is read as the next row",
+        b.fields[i], b.quote[i] + 1,
+        b.flags[i] & Block::kQuotePastLimit ? fmt::format("within {} bytes", kMaxRecordBytes)
+                                            : std::string("before the end of the input"));
     return;
   }
   const Header& h = header_;
@@ -863,10 +989,6 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     error = front.error;
     return;
   }
-  if (b.flags[i] & Block::kUnterminated) {
-    error = "a quoted field is not closed before the end of the input";
-    return;
-  }
   b.gas[i] = front.entry;
   b.refused[i] = 0;
 }
@@ -884,6 +1006,7 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
     const std::size_t n = j - i;
     BatchOutput out;
     out.rows = n;
+    out.quantities = layout_.quantities;
     for (int q = 0; q < kQuantityCount; ++q)
       out.Set(static_cast<Quantity>(q), &b.values[q][i], &b.statuses[q][i]);
     out.notes = &b.notes[i];
@@ -905,48 +1028,94 @@ void BatchRun::ComputeTask(Block& b, std::size_t task, int worker) {
   Compute(b, begin, end);
 }
 
+void BatchRun::NotesCell(const Block& b, std::size_t i,
+                         const std::array<Status, kQuantityCount>& statuses,
+                         std::string& cell) const {
+  const bool keys = layout_.notes == BatchNotes::kKeys;
+  const char* separator = keys ? ";" : "; ";
+  const GasEntry* g = b.gas[i];
+  std::string notes;
+  const auto add = [&](const std::string& item) {
+    if (!notes.empty()) notes += separator;
+    notes += item;
+  };
+  // Why each empty cell is empty, in the order of the columns; then the
+  // state's notes.
+  for (const BatchColumn& c : layout_.columns) {
+    if (c.vapour) {
+      const std::string& why = keys ? g->vapour_status[c.index] : g->vapour_reason[c.index];
+      if (!why.empty()) add(why);
+    } else if (const Status st = statuses[c.index]; st != Status::kOk) {
+      add((keys ? texts_.csv_status : texts_.csv_reason)[c.index][static_cast<int>(st)]);
+    }
+  }
+  for (int n = 0; n < kNoteCount; ++n) {
+    if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
+    add(keys ? std::string(NoteKey(static_cast<Note>(n))) : NoteTextOf(b, i, static_cast<Note>(n)));
+  }
+  AppendCsvField(cell, notes);
+}
+
 void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w) {
-  out.append(b.text, b.begin[i], b.length[i]);
+  if (b.flags[i] & Block::kUnterminated) {
+    // Its quote never closes: the fields are written anew, each quoted as
+    // it needs, so that the output stays CSV.
+    CsvRecord record;
+    SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields,
+                   record);
+    for (std::size_t k = 0; k < w.fields.size() && k < header_.fields; ++k) {
+      if (k > 0) out += ',';
+      AppendCsvField(out, CsvValue(w.fields[k], w.scratch));
+    }
+  } else {
+    out.append(b.text, b.begin[i], b.length[i]);
+  }
   out.append(b.pad[i], ',');
+  const bool notes = layout_.notes != BatchNotes::kNone;
   if (b.refused[i]) {
-    out.append(kQuantityCount + kVapourQuantityCount + 2, ',');
+    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1, ',');
     AppendCsvField(out, b.error[i]);
     out += '\n';
     return;
   }
   std::array<Status, kQuantityCount> statuses;
-  for (int q = 0; q < kQuantityCount; ++q) {
-    out += ',';
-    statuses[q] = b.statuses[q][i];
-    if (statuses[q] == Status::kOk) AppendNumber(out, b.values[q][i]);
+  if (layout_.full) {
+    for (int q = 0; q < kQuantityCount; ++q) statuses[q] = b.statuses[q][i];
+  } else {
+    statuses.fill(Status::kNotComputed);
+    for (const BatchColumn& c : layout_.columns)
+      if (!c.vapour) statuses[c.index] = b.statuses[c.index][i];
   }
   const GasEntry* g = b.gas[i];
-  out += g->csv_vapour;
-  out += ',';
-  // The notes: why each empty cell is empty, then the state's notes. A row
-  // answered at saturation names its own numbers, so its cell is its own.
-  const auto make = [&](std::string& cell) {
-    std::string notes;
+  if (layout_.full) {
+    // The numbers into a buffer of the row's, appended at once.
+    char line[kQuantityCount * (kShortestRoom + 1)];
+    char* p = line;
     for (int q = 0; q < kQuantityCount; ++q) {
-      if (statuses[q] == Status::kOk) continue;
-      if (!notes.empty()) notes += "; ";
-      notes += texts_.csv_reason[q][static_cast<int>(statuses[q])];
+      *p++ = ',';
+      if (statuses[q] == Status::kOk) p = WriteShortest(p, b.values[q][i]);
     }
-    if (!g->csv_reasons.empty()) {
-      if (!notes.empty()) notes += "; ";
-      notes += g->csv_reasons;
+    out.append(line, static_cast<std::size_t>(p - line));
+    out += g->csv_vapour;
+  } else {
+    for (const BatchColumn& c : layout_.columns) {
+      out += ',';
+      if (c.vapour)
+        out += g->csv_vapour_cell[c.index];
+      else if (statuses[c.index] == Status::kOk)
+        AppendNumber(out, b.values[c.index][i]);
     }
-    for (int n = 0; n < kNoteCount; ++n) {
-      if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
-      if (!notes.empty()) notes += "; ";
-      notes += NoteTextOf(b, i, static_cast<Note>(n));
-    }
-    AppendCsvField(cell, notes);
-  };
-  if (OwnNote(b, i))
-    make(out);
-  else
-    out += w.notes.Get(g, statuses, b.notes[i], make);
+  }
+  if (notes) {
+    out += ',';
+    // A row answered at saturation names its own numbers in the sentence,
+    // so its cell is its own.
+    const auto make = [&](std::string& cell) { NotesCell(b, i, statuses, cell); };
+    if (layout_.notes == BatchNotes::kText && OwnNote(b, i))
+      make(out);
+    else
+      out += w.notes.Get(g, statuses, b.notes[i], make);
+  }
   out += ",\n";
 }
 
@@ -979,34 +1148,48 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
   out += texts_.json_input_key[input];
   AppendNumber(out, b.value[i]);
   out += "},\"state\":{";
-  for (int q = 0; q < kQuantityCount; ++q) {
-    if (q > 0) out += ',';
+  bool first = true;
+  for (const BatchColumn& c : layout_.columns) {
+    if (c.vapour) continue;  // in "vapour" above
+    const int q = c.index;
+    if (!first) out += ',';
+    first = false;
     const Status s = b.statuses[q][i];
     if (s == Status::kOk) {
       out += texts_.json_key[q];
       AppendNumber(out, b.values[q][i]);
-    } else {
+    } else if (layout_.notes == BatchNotes::kText) {
       out += texts_.json_null[q][static_cast<int>(s)];
-    }
-  }
-  out += "},\"notes\":[";
-  bool first = true;
-  for (int n = 0; n < kNoteCount; ++n) {
-    if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
-    if (!first) out += ',';
-    first = false;
-    if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
-      out += g.json_note_head[n];
-      AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
-      out += g.json_note_middle[n];
-      out += ",\"size_percent\":";  // the relative humidity the input stood for
-      AppendNumber(out, b.requested[i]);
-      out += g.json_note_tail[n];
+    } else if (layout_.notes == BatchNotes::kKeys) {
+      out += texts_.json_status[q][static_cast<int>(s)];
     } else {
-      out += g.json_note[n];
+      out += texts_.json_bare_null[q];
     }
   }
-  out += "],\"error\":null}\n";
+  out += '}';
+  if (layout_.notes != BatchNotes::kNone) {
+    out += ",\"notes\":[";
+    first = true;
+    for (int n = 0; n < kNoteCount; ++n) {
+      if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
+      if (!first) out += ',';
+      first = false;
+      if (layout_.notes == BatchNotes::kKeys) {
+        AppendJsonString(out, NoteKey(static_cast<Note>(n)));
+      } else if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
+        out += g.json_note_head[n];
+        AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
+        out += g.json_note_middle[n];
+        out += ",\"size_percent\":";  // the relative humidity the input stood for
+        AppendNumber(out, b.requested[i]);
+        out += g.json_note_tail[n];
+      } else {
+        out += g.json_note[n];
+      }
+    }
+    out += ']';
+  }
+  out += ",\"error\":null}\n";
 }
 
 void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
@@ -1062,10 +1245,15 @@ void BatchRun::WriteBlocks() {
       waiting[next % kBlocks] = nullptr;
       ++next;
       if (!stop_.load()) {
+        errno = 0;
         for (std::size_t k = 0; k < b->tasks() && out_; ++k)
           out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
+        // Out as soon as nothing more is ready, so that rows that come
+        // slowly are answered as they come.
+        if (out_ && !waiting[next % kBlocks]) out_.flush();
         if (!out_) {
           write_failed_ = true;
+          write_errno_ = errno;
           stop_.store(true);
         }
         for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
@@ -1075,7 +1263,11 @@ void BatchRun::WriteBlocks() {
       free_.Push(b);
     }
   }
-  if (!write_failed_ && !out_.flush()) write_failed_ = true;
+  errno = 0;
+  if (!write_failed_ && !out_.flush()) {
+    write_failed_ = true;
+    write_errno_ = errno;
+  }
   Progress(rows_written_, true);
 }
 
@@ -1083,7 +1275,7 @@ int BatchRun::Go() {
   gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
   if (!ReadHeader()) {
     if (reader_.failed()) {
-      err_ << "humidgas: cannot read the input\n";
+      err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
       return kFailed;
     }
     throw BatchUsageError(
@@ -1096,12 +1288,7 @@ int BatchRun::Go() {
     json_columns_.push_back(key + ":");
   }
   if (options_.format == BatchFormat::kCsv) {
-    std::string line = header_.raw;
-    for (int q = 0; q < kQuantityCount; ++q)
-      line += fmt::format(",{}", Info(static_cast<Quantity>(q)).key);
-    for (int q = 0; q < kVapourQuantityCount; ++q)
-      line += fmt::format(",{}", Info(static_cast<VapourQuantity>(q)).key);
-    line += ",notes,error\n";
+    const std::string line = HeaderLine(header_, layout_.Names());
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 
@@ -1140,11 +1327,13 @@ int BatchRun::Go() {
   }  // the pool ends with the loops
   if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
-    err_ << "humidgas: cannot write the output\n";
+    err_ << "humidgas: cannot write the output"
+         << (write_errno_ != 0 ? std::string(": ") + std::strerror(write_errno_) : "") << "\n";
     return kFailed;
   }
   if (reader_.failed()) {
-    err_ << "humidgas: cannot read the input after row " << rows_read_ << "\n";
+    err_ << "humidgas: cannot read the input after row " << rows_read_ << ReadProblem(reader_)
+         << "\n";
     return kFailed;
   }
   return refused_ > 0 ? kRefused : 0;
@@ -1175,34 +1364,102 @@ int ParseThreads(const std::string& text) {
   return n;
 }
 
+// Every key --columns takes: the state's quantities, then the vapour's
+// constants.
+std::string ColumnKeys() {
+  std::string out;
+  for (int q = 0; q < kQuantityCount; ++q)
+    out += fmt::format("{}{}", q == 0 ? "" : ", ", Info(static_cast<Quantity>(q)).key);
+  for (int q = 0; q < kVapourQuantityCount; ++q)
+    out += fmt::format(", {}", Info(static_cast<VapourQuantity>(q)).key);
+  return out;
+}
+
+std::vector<BatchColumn> ParseColumns(const std::string& text) {
+  std::vector<BatchColumn> columns;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = Trim(rest.substr(0, comma));
+    const std::string key = Lower(item);
+    std::optional<BatchColumn> found;
+    for (int q = 0; q < kQuantityCount && !found; ++q)
+      if (key == Lower(Info(static_cast<Quantity>(q)).key)) found = BatchColumn{false, q};
+    for (int q = 0; q < kVapourQuantityCount && !found; ++q)
+      if (key == Lower(Info(static_cast<VapourQuantity>(q)).key)) found = BatchColumn{true, q};
+    if (!found)
+      throw BatchUsageError(fmt::format("--columns: {} {}; give keys separated by commas, of: {}",
+                                        item.empty() ? "an empty key" : "unknown key",
+                                        item.empty() ? "" : Echo(item), ColumnKeys()));
+    for (const BatchColumn& c : columns)
+      if (c.vapour == found->vapour && c.index == found->index)
+        throw BatchUsageError(
+            fmt::format("--columns: {} is named twice; name each column once", Echo(item)));
+    columns.push_back(*found);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return columns;
+}
+
+BatchNotes ParseNotes(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "keys") return BatchNotes::kKeys;
+  if (lower == "text") return BatchNotes::kText;
+  if (lower == "none") return BatchNotes::kNone;
+  throw BatchUsageError(fmt::format(
+      "--notes: unknown choice {}; give keys, text or none", Echo(text)));
+}
+
 // The arguments as given, each checked by batch itself once CLI11 has
 // placed them.
 struct BatchArguments {
   BatchOptions options;  // the file, --gas and --vapour as given
-  std::string format, threads;
+  std::string format, threads, columns, notes;
   CLI::Option* format_option = nullptr;
   CLI::Option* threads_option = nullptr;
+  CLI::Option* columns_option = nullptr;
+  CLI::Option* notes_option = nullptr;
 };
+
+std::string InputKeys() {
+  std::string out;
+  for (int i = 0; i < kInputCount; ++i)
+    out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).key);
+  return out;
+}
 
 std::string BatchDetails() {
   return fmt::format(
-      "The first line names the columns, in any order and case:\n"
-      "  t        dry bulb, °C (required)\n"
-      "  p        total pressure, bar (empty or absent: {})\n"
-      "  {:<8} one humidity input a row, exactly one of these fields non-empty\n"
+      "The first line names the columns, in any order and case; these alone are read:\n"
+      "  t        dry bulb, °C (required; also t_C)\n"
+      "  p        total pressure, bar (empty or absent: {}; also p_bar)\n"
+      "  {}\n"
+      "           one humidity input a row, exactly one of these fields non-empty\n"
+      "           (also by their keys: {})\n"
       "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour)\n"
-      "Any other column (a timestamp, a tag) passes through untouched.\n"
+      "Any other column (a timestamp, a tag, the state's columns of an earlier run)\n"
+      "passes through untouched; one named like a column this run writes (error,\n"
+      "notes, dew_point_C) is written as input_NAME. So batch's own output and the\n"
+      "input columns of table --format csv are read back as they are.\n"
       "\n"
       "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
       "error, empty when the row was answered: the state's columns as table --format\n"
-      "csv names and prints them. jsonl: one JSON object a line, the state as state\n"
-      "--format json prints it, with the row's number (row), its columns as read\n"
-      "(columns) and error. A row that cannot be answered is written in its place\n"
-      "with the reason in error.\n"
+      "csv names and prints them, then the vapour's constants. With --columns, only\n"
+      "those, in that order, and only their searches are made (the wet bulb's, the\n"
+      "dew point's). notes: the sentences (text, the default of the full output), or\n"
+      "keys separated by ; (keys, the default with --columns): QUANTITY:STATUS where\n"
+      "a number is missing, then the notes' keys; a row carries the notes of the\n"
+      "columns written and of the state as a whole. --legend lists every key with\n"
+      "its sentence. jsonl: one JSON object a line, the state as state --format json\n"
+      "prints it (with --columns, those quantities), with the row's number (row), its\n"
+      "columns as read (columns) and error. A row that cannot be answered is written\n"
+      "in its place with the reason in error; one whose quote never closes ends with\n"
+      "the line the quote opened on. Rows are answered as they come.\n"
       "\n"
-      "Exit status: 0 every row answered, 2 a row or the input refused, 1 the input\n"
-      "could not be read or the output written.",
-      kStandardPressure, InputNames());
+      "Exit status: 0 every row answered, 2 a row, the arguments or the input\n"
+      "refused, 1 the input could not be read (no such file) or the output written.",
+      kStandardPressure, InputNames(), InputKeys());
 }
 
 // Declares batch's options on `app`, read into `a`. Given twice, an
@@ -1230,6 +1487,17 @@ void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
                                  "(default: the hardware's, {} here)",
                                  DefaultBatchThreads()))
           ->type_name("N");
+  a.columns_option =
+      app.add_option("--columns", a.columns,
+                     "write only these columns of the state, keys separated by commas "
+                     "(dew_point_C,absolute_humidity_g_per_kg), and compute only those")
+          ->type_name("KEY,...");
+  a.notes_option = app.add_option("--notes", a.notes,
+                                  "the notes as keys, text or none (default: text, or keys "
+                                  "with --columns)")
+                       ->type_name("WHAT");
+  app.add_flag("--legend", a.options.legend,
+               "print every status and note key with its sentence, as CSV, and end");
   for (CLI::Option* opt : app.get_options())
     if (opt->get_items_expected_max() > 0)
       opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -1340,7 +1608,31 @@ BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& hel
   BatchOptions o = a.options;
   if (a.format_option->count() > 0) o.format = ParseFormat(a.format);
   if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
+  if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
+  if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
   return o;
+}
+
+std::string BatchLegend() {
+  std::string out = "key,kind,text\n";
+  const auto row = [&out](const char* key, const char* kind, const char* text) {
+    AppendCsvField(out, key);
+    out += ',';
+    out += kind;
+    out += ',';
+    AppendCsvField(out, text);
+    out += '\n';
+  };
+  for (int s = 0; s < kStatusCount; ++s) {
+    const auto status = static_cast<Status>(s);
+    // Neither is written: a number stands for the first, and batch
+    // computes every column it writes.
+    if (status == Status::kOk || status == Status::kNotComputed) continue;
+    row(StatusKey(status), "status", ReasonText(status));
+  }
+  for (int n = 0; n < kNoteCount; ++n)
+    row(NoteKey(static_cast<Note>(n)), "note", NoteText(static_cast<Note>(n)));
+  return out;
 }
 
 std::string BatchHelp() {
@@ -1377,16 +1669,30 @@ int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::os
     out << BatchHelp();
     return out.flush() ? 0 : kFailed;
   }
+  if (options.legend) {
+    out << BatchLegend();
+    return out.flush() ? 0 : kFailed;
+  }
   options.progress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
-  if (options.input == "-") return RunBatch(options, in, out, err);
-  std::ifstream file(options.input, std::ios::binary);
-  if (!file) {
+  if (options.input == "-") {
+    if (&in != &std::cin) return RunBatch(options, in, out, err);
+    // The descriptor itself, so that rows are read as they arrive.
+    FdStreamBuf buffer(STDIN_FILENO);
+    std::istream stdin_stream(&buffer);
+    return RunBatch(options, stdin_stream, out, err);
+  }
+  const int fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     err << fmt::format("humidgas: cannot open {}: {}; give a readable CSV file, or - for the "
                        "standard input\n",
                        Echo(options.input), std::strerror(errno));
-    return kRefused;
+    return kFailed;
   }
-  return RunBatch(options, file, out, err);
+  FdStreamBuf buffer(fd);
+  std::istream file(&buffer);
+  const int status = RunBatch(options, file, out, err);
+  ::close(fd);
+  return status;
 }
 
 }  // namespace humidgas::cli

@@ -12,6 +12,21 @@
 
 namespace humidgas::cli {
 
+/// How a row's notes are written.
+enum class BatchNotes {
+  kDefault,  ///< kText for the full output, kKeys with --columns
+  kText,     ///< the sentences, each reason of a missing number among them
+  kKeys,     ///< stable keys separated by ';': "QUANTITY:STATUS" for a missing number, note keys
+  kNone,     ///< no notes column
+};
+
+/// A column of the state that a run writes: a quantity of the state, or a
+/// constant of the vapour.
+struct BatchColumn {
+  bool vapour = false;
+  int index = 0;  ///< Quantity, or VapourQuantity when `vapour`
+};
+
 enum class BatchFormat {
   kCsv,    ///< the input's columns as read, the state's columns, then `error`
   kJsonl,  ///< one JSON object a line: the state as state prints it, row, columns and error
@@ -24,6 +39,11 @@ struct BatchOptions {
   std::string gas = "air";
   std::string vapour = "water";
   BatchFormat format = BatchFormat::kCsv;
+  /// The state's columns written, in this order; none: every quantity, then
+  /// the vapour's constants.
+  std::vector<BatchColumn> columns;
+  BatchNotes notes = BatchNotes::kDefault;
+  bool legend = false;  ///< print the status and note keys with their sentences instead
   /// Threads parsing and computing the rows (0: the hardware's); as many
   /// again format the output, one more reads and one writes.
   int threads = 0;
@@ -45,13 +65,18 @@ class BatchUsageError : public std::runtime_error {
 
 /// The options of `args`, the arguments after "batch", read with CLI11 as
 /// every command's: [FILE|-], --gas G, --vapour V, --format csv|jsonl,
-/// --threads N (each option also as --name=value; given twice, the last
-/// counts). Sets `help` when --help or -h is among them.
+/// --threads N, --columns KEY,..., --notes keys|text|none, --legend (each
+/// option also as --name=value; given twice, the last counts). Sets `help`
+/// when --help or -h is among them.
 /// @throws BatchUsageError for anything else.
 BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help);
 
 /// What `humidgas batch --help` prints.
 std::string BatchHelp();
+
+/// What `humidgas batch --legend` prints: CSV of key,kind,text, a row for
+/// each status key a missing number may carry and each note key.
+std::string BatchLegend();
 
 /// Reads CSV with a header from `in` and writes a row for every row to
 /// `out`, streaming: memory stays the same however many rows come. A row
@@ -60,6 +85,8 @@ std::string BatchHelp();
 /// Problems of the whole run (a header without t, unknown --gas, a read
 /// error, output that cannot be written) are one line on `err`, prefixed
 /// "humidgas: ".
+/// Rows are answered as they come: whatever has been read is computed and
+/// written (and the output flushed) as soon as the input pauses.
 /// @return 0 when every row was answered, 2 when a row or the input was
 ///         refused, 1 when the input could not be read or the output written.
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
@@ -67,7 +94,7 @@ int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
 /// The whole command: `args` are the arguments after "batch"; reads FILE,
 /// or `in` for "-" or none; the progress line only when the standard error
 /// is a terminal. Returns the exit status as RunBatch does (2 for refused
-/// arguments or a file that cannot be opened).
+/// arguments, 1 for a file that cannot be opened).
 int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

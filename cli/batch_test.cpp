@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -292,6 +301,363 @@ TEST(BatchOutput, OutputThatCannotBeWrittenExitsWithOne) {
   std::ostringstream err;
   EXPECT_EQ(RunBatch(BatchOptions{}, in, out, err), 1);
   EXPECT_EQ(err.str(), "humidgas: cannot write the output\n");
+  // Where the system says why, the message does.
+  std::istringstream again(input);
+  std::ofstream full("/dev/full");
+  std::ostringstream err2;
+  EXPECT_EQ(RunBatch(BatchOptions{}, again, full, err2), 1);
+  EXPECT_EQ(err2.str(), "humidgas: cannot write the output: No space left on device\n");
+}
+
+// The state's columns named, as the options give them.
+std::vector<BatchColumn> Columns(std::initializer_list<Quantity> quantities,
+                                 std::initializer_list<VapourQuantity> vapour = {}) {
+  std::vector<BatchColumn> out;
+  for (Quantity q : quantities) out.push_back({false, static_cast<int>(q)});
+  for (VapourQuantity v : vapour) out.push_back({true, static_cast<int>(v)});
+  return out;
+}
+
+// Rows of every input kind and several gases, at the edges too (dry, above
+// saturation, below the wet-bulb search, ranges left).
+std::string VariedRows() {
+  std::string input = "t,p,rh,dew,wet_bulb,vol,gas,vapour\n";
+  const char* rows[] = {
+      "20,,50,,,,,",          "-40,,10,,,,,",           "20,,150,,,,,",
+      "20,,0,,,,,",           "25,12,40,,,,,",          "30,,,12,,,nitrogen,acetone",
+      "20,,,-150,,,nitrogen,toluene", "30,,,,20,,,",    "20,,,,,0.7,,acetone",
+      "20,,,,,0.1,argon,acetone",     "-45,,,,-50,,,",  "130,0.5,90,,,,,",
+      "40,,60,,,,,pentane",   "15,,30,,,,air,decalin",  "20,,70,,,,methane,",
+  };
+  for (const char* row : rows) input += std::string(row) + "\n";
+  return input;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+TEST(BatchColumns, WritesAndComputesOnlyTheColumnsAsked) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kDewPoint, Quantity::kAbsoluteHumidity, Quantity::kLelPercent},
+                            {VapourQuantity::kBoilingPoint});
+  const QuantitySet wanted = {Quantity::kDewPoint, Quantity::kAbsoluteHumidity,
+                              Quantity::kLelPercent};
+  const std::string input = VariedRows();
+  const Result r = RunOn(input, options);
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const auto rows = Records(r.out);
+  const auto inputs = Records(input);
+  ASSERT_EQ(rows.size(), inputs.size());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"t", "p", "rh", "dew", "wet_bulb", "vol", "gas",
+                                               "vapour", "dew_point_C", "absolute_humidity_g_per_kg",
+                                               "lel_percent", "vapour_boiling_point_C", "notes",
+                                               "error"}));
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    ASSERT_EQ(row.size(), 14u);
+    const auto& in = inputs[i];
+    int given = 2;
+    while (in[given].empty()) ++given;
+    const Input input_kind = *FindInput(rows[0][given]);
+    const Gas gas(in[6].empty() ? "air" : in[6], in[7].empty() ? "water" : in[7]);
+    const Conditions c{std::stod(in[0]), in[1].empty() ? kStandardPressure : std::stod(in[1]),
+                       input_kind, std::stod(in[given])};
+    const State full = gas.At(c), some = gas.At(c, wanted);
+    const std::string where = "row " + std::to_string(i);
+    std::vector<std::string> expected_notes;
+    const Quantity asked[] = {Quantity::kDewPoint, Quantity::kAbsoluteHumidity,
+                              Quantity::kLelPercent};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Value& v = full[asked[k]];
+      if (v.ok()) {
+        double read = 0;
+        std::from_chars(row[8 + k].data(), row[8 + k].data() + row[8 + k].size(), read);
+        EXPECT_EQ(Bits(read), Bits(v.value)) << where << " " << Info(asked[k]).key;
+      } else {
+        EXPECT_EQ(row[8 + k], "") << where;
+        expected_notes.push_back(std::string(Info(asked[k]).key) + ":" + StatusKey(v.status));
+      }
+    }
+    const Value& boiling = gas[VapourQuantity::kBoilingPoint];
+    double read = 0;
+    std::from_chars(row[11].data(), row[11].data() + row[11].size(), read);
+    EXPECT_EQ(Bits(read), Bits(boiling.value)) << where;
+    // Keys: the reasons of the missing numbers, then the notes of the
+    // state of those quantities.
+    for (int n = 0; n < kNoteCount; ++n)
+      if (some.notes.Contains(static_cast<Note>(n)))
+        expected_notes.push_back(NoteKey(static_cast<Note>(n)));
+    EXPECT_EQ(Split(row[12], ';'), expected_notes) << where << ": " << row[12];
+    EXPECT_EQ(row[13], "") << where;
+  }
+  // Notes of the quantities left out stay out: no wet-bulb note at -40 °C.
+  EXPECT_EQ(rows[2][12], "lel_percent:not_flammable;supercooled_water");
+}
+
+TEST(BatchColumns, NotesAsTextKeysOrNone) {
+  const std::string input = "t,rh\n-40,10\n20,150\n";
+  BatchOptions options;
+  options.columns = Columns({Quantity::kWetBulb, Quantity::kRelativeHumidity});
+  options.notes = BatchNotes::kText;
+  auto rows = Records(RunOn(input, options).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"t", "rh", "wet_bulb_temperature_C",
+                                               "relative_humidity_percent", "notes", "error"}));
+  EXPECT_NE(rows[1][4].find(std::string("wet_bulb_temperature_C: ") +
+                            ReasonText(Status::kWetBulbBelowSearch)),
+            std::string::npos)
+      << rows[1][4];
+  EXPECT_NE(rows[1][4].find(NoteText(Note::kSupercooledWater)), std::string::npos);
+  EXPECT_NE(rows[2][4].find("150"), std::string::npos) << "its own numbers: " << rows[2][4];
+
+  options.notes = BatchNotes::kNone;
+  rows = Records(RunOn(input, options).out);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"t", "rh", "wet_bulb_temperature_C",
+                                               "relative_humidity_percent", "error"}));
+  EXPECT_EQ(rows[1].size(), 5u);
+  EXPECT_EQ(rows[1][2], "");
+
+  // The full output keeps its sentences, or takes keys when asked.
+  options = {};
+  rows = Records(RunOn(input, options).out);
+  EXPECT_NE(rows[1].end()[-2].find(NoteText(Note::kSupercooledWater)), std::string::npos);
+  options.notes = BatchNotes::kKeys;
+  rows = Records(RunOn(input, options).out);
+  EXPECT_EQ(rows[0].size(), 2 + kStateColumns);
+  const auto keys = Split(rows[1].end()[-2], ';');
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "wet_bulb_temperature_C:wet_bulb_below_search"),
+            keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "lower_explosive_limit_vol_percent:not_flammable"),
+            keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "supercooled_water"), keys.end());
+}
+
+TEST(BatchColumns, JsonLinesHoldTheQuantitiesAsked) {
+  BatchOptions options;
+  options.format = BatchFormat::kJsonl;
+  options.columns = Columns({Quantity::kDewPoint, Quantity::kWetBulb});
+  const Result r = RunOn("t,rh\n-40,10\n", options);
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  const State s = Gas().At(Conditions{-40, kStandardPressure, Input::kRh, 10});
+  EXPECT_EQ(j["state"].size(), 3u) << j["state"].dump();
+  EXPECT_EQ(Bits(j["state"]["dew_point_C"].get<double>()), Bits(s[Quantity::kDewPoint].value));
+  EXPECT_TRUE(j["state"]["wet_bulb_temperature_C"].is_null());
+  EXPECT_EQ(j["state"]["wet_bulb_temperature_C_status"], "wet_bulb_below_search");
+  EXPECT_EQ(j["notes"], nlohmann::json::parse(R"(["supercooled_water","wet_bulb_below_search"])"));
+}
+
+TEST(BatchLegend, NamesEveryKeyARowMayCarry) {
+  const auto legend = Records(BatchLegend());
+  ASSERT_GT(legend.size(), 1u);
+  EXPECT_EQ(legend[0], (std::vector<std::string>{"key", "kind", "text"}));
+  std::set<std::string> keys;
+  for (std::size_t i = 1; i < legend.size(); ++i) {
+    ASSERT_EQ(legend[i].size(), 3u);
+    EXPECT_TRUE(keys.insert(legend[i][0] + "/" + legend[i][1]).second) << legend[i][0];
+    EXPECT_FALSE(legend[i][2].empty());
+  }
+  EXPECT_EQ(keys.size(), static_cast<std::size_t>(kStatusCount - 2 + kNoteCount));
+  // Every key of a varied run is there, with its kind.
+  BatchOptions options;
+  options.notes = BatchNotes::kKeys;
+  const auto rows = Records(RunOn(VariedRows(), options).out);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    for (const std::string& item : Split(rows[i].end()[-2], ';')) {
+      const std::size_t colon = item.find(':');
+      const std::string key =
+          colon == std::string::npos ? item + "/note" : item.substr(colon + 1) + "/status";
+      EXPECT_EQ(keys.count(key), 1u) << item;
+    }
+  std::ostringstream out, err;
+  std::istringstream in;
+  EXPECT_EQ(BatchCommand({"--legend"}, in, out, err), 0);
+  EXPECT_EQ(out.str(), BatchLegend());
+}
+
+// A stray opening quote takes only its own line: every row after it is
+// answered in its place, one output row for each input row.
+TEST(BatchInput, AStrayQuoteTakesOnlyItsLine) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kRelativeHumidity});
+  for (const int rows_after : {10, 200000}) {  // before the end; past the record limit
+    std::string input = "t,rh,tag\n20,\"50,a\n";
+    for (int i = 0; i < rows_after; ++i) input += std::to_string(i % 50) + "," + std::to_string(i % 97) + ",b\n";
+    const Result r = RunOn(input, options);
+    EXPECT_EQ(r.status, 2);
+    const auto rows = Records(r.out);
+    ASSERT_EQ(rows.size(), 2u + rows_after) << rows_after;
+    const std::string& error = rows[1].back();
+    EXPECT_NE(error.find("a quote opens field 2 (byte 4 of the row) and is not closed"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(rows_after > 1000 ? "within 1048576 bytes" : "before the end of the input"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(rows[1][0], "20");
+    for (int i = 0; i < rows_after; i += 997) {
+      ASSERT_EQ(rows[2 + i].size(), 6u);
+      EXPECT_EQ(rows[2 + i][0], std::to_string(i % 50));
+      EXPECT_EQ(rows[2 + i][3], std::to_string(i % 97)) << "answered in place";
+      EXPECT_EQ(rows[2 + i].back(), "");
+    }
+    // JSON lines alike: a valid object for each row, numbered in order.
+    BatchOptions jsonl = options;
+    jsonl.format = BatchFormat::kJsonl;
+    std::istringstream lines(RunOn(input, jsonl).out);
+    int row = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      ASSERT_EQ(j["row"], ++row);
+      EXPECT_EQ(j["error"].is_null(), row != 1) << line;
+    }
+    EXPECT_EQ(row, 1 + rows_after);
+  }
+}
+
+// Column names: no header names a column twice, and batch reads back its own
+// output and the input columns of table --format csv.
+TEST(BatchInput, ColumnsNamedLikeTheOutputsAreRenamedAndReadBack) {
+  const Result r = RunOn("t,rh,notes,error,dew_point_C,input_notes\n20,50,my note,none,x,y\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), 2u);
+  const std::set<std::string> names(rows[0].begin(), rows[0].end());
+  EXPECT_EQ(names.size(), rows[0].size()) << r.out.substr(0, r.out.find('\n'));
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 6),
+            (std::vector<std::string>{"t", "rh", "input_input_notes", "input_error",
+                                      "input_dew_point_C", "input_notes"}));
+  EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].begin() + 6),
+            (std::vector<std::string>{"20", "50", "my note", "none", "x", "y"}));
+
+  // Batch's own output, fed back: the same states.
+  BatchOptions options;
+  options.columns = Columns({Quantity::kDewPoint});
+  const std::string first = RunOn(VariedRows(), options).out;
+  const Result again = RunOn(first, options);
+  const auto a = Records(first), b = Records(again.out);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(std::vector<std::string>(b[i].begin(), b[i].begin() + 8),
+              std::vector<std::string>(a[i].begin(), a[i].begin() + 8));
+    EXPECT_EQ(b[i].end()[-3], a[i].end()[-3]) << i;  // the dew point
+  }
+  EXPECT_EQ(b[0][8], "input_dew_point_C");
+
+  // The keys of the inputs, as table --format csv names them.
+  const Result table = RunOn(
+      "gas,vapour,t_C,p_bar,rh_percent,dew_point_C\nair,water,20,1.01325,50,9.3\n"
+      "nitrogen,acetone,30,2,40,\n", options);
+  EXPECT_EQ(table.status, 0) << table.err;
+  const auto t = Records(table.out);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0][5], "input_dew_point_C");
+  double read = 0;
+  std::from_chars(t[2][6].data(), t[2][6].data() + t[2][6].size(), read);
+  EXPECT_EQ(Bits(read),
+            Bits(Gas("nitrogen", "acetone").At(30, Input::kRh, 40, 2)[Quantity::kDewPoint].value));
+  for (int i = 0; i < kInputCount; ++i) {
+    const InputInfo& in = Info(static_cast<Input>(i));
+    const Result one = RunOn(std::string("t_C,") + in.key + "\n20,1\n", options);
+    EXPECT_EQ(one.status, 0) << in.key << ": " << one.err << one.out;
+  }
+  EXPECT_NE(RunOn("t,t_C,rh\n20,20,50\n").err.find("names column t twice"), std::string::npos);
+}
+
+// A stream buffer writing to a file descriptor, flushed on request.
+class FdOut : public std::streambuf {
+ public:
+  explicit FdOut(int fd) : fd_(fd) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);
+      if (put <= 0) return -1;
+      done += static_cast<std::size_t>(put);
+    }
+    pending_.clear();
+    return 0;
+  }
+
+ private:
+  int fd_;
+  std::string pending_;  // written only on a flush, so that an early answer is a flushed one
+};
+
+// Rows that come slowly through a pipe are answered before the input ends.
+TEST(BatchStreaming, AnswersEachRowBeforeTheInputEnds) {
+  int in_pipe[2], out_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  ASSERT_EQ(pipe(out_pipe), 0);
+  FdStreamBuf in_buffer(in_pipe[0]);
+  std::istream in(&in_buffer);
+  FdOut out_buffer(out_pipe[1]);
+  std::ostream out(&out_buffer);
+  std::ostringstream err;
+  int status = -1;
+  BatchOptions options;
+  options.columns = Columns({Quantity::kDewPoint});
+  std::thread run([&] {
+    status = RunBatch(options, in, out, err);
+    close(out_pipe[1]);
+  });
+  // Lines of output read within `seconds`.
+  std::string got;
+  const auto lines_within = [&](std::size_t lines, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (static_cast<std::size_t>(std::count(got.begin(), got.end(), '\n')) < lines) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd p{out_pipe[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buf[4096];
+      const ssize_t n = read(out_pipe[0], buf, sizeof buf);
+      if (n <= 0) return false;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  };
+  const auto send = [&](const std::string& text) {
+    ASSERT_EQ(write(in_pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  send("t,rh\n20,50\n");
+  EXPECT_TRUE(lines_within(2, 10)) << "the first row not answered while the input stays open";
+  send("25,40\n30,");  // a row and half of the next
+  EXPECT_TRUE(lines_within(3, 10)) << got;
+  send("60\n");
+  EXPECT_TRUE(lines_within(4, 10)) << got;
+  close(in_pipe[1]);
+  run.join();
+  lines_within(4, 1);
+  char rest[64];
+  while (read(out_pipe[0], rest, sizeof rest) > 0) {
+  }
+  close(in_pipe[0]);
+  close(out_pipe[0]);
+  EXPECT_EQ(status, 0) << err.str();
+  const auto rows = Records(got);
+  ASSERT_EQ(rows.size(), 4u) << got;
+  EXPECT_EQ(rows[3][0], "30");
+  EXPECT_EQ(rows[3][1], "60");
 }
 
 TEST(BatchArguments, ParsesTheCommandLine) {
@@ -315,6 +681,18 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   EXPECT_EQ(o.input, "-");
   EXPECT_EQ(o.format, BatchFormat::kCsv);
   EXPECT_EQ(o.threads, 0);
+  EXPECT_TRUE(o.columns.empty());
+  EXPECT_EQ(o.notes, BatchNotes::kDefault);
+  o = ParseBatchArguments({"--columns", " Dew_Point_C, vapour_boiling_point_C", "--notes=NONE",
+                           "--legend"},
+                          help);
+  ASSERT_EQ(o.columns.size(), 2u);
+  EXPECT_FALSE(o.columns[0].vapour);
+  EXPECT_EQ(o.columns[0].index, static_cast<int>(Quantity::kDewPoint));
+  EXPECT_TRUE(o.columns[1].vapour);
+  EXPECT_EQ(o.columns[1].index, static_cast<int>(VapourQuantity::kBoilingPoint));
+  EXPECT_EQ(o.notes, BatchNotes::kNone);
+  EXPECT_TRUE(o.legend);
 
   const struct {
     std::vector<std::string> args;
@@ -331,6 +709,11 @@ TEST(BatchArguments, ParsesTheCommandLine) {
       {{"--rh", "50"}, "unknown option \"--rh\" for batch; accepted: --gas, --vapour"},
       {{"-x"}, "unknown option \"-x\""},
       {{"a.csv", "b.csv"}, "unexpected argument \"b.csv\": batch reads one file"},
+      {{"--columns", "dew_point"}, "--columns: unknown key \"dew_point\"; give keys separated by "
+                                   "commas, of: saturation_pressure_kPa"},
+      {{"--columns", "dew_point_C,,x"}, "--columns: an empty key"},
+      {{"--columns=dew_point_C,DEW_POINT_C"}, "--columns: \"DEW_POINT_C\" is named twice"},
+      {{"--notes", "all"}, "--notes: unknown choice \"all\"; give keys, text or none"},
   };
   for (const auto& c : cases) {
     try {
@@ -348,11 +731,16 @@ TEST(BatchCommand, ReadsAFileOrSaysWhyNot) {
   EXPECT_EQ(BatchCommand({}, in, out, err), 0) << err.str();
   EXPECT_EQ(Records(out.str()).size(), 2u);
 
+  // Input that cannot be read is status 1, as the help says.
   std::ostringstream out2, err2;
-  EXPECT_EQ(BatchCommand({"/nonexistent/plant.csv"}, in, out2, err2), 2);
+  EXPECT_EQ(BatchCommand({"/nonexistent/plant.csv"}, in, out2, err2), 1);
   EXPECT_EQ(out2.str(), "");
   EXPECT_NE(err2.str().find("cannot open \"/nonexistent/plant.csv\": No such file"), std::string::npos)
       << err2.str();
+  std::ostringstream out4, err4;
+  EXPECT_EQ(BatchCommand({"/"}, in, out4, err4), 1);
+  EXPECT_EQ(err4.str(), "humidgas: cannot read the input: Is a directory\n");
+  EXPECT_NE(BatchHelp().find("1 the input could not be read"), std::string::npos);
 
   std::ostringstream help, err3;
   EXPECT_EQ(BatchCommand({"--help"}, in, help, err3), 0);

@@ -424,7 +424,6 @@ const Refusal kRefusals[] = {
     // batch: its own arguments.
     {"batch --format xml", "--format: unknown format \"xml\"; give csv or jsonl"},
     {"batch --frob", "unknown option \"--frob\" for batch"},
-    {"batch /nonexistent/file.csv", "cannot open \"/nonexistent/file.csv\""},
     {"batch", "the input is empty"},
 };
 
@@ -1071,6 +1070,27 @@ TEST(Output, ThatCannotBeWrittenIsAFailureNotASuccess) {
   const Outcome run = Humidgas(std::vector<std::string>{"table", "-t", "0:100:1"}, "/dev/full");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "humidgas: cannot write the output\n");
+}
+
+// batch: input that cannot be read, and output that cannot be written, are
+// status 1 with the system's reason.
+TEST(Output, BatchThatCannotReadOrWriteSaysWhyWithStatus1) {
+  const Outcome missing = Humidgas("batch /nonexistent/file.csv");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot open \"/nonexistent/file.csv\": No such file or directory"),
+            std::string::npos)
+      << missing.err;
+  char path[] = "/tmp/humidgas_batch_in_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string input = "t,rh\n20,50\n";
+  ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fd);
+  const Outcome full =
+      Humidgas(std::vector<std::string>{"batch", "--columns", "dew_point_C", path}, "/dev/full");
+  std::remove(path);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "humidgas: cannot write the output: No space left on device\n");
 }
 
 // A reader that stops early ends the program by SIGPIPE, as any filter: the

@@ -2,12 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace humidgas::cli {
 namespace {
+
+std::uint64_t BitsOf(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 
 // Every record of `text` as its field values, read `read_bytes` at a time,
 // each block of text started anew every `records_per_block` records.
@@ -70,7 +85,10 @@ TEST(CsvReader, ReadsRecordsAlikeWhateverTheReadSize) {
       {"escaped quotes", "\"say \"\"hi\"\"\",\"\"\"\",\"\"\n", {{"say \"hi\"", "\"", ""}}},
       {"quote inside an unquoted field", "ab\"c,d\n", {{"ab\"c", "d"}}},
       {"text after a closing quote", "\"ab\"cd,e\n", {{"abcd", "e"}}},
-      {"unterminated quote", "a,\"bc\nd", {{"a", "bc\nd", "<unterminated>"}}},
+      // Never closed: the quote's line is the record, the next line the next.
+      {"unterminated quote", "a,\"bc\nd", {{"a", "bc", "<unterminated>"}, {"d"}}},
+      {"unterminated quote, CRLF", "a,\"bc\r\nd,e\r\n", {{"a", "bc", "<unterminated>"}, {"d", "e"}}},
+      {"unterminated quote on the last line", "a\nb,\"c", {{"a"}, {"b", "c", "<unterminated>"}}},
       {"byte-order mark", "\xEF\xBB\xBFt,rh\n1,2\n", {{"t", "rh"}, {"1", "2"}}},
       {"quoted field at the end of input", "a,\"b\"", {{"a", "b"}}},
       {"empty input", "", {}},
@@ -86,9 +104,18 @@ TEST(CsvReader, SkipsARecordTooLongAndGoesOn) {
     EXPECT_EQ(ReadAll("a,b\n" + huge + "\nc,d\n", read, 2, 1000),
               (Rows{{"a", "b"}, {"<too long>"}, {"c", "d"}}))
         << read;
+    // A quote still open at the limit is a stray one: its line is skipped,
+    // and the next line read as a record of its own.
     EXPECT_EQ(ReadAll("a\n" + quoted_huge + ",q\r\nc\n", read, 2, 1000),
-              (Rows{{"a"}, {"<too long>"}, {"c"}}))
+              (Rows{{"a"}, {"<too long>"}, {"<too long>"}, {"c"}}))
         << read;
+    const std::string stray = "20,\"50" + std::string(200, ' ') + "\n";
+    std::string rows;
+    for (int i = 0; i < 20; ++i) rows += "2" + std::to_string(i % 10) + ",5" + std::string(40, '0') + "\n";
+    const Rows got = ReadAll("t,rh\n" + stray + rows, read, 2, 1000);
+    ASSERT_EQ(got.size(), 22u) << read;
+    EXPECT_EQ(got[1], (std::vector<std::string>{"20", "50" + std::string(200, ' '), "<unterminated>"}));
+    EXPECT_EQ(got[21], (std::vector<std::string>{"29", "5" + std::string(40, '0')}));
   }
 }
 
@@ -104,6 +131,66 @@ TEST(CsvField, WritesWhatItReads) {
     EXPECT_EQ(CsvValue(fields[0], scratch), value);
     EXPECT_EQ(line == value, value.find_first_of(",\"\n\r") == std::string::npos) << "quoted only when needed";
   }
+}
+
+// The same text as fmt's "{}", over the edges of its layouts and random
+// doubles of every magnitude.
+TEST(CsvNumber, WritesTheShortestTextAsFmtDoes) {
+  std::vector<double> values = {0.0,    -0.0,   1.0,     -1.0,    0.1,   1e-4,  9.9999e-5,
+                                1e-5,   1e15,   9.999999999999998e15, 1e16, 1e17, 123456789012345678.0,
+                                100.0,  2490075, 1.8106480254949997e-05, 5e-324, 1e-310,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(), 1e100, 1e-100, 0.3};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(std::pow(10.0, exponent(rng)) * (i % 2 ? 1 : -1));
+    std::uint64_t bits = rng();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(std::round(exponent(rng) * 1e4) / 100);  // as a logger writes them
+  }
+  for (double v : values) {
+    std::string ours;
+    AppendShortest(ours, v);
+    ASSERT_EQ(ours, fmt::format("{}", v)) << "bits " << BitsOf(v);
+  }
+}
+
+// Plain decimals read to the same double as from_chars; anything else is
+// left to the long way.
+TEST(CsvNumber, ReadsPlainDecimalsAsFromCharsDoes) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 9);
+  std::vector<std::string> texts = {"0", "-0", "0.0", "00012.50", "123456789012345",
+                                    "1.00000000000001", "999999999999999", "0.000000000000001",
+                                    "-40.199", "20", "2490075.5"};
+  for (int i = 0; i < 300000; ++i) {
+    std::string t = i % 3 == 0 ? "-" : "";
+    for (int k = length(rng); k > 0; --k) t += static_cast<char>('0' + digit(rng));
+    if (i % 4 != 0) {
+      t += '.';
+      for (int k = length(rng); k > 0; --k) t += static_cast<char>('0' + digit(rng));
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double fast = 1, slow = 2;
+    const bool plain = ReadPlainDecimal(t, fast);
+    std::from_chars(t.data(), t.data() + t.size(), slow);
+    if (slow == 0) slow = 0;  // +0, as every interface reads a zero
+    const std::size_t digits = static_cast<std::size_t>(
+        std::count_if(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    ASSERT_EQ(plain, digits <= 15) << t;
+    if (plain) {
+      ASSERT_EQ(BitsOf(fast), BitsOf(slow)) << t;
+    }
+  }
+  double v = 0;
+  for (const char* other : {"", "-", ".", "1.", ".5", "+1", "1e5", "1,5", " 1", "1 ", "--1",
+                            "1.2.3", "0x10", "1234567890123456", "nan", "inf"})
+    EXPECT_FALSE(ReadPlainDecimal(other, v)) << other;
 }
 
 TEST(CsvField, SplitAsksForMoreWhenTheRecordMayGoOn) {

@@ -121,7 +121,8 @@ QuantitySet Concerns(Note note, const Conditions& c) {
     case Note::kViscosityUnchecked: return {Quantity::kViscosity};
     case Note::kConductivityUnchecked: return {Quantity::kConductivity};
     // Found among the wanted values only.
-    case Note::kOutsideRange:
+    case Note::kOutsideRange: return {};
+    // The vapour's data, the pressure and the input: the whole state.
     case Note::kPentaneUsesDecalinData:
     case Note::kDecalinLatentHeat:
     case Note::kIdealGas:

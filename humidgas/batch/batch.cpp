@@ -41,7 +41,8 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   QuantitySet wanted;
   for (int q = 0; q < kQuantityCount; ++q)
-    if (out.values[q] || out.statuses[q]) wanted.Add(static_cast<Quantity>(q));
+    if ((out.values[q] || out.statuses[q]) && out.quantities.Contains(static_cast<Quantity>(q)))
+      wanted.Add(static_cast<Quantity>(q));
   for (std::size_t i = begin; i < end; ++i) {
     const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]}, wanted);
     for (int q = 0; q < kQuantityCount; ++q) {

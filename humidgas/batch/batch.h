@@ -50,12 +50,16 @@ struct BatchInput {
 
 /// Where a batch writes: `rows` entries at each pointer that is not null
 /// (leave null what is not wanted). Row i of every column is the state at
-/// row i of the inputs. Only the quantities with a value or a status column
-/// are computed (Gas::At with those wanted), so a search no column needs is
-/// not made, and the notes are those of the wanted quantities and of the
-/// state as a whole.
+/// row i of the inputs. Only the quantities of `quantities` with a value or a
+/// status column are computed (Gas::At with those wanted), so a search no
+/// column needs is not made, and the notes are those of the wanted quantities
+/// and of the state as a whole.
 struct BatchOutput {
   std::size_t rows = 0;
+  /// The quantities computed (Gas::At with a QuantitySet): the searches of
+  /// the others are not made, their columns get NaN and kNotComputed, and
+  /// the notes are those that apply to these.
+  QuantitySet quantities = QuantitySet::All();
   /// The value of each quantity, in the unit Info(Quantity) names; a quiet
   /// NaN where the quantity has none (its status says why).
   std::array<double*, kQuantityCount> values{};
@@ -78,8 +82,8 @@ HUMIDGAS_API int DefaultBatchThreads();
 
 /// Fills `out` with the state of `gas` at every row of `in`: row i holds
 /// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}, wanted)
-/// gives for the quantities `out` has columns of, to the last bit, whatever
-/// the number of threads.
+/// gives, wanted the quantities of out.quantities that `out` has columns of,
+/// to the last bit, whatever the number of threads.
 ///
 /// The rows are split over `threads` threads (0: DefaultBatchThreads()), the
 /// calling thread one of them; fewer are started for a small batch, and if

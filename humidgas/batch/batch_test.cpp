@@ -185,6 +185,33 @@ TEST(Batch, ComputesTheQuantitiesWithColumnsAsAtDoesForThem) {
   }
 }
 
+// Asked for some quantities, every row is the state of those alone.
+TEST(Batch, ComputesTheQuantitiesAskedAsTheStateOfThoseDoes) {
+  const QuantitySet wanted = {Quantity::kDewPoint, Quantity::kAbsoluteHumidity,
+                              Quantity::kLelPercent};
+  for (const GasCase& g : kGases) {
+    const Gas gas(g.carrier, g.vapour);
+    std::vector<double> t, v;
+    for (double tt : kTemperatures)
+      for (double vv : kInputCases[0].values) {
+        t.push_back(tt);
+        v.push_back(vv);
+      }
+    Outputs o(t.size());
+    o.out.quantities = wanted;
+    ComputeBatch(gas, BatchInput{t, kStandardPressure, Input::kRh, v}, o.out, 3);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const State s = gas.At(Conditions{t[i], kStandardPressure, Input::kRh, v[i]}, wanted);
+      const std::string where = std::string(g.carrier) + "/" + g.vapour + " row " +
+                                std::to_string(i);
+      for (int q = 0; q < kQuantityCount; ++q)
+        ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
+                   where + " " + Info(static_cast<Quantity>(q)).key);
+      EXPECT_EQ(o.notes[i], s.notes) << where;
+    }
+  }
+}
+
 TEST(Batch, RefusesMismatchedColumnsBeforeComputing) {
   const Gas gas;
   std::vector<double> t(10, 20), short_p(9, 1), rh(10, 50), density(10, -1);
