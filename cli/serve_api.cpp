@@ -17,6 +17,7 @@
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/units/flows.h"
+#include "humidgas/units/internal/factors.h"
 
 namespace humidgas::cli {
 namespace {
@@ -415,6 +416,14 @@ ApiReply Options() {
            {"ashrae", Conversion(info.dimension, {UnitSystem::kIp, false, units::IpDatum::kAshrae})}}}});
   }
   out["inputs"] = std::move(inputs);
+  // The altitude the pressure may be given as: m, or ft in IP.
+  const json feet = {{"scale", 1 / humidgas::internal::kFoot}, {"offset", 0.0}};
+  out["altitude"] = {{"name", "altitude"},
+                     {"label", "altitude"},
+                     {"humidity", false},
+                     {"units", {{"si", "m"}, {"ip", "ft"}}},
+                     {"to_ip", {{"library", feet}, {"ashrae", feet}}}};
+  out["standard_pressure_bar"] = humidgas::kStandardPressure;
   // The label of every key a state's JSON can hold, in each unit system.
   json quantities = json::array();
   const Units kSiKj{UnitSystem::kSi, true};

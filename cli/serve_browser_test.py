@@ -8,7 +8,9 @@ must end with status 0.
 Then a day's work: units switched with the form converted, one click per
 step with its unit in its label, flows, errors in the form's words, labels
 as words, no number wrapped and no sideways scroll at 375 px, and the state
-and process kept in the address (reloaded, back button, exports, copy).
+and process kept in the address (reloaded, back button, exports, copy); a
+state from two properties at an altitude, a condenser to a recovery drawn
+along saturation, and a steam humidifier.
 
 usage: serve_browser_test.py HUMIDGAS [--screenshot FILE] [--narrow-screenshot FILE]
 Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
@@ -226,6 +228,60 @@ def day_at_work(driver, wait, url, after, enter, shown_rows, step):
             fail("the page scrolls sideways by %d px at %d px wide" % (overflow, width))
     driver.set_window_size(1400, 1050)
 
+    # A state from two properties without its dry bulb, at an altitude.
+    load(url)
+    Select(driver.find_element(By.ID, "first")).select_by_value("h")
+    enter("t", "50000")
+    Select(driver.find_element(By.ID, "p-kind")).select_by_value("altitude")
+    enter("p", "1500")
+    enter("value", "40")
+    after(lambda: driver.find_element(By.ID, "compute").click())
+    api = get_json(url, "/api/state", {"h": "50000", "rh": "40", "altitude": "1500"})
+    if error_text():
+        fail("h and rh at 1500 m were refused: " + error_text())
+    rows = shown_rows()
+    if not close(float(rows["t_C"]), api["inputs"]["t_C"]) or \
+            not close(float(rows["p_bar"]), api["inputs"]["p_bar"]):
+        fail("h 50000, rh 40 at 1500 m shows t %s, p %s; the API %r" %
+             (rows["t_C"], rows["p_bar"], api["inputs"]))
+    label = driver.find_element(By.CSS_SELECTOR, '#quantities tr[data-key="t_C"] td').text
+    solve = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#notes li.solve")]
+    if "(found)" not in label or solve != [api["solve"]["text"]]:
+        fail("a found t reads %r with %r" % (label, solve))
+
+    # A condenser to a recovery, drawn along saturation; a humidifier.
+    select("gas", "nitrogen")
+    select("vapour", "toluene")
+    Select(driver.find_element(By.ID, "first")).select_by_value("t")
+    Select(driver.find_element(By.ID, "p-kind")).select_by_value("p")
+    enter("t", "40")
+    enter("p", "1.01325")
+    Select(driver.find_element(By.ID, "measure")).select_by_value("x")
+    enter("value", "200")
+    enter("flow", "500")
+    Select(driver.find_element(By.ID, "flow-unit")).select_by_value("Nm3/h")
+    step("cool", "recovery", "95")
+    texts = step_texts()
+    cooled = get_json(url, "/api/process/cool", {"gas": "nitrogen", "vapour": "toluene", "t": "40",
+                                                 "x": "200", "recovery": "95",
+                                                 "flow": "500Nm3/h"})
+    if len(texts) != 2 or "cool to recover 95 %" not in texts[1] or error_text():
+        fail("a condenser to 95 %% recovery gave %r %s" % (texts, error_text()))
+    if not close(float(shown_rows()["t_C"]), cooled["outlet"]["inputs"]["t_C"]):
+        fail("the condenser's outlet is not the API's")
+    if not driver.find_elements(By.CSS_SELECTOR, "#chart polyline.process"):
+        fail("the condensing step is not drawn along saturation")
+    select("gas", "air")
+    select("vapour", "water")
+    enter("t", "22")
+    enter("value", "2")
+    enter("flow", "")
+    step("humidify", "to_rh", "40", "steam", "1")
+    texts = step_texts()
+    if len(texts) != 2 or "humidify with steam to 40 %, steam at 1 bar" not in texts[1] or \
+            "steam " not in texts[1].split(":", 2)[-1]:
+        fail("steam humidification gave %r %s" % (texts, error_text()))
+
 
 def ActionChainsOf(driver):
     from selenium.webdriver.common.action_chains import ActionChains
@@ -364,17 +420,20 @@ def main():
             action()
             wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "#chart svg") != old)
 
-        def step(kind, param, target):
+        def step(kind, param, target, supply=None, supply_value=None):
             select = Select(driver.find_element(By.ID, "step-kind"))
             for option in select.options:
                 if option.get_attribute("value") == kind and \
-                        option.get_attribute("data-param") == param:
+                        option.get_attribute("data-param") == param and \
+                        (option.get_attribute("data-supply") or None) == supply:
                     option.click()
                     break
             else:
                 fail("no step %s %s on the page" % (kind, param))
             if target is not None:
                 enter("step-target", target)
+            if supply_value is not None:
+                enter("step-supply", supply_value)
             chart_changed(lambda: driver.find_element(By.ID, "add-step").click())
 
         step("state", None, None)
@@ -392,7 +451,7 @@ def main():
         check_against_api(api["outlet"])
         steps = driver.find_elements(By.CSS_SELECTOR, "#steps li")
         points = driver.find_elements(By.CSS_SELECTOR, "#chart circle.state-point")
-        lines = driver.find_elements(By.CSS_SELECTOR, "#chart line.process")
+        lines = driver.find_elements(By.CSS_SELECTOR, "#chart .process")
         if len(steps) != 3 or len(points) != 3 or len(lines) != 2:
             fail("a two-step process shows %d states, %d points and %d process lines" %
                  (len(steps), len(points), len(lines)))

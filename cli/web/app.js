@@ -13,11 +13,11 @@ let inputs = {};
 let labels = {};
 let keyUnits = {};
 let endpoints = {};
+let standardPressure = 1;  // bar, from /api/options
 
 let steps = [];      // the process: [{t, x, op, label, json}], t and x in °C and g/kg
 let current = null;  // the state shown: {t, x, json}, or null after a refusal
 
-const NUMBER_FIELDS = ["t", "p", "value", "step-target", "flow"];
 
 function shown(v) {
   if (typeof v !== "number") return String(v);
@@ -43,12 +43,21 @@ function fromUnits(name, v, system, datum) {
   return system === "ip" && c ? (v - c.offset) / c.scale : v;
 }
 function unitOf(name) { return inputs[name] ? inputs[name].units[units()] : ""; }
+function pressureName() { return $("p-kind").value; }  // "p" or "altitude"
 
 // The input whose unit a number field holds.
 function fieldInput(id) {
+  if (id === "t") return $("first").value;
+  if (id === "p") return pressureName();
   if (id === "value") return $("measure").value;
-  if (id === "step-target") return $("step-kind").selectedOptions[0].dataset.unit || "";
-  return id === "flow" ? "" : id;
+  const option = $("step-kind").selectedOptions[0];
+  if (id === "step-target") return option.dataset.unit || "";
+  if (id === "step-supply") return supplyInput(option);
+  return "";
+}
+// The input whose unit a step's steam (a pressure) or water (a temperature) is in.
+function supplyInput(option) {
+  return option.dataset.supply === "steam" ? "p" : option.dataset.supply === "water" ? "t" : "";
 }
 
 // A field set by the page keeps the exact SI value behind its text, so that
@@ -91,11 +100,13 @@ function fieldLabelOf(option) {
     for (const p of e.parameters)
       if (p.option === option || p.names.includes(name)) {
         const n = p.names;
-        if (n.includes("t")) return $("t-label").textContent;
-        if (n.includes("p")) return $("p-label").textContent;
+        if (n.includes($("first").value)) return $("t-label").textContent;
+        if (n.includes("p") || n.includes("altitude")) return $("p-label").textContent;
         if (n.includes("flow")) return "Flow";
         if (inputs[n[0]] && inputs[n[0]].humidity) return $("value-label").textContent;
-        if (n.some((x) => x.startsWith("to"))) return $("target-label").textContent;
+        if (n.includes("steam") || n.includes("water")) return $("supply-label").textContent;
+        if (n.some((x) => x.startsWith("to") || x === "recovery"))
+          return $("target-label").textContent;
       }
   return null;
 }
@@ -131,7 +142,8 @@ function checkFields(ids) {
   for (const id of ids) {
     const text = $(id).value.trim();
     const label = (id === "t" ? $("t-label") : id === "p" ? $("p-label") :
-      id === "value" ? $("value-label") : $("target-label")).textContent;
+      id === "value" ? $("value-label") : id === "step-supply" ? $("supply-label")
+                                                               : $("target-label")).textContent;
     if (text === "") throw new Error(label + ": give a value");
     if (!Number.isFinite(Number(text))) throw new Error(label + ": \"" + text + "\" is not a number");
   }
@@ -144,8 +156,10 @@ function baseParams() {
   return params;
 }
 
+// The state in the form: its first input (the dry bulb, or a second humidity
+// input, the t then found), its pressure or altitude, its humidity input.
 function stateParams() {
-  return baseParams().concat([["t", fieldText("t")], ["p", fieldText("p")],
+  return baseParams().concat([[$("first").value, fieldText("t")], [pressureName(), fieldText("p")],
                               [$("measure").value, fieldText("value")]]);
 }
 
@@ -160,16 +174,27 @@ function flowText() {
 // ---- the state ----
 
 function relabel() {
-  $("t-label").textContent = "Dry bulb, " + unitOf("t");
-  $("p-label").textContent = "Pressure, " + unitOf("p");
+  const first = inputs[$("first").value];
+  $("t-label").textContent = first && $("first").value !== "t"
+    ? cap(first.label) + ", " + first.units[units()] : "Dry bulb, " + unitOf("t");
+  $("p-label").textContent = pressureName() === "altitude" ? "Altitude, " + unitOf("altitude")
+                                                           : "Pressure, " + unitOf("p");
   const m = inputs[$("measure").value];
   $("value-label").textContent = m ? cap(m.label) + ", " + m.units[units()] : "Value";
   const option = $("step-kind").selectedOptions[0];
   $("step-target").disabled = option.value === "state";
-  $("target-label").textContent = option.dataset.unit ? "Target, " + unitOf(option.dataset.unit)
-                                                      : "Target";
+  $("target-label").textContent = option.value === "state" ? "Target"
+                                                           : "Target, " + targetUnit(option);
+  const supply = supplyInput(option);
+  $("step-supply").disabled = !supply;
+  $("supply-label").textContent = option.dataset.supply === "steam"
+    ? "Steam, " + unitOf("p") + " absolute, saturated"
+    : option.dataset.supply === "water" ? "Water, " + unitOf("t") : "Steam or water";
 }
 function cap(s) { return s.charAt(0).toUpperCase() + s.slice(1); }
+function targetUnit(option) {
+  return option.dataset.unit ? unitOf(option.dataset.unit) : option.dataset.unitText || "";
+}
 
 // The words of a key ("dew_point_C": "dew point"), from the server's list.
 function labelOf(key) { return labels[key] || key.replace(/_/g, " "); }
@@ -178,8 +203,11 @@ function unitOfKey(key) { return keyUnits[key] || ""; }
 // The rows of a state's answer: its inputs, then its quantities.
 function stateRows(json) {
   const rows = [];
-  for (const [key, value] of Object.entries(json.inputs))
-    rows.push({key: key, label: labelOf(key) + " (given)", value: value});
+  const found = json.solve && json.solve.found;
+  for (const [key, value] of Object.entries(json.inputs)) {
+    const isFound = found && labels[key] === (inputs[found] || {}).label;
+    rows.push({key: key, label: labelOf(key) + (isFound ? " (found)" : " (given)"), value: value});
+  }
   for (const [key, value] of Object.entries(json.state))
     if (!key.endsWith("_reason"))
       rows.push({key: key, label: labelOf(key), value: value, reason: json.state[key + "_reason"]});
@@ -207,13 +235,21 @@ function showState(json) {
     li.textContent = n.text;
     notes.appendChild(li);
   }
+  if (json.solve) {
+    const li = document.createElement("li");
+    li.className = "solve";
+    li.textContent = json.solve.text;
+    notes.appendChild(li);
+  }
   const s = json.state;
   const ip = json.units === "ip";
   const t = ip ? json.inputs.t_F : json.inputs.t_C;
   const x = ip ? s.absolute_humidity_gr_per_lb : s.absolute_humidity_g_per_kg;
   const system = ip ? "ip" : "si";
+  const p = ip ? json.inputs.p_psia : json.inputs.p_bar;
   current = (typeof t === "number" && typeof x === "number")
-    ? {t: fromUnits("t", t, system), x: fromUnits("x", x, system), json: json} : null;
+    ? {t: fromUnits("t", t, system), x: fromUnits("x", x, system),
+       p: fromUnits("p", p, system), json: json} : null;
   exportState();
 }
 
@@ -230,15 +266,23 @@ let chartRequest = 0;  // only the latest request's chart is shown
 // state of the process already).
 async function drawChart() {
   const mine = ++chartRequest;
-  const params = baseParams().concat([["p", fieldText("p")]]);
+  const params = baseParams();
+  const pressure = steps.length ? steps[0].p : current ? current.p : null;
+  if (typeof pressure === "number") params.push(["p", String(toUnits("p", pressure, units()))]);
+  // Each line of the process runs as its step; the state shown, when it is
+  // not the process's last, stands apart.
   const points = steps.slice();
+  const kinds = steps.slice(1).map((s) => (s.op.kind === "state" ? "line" : s.op.kind));
   const last = steps[steps.length - 1];
-  if (current && !(last && last.t === current.t && last.x === current.x)) points.push(current);
+  if (current && !(last && last.t === current.t && last.x === current.x)) {
+    points.push(current);
+    kinds.push("none");
+  }
   for (const pt of points) {
     const [t, x] = [toUnits("t", pt.t, units()), toUnits("x", pt.x, units())];
     if (Number.isFinite(t) && Number.isFinite(x)) params.push(["point", t + ",x=" + x]);
   }
-  if (steps.length >= 2) params.push(["process", "1"]);
+  if (points.length >= 2 && steps.length >= 1) params.push(["process", "1"], ["steps", kinds.join(",")]);
   let svg = "";
   try {
     svg = await api("/api/chart", params);
@@ -287,6 +331,7 @@ function chartClick(event) {
   // The Mollier form has the humidity along and the temperature up.
   const [ft, fh] = frame.dataset.form === "mollier" ? [fy, fx] : [fx, fy];
   const t = tlo + ft * (thi - tlo), x = xlo + fh * (xhi - xlo);
+  $("first").value = "t";
   $("measure").value = "x";
   // Rounded as shown, so that the form holds what the state is computed from.
   $("t").value = shown(toUnits("t", t, units()));
@@ -302,23 +347,31 @@ function chartClick(event) {
 function stepWords(op) {
   const option = stepOption(op);
   if (!option) return op.kind;
-  const value = toUnits(option.dataset.unit, op.target, units());
-  return option.dataset.verb + " " + shown(value) + " " + unitOf(option.dataset.unit);
+  const value = toUnits(option.dataset.unit || "", op.target, units());
+  let words = option.dataset.verb + " " + shown(value) + " " + targetUnit(option);
+  if (op.supply !== undefined) {
+    const input = supplyInput(option);
+    words += (option.dataset.supply === "steam" ? ", steam at " : ", water at ") +
+             shown(toUnits(input, op.supply, units())) + " " + unitOf(input);
+  }
+  return words;
 }
 function stepOption(op) {
   for (const o of $("step-kind").options)
-    if (o.value === op.kind && o.dataset.param === op.param) return o;
+    if (o.value === op.kind && o.dataset.param === op.param &&
+        (o.dataset.supply || "") === (op.supplyKind || "")) return o;
   return null;
 }
 
 // The balance of a step, as its JSON names it: per kg, and with a flow the
 // flows and duties per hour.
-const BALANCE = /^(duty|condensate|evaporated|dry_mass|steam|water)/;
+const BALANCE = /^(duty|condensate|evaporated|dry_mass|supply_(g|kg|lb|gr))/;
 function balance(json) {
   const parts = [];
   for (const [key, value] of Object.entries(json)) {
     if (typeof value !== "number" || !BALANCE.test(key) || /^(latent|sensible)/.test(key)) continue;
     const m = /^(.*?)_(kJ_per_kg|J_per_kg|Btu_per_lb|g_per_kg|gr_per_lb|kg_per_h|lb_per_h|kW|Btu_per_h)$/.exec(key);
+    if (m && m[1] === "supply") m[1] = json.supply === "vapour" ? "steam" : "water";
     if (!m) continue;
     const unit = {kJ_per_kg: "kJ/kg", J_per_kg: "J/kg", Btu_per_lb: "Btu/lb", g_per_kg: "g/kg",
                   gr_per_lb: "gr/lb", kg_per_h: "kg/h", lb_per_h: "lb/h", kW: "kW",
@@ -345,16 +398,24 @@ async function runStep(op) {
   const last = steps[steps.length - 1];
   const option = stepOption(op);
   const params = baseParams().concat([
-    ["t", String(toUnits("t", last.t, units()))], ["p", fieldText("p")],
+    ["t", String(toUnits("t", last.t, units()))], ["p", String(toUnits("p", last.p, units()))],
     ["x", String(toUnits("x", last.x, units()))],
-    [op.param, String(toUnits(option.dataset.unit, op.target, units()))]]);
+    [op.param, String(toUnits(option.dataset.unit || "", op.target, units()))]]);
+  if (op.supply !== undefined) {
+    const value = toUnits(supplyInput(option), op.supply, units());
+    params.push(option.dataset.supply === "steam" ? ["steam", value + unitOf("p")]
+                                                  : ["water", String(value)]);
+  }
   const flow = nextFlow();
   if (flow) params.push(["flow", flow]);
   const json = JSON.parse(await api("/api/process/" + op.kind, params));
   showState(json.outlet);
-  setField("t", current.t);
+  $("first").value = "t";
+  $("p-kind").value = "p";
   $("measure").value = "x";
   relabel();
+  setField("t", current.t);
+  setField("p", current.p);
   setField("value", current.x);
   const sums = balance(json);
   const words = stepWords(op);
@@ -362,8 +423,8 @@ async function runStep(op) {
 }
 
 function stateStep() {
-  return {t: current.t, x: current.x, op: {kind: "state", t: current.t, x: current.x},
-          label: "", json: null};
+  return {t: current.t, x: current.x, p: current.p,
+          op: {kind: "state", t: current.t, x: current.x, p: current.p}, label: "", json: null};
 }
 
 async function addStep() {
@@ -375,9 +436,14 @@ async function addStep() {
       if (!current) throw new Error($("error").textContent || "no state to add");
       steps.push(stateStep());
     } else {
-      checkFields(["step-target"]);
+      const supplied = supplyInput(option);
+      checkFields(supplied ? ["step-target", "step-supply"] : ["step-target"]);
       const target = fieldSi("step-target", units());
       const op = {kind: option.value, param: option.dataset.param, target: target};
+      if (supplied) {
+        op.supplyKind = option.dataset.supply;
+        op.supply = fieldSi("step-supply", units());
+      }
       // The first step starts at the state in the form.
       if (steps.length === 0) {
         await computeState();
@@ -426,14 +492,16 @@ function addressOf() {
   q.set("vapour", $("vapour").value);
   q.set("units", units());
   if (units() === "ip") q.set("ip_datum", $("ip-datum").value);
-  q.set("t", fieldText("t"));
-  q.set("p", fieldText("p"));
+  q.set($("first").value, fieldText("t"));
+  q.set(pressureName(), fieldText("p"));
   q.set($("measure").value, fieldText("value"));
   if ($("flow").value.trim()) q.set("flow", $("flow").value.trim() + $("flow-unit").value);
   // Steps in the library's units, whatever the units shown.
   for (const s of steps)
-    q.append("step", s.op.kind === "state" ? "state:" + s.op.t + ":" + s.op.x
-                                          : s.op.kind + ":" + s.op.param + ":" + s.op.target);
+    q.append("step", s.op.kind === "state"
+      ? ["state", s.op.t, s.op.x, s.op.p].join(":")
+      : [s.op.kind, s.op.param, s.op.target].concat(
+          s.op.supply !== undefined ? [s.op.supplyKind, s.op.supply] : []).join(":"));
   return "?" + q.toString();
 }
 
@@ -454,13 +522,25 @@ async function restore() {
       $(id).value = q.get(key);
   $("ip-datum").disabled = units() !== "ip";
   $("ip-datum").dataset.was = $("ip-datum").value;
-  for (const id of ["t", "p"]) if (q.has(id)) { $(id).value = q.get(id); delete $(id).dataset.shown; }
-  for (const o of $("measure").options)
-    if (q.has(o.value)) {
-      $("measure").value = o.value;
-      $("value").value = q.get(o.value);
-      delete $("value").dataset.shown;
+  // The inputs in their order: t or a first humidity input, then the one
+  // the humidity select holds.
+  const given = Array.from(q.keys()).filter((k) => inputs[k] && (k === "t" || inputs[k].humidity));
+  if (given.length) {
+    const first = given.includes("t") ? "t" : given[0];
+    const second = given.find((k) => k !== first);
+    $("first").value = first;
+    $("t").value = q.get(first);
+    if (second) {
+      $("measure").value = second;
+      $("value").value = q.get(second);
     }
+  }
+  for (const name of ["p", "altitude"])
+    if (q.has(name)) {
+      $("p-kind").value = name;
+      $("p").value = q.get(name);
+    }
+  for (const id of ["t", "p", "value"]) delete $(id).dataset.shown;
   if (q.has("flow")) {
     const m = /^([^a-zA-Z]*)(.*)$/.exec(q.get("flow"));
     $("flow").value = m[1];
@@ -471,17 +551,23 @@ async function restore() {
   $("units").dataset.was = units();
   relabel();
   const ops = q.getAll("step").map((text) => {
-    const [kind, a, b] = text.split(":");
-    return kind === "state" ? {kind: kind, t: Number(a), x: Number(b)}
-                            : {kind: kind, param: a, target: Number(b)};
+    const [kind, a, b, c, d] = text.split(":");
+    if (kind === "state") return {kind: kind, t: Number(a), x: Number(b), p: Number(c)};
+    const op = {kind: kind, param: a, target: Number(b)};
+    if (c) {
+      op.supplyKind = c;
+      op.supply = Number(d);
+    }
+    return op;
   });
   // The state the steps leave in the form is put back after them.
-  const form = {t: $("t").value, value: $("value").value, measure: $("measure").value};
+  const form = {t: $("t").value, value: $("value").value, measure: $("measure").value,
+                first: $("first").value, p: $("p").value, pKind: $("p-kind").value};
   steps = [];
   try {
     for (const op of ops.slice(0, 26)) {
       if (op.kind === "state") {
-        steps.push({t: op.t, x: op.x, op: op, label: "", json: null});
+        steps.push({t: op.t, x: op.x, p: op.p, op: op, label: "", json: null});
       } else if (steps.length && stepOption(op)) {
         steps.push(await runStep(op));
       }
@@ -490,10 +576,13 @@ async function restore() {
   } catch (e) {
     showError(e.message);
   }
+  $("first").value = form.first;
+  $("p-kind").value = form.pKind;
   $("t").value = form.t;
+  $("p").value = form.p;
   $("value").value = form.value;
   $("measure").value = form.measure;
-  for (const id of ["t", "value"]) delete $(id).dataset.shown;
+  for (const id of ["t", "p", "value"]) delete $(id).dataset.shown;
   relabel();
   showSteps();
   showNotice("");
@@ -503,9 +592,9 @@ async function restore() {
 // ---- switching units: the form keeps the same state ----
 
 function convertForm(from, datum) {
-  for (const id of ["t", "p", "value", "step-target"]) {
+  for (const id of ["t", "p", "value", "step-target", "step-supply"]) {
     const e = $(id);
-    if (e.disabled && id === "step-target" && e.value.trim() === "") continue;
+    if (e.disabled && e.value.trim() === "") continue;
     // What the field meant in the units it was typed in.
     const si = fieldSi(id, from, datum);
     if (si !== null) setField(id, si);
@@ -597,11 +686,15 @@ async function start() {
     for (const input of options.inputs) {
       inputs[input.name] = input;
       if (!input.humidity) continue;
-      const o = document.createElement("option");
-      o.value = input.name;
-      o.textContent = input.label;
-      $("measure").appendChild(o);
+      for (const id of ["first", "measure"]) {
+        const o = document.createElement("option");
+        o.value = input.name;
+        o.textContent = input.label;
+        $(id).appendChild(o);
+      }
     }
+    inputs.altitude = options.altitude;
+    standardPressure = options.standard_pressure_bar;
     for (const q of options.quantities)
       q.keys.forEach((k, i) => { labels[k] = q.label; keyUnits[k] = q.units[i]; });
     for (const input of options.inputs)
@@ -638,10 +731,24 @@ async function start() {
     delete $("value").dataset.shown;
     relabel();
   });
+  $("first").addEventListener("change", () => {
+    delete $("t").dataset.shown;
+    relabel();
+  });
+  $("p-kind").addEventListener("change", () => {
+    delete $("p").dataset.shown;
+    $("p").value = pressureName() === "altitude" ? "0" : shown(toUnits("p", standardPressure, units()));
+    relabel();
+  });
   $("chart").addEventListener("click", chartClick);
   $("add-step").addEventListener("click", addStep);
   $("step-kind").addEventListener("change", () => {
     delete $("step-target").dataset.shown;
+    delete $("step-supply").dataset.shown;
+    const option = $("step-kind").selectedOptions[0];
+    if (option.dataset.supply && !$("step-supply").value.trim())
+      $("step-supply").value = option.dataset.supply === "steam"
+        ? shown(toUnits("p", 1, units())) : shown(toUnits("t", 15, units()));
     relabel();
   });
   $("clear-steps").addEventListener("click", async () => {
