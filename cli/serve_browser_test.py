@@ -460,6 +460,17 @@ def main():
         last = points[-1]
         if not close(float(last.get_attribute("data-rh")), 60, 1e-4):
             fail("the process ends at %s %%" % last.get_attribute("data-rh"))
+        if screenshot:
+            driver.set_window_size(1400, 1300)
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
+            driver.save_screenshot(screenshot)
+        if narrow_screenshot:
+            driver.set_window_size(375, 1300)
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
+            driver.save_screenshot(narrow_screenshot)
+            driver.set_window_size(1400, 1050)
 
         # In IP on the ASHRAE tables' zero, 75 °F and 50 % have their 28.1 Btu/lb.
         after(lambda: Select(driver.find_element(By.ID, "gas")).select_by_value("air"))
@@ -480,17 +491,6 @@ def main():
         if api.get("ip_enthalpy_datum") != "ashrae" or \
                 not close(api["state"]["enthalpy_Btu_per_lb"], 28.1, 2e-3):
             fail("75 °F and 50 %% on the ASHRAE datum: %r" % api["state"]["enthalpy_Btu_per_lb"])
-        if screenshot:
-            driver.set_window_size(1400, 1300)
-            driver.execute_script("window.scrollTo(0, 0)")
-            time.sleep(0.3)
-            driver.save_screenshot(screenshot)
-        if narrow_screenshot:
-            driver.set_window_size(375, 1300)
-            driver.execute_script("window.scrollTo(0, 0)")
-            time.sleep(0.3)
-            driver.save_screenshot(narrow_screenshot)
-            driver.set_window_size(1400, 1050)
         day_at_work(driver, wait, url, after, enter, shown_rows, step)
     finally:
         if driver is not None:
