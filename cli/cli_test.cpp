@@ -200,7 +200,6 @@ const Refusal kRefusals[] = {
                                "altitude in m from -500 to 11000"},
     {"state --altitude 40000 --units ip", "give an altitude in ft from -1640.42 to 36089.2"},
     {"state --altitude 1km", "--altitude: \"1km\" is not a number"},
-    {"heat --altitude 1500 --to 30", "unknown option \"--altitude\""},
     {"state -p 0", "-p: 0 is not above 0; give a total pressure in bar above 0"},
     {"state -p -1", "-p: -1 is not above 0"},
     {"table -p -1:1:0.5", "-p: -1 is not above 0"},
@@ -246,6 +245,7 @@ const Refusal kRefusals[] = {
     {"chart -o chart.jpg", "-o: \"chart.jpg\" ends in .jpg, which the chart cannot be written as; "
                            "give a file ending in .svg, .png or .pdf"},
     {"heat --to 30 --chart out.jpeg", "--chart: \"out.jpeg\" ends in .jpeg"},
+    {"heat -t 10 --to 30 --altitude 1500 -p 1", "--altitude and -p both given; give one"},
     {"chart --style dense", "--style: \"dense\" is not a style; give default or handbook"},
     {"chart --point 20,50 --point 30,50 --steps heat", "--steps names the steps of --process lines"},
     {"chart --point 20,50 --point 30,50 --process --steps heat,cool",
@@ -750,6 +750,9 @@ TEST_P(Answers, WithStatus0AndNothingOnStandardError) {
 }
 
 const Answer kAnswers[] = {
+    // A step at an altitude: the standard atmosphere's pressure at 1500 m.
+    {"heat -t 10 --rh 50 --to 30 --altitude 1500 --format json", "\"p_bar\": 0.845559323114",
+     "\"p_bar\": 1.01325"},
     // A negative zero is zero.
     {"--rh -0", "rh = 0 %", "-0 "},
     {"--rh -0 --format json", "\"rh_percent\": 0.0", "-0.0"},

@@ -200,16 +200,7 @@ void AddSolveOptions(CLI::App& app, StateOptions& o) {
              "--h 50000 --rh 40: t is found by a search, and the output says which input the "
              "state is computed from and how well it meets the other. Two that fix the same "
              "vapour content (any two of --x, --dew, --ppmv, --vol and --mg-Nm3) are refused.");
-  o.altitude_option =
-      app.add_option("--altitude", o.altitude,
-                     "altitude above sea level, m (ft with --units ip): the total pressure of "
-                     "the standard atmosphere there (ASHRAE Handbook); instead of -p")
-          ->type_name("NUMBER");
-}
-
-std::optional<double> AltitudePressure(const StateOptions& o, Units u) {
-  if (!o.given_altitude()) return std::nullopt;
-  return PressureAtAltitude(o.altitude, o.given(Input::kP), u);
+  AddAltitudeOption(app, o);
 }
 
 // Which of a row's t, p and humidity input were typed: a text header echoes
@@ -600,6 +591,19 @@ Input ChosenHumidity(const StateOptions& options) {
     chosen = in;
   }
   return chosen.value_or(Input::kRh);
+}
+
+void AddAltitudeOption(CLI::App& app, StateOptions& o) {
+  o.altitude_option =
+      app.add_option("--altitude", o.altitude,
+                     "altitude above sea level, m (ft with --units ip): the total pressure of "
+                     "the standard atmosphere there (ASHRAE Handbook); instead of -p")
+          ->type_name("NUMBER");
+}
+
+std::optional<double> AltitudePressure(const StateOptions& o, Units u) {
+  if (!o.given_altitude()) return std::nullopt;
+  return PressureAtAltitude(o.altitude, o.given(Input::kP), u);
 }
 
 }  // namespace humidgas::cli

@@ -101,6 +101,11 @@ std::vector<Input> CheckHumidities(std::vector<Input> given, bool with_t);
 /// @throws InputError when -p is given too (`p_given`), for what is no
 /// number, or for an altitude outside the standard atmosphere's formula.
 double PressureAtAltitude(const std::string& text, bool p_given, Units u);
+/// Declares --altitude on `app`, into `o`.
+void AddAltitudeOption(CLI::App& app, StateOptions& o);
+/// The total pressure, in `u`, of the altitude `o` holds, if one was given.
+/// @throws InputError as PressureAtAltitude does.
+std::optional<double> AltitudePressure(const StateOptions& o, Units u);
 
 /// The humidity input given, or --rh when none is.
 /// @throws InputError when more than one is.

@@ -142,6 +142,7 @@ StreamInput ReadInlet(const StateOptions& o, Units u) {
   in.value = defaults.value;
   if (o.given(Input::kT)) in.t = ParseNumber(o.text(Input::kT), Input::kT, u);
   if (o.given(Input::kP)) in.p = ParseNumber(o.text(Input::kP), Input::kP, u);
+  if (const std::optional<double> p = AltitudePressure(o, u)) in.p = *p;
   if (o.given(humidity)) in.value = ParseNumber(o.text(humidity), humidity, u);
   return in;
 }
@@ -225,6 +226,7 @@ class OneInletCommand : public Command {
   }
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, false, kStepFormats);
+    AddAltitudeOption(app, options_);
     flow_ = app.add_option("--flow", flow_text_,
                            "flow of the inlet, " + units::FlowAccepted() +
                                "; without it results are per kg of dry carrier")

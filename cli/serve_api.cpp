@@ -168,6 +168,7 @@ StreamInput InletOf(const Given& g, Units u, bool one_number) {
     const double value = ParseNumber(text, i, u);
     (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
   }
+  if (g.has(kAltitude)) in.p = PressureAtAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
   return in;
 }
 
@@ -330,6 +331,7 @@ const EndpointMap& Endpoints() {
     for (Step step :
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
+      params.push_back(Option(kAltitude));
       params.push_back(Option(kFlow));
       params.push_back(Option(kDutyUnit));
       for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));

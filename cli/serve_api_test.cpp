@@ -504,7 +504,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
        "p|pressure, x, range, point, process, steps, mollier, style, units, ip_datum"},
       {{"/api/process/heat", {{"chart", "x.svg"}}},
        400,
-       "unknown parameter \"chart\" for /api/process/heat; accepted: " + inlet_names +
+       "unknown parameter \"chart\" for /api/process/heat; accepted: " + state_names +
            ", flow, duty_unit, to, to_rh"},
       {{"/api/process/mix", {{"t", "20"}}},
        400,
