@@ -39,7 +39,8 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
                  std::vector<std::string> points, bool process, std::string process_json,
                  bool mollier, std::string units, const std::string& format,
                  std::optional<StepStates> step,
-                 std::vector<std::pair<double, double>> states, std::string style) {
+                 std::vector<std::pair<double, double>> states, std::string style,
+                 std::string ip_datum) {
   const OutputFormat f = FormatOf(format);
   if (f != OutputFormat::kSvg && !chart::RastersAvailable())
     throw std::invalid_argument(
@@ -78,6 +79,7 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
   o.mollier = mollier;
   o.style = std::move(style);
   o.units = std::move(units);
+  o.ip_datum = std::move(ip_datum);
   std::string out;
   {
     py::gil_scoped_release release;
@@ -100,7 +102,8 @@ void BindChart(py::module_& m) {
   m.def("chart", &Chart, py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
         py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
         py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),
-        py::arg("step") = py::none(), py::arg("states") = std::vector<std::pair<double, double>>{}, py::arg("style") = "default",
+        py::arg("step") = py::none(), py::arg("states") = std::vector<std::pair<double, double>>{},
+        py::arg("style") = "default", py::arg("ip_datum") = "library",
         "The chart of the `humidgas chart` options given as its texts (an empty text: the "
         "option left out), as SVG text or as PNG or PDF bytes.");
   m.def("chart_rasters", &chart::RastersAvailable,

@@ -508,7 +508,7 @@ def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
           process: bool = ..., process_json: Optional[str] = ...,
           step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
-          range: str = ..., units: str = ..., style: str = ...,
+          range: str = ..., units: str = ..., ip_datum: str = ..., style: str = ...,
           format: Literal["svg"] = ...) -> str: ...
 
 @overload
@@ -516,7 +516,7 @@ def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
           process: bool = ..., process_json: Optional[str] = ...,
           step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
-          range: str = ..., units: str = ..., style: str = ...,
+          range: str = ..., units: str = ..., ip_datum: str = ..., style: str = ...,
           format: Literal["png", "pdf"]) -> bytes: ...
 
 
@@ -524,8 +524,8 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
           t: Optional[Span] = None, x: Optional[Span] = None, points: Iterable[Point] = (),
           process: bool = False, process_json: Optional[str] = None,
           step: Optional[Mapping[str, Any]] = None, mollier: bool = False,
-          range: str = "fitted", units: str = "si", style: str = "default",
-          format: str = "svg") -> Union[str, bytes]:
+          range: str = "fitted", units: str = "si", ip_datum: str = "library",
+          style: str = "default", format: str = "svg") -> Union[str, bytes]:
     """The psychrometric chart of `vapour` in `gas`, as `humidgas chart` draws
     it with the same options: the SVG text, or with format="png" or "pdf" the
     bytes of a PNG (pixels of the SVG's size) or a PDF page (chart_rasters()
@@ -550,6 +550,9 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     mollier: the h-x chart, humidity on the horizontal axis.
     range: "fitted" (the default extent) or "full" (to saturation).
     units: "si" or "ip" (°F, psia, grains per lb, Btu/lb).
+    ip_datum: where IP enthalpies are zero: "library" (dry carrier and liquid
+        at 32 °F, as in SI) or "ashrae" (dry air at 0 °F and liquid water at
+        32 °F, as the ASHRAE IP tables; for air).
     style: "default", or "handbook": a handbook's line density on an A3 page
         (dry bulb every 1 K, relative humidity every 10 %, an enthalpy scale
         around the saturation curve).
@@ -573,7 +576,8 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     return _humidgas.chart(
         gas, vapour, _span_text("t", t, temperature_unit), pressure,
         _span_text("x", x, humidity_unit), range, texts,
-        bool(process), process_json or "", bool(mollier), units, format, states, streams, style)
+        bool(process), process_json or "", bool(mollier), units, format, states, streams, style,
+        ip_datum)
 
 
 def _step_states(

@@ -66,7 +66,8 @@ def humidify(inlet: Stream, rh: Optional[float] = None, x: Optional[float] = Non
 def chart(gas: str, vapour: str, t: str, p: str, x: str, range: str, points: List[str],
           process: bool, process_json: str, mollier: bool, units: str, format: str,
           step: Optional[Tuple[str, str, str, List[Tuple[str, float, float, float]]]] = None,
-          states: List[Tuple[float, float]] = ..., style: str = "default") -> Any: ...
+          states: List[Tuple[float, float]] = ..., style: str = "default",
+          ip_datum: str = "library") -> Any: ...
 def chart_rasters() -> bool: ...
 
 @final

@@ -28,6 +28,8 @@ CASES: List[Dict[str, Any]] = [
          args=["--style", "handbook", "--point", "30,40"]),
     dict(kwargs=dict(style="handbook", units="ip", mollier=True),
          args=["--style", "handbook", "--units", "ip", "--mollier"]),
+    dict(kwargs=dict(style="handbook", units="ip", ip_datum="ashrae"),
+         args=["--style", "handbook", "--units", "ip", "--ip-datum", "ashrae"]),
 ]
 
 
@@ -87,6 +89,7 @@ BAD = [
     (dict(format="gif"), "format=\"gif\"; give \"svg\", \"png\" or \"pdf\""),
     (dict(style="dense"), "--style: \"dense\" is not a style; give default or handbook"),
     (dict(style="Handbook"), "--style: .*give default or handbook"),
+    (dict(units="ip", ip_datum="zero"), "--ip-datum: .*library.*ashrae"),
 ]
 
 

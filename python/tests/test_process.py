@@ -77,9 +77,10 @@ BAD_FLOWS = [
 ]
 
 
-@pytest.mark.parametrize("value,unit,message", BAD_FLOWS, ids=[f"{v!r}{u}" for v, u, _ in BAD_FLOWS])
-def test_a_flow_the_calculator_would_refuse_raises_value_error_listing_the_units(value, unit,
-                                                                                 message):
+@pytest.mark.parametrize("value,unit,message", BAD_FLOWS,
+                         ids=[f"{v!r}{u}" for v, u, _ in BAD_FLOWS])
+def test_a_flow_the_calculator_would_refuse_raises_value_error_listing_the_units(
+        value, unit, message):
     with pytest.raises(ValueError, match=message) as refused:
         humidgas.stream(t=20, rh=50, flow=value, flow_unit=unit)
     assert "kg/h or lb/h of dry carrier, m3/h, m3/s, l/s, ft3/min or cfm" in str(refused.value)
