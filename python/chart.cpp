@@ -29,16 +29,18 @@ OutputFormat FormatOf(const std::string& format) {
 // The options arrive as the chart command's texts (humidgas.chart writes
 // them), so that a refusal carries the command's own message.
 // A step's states as the Python wrapper reads them from a step's dict: its
-// gas and vapour, then each state's name, t (°C), p (bar) and x (g/kg).
-using StepStates =
-    std::tuple<std::string, std::string, std::vector<std::tuple<std::string, double, double, double>>>;
+// gas, vapour and step ("cool", which draws its line as the step runs; empty
+// for a straight line), then each state's name, t (°C), p (bar) and x (g/kg).
+using StepStates = std::tuple<std::string, std::string, std::string,
+                              std::vector<std::tuple<std::string, double, double, double>>>;
 
 py::object Chart(std::string gas, std::string vapour, std::string temperature,
                  std::string pressure, std::string x, std::string range,
                  std::vector<std::string> points, bool process, std::string process_json,
                  bool mollier, std::string units, const std::string& format,
                  std::optional<StepStates> step,
-                 std::vector<std::pair<double, double>> states) {
+                 std::vector<std::pair<double, double>> states, std::string style,
+                 std::string ip_datum) {
   const OutputFormat f = FormatOf(format);
   if (f != OutputFormat::kSvg && !chart::RastersAvailable())
     throw std::invalid_argument(
@@ -60,7 +62,8 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
     chart::Process p;
     p.gas = std::get<0>(*step);
     p.vapour = std::get<1>(*step);
-    const auto& states = std::get<2>(*step);
+    p.step = std::get<2>(*step);
+    const auto& states = std::get<3>(*step);
     if (states.size() < 2)
       throw std::invalid_argument("step: give a step's result, with its inlet(s) and outlet");
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -74,7 +77,9 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
     o.process_states = std::move(p);
   }
   o.mollier = mollier;
+  o.style = std::move(style);
   o.units = std::move(units);
+  o.ip_datum = std::move(ip_datum);
   std::string out;
   {
     py::gil_scoped_release release;
@@ -98,6 +103,7 @@ void BindChart(py::module_& m) {
         py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
         py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),
         py::arg("step") = py::none(), py::arg("states") = std::vector<std::pair<double, double>>{},
+        py::arg("style") = "default", py::arg("ip_datum") = "library",
         "The chart of the `humidgas chart` options given as its texts (an empty text: the "
         "option left out), as SVG text or as PNG or PDF bytes.");
   m.def("chart_rasters", &chart::RastersAvailable,

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include "humidgas/process/steps.h"
 #include "humidgas/process/stream.h"
 #include "humidgas/record/record.h"
+#include "humidgas/units/flows.h"
 #include "humidgas/units/render.h"
 #include "python/bindings.h"
 
@@ -18,13 +20,18 @@ namespace py = pybind11;
 namespace humidgas::python {
 namespace {
 
-FlowUnit FlowUnitOf(const std::string& unit) {
-  if (unit == "kg/h") return FlowUnit::kDryMassKgPerH;
-  if (unit == "m3/h") return FlowUnit::kActualM3PerH;
-  if (unit == "Nm3/h") return FlowUnit::kNormalDryNm3PerH;
-  throw std::invalid_argument("flow unit \"" + unit +
-                              "\"; give kg/h (dry carrier), m3/h (moist gas at the state) or "
-                              "Nm3/h (dry carrier at 0 °C, 1.01325 bar)");
+// A flow of `value` in `unit` read as the calculator reads its --flow, from
+// the one table of flow units. A unit that could continue the number
+// ("e3kg/h", "5kg/h") is set apart by a space, so that it is refused rather
+// than changing the value.
+Flow FlowOf(double value, const std::string& unit) {
+  char number[32];
+  const auto written = std::to_chars(number, number + sizeof number, value);  // round-trips
+  const bool continues_number =
+      !unit.empty() && ((unit[0] >= '0' && unit[0] <= '9') || unit[0] == '.' ||
+                        unit[0] == 'e' || unit[0] == 'E');
+  return units::ParseFlow(
+      std::string(number, written.ptr) + (continues_number ? " " : "") + unit, "flow");
 }
 
 Stream MakeStream(const std::string& carrier, const std::string& vapour, double t, double p,
@@ -33,7 +40,7 @@ Stream MakeStream(const std::string& carrier, const std::string& vapour, double 
   const Gas& gas = GasOf(carrier, vapour);
   const Conditions c{t, p, InputOf(input), value};
   if (!flow) return Stream::At(gas, c);
-  return Stream::At(gas, c, Flow{*flow, FlowUnitOf(unit)});
+  return Stream::At(gas, c, FlowOf(*flow, unit));
 }
 
 // A stream's arguments of Stream(...), as its pickle holds them: the inputs
@@ -46,12 +53,17 @@ py::tuple StreamArguments(const Stream& s) {
   py::object flow = py::none();
   std::string unit = "kg/h";
   if (const std::optional<Flows>& f = s.flows()) {
-    const std::pair<double, const char*> given[] = {{f->dry_mass_kg_per_h, "kg/h"},
-                                                    {f->actual_m3_per_h.value, "m3/h"},
-                                                    {f->normal_dry_Nm3_per_h, "Nm3/h"}};
-    for (const auto& [value, name] : given) {
+    struct Given {
+      double value;
+      FlowUnit unit;
+      const char* name;
+    };
+    const Given given[] = {{f->dry_mass_kg_per_h, FlowUnit::kDryMassKgPerH, "kg/h"},
+                           {f->actual_m3_per_h.value, FlowUnit::kActualM3PerH, "m3/h"},
+                           {f->normal_dry_Nm3_per_h, FlowUnit::kNormalDryNm3PerH, "Nm3/h"}};
+    for (const auto& [value, flow_unit, name] : given) {
       try {
-        const Stream again(s.gas(), s.state(), Flow{value, FlowUnitOf(name)});
+        const Stream again(s.gas(), s.state(), Flow{value, flow_unit});
         const Flows& g = *again.flows();
         if (g.dry_mass_kg_per_h == f->dry_mass_kg_per_h &&
             g.actual_m3_per_h.status == f->actual_m3_per_h.status &&
@@ -134,14 +146,16 @@ py::dict Humidify(const Stream& s, std::optional<double> rh, std::optional<doubl
 }  // namespace
 
 void BindProcess(py::module_& m) {
+  static const std::string stream_doc =
+      "The stream at t °C, p bar and one humidity input (`input` names it, `value` in its "
+      "unit), with an optional flow: flow in flow_unit, read as the calculator reads its "
+      "--flow, " + units::FlowAccepted() + ".";
   py::class_<Stream>(m, "Stream", py::is_final(),
                      "A state of a gas, with or without a flow; the inlet of a process step.")
       .def(py::init(&MakeStream), py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
            py::arg("input"), py::arg("value"), py::arg("flow") = py::none(),
            py::arg("flow_unit") = "kg/h",
-           "The stream at t °C, p bar and one humidity input (`input` names it, `value` in its "
-           "unit), with an optional flow in flow_unit: kg/h of dry carrier, m3/h of moist gas "
-           "or Nm3/h of dry carrier.")
+           stream_doc.c_str())
       .def_property_readonly("t", &Stream::t, "dry bulb, °C")
       .def_property_readonly("p", &Stream::p, "total pressure, bar")
       .def_property_readonly("x", &Stream::x, "absolute humidity, g per kg of dry carrier")

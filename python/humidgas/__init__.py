@@ -357,11 +357,16 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
            v: Optional[float] = None, mg_Nm3: Optional[float] = None,
            flow: Optional[float] = None, flow_unit: str = "kg/h") -> Stream:
     """The inlet of a process step: the state at t °C, p bar and one humidity
-    input (units as in state()), with an optional flow in flow_unit: "kg/h"
-    (dry carrier), "m3/h" (moist gas at the state) or "Nm3/h" (dry carrier at
-    0 °C and 1.01325 bar). Without a flow a step gives amounts per kg of dry
-    carrier only. gas and vapour as state() takes them. A Stream pickles (as
-    the inputs it was made from), so Dask ships it to its workers.
+    input (units as in state()), with an optional flow in flow_unit, any unit
+    the calculator's --flow reads, in any case: "kg/h" or "lb/h" of dry
+    carrier; "m3/h", "m3/s", "l/s", "ft3/min" or "cfm" of moist gas at the
+    state; "Nm3/h" of dry carrier at 0 °C and 1.01325 bar. Without a flow a
+    step gives amounts per kg of dry carrier only. gas and vapour as state()
+    takes them. A Stream pickles (as the inputs it was made from), so Dask
+    ships it to its workers.
+
+    Raises ValueError for a flow unit it does not read, or a flow that is not
+    a finite number, saying what is accepted.
     """
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
                                  vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
@@ -509,22 +514,24 @@ def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
           process: bool = ..., process_json: Optional[str] = ...,
           step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
-          range: str = ..., units: str = ..., format: Literal["svg"] = ...) -> str: ...
+          range: str = ..., units: str = ..., ip_datum: str = ..., style: str = ...,
+          format: Literal["svg"] = ...) -> str: ...
 
 @overload
 def chart(gas: str = ..., vapour: str = ..., *, p: Union[float, str, None] = ...,
           t: Optional[Span] = ..., x: Optional[Span] = ..., points: Iterable[Point] = ...,
           process: bool = ..., process_json: Optional[str] = ...,
           step: Optional[Mapping[str, Any]] = ..., mollier: bool = ...,
-          range: str = ..., units: str = ..., format: Literal["png", "pdf"]) -> bytes: ...
+          range: str = ..., units: str = ..., ip_datum: str = ..., style: str = ...,
+          format: Literal["png", "pdf"]) -> bytes: ...
 
 
 def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None] = None,
           t: Optional[Span] = None, x: Optional[Span] = None, points: Iterable[Point] = (),
           process: bool = False, process_json: Optional[str] = None,
           step: Optional[Mapping[str, Any]] = None, mollier: bool = False,
-          range: str = "fitted", units: str = "si",
-          format: str = "svg") -> Union[str, bytes]:
+          range: str = "fitted", units: str = "si", ip_datum: str = "library",
+          style: str = "default", format: str = "svg") -> Union[str, bytes]:
     """The psychrometric chart of `vapour` in `gas`, as `humidgas chart` draws
     it with the same options: the SVG text, or with format="png" or "pdf" the
     bytes of a PNG (pixels of the SVG's size) or a PDF page (chart_rasters()
@@ -543,10 +550,18 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
         (`humidgas heat ... --format json`); its states are drawn, labelled and
         joined after the points.
     step: the dict heat(), cool(), mix() and the others return: its inlet(s)
-        and outlet drawn, labelled and joined as process_json's are.
+        and outlet drawn, labelled and joined as process_json's are, the line
+        running as the step does (a cool below the dew point along saturation,
+        a saturate along its enthalpy), as a process command's --chart draws it.
     mollier: the h-x chart, humidity on the horizontal axis.
     range: "fitted" (the default extent) or "full" (to saturation).
     units: "si" or "ip" (°F, psia, grains per lb, Btu/lb).
+    ip_datum: where IP enthalpies are zero: "library" (dry carrier and liquid
+        at 32 °F, as in SI) or "ashrae" (dry air at 0 °F and liquid water at
+        32 °F, as the ASHRAE IP tables; for air).
+    style: "default", or "handbook": a handbook's line density on an A3 page
+        (dry bulb every 1 K, relative humidity every 10 %, an enthalpy scale
+        around the saturation curve).
 
     Raises ValueError with the chart command's message for an option it
     refuses, saying what is accepted.
@@ -567,12 +582,15 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     return _humidgas.chart(
         gas, vapour, _span_text("t", t, temperature_unit), pressure,
         _span_text("x", x, humidity_unit), range, texts,
-        bool(process), process_json or "", bool(mollier), units, format, states, streams)
+        bool(process), process_json or "", bool(mollier), units, format, states, streams, style,
+        ip_datum)
 
 
-def _step_states(step: Mapping[str, Any]) -> Tuple[str, str, List[Tuple[str, float, float, float]]]:
-    """A step's dict as the chart takes it: its gas and vapour, then each
-    state's name, t °C, p bar and x g/kg, the outlet last."""
+def _step_states(
+        step: Mapping[str, Any]) -> Tuple[str, str, str, List[Tuple[str, float, float, float]]]:
+    """A step's dict as the chart takes it: its gas, vapour and step name
+    ("" when it names none: a straight line), then each state's name, t °C,
+    p bar and x g/kg, the outlet last."""
     try:
         inlets = step["inlets"] if "inlets" in step else [step["inlet"]]
         named = [(f"in {i + 1}" if "inlets" in step else "in", s) for i, s in enumerate(inlets)]
@@ -580,8 +598,12 @@ def _step_states(step: Mapping[str, Any]) -> Tuple[str, str, List[Tuple[str, flo
         states = [(name, float(s["inputs"]["t_C"]), float(s["inputs"]["p_bar"]),
                    float(s["state"]["absolute_humidity_g_per_kg"])) for name, s in named]
         outlet = step["outlet"]
-        return outlet["gas"]["name"], outlet["vapour"]["name"], states
+        gas, vapour = outlet["gas"]["name"], outlet["vapour"]["name"]
     except (KeyError, TypeError, ValueError) as e:
         raise ValueError("step: give the dict a process step returns (heat(), cool(), mix(), "
-                         f"saturate(), compress()); this one lacks {e}") from None
+                         f"saturate(), compress(), humidify()); this one lacks {e}") from None
+    kind = step.get("step", "")
+    if not isinstance(kind, str):
+        raise ValueError(f"step: its \"step\" is the step's name (\"cool\"), not {kind!r}")
+    return gas, vapour, kind, states
 

@@ -24,6 +24,12 @@ CASES: List[Dict[str, Any]] = [
          args=["--units", "ip", "-t", "40:100", "--point", "75,50"]),
     dict(kwargs=dict(gas="nitrogen", vapour="toluene", t="0:60"),
          args=["--gas", "nitrogen", "--vapour", "toluene", "-t", "0:60"]),
+    dict(kwargs=dict(style="handbook", points=["30,40"]),
+         args=["--style", "handbook", "--point", "30,40"]),
+    dict(kwargs=dict(style="handbook", units="ip", mollier=True),
+         args=["--style", "handbook", "--units", "ip", "--mollier"]),
+    dict(kwargs=dict(style="handbook", units="ip", ip_datum="ashrae"),
+         args=["--style", "handbook", "--units", "ip", "--ip-datum", "ashrae"]),
 ]
 
 
@@ -54,6 +60,9 @@ def test_the_chart_follows_its_options():
     fitted = humidgas.chart()
     assert humidgas.chart(range="full") != fitted
     assert humidgas.chart(mollier=True) != fitted
+    assert humidgas.chart(style="default") == fitted
+    handbook = humidgas.chart(style="handbook")
+    assert handbook.count("<line") > 2 * fitted.count("<line")
     assert humidgas.chart(points=("25,50",)) == humidgas.chart(points="25,50")
     assert humidgas.chart(points=[{"t": 25, "rh": 50}]) == humidgas.chart(points=["25,rh=50"])
 
@@ -78,6 +87,9 @@ BAD = [
     (dict(points=["30,40"], process=True), "--process joins points; give two"),
     (dict(process_json="{}"), "--process-file: .*give the JSON a process command prints"),
     (dict(format="gif"), "format=\"gif\"; give \"svg\", \"png\" or \"pdf\""),
+    (dict(style="dense"), "--style: \"dense\" is not a style; give default or handbook"),
+    (dict(style="Handbook"), "--style: .*give default or handbook"),
+    (dict(units="ip", ip_datum="zero"), "--ip-datum: .*library.*ashrae"),
 ]
 
 
@@ -119,3 +131,48 @@ def test_a_stream_is_a_point():
     svg = humidgas.chart(points=[s, "20,50"])
     assert svg.count('class="state-point"') == 2
     assert humidgas.chart(points=s).count('class="state-point"') == 1
+
+
+# A step of each way its line runs, and the calculator's command that draws
+# the same step with --chart FILE: a cool below the dew point runs down to it
+# and along saturation, a saturate and a compress as theirs do, the others straight.
+STEPS: List[Dict[str, Any]] = [
+    dict(step=lambda: humidgas.cool(humidgas.stream(t=30, rh=60), 10),
+         args=["cool", "-t", "30", "--rh", "60", "--to", "10"], line="polyline"),
+    dict(step=lambda: humidgas.cool(humidgas.stream("nitrogen", "toluene", t=40, x=200,
+                                                    flow=500, flow_unit="Nm3/h"), recovery=90),
+         args=["cool", "--gas", "nitrogen", "--vapour", "toluene", "-t", "40", "--x", "200",
+               "--flow", "500Nm3/h", "--recovery", "90"], line="polyline"),
+    dict(step=lambda: humidgas.cool(humidgas.stream(t=30, rh=20), 25),
+         args=["cool", "-t", "30", "--rh", "20", "--to", "25"], line="line"),
+    dict(step=lambda: humidgas.saturate(humidgas.stream(t=35, rh=20), rh=90),
+         args=["saturate", "-t", "35", "--rh", "20", "--to-rh", "90"], line="polyline"),
+    dict(step=lambda: humidgas.heat(humidgas.stream(t=10, rh=80), 35),
+         args=["heat", "-t", "10", "--rh", "80", "--to", "35"], line="line"),
+    dict(step=lambda: humidgas.humidify(humidgas.stream(t=22, rh=12), rh=40, water=15),
+         args=["humidify", "-t", "22", "--rh", "12", "--to-rh", "40", "--water", "15"],
+         line="line"),
+    dict(step=lambda: humidgas.mix([humidgas.stream(t=30, rh=40, flow=1000),
+                                    humidgas.stream(t=5, rh=90, flow=500)]),
+         args=["mix", "--stream", "30,40,flow=1000kg/h", "--stream", "5,90,flow=500kg/h"],
+         line="line"),
+]
+
+
+@pytest.mark.parametrize("case", STEPS, ids=[c["args"][0] + " " + " ".join(c["args"][-2:])
+                                             for c in STEPS])
+def test_a_step_is_drawn_as_its_command_draws_it(calculator, case, tmp_path):
+    svg = humidgas.chart(step=case["step"]())
+    assert f'<{case["line"]} class="process"' in svg
+    path = tmp_path / "step.svg"
+    run(calculator, [*case["args"], "--chart", str(path)])
+    assert svg == path.read_text(encoding="utf-8")
+
+
+def test_a_step_without_its_name_is_drawn_straight():
+    step = humidgas.cool(humidgas.stream(t=30, rh=60), 10)
+    assert '<polyline class="process"' in humidgas.chart(step=step)
+    unnamed = {k: v for k, v in step.items() if k != "step"}
+    assert '<line class="process"' in humidgas.chart(step=unnamed)
+    with pytest.raises(ValueError, match="\"step\" is the step's name"):
+        humidgas.chart(step={**step, "step": 3})

@@ -93,3 +93,27 @@ def test_dask_on_two_local_worker_processes_equals_one_process():
                                         rh="rh_in", p="p_in")
             got = client.compute(result).result(timeout=120)
     pd.testing.assert_frame_equal(got, expected)
+
+
+def test_the_quantities_beside_the_state_are_columns_with_their_reasons():
+    new = ["degree_of_saturation", "saturation_humidity_g_per_kg", "frost_point_C",
+           "oxygen_volume_percent"]
+    assert all(k in humidgas.KEYS and k in humidgas.LABELS and k in humidgas.UNITS for k in new)
+    df = pd.DataFrame({"t": [-10.0, 20.0], "rh": [60.0, 50.0]})
+    air = humidgas.frame(df, t="t", rh="rh", keys=new + ["absolute_humidity_g_per_kg",
+                                                        "dew_point_C", "vapour_volume_percent"])
+    np.testing.assert_allclose(air["degree_of_saturation"] * air["saturation_humidity_g_per_kg"],
+                               air["absolute_humidity_g_per_kg"], rtol=1e-12)
+    # Dry air is 20.946 % oxygen by volume; the vapour dilutes it.
+    np.testing.assert_allclose(air["oxygen_volume_percent"],
+                               20.946 * (1 - air["vapour_volume_percent"] / 100), rtol=1e-4)
+    # Below freezing the frost point lies above the dew point; above it there is none.
+    assert air["dew_point_C"][0] < air["frost_point_C"][0] < 0
+    assert np.isnan(air["frost_point_C"][1])
+    no_frost = humidgas.REASONS[int(air["frost_point_C_status"][1])]
+    assert no_frost.startswith("not available (no frost")
+    solvent = humidgas.frame(df, "nitrogen", "acetone", t="t", rh="rh", keys=new)
+    assert (solvent["oxygen_volume_percent"] == 0).all()
+    reasons = solvent["frost_point_C_status"].map(humidgas.REASONS)
+    assert reasons.str.contains("water vapour only").all()
+    assert (solvent[["degree_of_saturation", "saturation_humidity_g_per_kg"]] > 0).all().all()

@@ -46,6 +46,10 @@ def test_a_gas_pickles_as_itself_for_every_pair():
     assert repr(humidgas.Gas(2, 105)) == "humidgas.Gas('nitrogen', 'acetone')"
 
 
+# A spelling of every unit of flow the calculator reads.
+FLOW_UNITS = ("kg/h", "lb/h", "m3/h", "m3/s", "l/s", "ft3/min", "cfm", "Nm3/h")
+
+
 def random_stream(rng, gas):
     """A stream of `gas` at a random state, from a random humidity input, with
     a flow in a random unit or none."""
@@ -54,7 +58,7 @@ def random_stream(rng, gas):
     name, value = rng.choice([("rh", rng.uniform(1, 100)), ("x", rng.uniform(0.01, 30)),
                               ("dew", t - rng.uniform(1, 30)), ("ppmv", rng.uniform(10, 20000))])
     flow = rng.choice([None, rng.uniform(1, 5000)])
-    unit = rng.choice(["kg/h", "m3/h", "Nm3/h"])
+    unit = rng.choice(FLOW_UNITS)
     try:
         return humidgas.stream(gas, t=t, p=p, **{name: value}, flow=flow, flow_unit=unit)
     except ValueError:
@@ -90,7 +94,7 @@ def same_dicts(a, b):
 
 
 def test_a_stream_given_in_any_flow_unit_comes_back_with_every_unit_to_the_bit():
-    for unit in ("kg/h", "m3/h", "Nm3/h"):
+    for unit in FLOW_UNITS:
         s = humidgas.stream("nitrogen", "acetone", t=31.7, rh=43.1, flow=1234.567, flow_unit=unit)
         for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
             flows = pickle.loads(pickle.dumps(s, protocol)).as_dict()["flows"]

@@ -1,5 +1,8 @@
 """The process steps, returning what their JSON holds."""
 
+import json
+import subprocess
+
 import pytest
 
 import humidgas
@@ -43,6 +46,44 @@ def test_bad_steps_raise_value_error():
         humidgas.saturate(inlet, t=20, rh=90)
     with pytest.raises(ValueError, match="kg/h"):
         humidgas.stream(t=20, rh=50, flow=10, flow_unit="l/min")
+
+
+# A flow in every unit the calculator's --flow reads, some in another case or
+# spelling, and the calculator's own text of it.
+FLOWS = [(1000.0, "kg/h"), (2000.5, "lb/h"), (800.0, "m3/h"), (800.0, "m³/h"), (1.2, "m3/s"),
+         (400.0, "l/s"), (300.0, "ft3/min"), (300.0, "CFM"), (500.0, "Nm3/h"), (0.1, "nm3/H"),
+         (1e-3, "kg/h")]
+
+
+@pytest.mark.parametrize("value,unit", FLOWS, ids=[f"{v!r}{u}" for v, u in FLOWS])
+def test_a_flow_in_a_unit_of_the_calculator_gives_its_step(calculator, value, unit):
+    inlet = humidgas.stream("nitrogen", "acetone", t=20, rh=50, flow=value, flow_unit=unit)
+    out = subprocess.run([calculator, "heat", "--gas", "nitrogen", "--vapour", "acetone", "-t",
+                          "20", "--rh", "50", "--flow", f"{value!r}{unit}", "--to", "30",
+                          "--format", "json"],
+                         capture_output=True, text=True, timeout=60, check=True).stdout
+    assert humidgas.heat(inlet, 30) == json.loads(out)
+
+
+# Flow units refused, and what the message says of them.
+BAD_FLOWS = [
+    (10, "l/min", 'unknown unit \\("l/min"\\)'),
+    (10, "", "has no unit"),
+    (10, "e3kg/h", "no valid number"),   # not read as 10e3 kg/h
+    (10, "5kg/h", "no valid number"),    # nor as 105 kg/h
+    (10, ".5cfm", "no valid number"),
+    (float("nan"), "kg/h", "not a finite number"),
+    (float("inf"), "cfm", "not a finite number"),
+]
+
+
+@pytest.mark.parametrize("value,unit,message", BAD_FLOWS,
+                         ids=[f"{v!r}{u}" for v, u, _ in BAD_FLOWS])
+def test_a_flow_the_calculator_would_refuse_raises_value_error_listing_the_units(
+        value, unit, message):
+    with pytest.raises(ValueError, match=message) as refused:
+        humidgas.stream(t=20, rh=50, flow=value, flow_unit=unit)
+    assert "kg/h or lb/h of dry carrier, m3/h, m3/s, l/s, ft3/min or cfm" in str(refused.value)
 
 
 def _enthalpy_flow(stream):
