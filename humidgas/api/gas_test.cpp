@@ -1,4 +1,5 @@
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 
 #include <gtest/gtest.h>
 
@@ -129,32 +130,6 @@ constexpr StatePoint kPoints[] = {
     {60, 0.8, 75},      {80, 1.01325, 20},  {120, 5, 40},  {25, 12, 70},
 };
 
-// The value of quantity `q` as an input of kind `in`.
-Quantity QuantityOf(Input in) {
-  switch (in) {
-    case Input::kRh:
-      return Quantity::kRelativeHumidity;
-    case Input::kX:
-      return Quantity::kAbsoluteHumidity;
-    case Input::kDew:
-      return Quantity::kDewPoint;
-    case Input::kWetBulb:
-      return Quantity::kWetBulb;
-    case Input::kH:
-      return Quantity::kEnthalpy;
-    case Input::kPpmv:
-      return Quantity::kMoleFraction;
-    case Input::kVol:
-      return Quantity::kVolumePercent;
-    case Input::kMgM3:
-      return Quantity::kMassConcentration;
-    case Input::kV:
-      return Quantity::kSpecificVolume;
-    case Input::kMgNm3:
-      return Quantity::kMassConcentrationNormalDry;
-  }
-  return Quantity::kRelativeHumidity;
-}
 
 TEST(GasStates, EqualTheClassesBitForBitForEveryPairAndInput) {
   int compared = 0;

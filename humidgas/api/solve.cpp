@@ -34,30 +34,6 @@ constexpr double kDewPointFloor = 1e-10;
 // g/kg: the class's wet-bulb bisection stops once its humidity is this close.
 constexpr double kWetBulbHumidityTolerance = 0.001;
 
-// Quantity that a state reports for each input.
-Quantity QuantityOf(Input in) {
-  switch (in) {
-    case Input::kRh: return Quantity::kRelativeHumidity;
-    case Input::kX: return Quantity::kAbsoluteHumidity;
-    case Input::kDew: return Quantity::kDewPoint;
-    case Input::kWetBulb: return Quantity::kWetBulb;
-    case Input::kH: return Quantity::kEnthalpy;
-    case Input::kV: return Quantity::kSpecificVolume;
-    case Input::kPpmv: return Quantity::kMoleFraction;
-    case Input::kVol: return Quantity::kVolumePercent;
-    case Input::kMgM3: return Quantity::kMassConcentration;
-    case Input::kMgNm3: return Quantity::kMassConcentrationNormalDry;
-  }
-  return Quantity::kRelativeHumidity;
-}
-
-// The inputs that say how much vapour there is per carrier at a given
-// pressure, whatever t is: any one fixes the others.
-bool FixesContent(Input in) {
-  return in == Input::kX || in == Input::kDew || in == Input::kPpmv || in == Input::kVol ||
-         in == Input::kMgNm3;
-}
-
 // The inputs whose value 0 means a dry gas at every t.
 bool ZeroIsDry(Input in) {
   return in == Input::kRh || in == Input::kX || in == Input::kPpmv || in == Input::kVol ||
@@ -412,6 +388,27 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
 }
 
 }  // namespace
+
+Quantity QuantityOf(Input in) {
+  switch (in) {
+    case Input::kRh: return Quantity::kRelativeHumidity;
+    case Input::kX: return Quantity::kAbsoluteHumidity;
+    case Input::kDew: return Quantity::kDewPoint;
+    case Input::kWetBulb: return Quantity::kWetBulb;
+    case Input::kH: return Quantity::kEnthalpy;
+    case Input::kV: return Quantity::kSpecificVolume;
+    case Input::kPpmv: return Quantity::kMoleFraction;
+    case Input::kVol: return Quantity::kVolumePercent;
+    case Input::kMgM3: return Quantity::kMassConcentration;
+    case Input::kMgNm3: return Quantity::kMassConcentrationNormalDry;
+  }
+  return Quantity::kRelativeHumidity;
+}
+
+bool FixesContent(Input in) {
+  return in == Input::kX || in == Input::kDew || in == Input::kPpmv || in == Input::kVol ||
+         in == Input::kMgNm3;
+}
 
 const char* NameOf(const Given& given) { return given.input ? Info(*given.input).name : "t"; }
 

@@ -23,6 +23,14 @@ inline Given With(Input input, double value) { return {input, value}; }
 /// "t" or the input's name ("wet_bulb").
 HUMIDGAS_API const char* NameOf(const Given& given);
 
+/// The quantity of a state that reports what the humidity input `in` gives
+/// (kDewPoint for kDew, kSpecificVolume for kV, ...).
+HUMIDGAS_API Quantity QuantityOf(Input in);
+/// Whether `in` says how much vapour a kg of carrier holds at a pressure,
+/// whatever t is (x, dew, ppmv, vol and mg_Nm3): any two of these fix the
+/// same thing.
+HUMIDGAS_API bool FixesContent(Input in);
+
 /// A state from two properties, and how well it meets them.
 struct Solved {
   State state;

@@ -27,27 +27,6 @@ std::vector<std::pair<const Substance*, const Substance*>> AllPairs() {
   return pairs;
 }
 
-Quantity QuantityOf(Input in) {
-  switch (in) {
-    case Input::kRh: return Quantity::kRelativeHumidity;
-    case Input::kX: return Quantity::kAbsoluteHumidity;
-    case Input::kDew: return Quantity::kDewPoint;
-    case Input::kWetBulb: return Quantity::kWetBulb;
-    case Input::kH: return Quantity::kEnthalpy;
-    case Input::kV: return Quantity::kSpecificVolume;
-    case Input::kPpmv: return Quantity::kMoleFraction;
-    case Input::kVol: return Quantity::kVolumePercent;
-    case Input::kMgM3: return Quantity::kMassConcentration;
-    case Input::kMgNm3: return Quantity::kMassConcentrationNormalDry;
-  }
-  return Quantity::kRelativeHumidity;
-}
-
-bool FixesContent(Input in) {
-  return in == Input::kX || in == Input::kDew || in == Input::kPpmv || in == Input::kVol ||
-         in == Input::kMgNm3;
-}
-
 // K: how far a class search may put a reported dew point or wet bulb off the
 // root of its own formula.
 double ReportNoise(Quantity q) {
