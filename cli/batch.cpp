@@ -477,14 +477,16 @@ struct GasFront {
 // block, so a run allocates while its blocks grow to their largest and then
 // no more.
 struct Block {
-  explicit Block(std::size_t capacity)
+  // With `solving`, room for how t is found on each row.
+  Block(std::size_t capacity, bool solving)
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
         quote(capacity),
         t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
         refused(capacity), error(capacity), input2(capacity), value2(capacity),
-        searched(capacity), met(capacity), other_in_state(capacity), missed(capacity),
-        tolerance(capacity), solve_text(capacity), notes(capacity), requested(capacity),
-        requested_status(capacity),
+        searched(capacity), met(solving ? capacity : 0),
+        other_in_state(solving ? capacity : 0), missed(solving ? capacity : 0),
+        tolerance(solving ? capacity : 0), solve_text(solving ? capacity : 0),
+        notes(capacity), requested(capacity), requested_status(capacity),
         output((capacity + kTaskRows - 1) / kTaskRows) {
     for (int q = 0; q < kQuantityCount; ++q) {
       values[q].resize(capacity);
@@ -853,7 +855,7 @@ bool BatchRun::ReadHeader() {
           fields_.size(), record.quote_offset + 1));
     header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
     // The first block takes over what was read beyond the header.
-    blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+    blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
     reader_.StartBlock(blocks_.back()->text);
     return true;
   }
@@ -957,13 +959,19 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     return Trim(CsvValue(fields[index], scratch));
   };
   int given[2] = {-1, -1}, count = 0;
-  std::string names;  // "rh, dew"
   for (int f : h.humidity) {
     if (field(f, w.scratch).empty()) continue;
     if (count < 2) given[count] = f;
     ++count;
-    names += fmt::format("{}{}", names.empty() ? "" : ", ", Info(h.inputs[f]).name);
   }
+  // "rh, dew": the humidity inputs given, for a refusal.
+  const auto names = [&] {
+    std::string out;
+    for (int f : h.humidity)
+      if (!field(f, w.scratch).empty())
+        out += fmt::format("{}{}", out.empty() ? "" : ", ", Info(h.inputs[f]).name);
+    return out;
+  };
   const bool has_t = !field(h.t, w.scratch).empty();
   b.searched[i] = h.solving() && count == 2;
   if (h.solving() && count != 2) {
@@ -971,7 +979,7 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
                                      h.humidity_names)
                        : fmt::format("{} given; give two humidity inputs of {}, and t is found "
                                      "from them (or a column t with one)",
-                                     names, h.humidity_names);
+                                     names(), h.humidity_names);
     return;
   }
   if (!h.solving() && !has_t) {
@@ -982,7 +990,7 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     // As the calculator refuses them.
     error = fmt::format(
         "t, {} given; give t with one humidity input, or two humidity inputs without t: {}",
-        names, h.humidity_names);
+        names(), h.humidity_names);
     return;
   }
   if (has_t) {
@@ -1391,7 +1399,7 @@ int BatchRun::Go() {
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 
-  while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+  while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {
