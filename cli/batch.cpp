@@ -1147,7 +1147,8 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
   const bool notes = layout_.notes != BatchNotes::kNone;
   const bool solving = header_.solving();
   if (b.refused[i]) {
-    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1 + (solving ? std::size(kSolveColumns) : 0),
+    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1 +
+                   (solving ? std::size(kSolveColumns) : 0),
                ',');
     AppendCsvField(out, b.error[i]);
     out += '\n';
@@ -1399,7 +1400,8 @@ int BatchRun::Go() {
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 
-  while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
+  while (blocks_.size() < kBlocks)
+    blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {

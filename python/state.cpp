@@ -216,7 +216,8 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   const SolveBatchInput in{ColumnOf(p, rows, "p"), InputOf(first),
                            ColumnOf(first_value, rows, first.c_str()), InputOf(second),
                            ColumnOf(second_value, rows, second.c_str())};
-  if (in.a == in.b) throw std::invalid_argument(first + " given twice; give two different humidity inputs");
+  if (in.a == in.b)
+    throw std::invalid_argument(first + " given twice; give two different humidity inputs");
   const std::vector<Quantity> quantities = QuantitiesOf(asked);
   BatchOutput out;
   out.rows = rows;

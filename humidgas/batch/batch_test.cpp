@@ -333,7 +333,11 @@ TEST(SolveBatch, RoundTripForEveryPairEqualsSolve) {
       ++pairs;
       const Gas gas(c, v);
       std::vector<double> t(kRows), rh(kRows), p(kRows);
-      for (std::size_t i = 0; i < kRows; ++i) t[i] = t_of(rng), rh[i] = rh_of(rng), p[i] = p_of(rng);
+      for (std::size_t i = 0; i < kRows; ++i) {
+        t[i] = t_of(rng);
+        rh[i] = rh_of(rng);
+        p[i] = p_of(rng);
+      }
       Outputs forward(kRows);
       ComputeBatch(gas, BatchInput{t, p, Input::kRh, rh}, forward.out, 2);
       for (const auto& [input, quantity] : {std::pair{Input::kH, Quantity::kEnthalpy},
