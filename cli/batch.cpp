@@ -972,7 +972,9 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
         out += fmt::format("{}{}", out.empty() ? "" : ", ", Info(h.inputs[f]).name);
     return out;
   };
-  const bool has_t = !field(h.t, w.scratch).empty();
+  // A view of w.scratch where t is quoted: read before anything else uses it.
+  const std::string_view t = field(h.t, w.scratch);
+  const bool has_t = !t.empty();
   b.searched[i] = h.solving() && count == 2;
   if (h.solving() && count != 2) {
     error = count == 0 ? fmt::format("no humidity given; give two of {}, and t is found from them",
@@ -994,8 +996,8 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     return;
   }
   if (has_t) {
-    if (auto problem = CheckedValue(field(h.t, w.scratch), "t", "dry-bulb temperature", "°C",
-                                    kTemperatureAccepted, b.t[i])) {
+    if (auto problem =
+            CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
       error = std::move(*problem);
       return;
     }
