@@ -10,6 +10,9 @@
 //                                         a row and peak RSS on stderr
 //   humidgas_batch_bench columns ROWS THREADS KEY,...
 //                                         the computation of those columns alone
+//   humidgas_batch_bench solve ROWS THREADS
+//                                         states from (h, rh) without t, each by the
+//                                         search, beside the same states from (t, rh)
 //   humidgas_batch_bench latency ROWS INTERVAL_MS [ARGS...]
 //                                         rows written to a pipe one at a time: the delay
 //                                         to each one's answer
@@ -254,6 +257,64 @@ class CountingOut : public std::streambuf {
 
 // The delay between a row written into a pipe and its answer coming out,
 // rows coming one at a time `interval_ms` apart as from a live logger.
+// States from two humidity inputs without t (SolveBatch of the rows' h and
+// rh) on `threads` threads, best of 3, beside the batch of the same states
+// from t and rh: what the search costs a row.
+int SolveRows(std::size_t rows, int threads) {
+  Generator g;
+  std::vector<double> t(rows), p(rows), rh(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Reading r = g.Next();
+    t[i] = r.t;
+    p[i] = r.p;
+    rh[i] = r.rh;
+  }
+  const humidgas::Gas gas("air", "water");
+  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
+  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
+                                                      std::vector<humidgas::Status>(rows));
+  std::vector<humidgas::NoteSet> notes(rows);
+  humidgas::BatchOutput out;
+  out.rows = rows;
+  for (int q = 0; q < humidgas::kQuantityCount; ++q)
+    out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
+  out.notes = notes.data();
+  const auto best_of_3 = [&](const auto& run) {
+    double best = 0;
+    for (int rep = 0; rep < 3; ++rep) {
+      const auto start = Clock::now();
+      run();
+      best = std::max(best, rows / std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  };
+  const double forward = best_of_3([&] {
+    humidgas::ComputeBatch(gas, humidgas::BatchInput{t, p, humidgas::Input::kRh, rh}, out,
+                           threads);
+  });
+  const std::vector<double> h = values[static_cast<int>(humidgas::Quantity::kEnthalpy)];
+  std::vector<double> found(rows);
+  std::vector<std::string> errors(rows);
+  humidgas::SolveBatchOutput solved;
+  solved.t = found.data();
+  solved.error = errors.data();
+  const double solving = best_of_3([&] {
+    humidgas::SolveBatch(gas,
+                         humidgas::SolveBatchInput{p, humidgas::Input::kH, h,
+                                                   humidgas::Input::kRh, rh},
+                         out, solved, threads);
+  });
+  std::size_t refused = 0;
+  for (const std::string& e : errors) refused += !e.empty();
+  fmt::print("humid air, {} rows, {} threads, best of 3; load average {:.2f}\n", rows, threads,
+             LoadAverage());
+  fmt::print("from t and rh:          {:>10.4g} rows/s ({:.2f} us a row)\n", forward,
+             1e6 * threads / forward);
+  fmt::print("from h and rh, t found: {:>10.4g} rows/s ({:.2f} us a row); {} refused\n", solving,
+             1e6 * threads / solving, refused);
+  return 0;
+}
+
 int Latency(std::size_t rows, int interval_ms, const std::vector<std::string>& batch_args) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
@@ -387,11 +448,13 @@ int main(int argc, char** argv) {
     return RunCommand(rows_arg(0), {args.begin() + 2, args.end()});
   if (what == "columns" && args.size() > 3)
     return ComputeColumns(rows_arg(0), std::stoi(args[2]), args[3]);
+  if (what == "solve" && args.size() > 2) return SolveRows(rows_arg(0), std::stoi(args[2]));
   if (what == "latency" && args.size() > 2)
     return Latency(rows_arg(0), std::stoi(args[2]), {args.begin() + 3, args.end()});
   std::fputs(
       "usage: humidgas_batch_bench compute [ROWS] | generate ROWS | run ROWS [BATCH ARGS...]\n"
-      "       | columns ROWS THREADS KEY,... | latency ROWS INTERVAL_MS [BATCH ARGS...]\n",
+      "       | columns ROWS THREADS KEY,... | solve ROWS THREADS\n"
+      "       | latency ROWS INTERVAL_MS [BATCH ARGS...]\n",
       stderr);
   return 2;
 }

@@ -185,6 +185,9 @@ struct Header {
   int t = -1, p = -1, gas = -1, vapour = -1;
   std::vector<int> humidity;       // fields of the humidity columns
   std::string humidity_names;      // "rh, dew"
+  // No t column (and two humidity columns or more): each row gives two of
+  // them, and is the state that has both.
+  bool solving() const { return t < 0; }
 };
 
 std::string InputNames() {
@@ -250,12 +253,12 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     h.roles.push_back(role);
     h.inputs.push_back(input.value_or(Input::kRh));
   }
-  if (h.t < 0 || h.humidity.empty())
+  if ((h.t < 0 && h.humidity.size() < 2) || h.humidity.empty())
     throw BatchUsageError(fmt::format(
-        "the header has no {}; name a column t or t_C (dry bulb, °C), at least one humidity "
-        "column of {} (or their keys, as rh_percent), and if needed p or p_bar (bar, default "
-        "{}), gas and vapour",
-        h.t < 0 ? "t column" : "humidity column", InputNames(), kStandardPressure));
+        "the header has no {}; name a column t or t_C (dry bulb, °C) and at least one humidity "
+        "column of {} (or their keys, as rh_percent), or two humidity columns without t (t is "
+        "then found from them), and if needed p or p_bar (bar, default {}), gas and vapour",
+        h.humidity.empty() ? "humidity column" : "t column", InputNames(), kStandardPressure));
   return h;
 }
 
@@ -474,12 +477,16 @@ struct GasFront {
 // block, so a run allocates while its blocks grow to their largest and then
 // no more.
 struct Block {
-  explicit Block(std::size_t capacity)
+  // With `solving`, room for how t is found on each row.
+  Block(std::size_t capacity, bool solving)
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
         quote(capacity),
         t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
-        refused(capacity), error(capacity), notes(capacity), requested(capacity),
-        requested_status(capacity),
+        refused(capacity), error(capacity), input2(capacity), value2(capacity),
+        searched(capacity), met(solving ? capacity : 0),
+        other_in_state(solving ? capacity : 0), missed(solving ? capacity : 0),
+        tolerance(solving ? capacity : 0), solve_text(solving ? capacity : 0),
+        notes(capacity), requested(capacity), requested_status(capacity),
         output((capacity + kTaskRows - 1) / kTaskRows) {
     for (int q = 0; q < kQuantityCount; ++q) {
       values[q].resize(capacity);
@@ -508,6 +515,15 @@ struct Block {
   std::vector<const GasEntry*> gas;
   std::vector<std::uint8_t> refused;
   std::vector<std::string> error;
+  // A row of two humidity inputs and no t: the second (after the search,
+  // `input` and `value` are the met one and these the other), and how t
+  // was found, which is then in `t`.
+  std::vector<Input> input2;
+  std::vector<double> value2;
+  std::vector<std::uint8_t> searched;
+  std::vector<Input> met;
+  std::vector<double> other_in_state, missed, tolerance;
+  std::vector<std::string> solve_text;
   // Per row: the state.
   std::array<std::vector<double>, kQuantityCount> values;
   std::array<std::vector<Status>, kQuantityCount> statuses;
@@ -682,6 +698,11 @@ struct alignas(64) Worker {  // a cache line of its own: workers write theirs at
 
 // ---- one run ----
 
+// The columns of a run whose rows find t: the t found, the input met, how
+// far the other is missed and how far t may lie off, as a solved state's
+// record names them.
+constexpr const char* kSolveColumns[] = {"t_C", "met", "missed_relative", "t_tolerance_K"};
+
 // The state's columns a run writes, and how it writes the notes.
 struct Layout {
   explicit Layout(const BatchOptions& o) : full(o.columns.empty()), columns(o.columns) {
@@ -697,8 +718,11 @@ struct Layout {
                                             : BatchNotes::kKeys;
   }
   // The names of the columns after the input's, in their order.
-  std::vector<std::string> Names() const {
+  // With `solving`, first the t found and how.
+  std::vector<std::string> Names(bool solving) const {
     std::vector<std::string> names;
+    if (solving)
+      for (const char* name : kSolveColumns) names.emplace_back(name);
     for (const BatchColumn& c : columns)
       names.emplace_back(c.vapour ? Info(static_cast<VapourQuantity>(c.index)).key
                                   : Info(static_cast<Quantity>(c.index)).key);
@@ -831,7 +855,7 @@ bool BatchRun::ReadHeader() {
           fields_.size(), record.quote_offset + 1));
     header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
     // The first block takes over what was read beyond the header.
-    blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+    blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
     reader_.StartBlock(blocks_.back()->text);
     return true;
   }
@@ -934,15 +958,49 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
     return Trim(CsvValue(fields[index], scratch));
   };
+  int given[2] = {-1, -1}, count = 0;
+  for (int f : h.humidity) {
+    if (field(f, w.scratch).empty()) continue;
+    if (count < 2) given[count] = f;
+    ++count;
+  }
+  // "rh, dew": the humidity inputs given, for a refusal.
+  const auto names = [&] {
+    std::string out;
+    for (int f : h.humidity)
+      if (!field(f, w.scratch).empty())
+        out += fmt::format("{}{}", out.empty() ? "" : ", ", Info(h.inputs[f]).name);
+    return out;
+  };
+  // A view of w.scratch where t is quoted: read before anything else uses it.
   const std::string_view t = field(h.t, w.scratch);
-  if (t.empty()) {
+  const bool has_t = !t.empty();
+  b.searched[i] = h.solving() && count == 2;
+  if (h.solving() && count != 2) {
+    error = count == 0 ? fmt::format("no humidity given; give two of {}, and t is found from them",
+                                     h.humidity_names)
+                       : fmt::format("{} given; give two humidity inputs of {}, and t is found "
+                                     "from them (or a column t with one)",
+                                     names(), h.humidity_names);
+    return;
+  }
+  if (!h.solving() && !has_t) {
     error = "t is empty; give the dry-bulb temperature in °C";
     return;
   }
-  if (auto problem =
-          CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
-    error = std::move(*problem);
+  if (count >= 2 && has_t) {
+    // As the calculator refuses them.
+    error = fmt::format(
+        "t, {} given; give t with one humidity input, or two humidity inputs without t: {}",
+        names(), h.humidity_names);
     return;
+  }
+  if (has_t) {
+    if (auto problem =
+            CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
+      error = std::move(*problem);
+      return;
+    }
   }
   b.p[i] = kStandardPressure;
   if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
@@ -951,30 +1009,18 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
       return;
     }
   }
-  int given = -1, count = 0;
-  for (int f : h.humidity) {
-    if (field(f, w.scratch).empty()) continue;
-    ++count;
-    if (given < 0) given = f;
+  if (count == 0) {
+    error = fmt::format("no humidity given; give one of {}", h.humidity_names);
+    return;
   }
-  if (count != 1) {
-    if (count == 0) {
-      error = fmt::format("no humidity given; give one of {}", h.humidity_names);
+  for (int k = 0; k < count; ++k) {
+    const InputInfo& info = Info(h.inputs[given[k]]);
+    (k == 0 ? b.input : b.input2)[i] = info.input;
+    if (auto problem = CheckedValue(field(given[k], w.scratch), info.name, info.label, info.unit,
+                                    AcceptedOf(info.input), (k == 0 ? b.value : b.value2)[i])) {
+      error = std::move(*problem);
       return;
     }
-    std::string names;
-    for (int f : h.humidity)
-      if (!field(f, w.scratch).empty())
-        names += fmt::format("{}{}", names.empty() ? "" : " and ", Info(h.inputs[f]).name);
-    error = fmt::format("{} humidity inputs ({}); give exactly one", count, names);
-    return;
-  }
-  const InputInfo& info = Info(h.inputs[given]);
-  b.input[i] = info.input;
-  if (auto problem = CheckedValue(field(given, w.scratch), info.name, info.label, info.unit,
-                                  AcceptedOf(info.input), b.value[i])) {
-    error = std::move(*problem);
-    return;
   }
   const std::string_view carrier = field(h.gas, w.scratch);
   const std::string_view vapour = field(h.vapour, w.vapour_scratch);
@@ -1000,9 +1046,12 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
       ++i;
       continue;
     }
-    // A run of rows of one gas and one humidity input is one batch call.
+    // A run of rows of one gas and the same inputs is one batch call.
+    const bool searched = b.searched[i];
     std::size_t j = i + 1;
-    while (j < end && b.gas[j] == b.gas[i] && b.input[j] == b.input[i]) ++j;
+    while (j < end && b.gas[j] == b.gas[i] && b.input[j] == b.input[i] &&
+           b.searched[j] == searched && (!searched || b.input2[j] == b.input2[i]))
+      ++j;
     const std::size_t n = j - i;
     BatchOutput out;
     out.rows = n;
@@ -1012,11 +1061,36 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
     out.notes = &b.notes[i];
     out.requested_relative_humidity = &b.requested[i];
     out.requested_relative_humidity_status = &b.requested_status[i];
-    ComputeBatch(b.gas[i]->gas,
-                 BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
-                            Column(&b.value[i], n)},
-                 out, 1);
-    i = j;
+    if (!searched) {
+      ComputeBatch(b.gas[i]->gas,
+                   BatchInput{Column(&b.t[i], n), Column(&b.p[i], n), b.input[i],
+                              Column(&b.value[i], n)},
+                   out, 1);
+      i = j;
+      continue;
+    }
+    SolveBatchOutput solved;
+    solved.t = &b.t[i];
+    solved.met = &b.met[i];
+    solved.other_in_state = &b.other_in_state[i];
+    solved.missed_relative = &b.missed[i];
+    solved.t_tolerance_K = &b.tolerance[i];
+    solved.text = &b.solve_text[i];
+    solved.error = &b.error[i];
+    SolveBatch(b.gas[i]->gas,
+               SolveBatchInput{Column(&b.p[i], n), b.input[i], Column(&b.value[i], n),
+                               b.input2[i], Column(&b.value2[i], n)},
+               out, solved, 1);
+    for (; i < j; ++i) {
+      if (!b.error[i].empty()) {
+        b.refused[i] = 1;
+        continue;
+      }
+      if (b.met[i] != b.input[i]) {
+        std::swap(b.input[i], b.input2[i]);
+        std::swap(b.value[i], b.value2[i]);
+      }
+    }
   }
 }
 
@@ -1039,8 +1113,9 @@ void BatchRun::NotesCell(const Block& b, std::size_t i,
     if (!notes.empty()) notes += separator;
     notes += item;
   };
-  // Why each empty cell is empty, in the order of the columns; then the
-  // state's notes.
+  // How t was found; why each empty cell is empty, in the order of the
+  // columns; then the state's notes.
+  if (!keys && b.searched[i]) add(b.solve_text[i]);
   for (const BatchColumn& c : layout_.columns) {
     if (c.vapour) {
       const std::string& why = keys ? g->vapour_status[c.index] : g->vapour_reason[c.index];
@@ -1072,8 +1147,11 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
   }
   out.append(b.pad[i], ',');
   const bool notes = layout_.notes != BatchNotes::kNone;
+  const bool solving = header_.solving();
   if (b.refused[i]) {
-    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1, ',');
+    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1 +
+                   (solving ? std::size(kSolveColumns) : 0),
+               ',');
     AppendCsvField(out, b.error[i]);
     out += '\n';
     return;
@@ -1085,6 +1163,16 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     statuses.fill(Status::kNotComputed);
     for (const BatchColumn& c : layout_.columns)
       if (!c.vapour) statuses[c.index] = b.statuses[c.index][i];
+  }
+  if (solving) {  // every row it answers was searched
+    out += ',';
+    AppendNumber(out, b.t[i]);
+    out += ',';
+    out += Info(b.input[i]).name;
+    out += ',';
+    AppendNumber(out, b.missed[i]);
+    out += ',';
+    AppendNumber(out, b.tolerance[i]);
   }
   const GasEntry* g = b.gas[i];
   if (layout_.full) {
@@ -1111,7 +1199,7 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     // A row answered at saturation names its own numbers in the sentence,
     // so its cell is its own.
     const auto make = [&](std::string& cell) { NotesCell(b, i, statuses, cell); };
-    if (layout_.notes == BatchNotes::kText && OwnNote(b, i))
+    if (layout_.notes == BatchNotes::kText && (OwnNote(b, i) || b.searched[i]))
       make(out);
     else
       out += w.notes.Get(g, statuses, b.notes[i], make);
@@ -1147,7 +1235,29 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
   AppendNumber(out, b.p[i]);
   out += texts_.json_input_key[input];
   AppendNumber(out, b.value[i]);
-  out += "},\"state\":{";
+  out += '}';
+  if (b.searched[i]) {
+    const InputInfo& met = Info(b.input[i]);
+    const InputInfo& other = Info(b.input2[i]);
+    fmt::format_to(std::back_inserter(out),
+                   FMT_COMPILE(",\"solve\":{{\"found\":\"t\",\"from\":\"{}, {}\",\"met\":\"{}\","
+                               "\"other\":\"{}\",\"{}\":"),
+                   met.name, other.name, met.name, other.name, other.key);
+    AppendNumber(out, b.value2[i]);
+    out += ",\"other_in_state\":";
+    if (std::isfinite(b.other_in_state[i]))
+      AppendNumber(out, b.other_in_state[i]);
+    else
+      out += "null";
+    out += ",\"missed_relative\":";
+    AppendNumber(out, b.missed[i]);
+    out += ",\"t_tolerance_K\":";
+    AppendNumber(out, b.tolerance[i]);
+    out += ",\"text\":";
+    AppendJsonString(out, b.solve_text[i]);
+    out += '}';
+  }
+  out += ",\"state\":{";
   bool first = true;
   for (const BatchColumn& c : layout_.columns) {
     if (c.vapour) continue;  // in "vapour" above
@@ -1288,11 +1398,12 @@ int BatchRun::Go() {
     json_columns_.push_back(key + ":");
   }
   if (options_.format == BatchFormat::kCsv) {
-    const std::string line = HeaderLine(header_, layout_.Names());
+    const std::string line = HeaderLine(header_, layout_.Names(header_.solving()));
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 
-  while (blocks_.size() < kBlocks) blocks_.push_back(std::make_unique<Block>(options_.block_rows));
+  while (blocks_.size() < kBlocks)
+    blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {
@@ -1432,11 +1543,16 @@ std::string InputKeys() {
 std::string BatchDetails() {
   return fmt::format(
       "The first line names the columns, in any order and case; these alone are read:\n"
-      "  t        dry bulb, °C (required; also t_C)\n"
+      "  t        dry bulb, °C (also t_C)\n"
       "  p        total pressure, bar (empty or absent: {}; also p_bar)\n"
       "  {}\n"
       "           one humidity input a row, exactly one of these fields non-empty\n"
       "           (also by their keys: {})\n"
+      "           Without a t column, two a row (h and rh, wet_bulb and rh): t is found\n"
+      "           by a search, as state finds it from two, and the output's first\n"
+      "           columns are t_C, met (the input the state is computed from),\n"
+      "           missed_relative (how far it misses the other) and t_tolerance_K;\n"
+      "           the notes (text) begin with how t was found, jsonl has it in solve.\n"
       "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour)\n"
       "Any other column (a timestamp, a tag, the state's columns of an earlier run)\n"
       "passes through untouched; one named like a column this run writes (error,\n"

@@ -13,16 +13,20 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/outcome.h"
 
@@ -160,7 +164,8 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
       {"20,,1e-400,,", "rh: \"1e-400\" underflows"},
       {"20,,-1,,", "rh: -1 is below 0; give the relative humidity in % from 0 up"},
       {"20,,,,", "no humidity given; give one of rh, dew"},
-      {"20,,50,10,", "2 humidity inputs (rh and dew); give exactly one"},
+      {"20,,50,10,", "t, rh, dew given; give t with one humidity input, or two humidity inputs "
+                     "without t: rh, dew"},
       {"20,,50,,krypton", "unknown carrier \"krypton\"; accepted: air (1)"},
       {"20,,50,,hydrogen", "hydrogen carries water only"},
       {"20,,50,,,extra", "6 fields where the header has 5"},
@@ -745,6 +750,150 @@ TEST(BatchCommand, ReadsAFileOrSaysWhyNot) {
   std::ostringstream help, err3;
   EXPECT_EQ(BatchCommand({"--help"}, in, help, err3), 0);
   EXPECT_NE(help.str().find("Usage: humidgas batch"), std::string::npos);
+}
+
+
+// The columns a run without t adds before the state's.
+constexpr std::size_t kSolveColumns = 4;  // t_C, met, missed_relative, t_tolerance_K
+
+double Read(const std::string& cell) {
+  double v = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  return v;
+}
+
+// Rows from (t, rh) give their enthalpy and wet bulb; fed back as (h, rh)
+// and (wet_bulb, rh) without t they give t back within the tolerance they
+// state, and each row is Solve's state: Gas::At at the t found and the
+// input met, to the last bit.
+TEST(BatchSolve, RoundTripFromTwoHumidityInputsIsSolvesState) {
+  std::mt19937_64 rng(20261225);
+  std::uniform_real_distribution<double> t_of(-5, 60), rh_of(5, 95), p_of(0.8, 2.5);
+  const char* gases[][2] = {{"air", "water"}, {"nitrogen", "acetone"}, {"argon", "water"},
+                            {"nitrogen", "toluene"}, {"air", "ethanol"}};
+  std::string input = "tag,t,p,rh,gas,vapour\n";
+  for (int k = 0; k < 40; ++k)
+    input += fmt::format("{},{},{},{},{},{}\n", k, t_of(rng), p_of(rng), rh_of(rng),
+                         gases[k % 5][0], gases[k % 5][1]);
+  BatchOptions options;
+  options.columns = Columns({Quantity::kEnthalpy, Quantity::kWetBulb});
+  const Result forward = RunOn(input, options);
+  ASSERT_EQ(forward.status, 0) << forward.err << forward.out;
+  const auto given = Records(input);
+  const auto rows = Records(forward.out);
+  ASSERT_EQ(rows.size(), given.size());
+  for (const char* second : {"h", "wet_bulb"}) {
+    const int column = std::string(second) == "h" ? 6 : 7;
+    std::string back = fmt::format("tag,p,{},rh,gas,vapour\n", second);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      back += fmt::format("{},{},{},{},{},{}\n", rows[i][0], rows[i][2], rows[i][column],
+                          rows[i][3], rows[i][4], rows[i][5]);
+    BatchOptions all;
+    all.threads = 3;
+    const Result r = RunOn(back, all);
+    const auto solved = Records(r.out);
+    ASSERT_EQ(solved.size(), rows.size()) << "one row out per row in";
+    EXPECT_EQ(std::vector<std::string>(solved[0].begin() + 6, solved[0].begin() + 10),
+              (std::vector<std::string>{"t_C", "met", "missed_relative", "t_tolerance_K"}));
+    int answered = 0;
+    for (std::size_t i = 1; i < solved.size(); ++i) {
+      const std::vector<std::string>& row = solved[i];
+      const std::string where = std::string(second) + " row " + row[0];
+      EXPECT_EQ(row[0], given[i][0]) << "in order";
+      const Gas gas(row[4], row[5]);
+      const double p = Read(row[1]), vb = Read(row[2]), rh = Read(row[3]);
+      const Input b = *FindInput(second);
+      try {
+        const Solved s = Solve(gas, With(b, vb), With(Input::kRh, rh), p);
+        ASSERT_EQ(row.back(), "") << where;
+        EXPECT_EQ(Bits(Read(row[6])), Bits(s.state.conditions.t)) << where;
+        EXPECT_EQ(row[7], Info(*s.met.input).name) << where;
+        EXPECT_EQ(Bits(Read(row[8])), Bits(s.missed_relative)) << where;
+        EXPECT_EQ(Bits(Read(row[9])), Bits(s.t_tolerance_K)) << where;
+        std::vector<std::string> state = row;
+        state.erase(state.begin() + 6, state.begin() + 6 + kSolveColumns);
+        ExpectStateOf(state, 6, gas,
+                      {s.state.conditions.t, p, *s.met.input,
+                       *s.met.input == b ? vb : rh},
+                      where);
+        EXPECT_EQ(row.end()[-2].rfind(s.text, 0), 0u) << where << ": the notes begin with how";
+        EXPECT_NEAR(Read(row[6]), Read(given[i][1]), s.t_tolerance_K + 1e-9) << where;
+        ++answered;
+      } catch (const SolveError& e) {
+        EXPECT_EQ(row.back(), e.what()) << where;
+        for (std::size_t k = 6; k + 1 < row.size(); ++k) EXPECT_EQ(row[k], "") << where;
+      }
+    }
+    EXPECT_GT(answered, 30) << second;
+  }
+}
+
+TEST(BatchSolve, RowsWithoutTRefusedInTheirPlace) {
+  const struct {
+    const char* row;
+    const char* error;
+  } cases[] = {
+      {"50000,,", "h given; give two humidity inputs of h, rh, x, and t is found from them"},
+      {",,", "no humidity given; give two of h, rh, x, and t is found from them"},
+      {"50000,40,10", "h, rh, x given; give two humidity inputs of h, rh, x"},
+      {"50000,200,", "rh = 200 %: without t give a relative humidity from 0 to 100 %"},
+      {"abc,40,", "h: \"abc\" is not a number"},
+      {",40,-1", "x: -1 is below 0"},
+  };
+  std::string input = "h,rh,x\n50000,40,\n";
+  for (const auto& c : cases) input += std::string(c.row) + "\n,50,8\n";
+  const Result r = RunOn(input);
+  EXPECT_EQ(r.status, 2);
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), 2 + 2 * std::size(cases));
+  const Gas air;
+  const auto expect_answer = [&](const std::vector<std::string>& row, Input a, double va, Input b,
+                                 double vb) {
+    const Solved s = Solve(air, With(a, va), With(b, vb));
+    EXPECT_EQ(row.back(), "");
+    EXPECT_EQ(Bits(Read(row[3])), Bits(s.state.conditions.t));
+  };
+  expect_answer(rows[1], Input::kH, 50000, Input::kRh, 40);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_NE(rows[2 + 2 * k].back().find(cases[k].error), std::string::npos)
+        << cases[k].row << ": " << rows[2 + 2 * k].back();
+    EXPECT_EQ(rows[2 + 2 * k].size(), rows[1].size()) << cases[k].row;
+    expect_answer(rows[3 + 2 * k], Input::kRh, 50, Input::kX, 8);
+  }
+
+  // With a t column, a row with t and two humidity inputs is refused as the
+  // calculator refuses them; without t it needs t.
+  const Result with_t = RunOn("t,h,rh\n20,50000,40\n,50000,40\n");
+  const auto t_rows = Records(with_t.out);
+  ASSERT_EQ(t_rows.size(), 3u);
+  EXPECT_EQ(t_rows[1].back(), "t, h, rh given; give t with one humidity input, or two humidity "
+                              "inputs without t: h, rh");
+  EXPECT_EQ(t_rows[2].back(), "t is empty; give the dry-bulb temperature in °C");
+  EXPECT_EQ(t_rows[0].size(), 3 + kStateColumns) << "no columns of a search";
+}
+
+TEST(BatchSolve, JsonLinesCarryTheSolveAsItsRecordNamesIt) {
+  BatchOptions options;
+  options.format = BatchFormat::kJsonl;
+  options.columns = Columns({Quantity::kEnthalpy});
+  const Result r = RunOn("wet_bulb,rh\n18,40\n", options);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  const Solved s = Solve(Gas(), With(Input::kWetBulb, 18), With(Input::kRh, 40));
+  EXPECT_EQ(Bits(j["inputs"]["t_C"].get<double>()), Bits(s.state.conditions.t));
+  EXPECT_EQ(j["inputs"]["rh_percent"], 40);
+  const nlohmann::json& solve = j["solve"];
+  EXPECT_EQ(solve["found"], "t");
+  EXPECT_EQ(solve["from"], "rh, wet_bulb");
+  EXPECT_EQ(solve["met"], "rh");
+  EXPECT_EQ(solve["other"], "wet_bulb");
+  EXPECT_EQ(solve[Info(Input::kWetBulb).key], 18);
+  EXPECT_EQ(Bits(solve["other_in_state"].get<double>()), Bits(s.other_value.value));
+  EXPECT_EQ(Bits(solve["missed_relative"].get<double>()), Bits(s.missed_relative));
+  EXPECT_EQ(Bits(solve["t_tolerance_K"].get<double>()), Bits(s.t_tolerance_K));
+  EXPECT_EQ(solve["text"], s.text);
+  EXPECT_EQ(Bits(j["state"]["enthalpy_J_per_kg"].get<double>()),
+            Bits(s.state[Quantity::kEnthalpy].value));
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include <pybind11/stl.h>
 
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/record/record.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -197,6 +199,127 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
   return d;
 }
 
+// The states of two humidity inputs without t, each Solve's: the columns of
+// StateColumns, then t_C and the solve's keys as its record names them (the
+// names of the two, the given other, other_in_state, missed_relative,
+// t_tolerance_K, text), and solve_error: Solve's message where it refused
+// the element ("" where it did not), whose numbers are then NaN.
+py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
+                      const Array& first_value, const std::string& second,
+                      const Array& second_value, const std::vector<py::ssize_t>& shape,
+                      int threads, const std::optional<std::vector<int>>& asked) {
+  std::size_t rows = 1;
+  for (py::ssize_t n : shape) {
+    if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
+    rows *= static_cast<std::size_t>(n);
+  }
+  const SolveBatchInput in{ColumnOf(p, rows, "p"), InputOf(first),
+                           ColumnOf(first_value, rows, first.c_str()), InputOf(second),
+                           ColumnOf(second_value, rows, second.c_str())};
+  if (in.a == in.b)
+    throw std::invalid_argument(first + " given twice; give two different humidity inputs");
+  const std::vector<Quantity> quantities = QuantitiesOf(asked);
+  BatchOutput out;
+  out.rows = rows;
+  out.quantities = QuantitySet{};
+  std::vector<py::array_t<double>> values;
+  std::vector<std::unique_ptr<Status[]>> statuses;
+  for (Quantity q : quantities) {
+    values.emplace_back(shape);
+    statuses.push_back(Uninitialised<Status>(rows));
+    out.Set(q, values.back().mutable_data(), statuses.back().get());
+    out.quantities.Add(q);
+  }
+  std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
+  out.notes = notes.get();
+  py::array_t<double> t(shape), other_in_state(shape), missed(shape), tolerance(shape);
+  std::vector<Input> met(rows);
+  std::vector<std::string> text(rows), error(rows);
+  SolveBatchOutput solved;
+  solved.t = t.mutable_data();
+  solved.met = met.data();
+  solved.other_in_state = other_in_state.mutable_data();
+  solved.missed_relative = missed.mutable_data();
+  solved.t_tolerance_K = tolerance.mutable_data();
+  solved.text = text.data();
+  solved.error = error.data();
+  {
+    py::gil_scoped_release free;
+    SolveBatch(gas, in, out, solved, threads == 0 ? EveryCore() : threads);
+  }
+
+  py::dict result;
+  const py::dtype int8 = py::dtype::of<std::int8_t>();
+  for (std::size_t i = 0; i < quantities.size(); ++i) {
+    const std::string key = Info(quantities[i]).key;
+    result[key.c_str()] = values[i];
+    result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
+  }
+  result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
+  result["t_C"] = t;
+  // The input met is the same for every element the search answers: the
+  // pair decides it.
+  std::optional<Input> met_input;
+  for (std::size_t i = 0; i < rows && !met_input; ++i)
+    if (error[i].empty()) met_input = met[i];
+  const Input other_input = met_input == in.a ? in.b : in.a;
+  result["found"] = "t";
+  if (met_input) {
+    result["from"] = std::string(Info(*met_input).name) + ", " + Info(other_input).name;
+    result["met"] = Info(*met_input).name;
+    result["other"] = Info(other_input).name;
+  } else {
+    for (const char* key : {"from", "met", "other"}) result[key] = py::none();
+  }
+  // The other as given, under its key, as the record has it.
+  py::array_t<double> other_given(shape);
+  const Column& other_column = met_input == in.a ? in.b_value : in.a_value;
+  for (std::size_t i = 0; i < rows; ++i) other_given.mutable_data()[i] = other_column[i];
+  result[Info(other_input).key] = other_given;
+  result["other_in_state"] = other_in_state;
+  result["missed_relative"] = missed;
+  result["t_tolerance_K"] = tolerance;
+  py::list texts, errors;
+  for (std::size_t i = 0; i < rows; ++i) {
+    texts.append(text[i]);
+    errors.append(error[i]);
+  }
+  result["text"] = texts;
+  result["solve_error"] = errors;
+  return result;
+}
+
+// One state of two humidity inputs without t as a dict of Python numbers:
+// the keys of StateScalar, then t_C and the solve's fields as its record
+// names them. Raises ValueError with Solve's message where it refuses.
+py::dict SolveScalar(const Gas& gas, double p, const std::string& first, double first_value,
+                     const std::string& second, double second_value,
+                     const std::optional<std::vector<int>>& asked) {
+  const Input a = InputOf(first), b = InputOf(second);
+  const Solved solved = Solve(gas, With(a, first_value), With(b, second_value), p);
+  const ScalarLayout& l = Layout();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  py::dict d;
+  for (Quantity q : QuantitiesOf(asked)) {
+    const Value& v = solved.state[q];
+    const int i = static_cast<int>(q);
+    SetItem(d, l.keys[2 * i], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
+    SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(static_cast<long>(v.status)));
+  }
+  SetItem(d, l.notes, PyLong_FromUnsignedLong(solved.state.notes.bits()));
+  d["t_C"] = solved.state.conditions.t;
+  const Record record = RecordOf(gas, solved);
+  if (const Record::Field* solve = record.Find("solve")) {
+    for (const Record::Field& f : solve->records.front().fields()) {
+      if (f.kind == Record::Kind::kText)
+        d[f.key.c_str()] = f.text;
+      else if (f.kind == Record::Kind::kNumber)
+        d[f.key.c_str()] = f.number.ok() ? f.number.value : kNaN;
+    }
+  }
+  return d;
+}
+
 // The scalar call reads its arguments itself: pybind11's dispatch of six
 // arguments costs about as much as a state without its wet bulb, and the call
 // is made in loops. Positional: (gas, t, p, input, value[, quantities]).
@@ -338,6 +461,24 @@ void BindState(py::module_& m) {
         "without the GIL. `quantities` (indices into KEYS, the first of each kept, in the "
         "order given; None: every one) are the only ones computed and returned, with the "
         "notes that apply to them and to the state as a whole.");
+
+  m.def("solve_columns", &SolveColumns, py::arg("gas"), py::arg("p"), py::arg("first"),
+        py::arg("first_value"), py::arg("second"), py::arg("second_value"), py::arg("shape"),
+        py::arg("threads"), py::arg("quantities") = py::none(),
+        "The state of every element from two humidity inputs without t (`first` and `second` "
+        "name them; values and p as state_columns takes them), t found by the search: the "
+        "dict of state_columns, then 't_C' (the t found), 'found', 'from', 'met', 'other' "
+        "(names, None when no element is answered), the other's key (its values as given, "
+        "the second's when none is answered), 'other_in_state', 'missed_relative', "
+        "'t_tolerance_K' (arrays of `shape`), 'text' and 'solve_error' (lists, C order: how "
+        "t was found; the refusal where there is no state, else ''). A refused element's "
+        "numbers are NaN and its statuses 'not computed'.");
+  m.def("solve_scalar", &SolveScalar, py::arg("gas"), py::arg("p"), py::arg("first"),
+        py::arg("first_value"), py::arg("second"), py::arg("second_value"),
+        py::arg("quantities") = py::none(),
+        "One state from two humidity inputs without t as a dict of Python numbers: the keys "
+        "of state_scalar, then 't_C' and the solve's fields as the state's record names "
+        "them. Raises ValueError with the refusal where there is no state.");
 
   static PyMethodDef state_scalar = {
       "state_scalar",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
@@ -59,6 +61,50 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
   }
 }
 
+void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out,
+               const SolveBatchOutput& solved, std::size_t begin, std::size_t end) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const auto put = [](auto* column, std::size_t i, auto value) {
+    if (column) column[i] = value;
+  };
+  for (std::size_t i = begin; i < end; ++i) {
+    std::optional<Solved> s;
+    try {
+      s = Solve(gas, With(in.a, in.a_value[i]), With(in.b, in.b_value[i]), in.p[i]);
+    } catch (const SolveError& e) {
+      if (solved.error) solved.error[i] = e.what();
+    }
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const bool wanted = s && out.quantities.Contains(static_cast<Quantity>(q));
+      const Value& v = s ? s->state.values[q] : Value{};
+      put(out.values[q], i, wanted && v.ok() ? v.value : kNaN);
+      put(out.statuses[q], i, wanted ? v.status : Status::kNotComputed);
+    }
+    const Value requested = s ? s->state.requested_relative_humidity : Value{};
+    put(out.requested_relative_humidity, i, s && requested.ok() ? requested.value : kNaN);
+    put(out.requested_relative_humidity_status, i,
+        s ? requested.status : Status::kNotComputed);
+    if (!s) {
+      put(out.notes, i, NoteSet{});
+      put(solved.t, i, kNaN);
+      put(solved.other_in_state, i, kNaN);
+      put(solved.missed_relative, i, kNaN);
+      put(solved.t_tolerance_K, i, kNaN);
+      put(solved.met, i, in.a);
+      if (solved.text) solved.text[i].clear();
+      continue;
+    }
+    put(out.notes, i, s->state.notes);
+    if (solved.error) solved.error[i].clear();
+    put(solved.t, i, s->state.conditions.t);
+    put(solved.met, i, *s->met.input);
+    put(solved.other_in_state, i, s->other_value.ok() ? s->other_value.value : kNaN);
+    put(solved.missed_relative, i, s->missed_relative);
+    put(solved.t_tolerance_K, i, s->t_tolerance_K);
+    if (solved.text) solved.text[i] = std::move(s->text);
+  }
+}
+
 }  // namespace
 
 int DefaultBatchThreads() {
@@ -75,6 +121,24 @@ void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out, 
   internal::ParallelFor(out.rows, kChunkRows, threads == 0 ? DefaultBatchThreads() : threads,
                         [&](std::size_t begin, std::size_t end) {
                           ComputeRows(gas, in, out, begin, end);
+                        });
+}
+
+}  // namespace humidgas
+
+namespace humidgas {
+
+void SolveBatch(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out,
+                const SolveBatchOutput& solved, int threads) {
+  if (threads < 0) Refuse("batch: %d threads; give 1 or more, or 0 for the hardware's", threads);
+  if (in.a == in.b)
+    Refuse("batch: %s given twice; give two different humidity inputs", Info(in.a).name);
+  CheckColumn("p", in.p, out.rows);
+  CheckColumn(Info(in.a).name, in.a_value, out.rows);
+  CheckColumn(Info(in.b).name, in.b_value, out.rows);
+  internal::ParallelFor(out.rows, kChunkRows, threads == 0 ? DefaultBatchThreads() : threads,
+                        [&](std::size_t begin, std::size_t end) {
+                          SolveRows(gas, in, out, solved, begin, end);
                         });
 }
 

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/api/status.h"
 #include "humidgas/module/export.h"
 
@@ -96,6 +98,42 @@ HUMIDGAS_API int DefaultBatchThreads();
 ///         or a negative `threads`.
 HUMIDGAS_API void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out,
                                int threads = 0);
+
+/// The inputs of a batch of states from two humidity inputs and no t: each
+/// row is Solve's state.
+struct SolveBatchInput {
+  Column p = kStandardPressure;  ///< total pressure, bar
+  Input a = Input::kH;           ///< the first humidity input of every row
+  Column a_value;                ///< in the unit of `a`
+  Input b = Input::kRh;          ///< the second
+  Column b_value;                ///< in the unit of `b`
+};
+
+/// How each row of a solving batch was found (leave null what is not
+/// wanted); a refused row has NaN numbers and Solve's message.
+struct SolveBatchOutput {
+  double* t = nullptr;      ///< the dry bulb found, °C
+  Input* met = nullptr;     ///< Solved::met: the input the state is computed from
+  double* other_in_state = nullptr;   ///< Solved::other_value, in the other input's unit
+  double* missed_relative = nullptr;  ///< Solved::missed_relative
+  double* t_tolerance_K = nullptr;    ///< Solved::t_tolerance_K
+  std::string* text = nullptr;        ///< Solved::text
+  std::string* error = nullptr;       ///< empty; Solve's one line for a refused row
+};
+
+/// Fills `out` and `solved` with Solve(gas, With(a, a_value[i]), With(b,
+/// b_value[i]), p[i]) at every row i, to the last bit, whatever the number
+/// of threads; the state's columns hold what its State holds for the
+/// quantities of out.quantities (the others NaN and kNotComputed). A row
+/// Solve refuses gets NaN, kNotComputed, no notes and the message in
+/// solved.error (or, with no error column, the refusal's message is lost:
+/// its t is NaN). Threads as ComputeBatch; the call allocates per row only
+/// what Solve and its messages do.
+///
+/// @throws std::invalid_argument, before computing anything, as
+///         ComputeBatch does, and for `a` equal to `b`.
+HUMIDGAS_API void SolveBatch(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out,
+                             const SolveBatchOutput& solved, int threads = 0);
 
 }  // namespace humidgas
 

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "humidgas/api/substances.h"
 #include "humidgas/testing/allocation_hooks.h"
 #include "humidgas/testing/fields.h"
 
@@ -264,6 +266,156 @@ TEST(Batch, AllocatesNothingPerRow) {
   EXPECT_EQ(allocations_for(20000, 1), 0u);
   // With threads, only their start allocates: the same for any number of rows.
   EXPECT_EQ(allocations_for(20000, 4), allocations_for(200000, 4));
+}
+
+// How each row of a solving batch was found.
+struct SolvedColumns {
+  explicit SolvedColumns(std::size_t rows)
+      : t(rows), other_in_state(rows), missed(rows), tolerance(rows), met(rows), text(rows),
+        error(rows) {
+    out.t = t.data();
+    out.other_in_state = other_in_state.data();
+    out.missed_relative = missed.data();
+    out.t_tolerance_K = tolerance.data();
+    out.met = met.data();
+    out.text = text.data();
+    out.error = error.data();
+  }
+  std::vector<double> t, other_in_state, missed, tolerance;
+  std::vector<Input> met;
+  std::vector<std::string> text, error;
+  SolveBatchOutput out;
+};
+
+// Row i of a solving batch is Solve's answer to its inputs, bit for bit, or
+// its refusal.
+void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns& s, std::size_t i,
+                          Input a, double va, Input b, double vb, double p,
+                          const std::string& where) {
+  try {
+    const Solved expected = Solve(gas, With(a, va), With(b, vb), p);
+    ASSERT_EQ(s.error[i], "") << where;
+    for (int q = 0; q < kQuantityCount; ++q)
+      ExpectSame(expected.state.values[q], o.values[q][i], o.statuses[q][i],
+                 where + " " + Info(static_cast<Quantity>(q)).key);
+    ExpectSame(expected.state.requested_relative_humidity, o.requested[i], o.requested_status[i],
+               where + " requested rh");
+    EXPECT_EQ(o.notes[i].bits(), expected.state.notes.bits()) << where;
+    EXPECT_EQ(Bits(s.t[i]), Bits(expected.state.conditions.t)) << where;
+    EXPECT_EQ(s.met[i], *expected.met.input) << where;
+    EXPECT_EQ(Bits(s.missed[i]), Bits(expected.missed_relative)) << where;
+    EXPECT_EQ(Bits(s.tolerance[i]), Bits(expected.t_tolerance_K)) << where;
+    EXPECT_EQ(Bits(s.other_in_state[i]), Bits(expected.other_value.value)) << where;
+    EXPECT_EQ(s.text[i], expected.text) << where;
+  } catch (const SolveError& e) {
+    EXPECT_EQ(s.error[i], e.what()) << where;
+    EXPECT_TRUE(std::isnan(s.t[i])) << where;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      EXPECT_TRUE(std::isnan(o.values[q][i])) << where;
+      EXPECT_EQ(o.statuses[q][i], Status::kNotComputed) << where;
+    }
+    EXPECT_EQ(o.notes[i].bits(), 0u) << where;
+  }
+}
+
+// Rows from (t, rh) give an enthalpy; (h, rh) and (wet bulb, rh) give t
+// back within the tolerance the solve states, and every row is Solve's own
+// answer, on several threads as on one.
+TEST(SolveBatch, RoundTripForEveryPairEqualsSolve) {
+  constexpr std::uint64_t kSeed = 20261225;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> t_of(-10, 70), rh_of(3, 97), p_of(0.7, 3);
+  constexpr std::size_t kRows = 12;
+  int met_t = 0, pairs = 0;
+  for (const Substance& c : Substances()) {
+    for (const Substance& v : Substances()) {
+      if (!CanCarry(c, v)) continue;
+      ++pairs;
+      const Gas gas(c, v);
+      std::vector<double> t(kRows), rh(kRows), p(kRows);
+      for (std::size_t i = 0; i < kRows; ++i) {
+        t[i] = t_of(rng);
+        rh[i] = rh_of(rng);
+        p[i] = p_of(rng);
+      }
+      Outputs forward(kRows);
+      ComputeBatch(gas, BatchInput{t, p, Input::kRh, rh}, forward.out, 2);
+      for (const auto& [input, quantity] : {std::pair{Input::kH, Quantity::kEnthalpy},
+                                            std::pair{Input::kWetBulb, Quantity::kWetBulb}}) {
+        const std::vector<double>& given = forward.values[static_cast<int>(quantity)];
+        Outputs o(kRows);
+        SolvedColumns s(kRows);
+        SolveBatch(gas, SolveBatchInput{p, input, given, Input::kRh, rh}, o.out, s.out, 3);
+        for (std::size_t i = 0; i < kRows; ++i) {
+          const std::string where = std::string(c.name) + "/" + v.name + " t=" +
+                                    std::to_string(t[i]) + " rh=" + std::to_string(rh[i]) +
+                                    " p=" + std::to_string(p[i]) + " " + Info(input).name +
+                                    " row " + std::to_string(i) + " seed " + std::to_string(kSeed);
+          if (std::isnan(given[i])) continue;  // no wet bulb here: nothing to give back
+          ExpectRowEqualsSolve(gas, o, s, i, input, given[i], Input::kRh, rh[i], p[i], where);
+          if (!s.error[i].empty()) continue;
+          EXPECT_NEAR(s.t[i], t[i], s.tolerance[i] + 1e-9 * (t[i] + 273.15)) << where;
+          ++met_t;
+        }
+      }
+    }
+  }
+  // Most rows solve: a refusal of every row would pass the checks above.
+  EXPECT_GT(met_t, pairs * static_cast<int>(kRows));
+}
+
+TEST(SolveBatch, RefusesRowsAsSolveDoesAndColumnsBeforeComputing) {
+  const Gas gas("air", "water");
+  // Rows Solve refuses sit between rows it answers; each gets its message.
+  const std::vector<double> a = {50000, 50000, kNaN, 30000, 1e9};
+  const std::vector<double> b = {40, 200, 40, -1, 50};
+  Outputs o(a.size());
+  SolvedColumns s(a.size());
+  SolveBatch(gas, SolveBatchInput{kStandardPressure, Input::kH, a, Input::kRh, b}, o.out, s.out, 2);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ExpectRowEqualsSolve(gas, o, s, i, Input::kH, a[i], Input::kRh, b[i], kStandardPressure,
+                         "row " + std::to_string(i));
+  EXPECT_EQ(s.error[0], "");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(s.error[i], "") << i;
+
+  // Two inputs that fix the same vapour content: every row refused alike.
+  const std::vector<double> x = {10, 5};
+  const std::vector<double> dew = {14, 3};
+  Outputs o2(2);
+  SolvedColumns s2(2);
+  SolveBatch(gas, SolveBatchInput{kStandardPressure, Input::kX, x, Input::kDew, dew}, o2.out,
+             s2.out, 1);
+  for (std::size_t i = 0; i < 2; ++i)
+    ExpectRowEqualsSolve(gas, o2, s2, i, Input::kX, x[i], Input::kDew, dew[i], kStandardPressure,
+                         "x, dew row " + std::to_string(i));
+
+  struct Case {
+    const char* what;
+    SolveBatchInput in;
+    int threads;
+    const char* message;
+  };
+  const std::vector<double> three = {1, 2, 3};
+  const Case cases[] = {
+      {"same input twice", {kStandardPressure, Input::kRh, three, Input::kRh, three}, 1,
+       "rh given twice"},
+      {"a short column", {kStandardPressure, Input::kH, three, Input::kRh, x}, 1,
+       "column rh has 2 values for 3 rows"},
+      {"negative threads", {kStandardPressure, Input::kH, three, Input::kRh, three}, -1,
+       "-1 threads"},
+  };
+  for (const Case& c : cases) {
+    Outputs out(3);
+    SolvedColumns solved(3);
+    solved.t.assign(3, -1);
+    try {
+      SolveBatch(gas, c.in, out.out, solved.out, c.threads);
+      ADD_FAILURE() << c.what << ": not refused";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+    for (double t : solved.t) EXPECT_EQ(t, -1) << c.what << ": computed before refusing";
+  }
 }
 
 }  // namespace

@@ -168,24 +168,63 @@ def _quantities(keys: Union[str, Iterable[str], None]) -> Optional[List[int]]:
     return [_KEY_INDEX[k] for k in asked]
 
 
-def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
-             threads: int, quantities: Optional[List[int]] = None) -> Dict[str, np.ndarray]:
-    arrays = [_float_array("t", t), _float_array("p", p), _float_array(name, value)]
+def _shape(names: Tuple[str, ...], arrays: List[np.ndarray]) -> Tuple[int, ...]:
     try:
-        shape = np.broadcast_shapes(*(a.shape for a in arrays))
+        return np.broadcast_shapes(*(a.shape for a in arrays))
     except ValueError:
-        shapes = ", ".join(f"{n} {a.shape}" for n, a in zip(("t", "p", name), arrays))
+        shapes = ", ".join(f"{n} {a.shape}" for n, a in zip(names, arrays))
         raise ValueError(
             f"the inputs do not broadcast to one shape ({shapes}); give scalars or arrays "
             "whose shapes broadcast by NumPy's rules (equal, or 1 in every dimension "
             "where they differ)") from None
-    flat = [a.reshape(1) if a.size == 1 else
+
+
+def _flat(arrays: List[np.ndarray], shape: Tuple[int, ...]) -> List[np.ndarray]:
+    return [a.reshape(1) if a.size == 1 else
             np.ascontiguousarray(np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
+
+
+def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
+             threads: int, quantities: Optional[List[int]] = None) -> Dict[str, np.ndarray]:
+    arrays = [_float_array("t", t), _float_array("p", p), _float_array(name, value)]
+    shape = _shape(("t", "p", name), arrays)
+    flat = _flat(arrays, shape)
     return _humidgas.state_columns(gas, flat[0], flat[1], name, flat[2], shape, threads,
                                    quantities)
 
 
-def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: ArrayLike,
+def _pair(given: Mapping[str, Any], t_given: bool) -> List[Tuple[str, Any]]:
+    """The humidity inputs given among the keywords, as (name, value): one
+    with t, two without it."""
+    if t_given:
+        name, value = _humidity(given)
+        return [(name, value)]
+    chosen = [(name, value) for name, value in given.items() if value is not None]
+    if len(chosen) != 2:
+        names = ", ".join(name for name, _ in chosen) or "none"
+        raise ValueError(f"without t give two humidity inputs of {_INPUT_LIST}, and t is found "
+                         f"from them; or give t with one (given: {names})")
+    return chosen
+
+
+def _solve(gas: Gas, p: Any, pair: List[Tuple[str, Any]], threads: int,
+           quantities: Optional[List[int]]) -> Dict[str, Any]:
+    """The states of two humidity inputs without t, t found by the search."""
+    (first, a), (second, b) = pair
+    if _is_number(p) and _is_number(a) and _is_number(b):
+        return _humidgas.solve_scalar(gas, p, first, a, second, b, quantities)
+    arrays = [_float_array("p", p), _float_array(first, a), _float_array(second, b)]
+    shape = _shape(("p", first, second), arrays)
+    flat = _flat(arrays, shape)
+    out = _humidgas.solve_columns(gas, flat[0], first, flat[1], second, flat[2], shape, threads,
+                                  quantities)
+    for key in ("text", "solve_error"):
+        out[key] = np.array(out[key], dtype=object).reshape(shape)
+    return out
+
+
+def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
+          t: Optional[ArrayLike] = None,
           p: ArrayLike = STANDARD_PRESSURE, rh: Optional[ArrayLike] = None,
           x: Optional[ArrayLike] = None, dew: Optional[ArrayLike] = None,
           wet_bulb: Optional[ArrayLike] = None, h: Optional[ArrayLike] = None,
@@ -199,7 +238,8 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
         2; "acetone", 105), vapour water when left out; accepted_names("carrier")
         and ("vapour") list them. Or gas a Gas, naming both.
     t: dry bulb, °C.  p: total pressure, bar (default 1.01325).
-    Exactly one humidity input:
+    With t, exactly one humidity input; without t, two (h and rh, wet_bulb
+    and rh, ...), and t is found by a search (see "Without t" below):
         rh: relative humidity, %;  x: absolute humidity, g/kg of dry carrier;
         dew: dew point, °C;  wet_bulb: wet-bulb temperature, °C;
         h: enthalpy, J/kg of dry carrier;  ppmv: vapour mole fraction, ppmv;
@@ -224,12 +264,27 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
     numbers: float values, int statuses and notes. Every number equals the
     library's one-state call to the last bit.
 
+    Without t: each state is the library's solve of the two inputs, its
+    numbers those of the one-state call at the t found and the input met.
+    The dict gains "t_C" (the t found) and the solve's keys as the state's
+    record names them: "found", "from", "met", "other" (names), the other's
+    key with its value as given ("rh_percent"), "other_in_state",
+    "missed_relative", "t_tolerance_K" and "text". For numbers, a pair with
+    no state raises ValueError with the solve's message; for arrays, a
+    refused element has NaN numbers, statuses "not computed" and its message
+    in "solve_error" (an object array, "" where solved).
+
     Raises ValueError for an unknown gas or vapour, a pair that cannot go
-    together, not exactly one humidity input, shapes that do not broadcast or
+    together, not exactly one humidity input with t (two without), shapes that do not broadcast or
     threads out of range; TypeError for inputs that are not real numbers
     (booleans, complex numbers, dates, structured records) and for a gas or
     threads of another type. The message says what is accepted.
     """
+    if t is None:
+        pair = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, v,
+                                                mg_Nm3))), False)
+        return _solve(_gas(gas, vapour), p, pair, _threads(threads),
+                      None if keys is None else _quantities(keys))
     # A loop of scalar calls is common, and in one the checks here cost as
     # much as the state: rh alone and a known gas are taken without a loop
     # or a function call.
@@ -238,8 +293,8 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: Arra
             and mg_Nm3 is None):
         name, value = "rh", rh
     else:
-        name, value = _humidity(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
-                                                           mg_m3, v, mg_Nm3))))
+        name, value = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
+                                                       mg_m3, v, mg_Nm3))), True)[0]
     g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
     if g is None:
         g = _gas(gas, vapour)
@@ -277,7 +332,7 @@ def note_texts(bits: int, gas: GasLike = "air", vapour: Union[str, int, None] = 
 
 
 def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
-          t: Union[str, float], p: Union[str, float] = STANDARD_PRESSURE,
+          t: Union[str, float, None] = None, p: Union[str, float] = STANDARD_PRESSURE,
           rh: Union[str, float, None] = None, x: Union[str, float, None] = None,
           dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
           h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
@@ -295,6 +350,12 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
     an int8 "<key>_status" column each, and a uint32 "notes" column. An empty
     frame gives the empty columns with their types, as Dask's metadata needs:
     ddf.map_partitions(humidgas.frame, t="t", rh="rh").
+
+    Without t, two humidity inputs (frame(df, h="h", rh="rh")): each row is
+    state()'s solve of the two, and the frame gains, as `humidgas batch`
+    writes them, "t_C" (the t found), "met" (the input the state is computed
+    from), "missed_relative", "t_tolerance_K", and "solve_error": "" where the
+    row was solved, else why not (its numbers are then NaN).
 
     Raises ValueError for a column that is not there or is there twice, and
     for a frame that already has a column named as one it would add; TypeError
@@ -328,18 +389,28 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
             values = np.where(np.isnan(values), STANDARD_PRESSURE, values)
         return values
 
-    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
+    pair = _pair(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv, vol=vol,
+                      mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3), t is not None)
     quantities = _quantities(keys)
     wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
     added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
     added.append("notes")
+    if t is None:
+        added += list(_FRAME_SOLVE)
     taken = [key for key in added if key in df.columns]
     if taken:
         raise ValueError(f"frame: the frame already has {', '.join(taken)}, named as columns "
                          "frame adds; rename or drop them first (df.drop(columns=[...]))")
-    columns = _columns(_gas(gas, vapour), column("t", t), column("p", p), name,
-                       column(name, value), _threads(threads), quantities)
+    if t is None:
+        (first, a), (second, b) = pair
+        columns = _solve(_gas(gas, vapour), _array(column("p", p)),
+                         [(first, _array(column(first, a))), (second, _array(column(second, b)))],
+                         _threads(threads), quantities)
+        columns["met"] = np.full(columns["t_C"].shape, columns["met"], dtype=object)
+    else:
+        name, value = pair[0]
+        columns = _columns(_gas(gas, vapour), column("t", t), column("p", p), name,
+                           column(name, value), _threads(threads), quantities)
     rows = len(df)
     out = df.copy()
     for key in added:
@@ -347,6 +418,16 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
         # One number for every row comes back as a single value: repeat it.
         out[key] = np.broadcast_to(array, (rows,)).copy() if array.size != rows else array.reshape(rows)
     return out
+
+
+# The columns frame() adds without t, beside the state's, as batch names them.
+_FRAME_SOLVE = ("t_C", "met", "missed_relative", "t_tolerance_K", "solve_error")
+
+
+def _array(value: Any) -> Any:
+    """A number as a one-element array: a frame's rows take the array path
+    of state() even where every input is one number."""
+    return np.asarray(value, dtype=np.float64).reshape(-1) if _is_number(value) else value
 
 
 def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: float,
