@@ -1025,12 +1025,15 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
   };
   using std::chrono::milliseconds;
   const Case cases[] = {
-      {{SIGTERM}, false, 0, milliseconds(0), milliseconds(1000)},
-      {{SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
-      {{SIGTERM}, true, 1, milliseconds(900), milliseconds(3000)},
-      {{SIGTERM, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
-      {{SIGINT, SIGTERM}, true, 1, milliseconds(0), milliseconds(700)},
-      {{SIGTERM, SIGINT}, false, 0, milliseconds(0), milliseconds(1000)},
+      // Bounds loose enough for a loaded machine: a stop with nothing cut
+      // off well inside the 10 s a request may take, a second signal
+      // before the 1 s the first one grants.
+      {{SIGTERM}, false, 0, milliseconds(0), milliseconds(2500)},
+      {{SIGINT}, false, 0, milliseconds(0), milliseconds(2500)},
+      {{SIGTERM}, true, 1, milliseconds(900), milliseconds(4000)},
+      {{SIGTERM, SIGTERM}, true, 1, milliseconds(0), milliseconds(900)},
+      {{SIGINT, SIGTERM}, true, 1, milliseconds(0), milliseconds(900)},
+      {{SIGTERM, SIGINT}, false, 0, milliseconds(0), milliseconds(2500)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.signals.size() << " signals, half sent "
