@@ -527,6 +527,20 @@ void BindState(py::module_& m) {
   m.attr("INPUTS") = inputs;
   m.attr("STANDARD_PRESSURE") = kStandardPressure;
   m.def("default_threads", &EveryCore, "Threads a call uses for threads=0: every core.");
+  m.def(
+      "pressure_at_altitude",
+      [](double z) {
+        const std::optional<double> p = humidgas::PressureAtAltitude(z);
+        if (!p)
+          throw py::value_error(
+              "pressure_at_altitude: give an altitude in m from " +
+              std::to_string(static_cast<int>(humidgas::kLowestAltitude)) + " to " +
+              std::to_string(static_cast<int>(humidgas::kHighestAltitude)));
+        return *p;
+      },
+      py::arg("z"),
+      "Total pressure, bar, of the standard atmosphere (ASHRAE Handbook) at z m above sea "
+      "level, for p=: state(t=20, rh=50, p=pressure_at_altitude(1500)).");
   m.def("accepted_names", [](const std::string& role) {
     if (role == "carrier") return AcceptedNames(Role::kCarrier);
     if (role == "vapour") return AcceptedNames(Role::kVapour);

@@ -41,6 +41,7 @@ from humidgas._humidgas import (
     accepted_names,
     chart_rasters,
     default_threads,
+    pressure_at_altitude,
 )
 
 if TYPE_CHECKING:  # pandas is imported only by frame()
@@ -51,7 +52,8 @@ if TYPE_CHECKING:  # pandas is imported only by frame()
 __all__ = [
     "Gas", "INPUTS", "KEYS", "LABELS", "NOTE_KEYS", "NOTES", "REASONS", "STANDARD_PRESSURE",
     "STATUS_KEYS", "UNITS", "Stream", "__version__", "accepted_names", "chart", "chart_rasters", "compress",
-    "cool", "default_threads", "frame", "heat", "humidify", "mix", "note_details", "note_texts", "saturate", "state", "stream",
+    "cool", "default_threads", "frame", "heat", "humidify", "mix", "note_details", "note_texts", "pressure_at_altitude", "saturate",
+    "state", "stream",
 ]
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]

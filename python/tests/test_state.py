@@ -269,3 +269,12 @@ def test_keys_that_are_not_keys_are_refused_naming_them(keys, error, message):
         with pytest.raises(error) as e:
             humidgas.state(t=t, rh=50, keys=keys)
         assert message in str(e.value)
+
+
+def test_pressure_at_altitude_is_the_calculator_s():
+    # The calculator's --altitude 1500 gives 0.845559323114 bar (its test).
+    assert humidgas.pressure_at_altitude(0) == humidgas.STANDARD_PRESSURE
+    assert abs(humidgas.pressure_at_altitude(1500) - 0.845559323114) < 1e-12
+    for z in (-600, 12000, float("nan"), float("inf")):
+        with pytest.raises(ValueError, match="give an altitude in m from -500 to 11000"):
+            humidgas.pressure_at_altitude(z)
