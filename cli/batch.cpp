@@ -33,6 +33,7 @@
 #include "cli/csv.h"
 #include "cli/state_texts.h"
 #include "humidgas/api/gas.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
@@ -1002,7 +1003,7 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
       return;
     }
   }
-  b.p[i] = kStandardPressure;
+  b.p[i] = options_.default_p;
   if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
     if (auto problem = CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
       error = std::move(*problem);
@@ -1526,7 +1527,8 @@ BatchNotes ParseNotes(const std::string& text) {
 // placed them.
 struct BatchArguments {
   BatchOptions options;  // the file, --gas and --vapour as given
-  std::string format, threads, columns, notes;
+  std::string format, threads, columns, notes, altitude;
+  CLI::Option* altitude_option = nullptr;
   CLI::Option* format_option = nullptr;
   CLI::Option* threads_option = nullptr;
   CLI::Option* columns_option = nullptr;
@@ -1612,6 +1614,11 @@ void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
                                   "the notes as keys, text or none (default: text, or keys "
                                   "with --columns)")
                        ->type_name("WHAT");
+  a.altitude_option =
+      app.add_option("--altitude", a.altitude,
+                     "altitude above sea level, m: the rows without a p are at the total "
+                     "pressure of the standard atmosphere there (ASHRAE Handbook)")
+          ->type_name("M");
   app.add_flag("--legend", a.options.legend,
                "print every status and note key with its sentence, as CSV, and end");
   for (CLI::Option* opt : app.get_options())
@@ -1726,6 +1733,17 @@ BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& hel
   if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
   if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
   if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
+  if (a.altitude_option->count() > 0) {
+    const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(a.altitude);
+    const std::optional<double> p =
+        read.ok() ? humidgas::PressureAtAltitude(read.value) : std::nullopt;
+    if (!p)
+      throw BatchUsageError(fmt::format(
+          "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
+          "to {}",
+          Echo(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
+    o.default_p = *p;
+  }
   return o;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "humidgas/api/gas.h"
+
 namespace humidgas::cli {
 
 /// How a row's notes are written.
@@ -44,6 +46,9 @@ struct BatchOptions {
   std::vector<BatchColumn> columns;
   BatchNotes notes = BatchNotes::kDefault;
   bool legend = false;  ///< print the status and note keys with their sentences instead
+  /// Total pressure, bar, of the rows without a p: 1.01325, or that of the
+  /// standard atmosphere at --altitude.
+  double default_p = humidgas::kStandardPressure;
   /// Threads parsing and computing the rows (0: the hardware's); as many
   /// again format the output, one more reads and one writes.
   int threads = 0;

@@ -698,6 +698,10 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   EXPECT_EQ(o.columns[1].index, static_cast<int>(VapourQuantity::kBoilingPoint));
   EXPECT_EQ(o.notes, BatchNotes::kNone);
   EXPECT_TRUE(o.legend);
+  // The rows without a p at an altitude, as the calculator's --altitude.
+  EXPECT_EQ(o.default_p, kStandardPressure);
+  o = ParseBatchArguments({"--altitude", "1500"}, help);
+  EXPECT_EQ(o.default_p, *humidgas::PressureAtAltitude(1500));
 
   const struct {
     std::vector<std::string> args;
@@ -717,6 +721,9 @@ TEST(BatchArguments, ParsesTheCommandLine) {
       {{"--columns", "dew_point"}, "--columns: unknown key \"dew_point\"; give keys separated by "
                                    "commas, of: saturation_pressure_kPa"},
       {{"--columns", "dew_point_C,,x"}, "--columns: an empty key"},
+      {{"--altitude", "20km"}, "--altitude: \"20km\" is no altitude of the standard atmosphere; "
+                               "give one in m from -500 to 11000"},
+      {{"--altitude", "12000"}, "--altitude: \"12000\" is no altitude"},
       {{"--columns=dew_point_C,DEW_POINT_C"}, "--columns: \"DEW_POINT_C\" is named twice"},
       {{"--notes", "all"}, "--notes: unknown choice \"all\"; give keys, text or none"},
   };
