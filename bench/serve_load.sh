@@ -109,8 +109,8 @@ under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
   start_server "${programs[$i]}"
   holders=()
   local k=0
-  for spec in "$@"; do
-    read -r source slow idle <<<"$spec"
+  for attacker in "$@"; do
+    read -r source slow idle <<<"$attacker"
     [ "$source" = - ] && source=""
     "${attack[@]}" hold "$port" --slow "$slow" --idle "$idle" ${source:+--source "$source"} \
       >"$work/hold.$k" &
@@ -143,9 +143,9 @@ for i in "${!programs[@]}"; do
   under_attack "150 slow heads and 60 silent connections from its own address" "$i" "- 150 60"
 done
 for i in "${!programs[@]}"; do
-  specs=()
-  for a in 2 3 4 5 6 7 8 9; do specs+=("127.0.0.$a 500 500"); done
-  under_attack "1000 connections from each of 127.0.0.2 to 127.0.0.9" "$i" "${specs[@]}"
+  attackers=()
+  for a in 2 3 4 5 6 7 8 9; do attackers+=("127.0.0.$a 500 500"); done
+  under_attack "1000 connections from each of 127.0.0.2 to 127.0.0.9" "$i" "${attackers[@]}"
 done
 
 echo

@@ -183,7 +183,8 @@ std::string VapourColumn(const std::string& key) {
   return key.rfind("lower_explosive_limit", 0) == 0 ? key : "vapour_" + key;
 }
 
-const humidgas::Record& Part(const humidgas::Record& state, const char* key) {
+// The child record of `state` under `key` ("inputs", "state", "vapour").
+const humidgas::Record& Child(const humidgas::Record& state, const char* key) {
   return state.Find(key)->records.front();
 }
 
@@ -195,27 +196,28 @@ void AppendNumber(std::string& out, const humidgas::Value& v) {
 
 std::string CsvHeader(const humidgas::Record& state) {
   std::string out = "gas,vapour";
-  for (const char* part : {"inputs", "state"})
-    for (const Field& f : Part(state, part).fields()) out += "," + f.key;
-  for (const Field& f : Part(state, "vapour").fields())
+  for (const char* child : {"inputs", "state"})
+    for (const Field& f : Child(state, child).fields()) out += "," + f.key;
+  for (const Field& f : Child(state, "vapour").fields())
     if (f.kind == Kind::kNumber) out += "," + VapourColumn(f.key);
   return out + ",notes\n";
 }
 
 std::string CsvLine(const humidgas::Record& state) {
   std::string out;
-  AppendCsvField(out, Part(state, "gas").Find("name")->text);
+  AppendCsvField(out, Child(state, "gas").Find("name")->text);
   out += ',';
-  AppendCsvField(out, Part(state, "vapour").Find("name")->text);
+  AppendCsvField(out, Child(state, "vapour").Find("name")->text);
   std::vector<std::string> notes;
-  for (const char* part : {"inputs", "state", "vapour"}) {
-    for (const Field& f : Part(state, part).fields()) {
+  for (const char* child : {"inputs", "state", "vapour"}) {
+    for (const Field& f : Child(state, child).fields()) {
       if (f.kind != Kind::kNumber) continue;
       out += ',';
       AppendNumber(out, f.number);
       if (!f.number.ok())
-        notes.push_back(fmt::format("{}: {}", part == std::string_view("vapour") ? VapourColumn(f.key) : f.key,
-                                    humidgas::ReasonText(f.number.status)));
+        notes.push_back(fmt::format(
+            "{}: {}", child == std::string_view("vapour") ? VapourColumn(f.key) : f.key,
+            humidgas::ReasonText(f.number.status)));
     }
   }
   for (const humidgas::Record& note : state.Find("notes")->records)
