@@ -20,6 +20,7 @@
 // The rows of `compute` and of `generate` come from the same generator, so
 // the end-to-end figures are of the same states as the computation alone.
 
+#include <array>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -86,26 +87,47 @@ long PeakRssKiB() {
   return usage.ru_maxrss;  // KiB on Linux
 }
 
-int Compute(std::size_t rows) {
-  Generator g;
-  std::vector<double> t(rows), p(rows), rh(rows);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const Reading r = g.Next();
-    t[i] = r.t;
-    p[i] = r.p;
-    rh[i] = r.rh;
+// The generated log's rows as columns, and a column for each quantity of
+// `wanted` (every one by default) to compute them into.
+struct Columns {
+  explicit Columns(std::size_t rows,
+                   humidgas::QuantitySet wanted = humidgas::QuantitySet::All())
+      : t(rows), p(rows), rh(rows), notes(rows) {
+    Generator g;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const Reading r = g.Next();
+      t[i] = r.t;
+      p[i] = r.p;
+      rh[i] = r.rh;
+    }
+    out.rows = rows;
+    out.quantities = wanted;
+    for (int q = 0; q < humidgas::kQuantityCount; ++q) {
+      if (!wanted.Contains(static_cast<humidgas::Quantity>(q))) continue;
+      values[q].resize(rows);
+      statuses[q].resize(rows);
+      out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
+    }
+    out.notes = notes.data();
   }
-  const humidgas::Gas gas("air", "water");
-  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
-  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
-                                                      std::vector<humidgas::Status>(rows));
-  std::vector<humidgas::NoteSet> notes(rows);
+  Columns(const Columns&) = delete;  // `out` points into the columns
+  Columns& operator=(const Columns&) = delete;
+
+  humidgas::BatchInput Input() const { return {t, p, humidgas::Input::kRh, rh}; }
+
+  std::vector<double> t, p, rh;
+  std::array<std::vector<double>, humidgas::kQuantityCount> values;
+  std::array<std::vector<humidgas::Status>, humidgas::kQuantityCount> statuses;
+  std::vector<humidgas::NoteSet> notes;
   humidgas::BatchOutput out;
-  out.rows = rows;
-  for (int q = 0; q < humidgas::kQuantityCount; ++q)
-    out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
-  out.notes = notes.data();
-  const humidgas::BatchInput in{t, p, humidgas::Input::kRh, rh};
+};
+
+int Compute(std::size_t rows) {
+  Columns c(rows);
+  const std::vector<double>&t = c.t, &p = c.p, &rh = c.rh;
+  humidgas::BatchOutput& out = c.out;
+  const humidgas::BatchInput in = c.Input();
+  const humidgas::Gas gas("air", "water");
 
   const int hardware = humidgas::DefaultBatchThreads();
   std::vector<int> counts;
@@ -177,27 +199,10 @@ int ComputeColumns(std::size_t rows, int threads, const std::string& keys) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  Generator g;
-  std::vector<double> t(rows), p(rows), rh(rows);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const Reading r = g.Next();
-    t[i] = r.t;
-    p[i] = r.p;
-    rh[i] = r.rh;
-  }
+  Columns c(rows, wanted);
+  humidgas::BatchOutput& out = c.out;
+  const humidgas::BatchInput in = c.Input();
   const humidgas::Gas gas("air", "water");
-  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
-  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
-                                                      std::vector<humidgas::Status>(rows));
-  std::vector<humidgas::NoteSet> notes(rows);
-  humidgas::BatchOutput out;
-  out.rows = rows;
-  out.quantities = wanted;
-  for (int q = 0; q < humidgas::kQuantityCount; ++q)
-    if (wanted.Contains(static_cast<humidgas::Quantity>(q)))
-      out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
-  out.notes = notes.data();
-  const humidgas::BatchInput in{t, p, humidgas::Input::kRh, rh};
   const auto cpu_now = [] {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -255,30 +260,14 @@ class CountingOut : public std::streambuf {
   std::uint64_t bytes_ = 0;
 };
 
-// The delay between a row written into a pipe and its answer coming out,
-// rows coming one at a time `interval_ms` apart as from a live logger.
 // States from two humidity inputs without t (SolveBatch of the rows' h and
 // rh) on `threads` threads, best of 3, beside the batch of the same states
 // from t and rh: what the search costs a row.
 int SolveRows(std::size_t rows, int threads) {
-  Generator g;
-  std::vector<double> t(rows), p(rows), rh(rows);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const Reading r = g.Next();
-    t[i] = r.t;
-    p[i] = r.p;
-    rh[i] = r.rh;
-  }
+  Columns c(rows);
+  const std::vector<double>&t = c.t, &p = c.p, &rh = c.rh;
+  humidgas::BatchOutput& out = c.out;
   const humidgas::Gas gas("air", "water");
-  std::vector<std::vector<double>> values(humidgas::kQuantityCount, std::vector<double>(rows));
-  std::vector<std::vector<humidgas::Status>> statuses(humidgas::kQuantityCount,
-                                                      std::vector<humidgas::Status>(rows));
-  std::vector<humidgas::NoteSet> notes(rows);
-  humidgas::BatchOutput out;
-  out.rows = rows;
-  for (int q = 0; q < humidgas::kQuantityCount; ++q)
-    out.Set(static_cast<humidgas::Quantity>(q), values[q].data(), statuses[q].data());
-  out.notes = notes.data();
   const auto best_of_3 = [&](const auto& run) {
     double best = 0;
     for (int rep = 0; rep < 3; ++rep) {
@@ -292,7 +281,7 @@ int SolveRows(std::size_t rows, int threads) {
     humidgas::ComputeBatch(gas, humidgas::BatchInput{t, p, humidgas::Input::kRh, rh}, out,
                            threads);
   });
-  const std::vector<double> h = values[static_cast<int>(humidgas::Quantity::kEnthalpy)];
+  const std::vector<double> h = c.values[static_cast<int>(humidgas::Quantity::kEnthalpy)];
   std::vector<double> found(rows);
   std::vector<std::string> errors(rows);
   humidgas::SolveBatchOutput solved;
@@ -315,6 +304,8 @@ int SolveRows(std::size_t rows, int threads) {
   return 0;
 }
 
+// The delay between a row written into a pipe and its answer coming out,
+// rows coming one at a time `interval_ms` apart as from a live logger.
 int Latency(std::size_t rows, int interval_ms, const std::vector<std::string>& batch_args) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
