@@ -348,7 +348,16 @@ class Session : public std::enable_shared_from_this<Session> {
     switch (phase_) {
       case Phase::kIdle: {
         error_code ec;
-        if (in_.empty() && socket_.available(ec) == 0) return Close();
+        if (in_.empty() && socket_.available(ec) == 0) {
+          // A read in flight may have taken a request's first bytes already,
+          // its completion queued behind this: look again after it.
+          if (reading_ && !stop_looked_again_) {
+            stop_looked_again_ = true;
+            asio::post(executor(), [self = shared_from_this()] { self->OnStop(); });
+            return;
+          }
+          return Close();
+        }
         stop_end_ = grace;
         Arm();
         return;
@@ -649,14 +658,19 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return Close();
     reply_ = Reply();
     head_.clear();
-    if (close_after_ || server_.stopping) return Linger();
+    if (close_after_) return Linger();
     parser_.reset();
     head_only_ = false;
+    // A stop that came while the response was written treats the next
+    // request as it treats any other: one already on its way has the grace
+    // to arrive and is answered, an idle connection is closed.
     if (!in_.empty()) {
       BeginRequest();
+      if (server_.stopping) OnStop();
       return Parse();
     }
     EnterIdle();
+    if (server_.stopping) OnStop();
   }
 
   void Linger() {
@@ -686,6 +700,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::atomic<Phase> phase_{Phase::kIdle};
   bool started_ = false, closed_ = false, reading_ = false;
   bool keep_alive_ = true, head_only_ = false, close_after_ = false;
+  bool stop_looked_again_ = false;
   unsigned timer_generation_ = 0;
   int served_ = 0;
   std::size_t drained_ = 0;
