@@ -91,43 +91,66 @@ std::vector<Quantity> QuantitiesOf(const std::optional<std::vector<int>>& asked)
   return quantities;
 }
 
-py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
-                      const Array& value, const std::vector<py::ssize_t>& shape, int threads,
-                      const std::optional<std::vector<int>>& asked) {
+// The elements of an array of `shape`.
+std::size_t RowsOf(const std::vector<py::ssize_t>& shape) {
   std::size_t rows = 1;
   for (py::ssize_t n : shape) {
     if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
     rows *= static_cast<std::size_t>(n);
   }
-  const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
-                      ColumnOf(value, rows, input.c_str())};
-  const std::vector<Quantity> quantities = QuantitiesOf(asked);
+  return rows;
+}
 
-  // The batch computes only the quantities it is given columns of.
-  BatchOutput out;
-  out.rows = rows;
+// An array of `shape` per quantity asked, with its statuses, and the notes:
+// the batch's output writes into them, and computes only those quantities.
+struct QuantityArrays {
+  QuantityArrays(std::vector<Quantity> asked, const std::vector<py::ssize_t>& shape_of,
+                 std::size_t rows)
+      : quantities(std::move(asked)), shape(shape_of), notes(Uninitialised<NoteSet>(rows)) {
+    out.rows = rows;
+    out.quantities = QuantitySet{};
+    for (Quantity q : quantities) {
+      values.emplace_back(shape);
+      statuses.push_back(Uninitialised<Status>(rows));
+      out.Set(q, values.back().mutable_data(), statuses.back().get());
+      out.quantities.Add(q);
+    }
+    out.notes = notes.get();
+  }
+
+  // Per quantity its key and "<key>_status", then "notes", into `result`;
+  // the arrays move there.
+  void MoveInto(py::dict& result) {
+    const py::dtype int8 = py::dtype::of<std::int8_t>();
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+      const std::string key = Info(quantities[i]).key;
+      result[key.c_str()] = values[i];
+      result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
+    }
+    result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
+  }
+
+  std::vector<Quantity> quantities;
+  std::vector<py::ssize_t> shape;
   std::vector<py::array_t<double>> values;
   std::vector<std::unique_ptr<Status[]>> statuses;
-  for (Quantity q : quantities) {
-    values.emplace_back(shape);
-    statuses.push_back(Uninitialised<Status>(rows));
-    out.Set(q, values.back().mutable_data(), statuses.back().get());
-  }
-  std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
-  out.notes = notes.get();
+  std::unique_ptr<NoteSet[]> notes;
+  BatchOutput out;
+};
+
+py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
+                      const Array& value, const std::vector<py::ssize_t>& shape, int threads,
+                      const std::optional<std::vector<int>>& asked) {
+  const std::size_t rows = RowsOf(shape);
+  const BatchInput in{ColumnOf(t, rows, "t"), ColumnOf(p, rows, "p"), InputOf(input),
+                      ColumnOf(value, rows, input.c_str())};
+  QuantityArrays arrays(QuantitiesOf(asked), shape, rows);
   {
     py::gil_scoped_release free;
-    ComputeBatch(gas, in, out, threads == 0 ? EveryCore() : threads);
+    ComputeBatch(gas, in, arrays.out, threads == 0 ? EveryCore() : threads);
   }
-
   py::dict result;
-  const py::dtype int8 = py::dtype::of<std::int8_t>();
-  for (std::size_t i = 0; i < quantities.size(); ++i) {
-    const std::string key = Info(quantities[i]).key;
-    result[key.c_str()] = values[i];
-    result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
-  }
-  result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
+  arrays.MoveInto(result);
   return result;
 }
 
@@ -208,30 +231,13 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
                       const Array& first_value, const std::string& second,
                       const Array& second_value, const std::vector<py::ssize_t>& shape,
                       int threads, const std::optional<std::vector<int>>& asked) {
-  std::size_t rows = 1;
-  for (py::ssize_t n : shape) {
-    if (n < 0) throw std::invalid_argument("shape: give sizes from 0 up");
-    rows *= static_cast<std::size_t>(n);
-  }
+  const std::size_t rows = RowsOf(shape);
   const SolveBatchInput in{ColumnOf(p, rows, "p"), InputOf(first),
                            ColumnOf(first_value, rows, first.c_str()), InputOf(second),
                            ColumnOf(second_value, rows, second.c_str())};
   if (in.a == in.b)
     throw std::invalid_argument(first + " given twice; give two different humidity inputs");
-  const std::vector<Quantity> quantities = QuantitiesOf(asked);
-  BatchOutput out;
-  out.rows = rows;
-  out.quantities = QuantitySet{};
-  std::vector<py::array_t<double>> values;
-  std::vector<std::unique_ptr<Status[]>> statuses;
-  for (Quantity q : quantities) {
-    values.emplace_back(shape);
-    statuses.push_back(Uninitialised<Status>(rows));
-    out.Set(q, values.back().mutable_data(), statuses.back().get());
-    out.quantities.Add(q);
-  }
-  std::unique_ptr<NoteSet[]> notes = Uninitialised<NoteSet>(rows);
-  out.notes = notes.get();
+  QuantityArrays arrays(QuantitiesOf(asked), shape, rows);
   py::array_t<double> t(shape), other_in_state(shape), missed(shape), tolerance(shape);
   std::vector<Input> met(rows);
   std::vector<std::string> text(rows), error(rows);
@@ -245,17 +251,11 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   solved.error = error.data();
   {
     py::gil_scoped_release free;
-    SolveBatch(gas, in, out, solved, threads == 0 ? EveryCore() : threads);
+    SolveBatch(gas, in, arrays.out, solved, threads == 0 ? EveryCore() : threads);
   }
 
   py::dict result;
-  const py::dtype int8 = py::dtype::of<std::int8_t>();
-  for (std::size_t i = 0; i < quantities.size(); ++i) {
-    const std::string key = Info(quantities[i]).key;
-    result[key.c_str()] = values[i];
-    result[(key + "_status").c_str()] = Owning(std::move(statuses[i]), shape, int8);
-  }
-  result["notes"] = Owning(std::move(notes), shape, py::dtype::of<std::uint32_t>());
+  arrays.MoveInto(result);
   result["t_C"] = t;
   // The input met is the same for every element the search answers: the
   // pair decides it.
