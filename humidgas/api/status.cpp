@@ -37,6 +37,7 @@ constexpr StatusRow kStatuses[kStatusCount] = {
      "not available (a frost point is given for water vapour only)"},
     {Status::kDewPointNotBelowFreezing, "dew_point_not_below_freezing",
      "not available (no frost: the dew point is above freezing)"},
+    {Status::kNotGiven, "not_given", "not given (an input of this state is missing)"},
 };
 
 struct NoteRow {

@@ -25,8 +25,9 @@ enum class Status : std::uint8_t {
   kNotComputed,                   ///< not asked for, so not computed (Gas::At with a QuantitySet)
   kFrostPointWaterOnly,           ///< a frost point is given for water vapour only
   kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
+  kNotGiven,                      ///< an input is missing (empty, NaN, NA): no reading to compute from
 };
-inline constexpr int kStatusCount = 15;
+inline constexpr int kStatusCount = 16;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".
