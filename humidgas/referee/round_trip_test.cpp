@@ -34,7 +34,20 @@ std::string SolveCommand(const Gas& gas, double p, Input a, double va, Input b, 
 double ContentSlack(Input in, double x) {
   if (in == Input::kDew) return 1e-4 * x + 1e-9;
   if (in == Input::kWetBulb) return 2e-3 * x + 2e-3;
+  // The dry carrier's share of h and v leaves a trace of vapour few digits.
+  if (in == Input::kH || in == Input::kV) return 1e-9 * x + 1e-8;
   return 1e-9 * x + 1e-12;
+}
+
+// Whether x lies between the contents a dew point or wet bulb `v` gives
+// when moved by what its class search leaves (the water curve's inverse
+// 1e-3 K, the wet-bulb bisection about 0.02 K).
+bool Brackets(const Gas& gas, double t, double p, Input in, double v, double x) {
+  if (in != Input::kDew && in != Input::kWetBulb) return false;
+  const double d = in == Input::kDew ? 2e-3 : 0.02;
+  const Value lo = gas.At(t, in, v - d, p)[Quantity::kAbsoluteHumidity];
+  const Value hi = gas.At(t, in, v + d, p)[Quantity::kAbsoluteHumidity];
+  return lo.ok() && hi.ok() && x >= std::min(lo.value, hi.value) && x <= std::max(lo.value, hi.value);
 }
 
 // The temperatures a refusal names after ": t = ", as printed (°C).
@@ -84,7 +97,7 @@ std::optional<double> Slope(const Gas& gas, double t, double p, Input in, double
 }
 
 TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
-  const Sample run = SampleOf(3 * EveryGas().size() * kKindCount / 2);
+  const Sample run = SampleOf(4 * EveryGas().size() * kKindCount);
   Findings found;
   std::size_t states = 0, pairs = 0, solved = 0;
   for (std::uint64_t i = run.first; i < run.first + run.cases; ++i) {
@@ -134,7 +147,8 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
         found.Add(std::string("with t, ") + Info(in).name + " of a state that exists refused (" +
                       StatusKey(xb.status) + ", " + KindName(f->kind) + ")",
                   cmd + "  [from " + origin + "]" + again, i);
-      } else if (!(std::fabs(xb.value - x.value) <= ContentSlack(in, x.value))) {
+      } else if (!(std::fabs(xb.value - x.value) <= ContentSlack(in, x.value)) &&
+                 !Brackets(gas, t, p, in, v.value, x.value)) {
         found.Add(std::string("with t, ") + Info(in).name + " gives another vapour content (" +
                       KindName(f->kind) + ")",
                   cmd + ": x " + Exact(xb.value) + " for " + Exact(x.value) + "  [from " + origin +
