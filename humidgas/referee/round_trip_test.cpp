@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,6 +259,37 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
                 static_cast<unsigned long long>(run.seed), states, pairs, solved);
   found.Report(std::to_string(states) + " states (" + std::to_string(pairs) + " pairs), seed " +
                std::to_string(run.seed));
+}
+
+// A value an input cannot have gives no state, with t, in every pair: not a
+// state at saturation or at 0.
+TEST(RefereeInputs, AValueNoInputCanHaveGivesNoState) {
+  Findings found;
+  std::uint64_t index = 0;
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Gas& gas : EveryGas()) {
+    const Window w = WindowOf(gas);
+    const double t = std::clamp(20.0, w.lo, w.hi);
+    for (int k = 0; k < kInputCount; ++k, ++index) {
+      const auto in = static_cast<Input>(k);
+      std::vector<double> bad = {std::nan(""), inf, -inf};
+      switch (Info(in).lowest) {
+        case InputBound::kAboveZero: bad.insert(bad.end(), {0.0, -1e-300, -1.0, -1e9, -1e300}); break;
+        case InputBound::kFromZero: bad.insert(bad.end(), {-1e-300, -1.0, -1e9, -1e300}); break;
+        case InputBound::kAboveAbsoluteZero: bad.insert(bad.end(), {-273.15, -1e9}); break;
+        case InputBound::kAny: break;
+      }
+      for (double v : bad) {
+        const Value x = gas.At(t, in, v, kStandardPressure)[Quantity::kAbsoluteHumidity];
+        if (x.ok())
+          found.Add(std::string("a state from ") + Info(in).name + " = " + Exact(v),
+                    "humidgas state " + GasOptions(gas) + " -t " + Exact(t) + " " + Info(in).option +
+                        " " + Exact(v) + " (through the library: Gas::At) gives x " + Exact(x.value),
+                    index);
+      }
+    }
+  }
+  found.Report(std::to_string(index) + " gases and inputs");
 }
 
 }  // namespace
