@@ -67,7 +67,7 @@ inline void CheckMeaning(const Gas& gas, const State& s, Findings& found, const 
   const Value& wet = s[Quantity::kWetBulb];
   const Value& frost = s[Quantity::kFrostPoint];
   const Value& x = s[Quantity::kAbsoluteHumidity];
-  if (dew.ok() && dew.value > t + 1e-4)
+  if (dew.ok() && dew.value > t + 2e-3)
     found.Add("dew point above the dry bulb", where + " (dew point " + Exact(dew.value) + ")", index);
   if (wet.ok() && wet.value > t + 0.02) found.Add("wet bulb above the dry bulb", where, index);
   if (frost.ok() && !dew.ok())

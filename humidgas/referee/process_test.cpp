@@ -273,7 +273,7 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
 
 TEST(RefereeSteps, EveryStepKeepsItsBalancesSignsAndBounds) {
   const std::vector<Gas>& gases = EveryGas();
-  const Sample run = SampleOf(40 * gases.size() * kKindCountOfSteps);
+  const Sample run = SampleOf(120 * gases.size() * kKindCountOfSteps);
   Findings found;
   std::size_t ran = 0, refused = 0;
   bool work_reported = HasWork<StepResult>::value;

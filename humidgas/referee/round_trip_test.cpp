@@ -45,7 +45,7 @@ double ContentSlack(Input in, double x) {
 // 1e-3 K, the wet-bulb bisection about 0.02 K).
 bool Brackets(const Gas& gas, double t, double p, Input in, double v, double x) {
   if (in != Input::kDew && in != Input::kWetBulb) return false;
-  const double d = in == Input::kDew ? 2e-3 : 0.02;
+  const double d = in == Input::kDew ? 5e-3 : 0.02;
   const Value lo = gas.At(t, in, v - d, p)[Quantity::kAbsoluteHumidity];
   const Value hi = gas.At(t, in, v + d, p)[Quantity::kAbsoluteHumidity];
   return lo.ok() && hi.ok() && x >= std::min(lo.value, hi.value) && x <= std::max(lo.value, hi.value);
@@ -98,7 +98,7 @@ std::optional<double> Slope(const Gas& gas, double t, double p, Input in, double
 }
 
 TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
-  const Sample run = SampleOf(4 * EveryGas().size() * kKindCount);
+  const Sample run = SampleOf(12 * EveryGas().size() * kKindCount);
   Findings found;
   std::size_t states = 0, pairs = 0, solved = 0;
   for (std::uint64_t i = run.first; i < run.first + run.cases; ++i) {

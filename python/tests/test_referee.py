@@ -25,7 +25,7 @@ import pytest
 import humidgas
 
 SEED = int(os.environ.get("HUMIDGAS_REFEREE_SEED", "20270104"))
-CASES = int(os.environ.get("HUMIDGAS_REFEREE_CASES", "40"))
+CASES = int(os.environ.get("HUMIDGAS_REFEREE_CASES", "100"))
 CARRIERS = ["air", "nitrogen", "argon", "hydrogen", "methane"]
 SOLVENT_CARRIERS = ["air", "nitrogen", "argon"]
 VAPOURS = ["water", "steam", "ethyl-acetate", "dimethylformamide", "methyl-acetate", "methanol",
