@@ -143,7 +143,7 @@ TEST(RefereeCharts, EveryProcessLineStartsAndEndsOnItsStatesAndRunsAsItsStep) {
     if (!sc.Same(line.front(), t_in, x_in))
       found.Add(k + "the line does not start at the inlet", where, i);
     const bool coil = r->apparatus_dew_point_C && r->condensate_g_per_kg > 0 &&
-                      r->outlet.state()[Quantity::kRelativeHumidity].value < 99.9;
+                      r->outlet.state()[Quantity::kRelativeHumidity].value < 100 - 1e-6;
     const bool ends_at_outlet = sc.Same(line.back(), t_out, x_out);
     const bool through_outlet =
         std::any_of(line.begin(), line.end(), [&](const DataPoint& q) { return sc.Same(q, t_out, x_out); });

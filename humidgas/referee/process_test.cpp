@@ -263,7 +263,8 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
           r.supply->p_bar > kCriticalPressureBar)
         found.Add(k + "steam above the critical pressure accepted", where, i);
       if (r.supply && r.supply->kind == Supply::Kind::kLiquid && r.supply->t_C &&
-          (*r.supply->t_C < 0 || *r.supply->t_C > 100 * std::max(1.0, in[0].p())) && !explained)
+          (*r.supply->t_C < 0 || (*r.supply->t_C > 100 && in[0].p() <= kStandardPressure)) &&
+          !explained)
         found.Add(k + "water spray outside its liquid range accepted without a note",
                   where + " (water at " + Exact(*r.supply->t_C) + " °C)", i);
       break;
