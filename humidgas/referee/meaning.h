@@ -46,6 +46,14 @@ inline bool Unchecked(const CorrelationRange* r, double t) {
   return !c.within || !(t >= c.within_min_C && t <= c.within_max_C);
 }
 
+/// Whether `notes` holds a note added after the frost point's (one that may
+/// say what an older note does not, such as the range of a dew point).
+inline bool HasALaterNote(NoteSet notes) {
+  for (int n = static_cast<int>(Note::kFrostPointOverIce) + 1; n < kNoteCount; ++n)
+    if (notes.Contains(static_cast<Note>(n))) return true;
+  return false;
+}
+
 /// Adds to `found` every way the state `s` of `gas` has a number outside its
 /// meaning; `where` is the case, with the command that shows it.
 inline void CheckMeaning(const Gas& gas, const State& s, Findings& found, const std::string& where,
@@ -96,7 +104,8 @@ inline void CheckMeaning(const Gas& gas, const State& s, Findings& found, const 
       found.Add(std::string("the vapour's curve used at ") + a.what +
                     " outside its range, with a number",
                 where, index);
-    else if (Unchecked(curve, a.value.value) && !s.notes.Contains(Note::kSaturationPressureUnchecked))
+    else if (Unchecked(curve, a.value.value) && !s.notes.Contains(Note::kSaturationPressureUnchecked) &&
+             !HasALaterNote(s.notes))
       found.Add(std::string("the vapour's curve used at ") + a.what +
                     " outside its checked range, without the note",
                 where, index);

@@ -348,3 +348,72 @@ def test_compression_reports_at_least_the_isothermal_work(calculator: str) -> No
         assert abs(per_kg) >= least * (1 - 0.03), (
             f"humidgas compress -t 30 --rh 0 --to-p 8: {path} = {value}, the isothermal work is "
             f"{least / 1000:.4g} kJ/kg")
+
+
+def batch_rows(calculator: str, text: str) -> List[Dict[str, str]]:
+    out = subprocess.run([calculator, "batch"], input=text, capture_output=True, text=True, timeout=60)
+    return list(csv.DictReader(io.StringIO(out.stdout)))
+
+
+def not_given() -> int:
+    return next(code for code, key in dict(humidgas.STATUS_KEYS).items() if key == "not_given")
+
+
+@pytest.mark.parametrize("kwargs", [
+    {"t": float("nan"), "rh": 50.0}, {"t": 20.0, "rh": float("nan")}, {"t": 20.0, "x": float("nan")},
+])
+def test_a_missing_reading_is_not_given_in_python(kwargs: Dict[str, float]) -> None:
+    s = humidgas.state(**kwargs)
+    assert int(s["absolute_humidity_g_per_kg_status"]) == not_given(), (
+        f"humidgas.state({kwargs}): status {dict(humidgas.STATUS_KEYS)[int(s['absolute_humidity_g_per_kg_status'])]}")
+
+
+def test_pandas_na_is_a_missing_reading() -> None:
+    pd = pytest.importorskip("pandas")
+    try:
+        s = humidgas.state(t=20.0, rh=pd.NA)
+    except (TypeError, ValueError) as e:
+        pytest.fail(f"humidgas.state(t=20.0, rh=pd.NA) refused: {e}")
+    assert int(s["relative_humidity_percent_status"]) == not_given()
+
+
+def test_a_missing_reading_is_not_given_in_batch(calculator: str) -> None:
+    (row,) = batch_rows(calculator, "t,rh\n,50\n")
+    text = " ".join(v for v in row.values() if v)
+    assert "not given" in text or "not_given" in text, f"printf 't,rh\\n,50\\n' | humidgas batch: {text}"
+
+
+def test_frame_reads_a_number_as_a_column_label() -> None:
+    pd = pytest.importorskip("pandas")
+    df = pd.DataFrame([[20.0, 50.0], [30.0, 40.0]])  # as read_csv(..., header=None) gives it
+    try:
+        out = humidgas.frame(df, t=0, rh=1)
+    except (TypeError, ValueError):
+        return  # refused: a number there is no label
+    assert list(out["relative_humidity_percent"]) == [50.0, 40.0], (
+        "frame(df, t=0, rh=1) on integer labels: rh " + str(list(out["relative_humidity_percent"])))
+
+
+def x_of(calculator: str, header: str, row: str) -> Tuple[Optional[float], str]:
+    (r,) = batch_rows(calculator, f"{header}\n{row}\n")
+    x = r.get("absolute_humidity_g_per_kg") or ""
+    return (float(x) if x else None), r.get("error", "")
+
+
+@pytest.mark.parametrize("header,row", [
+    ("t,rh,p_kPa", "20,50,200"), ("t,rh,p_mbar", "20,50,2000"), ("t,rh,p_Pa", "20,50,200000"),
+    ("t,rh,p_psia", "20,50,29.00754"), ("t_F,rh", "68,50"),
+])
+def test_batch_reads_a_column_in_its_unit_or_refuses_it(calculator: str, header: str, row: str) -> None:
+    at_2_bar, _ = x_of(calculator, "t,rh,p", "20,50,2")
+    x, error = x_of(calculator, header, row)
+    if error:
+        return
+    expected = at_2_bar if header.startswith("t,rh,p") else x_of(calculator, "t,rh", "20,50")[0]
+    assert x is not None and expected is not None and abs(x - expected) <= 1e-3 * expected, (
+        f"printf '{header}\\n{row}\\n' | humidgas batch: x {x} g/kg, {expected} where the column is read")
+
+
+def test_batch_refuses_a_row_shorter_than_its_header(calculator: str) -> None:
+    (r,) = batch_rows(calculator, "t,rh,p\n20,50\n")
+    assert r.get("error"), "printf 't,rh,p\\n20,50\\n' | humidgas batch: a short row computed"
