@@ -395,7 +395,10 @@ def test_frame_reads_a_number_as_a_column_label() -> None:
 
 
 def x_of(calculator: str, header: str, row: str) -> Tuple[Optional[float], str]:
-    (r,) = batch_rows(calculator, f"{header}\n{row}\n")
+    rows = batch_rows(calculator, f"{header}\n{row}\n")
+    if not rows:
+        return None, "the file refused"
+    (r,) = rows
     x = r.get("absolute_humidity_g_per_kg") or ""
     return (float(x) if x else None), r.get("error", "")
 
