@@ -85,6 +85,21 @@ const Case kCases[] = {
        what = "cool --to " + Exact(t) + " --to-rh " + Exact(rh);
        return CoolToState(in, t, rh);
      }},
+    {"mix",
+     [](Draw& d, const Stream& in, std::string& what) {
+       const Gas& gas = in.gas();
+       const State other = gas.At(in.t() - d(5, 30), Input::kRh, d(20, 100), in.p());
+       const Flow f1{d(100, 5000), FlowUnit::kDryMassKgPerH}, f2{d(100, 5000), FlowUnit::kDryMassKgPerH};
+       what = "mix (" + Exact(f1.value) + " kg/h with " + Exact(f2.value) + " kg/h at -t " +
+              Exact(other.conditions.t) + " --rh " + Exact(other.conditions.value) + ")";
+       return Mix({Stream(gas, in.state(), f1), Stream(gas, other, f2)});
+     }},
+    {"humidify",
+     [](Draw& d, const Stream& in, std::string& what) {
+       const double rh = d(in.state()[Quantity::kRelativeHumidity].value + 1, 95);
+       what = "humidify --steam 2 --to-rh " + Exact(rh);
+       return HumidifyToRelativeHumidity(in, Supply::Vapour(2), rh);
+     }},
     {"saturate",
      [](Draw& d, const Stream& in, std::string& what) {
        const double rh = d(in.state()[Quantity::kRelativeHumidity].value + 1, 100);
@@ -133,8 +148,26 @@ TEST(RefereeCharts, EveryProcessLineStartsAndEndsOnItsStatesAndRunsAsItsStep) {
     }
     ++drawn;
     const std::string k = std::string(kind.name) + ": ";
-    if (c.paths.empty() || c.paths.front().size() < 2) {
-      found.Add(k + "no process line", where, i);
+    if (c.paths.size() != r->inlets.size() ||
+        std::any_of(c.paths.begin(), c.paths.end(), [](const Polyline& l) { return l.size() < 2; })) {
+      found.Add(k + "not one process line from each inlet", where, i);
+      continue;
+    }
+    if (r->step == Step::kMix || r->step == Step::kHumidify) {
+      // Straight from each inlet to the outlet.
+      const Scale sc{c.t.span(), c.x.span()};
+      const DataPoint out{r->outlet.t(), r->outlet.x()};
+      for (std::size_t n = 0; n < c.paths.size(); ++n) {
+        const Polyline& l = c.paths[n];
+        const DataPoint from{r->inlets[n].t(), r->inlets[n].x()};
+        if (!sc.Same(l.front(), from.t, from.x) || !sc.Same(l.back(), out.t, out.x))
+          found.Add(k + "a line that does not run from its inlet to the outlet", where, i);
+        for (const DataPoint& q : l)
+          if (OffLine(from, out, q, sc) > 1e-4) {
+            found.Add(k + "a line that is not straight", where, i);
+            break;
+          }
+      }
       continue;
     }
     const Polyline& line = c.paths.front();

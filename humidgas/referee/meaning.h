@@ -82,6 +82,12 @@ inline void CheckMeaning(const Gas& gas, const State& s, Findings& found, const 
     found.Add("a frost point where the state has no dew point", where, index);
   if (frost.ok() && dew.ok() && dew.value < 0 && frost.value < dew.value - 1e-6)
     found.Add("frost point below the dew point", where, index);
+  // Water: the wet bulb lies between the dew point and the dry bulb (the
+  // class searches behind both leave a few hundredths of a kelvin).
+  const bool water = gas.vapour().carriers_own_vapour || std::string(gas.vapour().name) == "steam";
+  if (water && wet.ok() && dew.ok() && wet.value < dew.value - 0.05)
+    found.Add("wet bulb below the dew point (water)",
+              where + " (wet bulb " + Exact(wet.value) + ", dew point " + Exact(dew.value) + ")", index);
   if (x.ok() && s[Quantity::kDegreeOfSaturation].status == Status::kNoPhysicalState)
     found.Add("degree of saturation \"no physical state\" for a state that exists", where, index);
 

@@ -127,6 +127,13 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
       continue;
     }
     ++states;
+    // At its vapour content the enthalpy rises with t (a specific heat above 0).
+    const Value& h = base[Quantity::kEnthalpy];
+    const Value h_up = gas.At(t + 0.5, Input::kX, x.value, p)[Quantity::kEnthalpy];
+    if (h.ok() && h_up.ok() && !(h_up.value > h.value))
+      found.Add("the enthalpy falls as t rises at one vapour content",
+                origin + ": h " + Exact(h.value) + ", 0.5 K warmer " + Exact(h_up.value) + again, i);
+
     // The state gives back the input it was made from.
     const Value& own = base[QuantityOf(c.input)];
     if (own.ok() && c.input != Input::kRh &&
