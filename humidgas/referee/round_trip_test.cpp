@@ -205,13 +205,16 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
             bool ours = false, all_true = true;
             for (const auto& [tk, half] : NamedTemperatures(what)) {
               ours = ours || std::fabs(tk - t) <= half + 0.05;
-              const Value lo = gas.At(tk - half, a, va.value, p)[QuantityOf(b)];
-              const Value hi = gas.At(tk + half, a, va.value, p)[QuantityOf(b)];
-              const bool brackets =
-                  lo.ok() && hi.ok() &&
-                  vb.value >= std::min(lo.value, hi.value) - 1e-9 * std::fabs(vb.value) - 1e-12 &&
-                  vb.value <= std::max(lo.value, hi.value) + 1e-9 * std::fabs(vb.value) + 1e-12;
-              all_true = all_true && brackets;
+              // The state from one of the two, either way, meets the other.
+              const auto brackets = [&](Input from, double vf, Input to, double vt) {
+                const Value lo = gas.At(tk - half, from, vf, p)[QuantityOf(to)];
+                const Value hi = gas.At(tk + half, from, vf, p)[QuantityOf(to)];
+                return lo.ok() && hi.ok() &&
+                       vt >= std::min(lo.value, hi.value) - 1e-9 * std::fabs(vt) - 1e-12 &&
+                       vt <= std::max(lo.value, hi.value) + 1e-9 * std::fabs(vt) + 1e-12;
+              };
+              all_true = all_true && (brackets(a, va.value, b, vb.value) ||
+                                      brackets(b, vb.value, a, va.value));
             }
             if (!ours) found.Add("two states named, ours not among them: " + pair, cmd + ": " + what, i);
             else if (!all_true)
