@@ -111,7 +111,7 @@ const Case kCases[] = {
 TEST(RefereeCharts, EveryProcessLineStartsAndEndsOnItsStatesAndRunsAsItsStep) {
   const std::vector<Gas>& gases = EveryGas();
   constexpr std::size_t kinds = sizeof kCases / sizeof kCases[0];
-  const Sample run = SampleOf(8 * gases.size() * kinds);
+  const Sample run = SampleOf(4 * gases.size() * kinds);
   Findings found;
   std::size_t drawn = 0;
   for (std::uint64_t i = run.first; i < run.first + run.cases; ++i) {

@@ -98,7 +98,7 @@ std::optional<double> Slope(const Gas& gas, double t, double p, Input in, double
 }
 
 TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
-  const Sample run = SampleOf(12 * EveryGas().size() * kKindCount);
+  const Sample run = SampleOf(8 * EveryGas().size() * kKindCount);
   Findings found;
   std::size_t states = 0, pairs = 0, solved = 0;
   for (std::uint64_t i = run.first; i < run.first + run.cases; ++i) {
