@@ -289,6 +289,9 @@ TEST(RefereeInputs, AValueNoInputCanHaveGivesNoState) {
         case InputBound::kAboveAbsoluteZero: bad.insert(bad.end(), {-273.15, -1e9}); break;
         case InputBound::kAny: break;
       }
+      // A wet bulb above the dry bulb is no state, not a supersaturated gas
+      // (a dew point above it is a humidity above saturation, answered there).
+      if (in == Input::kWetBulb) bad.insert(bad.end(), {t + 1, t + 1e-6});
       for (double v : bad) {
         const Value x = gas.At(t, in, v, kStandardPressure)[Quantity::kAbsoluteHumidity];
         if (x.ok())
