@@ -222,11 +222,13 @@ def same_number(a: Optional[float], b: Optional[float]) -> bool:
 
 
 def refusal(text: Optional[str]) -> Optional[str]:
-    """A refusal without the field it names first, which each interface
-    spells its own way (--wet-bulb:, wet_bulb:)."""
+    """A refusal without the fields it names first, which each interface
+    spells its own way (--wet-bulb:, wet_bulb:, heat: inlet:)."""
     if text is None:
         return None
-    return re.sub(r"^-{0,2}[A-Za-z_-]+: ", "", text)
+    while re.match(r"^-{0,2}[A-Za-z_-]+: ", text):
+        text = re.sub(r"^-{0,2}[A-Za-z_-]+: ", "", text)
+    return text
 
 
 def refused_as_statuses(a: Answer) -> bool:
@@ -420,3 +422,116 @@ def test_batch_reads_a_column_in_its_unit_or_refuses_it(calculator: str, header:
 def test_batch_refuses_a_row_shorter_than_its_header(calculator: str) -> None:
     (r,) = batch_rows(calculator, "t,rh,p\n20,50\n")
     assert r.get("error"), "printf 't,rh,p\\n20,50\\n' | humidgas batch: a short row computed"
+
+
+def step_requests() -> List[Dict[str, Any]]:
+    """Seeded random steps of every kind but mix over every pair: the inlet,
+    the command's options by name, and the Python call that asks the same."""
+    rng = random.Random(SEED + 1)
+    every = pairs()
+    out = []
+    for i in range(max(10, CASES // 2)):
+        gas, vapour = every[i % len(every)]
+        t = rng.uniform(-10, 60)
+        inlet = {"gas": gas, "vapour": vapour, "t": t, "rh": rng.uniform(5, 95),
+                 "p": rng.choice([1.01325, rng.uniform(0.8, 4)])}
+        kind = ["heat", "cool", "coil", "saturate", "compress", "humidify"][i % 6]
+        if kind == "heat":
+            step, options = "heat", {"to": t + rng.uniform(1, 50)}
+        elif kind == "cool":
+            step, options = "cool", {"to": t - rng.uniform(1, 40)}
+        elif kind == "coil":
+            step, options = "cool", {"to": t - rng.uniform(1, 15), "to_rh": rng.uniform(60, 99)}
+        elif kind == "saturate":
+            step, options = "saturate", {"to_rh": rng.uniform(inlet["rh"], 100)}
+        elif kind == "compress":
+            step, options = "compress", {"to_p": rng.uniform(0.5, 9)}
+        else:
+            step, options = "humidify", {"to_rh": rng.uniform(inlet["rh"], 95), "steam": rng.uniform(1, 5)}
+        out.append({"step": step, "inlet": inlet, "options": options})
+    return out
+
+
+def step_command(s: Dict[str, Any]) -> List[str]:
+    args = [s["step"], "--gas", s["inlet"]["gas"], "--vapour", s["inlet"]["vapour"]]
+    for k in ("t", "rh", "p"):
+        args += [option(k), repr(s["inlet"][k])]
+    for k, v in s["options"].items():
+        args += ["--" + k.replace("_", "-"), repr(v)]
+    return args + ["--flow", "1000kg/h", "--format", "json"]
+
+
+def python_step(s: Dict[str, Any]) -> Dict[str, Any]:
+    i = s["inlet"]
+    o = s["options"]
+    try:
+        inlet = humidgas.stream(i["gas"], i["vapour"], t=i["t"], p=i["p"], rh=i["rh"], flow=1000.0)
+        if s["step"] == "heat":
+            return humidgas.heat(inlet, o["to"])
+        if s["step"] == "cool":
+            return humidgas.cool(inlet, o["to"], rh=o.get("to_rh"))
+        if s["step"] == "saturate":
+            return humidgas.saturate(inlet, rh=o["to_rh"])
+        if s["step"] == "compress":
+            return humidgas.compress(inlet, o["to_p"])
+        return humidgas.humidify(inlet, rh=o["to_rh"], steam=o["steam"])
+    except ValueError as e:
+        return {"error": str(e)}
+
+
+def first_difference(a: Any, b: Any, path: str = "") -> Optional[str]:
+    """Where two answers first differ; a missing number (None, NaN) matches
+    another, a number matches only the same number."""
+    if isinstance(a, dict) and isinstance(b, dict):
+        for k in sorted(set(a) | set(b)):
+            if k not in a or k not in b:
+                return f"{path}.{k}: only in {'the first' if k in a else 'the second'}"
+            d = first_difference(a[k], b[k], f"{path}.{k}")
+            if d:
+                return d
+        return None
+    if isinstance(a, list) and isinstance(b, list):
+        if len(a) != len(b):
+            return f"{path}: {len(a)} items against {len(b)}"
+        for n, (x, y) in enumerate(zip(a, b)):
+            d = first_difference(x, y, f"{path}[{n}]")
+            if d:
+                return d
+        return None
+    missing = (lambda v: v is None or (isinstance(v, float) and math.isnan(v)))
+    if missing(a) and missing(b):
+        return None
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)) and not isinstance(a, bool):
+        return None if float(a) == float(b) else f"{path}: {a!r} against {b!r}"
+    return None if a == b else f"{path}: {a!r} against {b!r}"
+
+
+def test_every_interface_gives_the_calculators_step(calculator: str, server: Server) -> None:
+    failures = []
+    steps = step_requests()
+    for s in steps:
+        args = step_command(s)
+        shown_step = f"seed {SEED}: humidgas " + " ".join(args)
+        out = subprocess.run([calculator] + args, capture_output=True, text=True, timeout=60)
+        if out.returncode != 0:
+            reference: Dict[str, Any] = {"error": re.sub(r"^humidgas: ", "", out.stderr.strip().splitlines()[-1])}
+        else:
+            reference = json.loads(out.stdout)
+        query = {**{k: (repr(v) if not isinstance(v, str) else v) for k, v in s["inlet"].items()},
+                 **{k: repr(v) for k, v in s["options"].items()}, "flow": "1000kg/h"}
+        url = f"{server.base}/api/process/{s['step']}?{urllib.parse.urlencode(query)}"
+        try:
+            with urllib.request.urlopen(url, timeout=30) as f:
+                web = json.loads(f.read())
+        except urllib.error.HTTPError as e:
+            web = json.loads(e.read())
+        for name, other in (("web", web), ("python", python_step(s))):
+            if "error" in reference or "error" in other:
+                if refusal(reference.get("error")) != refusal(other.get("error")):
+                    failures.append(f"{name}: {shown_step}: refusal {reference.get('error')!r} "
+                                    f"against {other.get('error')!r}")
+                continue
+            d = first_difference(reference, other)
+            if d:
+                failures.append(f"{name}: {shown_step}: {d}")
+    assert not failures, f"{len(failures)} of {2 * len(steps)}:\n" + "\n".join(failures[:10])
