@@ -364,7 +364,7 @@ def not_given() -> int:
 @pytest.mark.parametrize("kwargs", [
     {"t": float("nan"), "rh": 50.0}, {"t": 20.0, "rh": float("nan")}, {"t": 20.0, "x": float("nan")},
 ])
-def test_a_missing_reading_is_not_given_in_python(kwargs: Dict[str, float]) -> None:
+def test_a_missing_reading_is_not_given_in_python(kwargs: Dict[str, Any]) -> None:
     s = humidgas.state(**kwargs)
     assert int(s["absolute_humidity_g_per_kg_status"]) == not_given(), (
         f"humidgas.state({kwargs}): status {dict(humidgas.STATUS_KEYS)[int(s['absolute_humidity_g_per_kg_status'])]}")
@@ -433,7 +433,7 @@ def step_requests() -> List[Dict[str, Any]]:
     for i in range(max(10, CASES // 2)):
         gas, vapour = every[i % len(every)]
         t = rng.uniform(-10, 60)
-        inlet = {"gas": gas, "vapour": vapour, "t": t, "rh": rng.uniform(5, 95),
+        inlet: Dict[str, Any] = {"gas": gas, "vapour": vapour, "t": t, "rh": rng.uniform(5, 95),
                  "p": rng.choice([1.01325, rng.uniform(0.8, 4)])}
         kind = ["heat", "cool", "coil", "saturate", "compress", "humidify"][i % 6]
         if kind == "heat":
