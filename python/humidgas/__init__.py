@@ -581,13 +581,9 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
     name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
                                  vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     g = _gas(gas, vapour)
-    if flow is not None:
-        flow = _number("flow", flow)
-        if not math.isfinite(flow):
-            raise ValueError(f"flow: give a finite number of {flow_unit} (with flow_unit, any "
-                             f"unit the calculator's --flow reads), not {flow!r}")
     return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
-                  _number(name, value), flow, flow_unit)
+                  _number(name, value), None if flow is None else _number("flow", flow),
+                  flow_unit)
 
 
 def _number(name: str, value: Any) -> float:
