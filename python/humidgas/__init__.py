@@ -22,8 +22,8 @@ from __future__ import annotations
 import math
 from decimal import Decimal
 from fractions import Fraction
-from typing import (TYPE_CHECKING, Any, Dict, Hashable, Iterable, List, Literal, Mapping, Optional,
-                    Sequence, Tuple, Union, overload)
+from typing import (TYPE_CHECKING, Any, Dict, Hashable, Iterable, List, Literal, Mapping,
+                    Optional, Sequence, Tuple, Union, overload)
 
 import numpy as np
 
@@ -321,13 +321,16 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     threads: threads of the computation, 1 to 1024 (0: every core); the GIL
         is released.
 
-    Scalars or arrays of any shape, broadcast by NumPy's rules; a masked
-    array's masked elements count as NaN. Returns a dict of arrays of the
+    Scalars or arrays of any shape, broadcast by NumPy's rules. A missing
+    reading (NaN, None in a list, pd.NA, NA in a Float64 or Int64 array, a
+    masked element) has no state: each quantity it leaves without a number
+    has the status "not given". Returns a dict of arrays of the
     broadcast shape: per quantity of KEYS its values (float64, in the unit its
     key names, NaN where there is no number) and "<key>_status" (int8: 0 for a
     number, else a code of REASONS), and "notes" (uint32: bit n set where
     NOTES[n] applies). When t, p and the humidity input are each one number
-    (Python's or NumPy's, not an array), the dict holds the same as Python
+    (Python's or NumPy's, a Decimal, a Fraction or pd.NA; not an array),
+    the dict holds the same as Python
     numbers: float values, int statuses and notes. Every number equals the
     library's one-state call to the last bit.
 
@@ -338,12 +341,15 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     key with its value as given ("rh_percent"), "other_in_state",
     "missed_relative", "t_tolerance_K" and "text". For numbers, a pair with
     no state raises ValueError with the solve's message; for arrays, a
-    refused element has NaN numbers, statuses "not computed" and its message
-    in "solve_error" (an object array, "" where solved).
+    refused element has NaN numbers, statuses "not computed" ("not given"
+    where an input is missing) and its message in "solve_error" (an object
+    array, "" where solved); "found", "from", "met" and "other" are None
+    when no element is solved.
 
     Raises ValueError for an unknown gas or vapour, a pair that cannot go
-    together, not exactly one humidity input with t (two without), shapes that do not broadcast or
-    threads out of range; TypeError for inputs that are not real numbers
+    together, not exactly one humidity input with t (two without), text
+    given as a number, shapes that do not broadcast or threads out of range;
+    TypeError for inputs that are not real numbers
     (booleans, complex numbers, dates, structured records) and for a gas or
     threads of another type. The message says what is accepted.
     """
@@ -456,9 +462,10 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
     from), "missed_relative", "t_tolerance_K", and "solve_error": "" where the
     row was solved, else why not (its numbers are then NaN).
 
-    Raises ValueError for a column that is not there or is there twice, and
-    for a frame that already has a column named as one it would add; TypeError
-    for a column of booleans, complex numbers, dates or time spans.
+    Raises ValueError for a string that is not a label of a column, a label
+    of two columns, a Series whose labels repeat, a column of text and a
+    frame that already has a column named as one it would add; TypeError for
+    a column of booleans, complex numbers, dates or time spans.
     """
     import pandas  # only here: the rest of the module does not need it
 
