@@ -329,10 +329,9 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     key names, NaN where there is no number) and "<key>_status" (int8: 0 for a
     number, else a code of REASONS), and "notes" (uint32: bit n set where
     NOTES[n] applies). When t, p and the humidity input are each one number
-    (Python's or NumPy's, a Decimal, a Fraction or pd.NA; not an array),
-    the dict holds the same as Python
-    numbers: float values, int statuses and notes. Every number equals the
-    library's one-state call to the last bit.
+    (Python's or NumPy's, a Decimal, a Fraction or pd.NA; not an array), the
+    dict holds the same as Python numbers: float values, int statuses and
+    notes. Every number equals the library's one-state call to the last bit.
 
     Without t: each state is the library's solve of the two inputs, its
     numbers those of the one-state call at the t found and the input met.
@@ -349,9 +348,9 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     Raises ValueError for an unknown gas or vapour, a pair that cannot go
     together, not exactly one humidity input with t (two without), text
     given as a number, shapes that do not broadcast or threads out of range;
-    TypeError for inputs that are not real numbers
-    (booleans, complex numbers, dates, structured records) and for a gas or
-    threads of another type. The message says what is accepted.
+    TypeError for inputs that are not real numbers (booleans, complex
+    numbers, dates, structured records) and for a gas or threads of another
+    type. The message says what is accepted.
     """
     if t is None:
         pair = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, v,
@@ -450,9 +449,9 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
     column (a row it has no label for is missing), refused when its labels
     repeat. A missing value (NaN, None, pd.NA) has no state: its quantities
     have the status "not given"; as in `humidgas batch`, a missing value in
-    the p column is 1.01325 bar. Adds a float64 column per
-    key of KEYS, or of keys (NaN where there is no number) and, with statuses,
-    an int8 "<key>_status" column each, and a uint32 "notes" column. An empty
+    the p column is 1.01325 bar. Adds a float64 column per key of KEYS, or
+    of keys (NaN where there is no number) and, with statuses, an int8
+    "<key>_status" column each, and a uint32 "notes" column. An empty
     frame gives the empty columns with their types, as Dask's metadata needs:
     ddf.map_partitions(humidgas.frame, t="t", rh="rh").
 
@@ -546,11 +545,8 @@ def _labelled(columns: "pandas.Index", given: Any) -> int:
     """How many columns carry the label `given` (a name, a number, any
     hashable label); 0 for what is not a label of them."""
     try:
-        hash(given)
         found = columns.get_loc(given)
-    except (KeyError, TypeError, ValueError):
-        return 0
-    except Exception:  # pandas' InvalidIndexError and the like: not a label
+    except Exception:  # KeyError, TypeError (unhashable), pandas' InvalidIndexError
         return 0
     if isinstance(found, slice):
         return len(range(*found.indices(len(columns))))
@@ -596,6 +592,8 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
 def _number(name: str, value: Any) -> float:
     """One real number (a Decimal and a Fraction included) as a float; what
     is not one (an array, text, a dict, a boolean) is refused, naming `name`."""
+    if isinstance(value, np.ndarray) and value.ndim == 0 and value.dtype.kind in "fiu":
+        value = value[()]
     if not isinstance(value, (bool, np.bool_)):
         if isinstance(value, (int, float, np.integer, np.floating)):
             return float(value)

@@ -261,6 +261,7 @@ def test_a_step_argument_that_is_not_one_number_is_refused_naming_it(call, argum
 
 def test_a_step_takes_a_decimal_as_its_number():
     assert humidgas.heat(INLET, Decimal(40)) == humidgas.heat(INLET, 40.0)
+    assert humidgas.heat(INLET, np.array(40.0)) == humidgas.heat(INLET, np.float32(40))
     assert humidgas.cool(INLET, Fraction(41, 2)) == humidgas.cool(INLET, 20.5)
 
 
