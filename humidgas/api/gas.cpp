@@ -98,10 +98,12 @@ bool Needs(QuantitySet wanted, Search search) {
 QuantitySet Concerns(Note note, const Conditions& c) {
   switch (note) {
     case Note::kSupercooledWater:
+    case Note::kSupercooledWaterFrostBelowDew:
       // Below 0 °C, or from a dew point below 0 °C, every humidity is read
-      // on that curve; above, only a dew point below 0 °C lies on it.
+      // on that curve; above, only a dew point below 0 °C lies on it, and
+      // the frost point it is compared with.
       if (c.t < 0 || (c.input == Input::kDew && c.value < 0)) return {};
-      return {Quantity::kDewPoint};
+      return {Quantity::kDewPoint, Quantity::kFrostPoint};
     case Note::kWetBulbBelowSearch: return {Quantity::kWetBulb};
     case Note::kFrostPointOverIce: return {Quantity::kFrostPoint};
     case Note::kSolventPsychrometer:
@@ -115,7 +117,10 @@ QuantitySet Concerns(Note note, const Conditions& c) {
       // An input per kg of dry carrier is read with that weight too.
       if (c.input == Input::kX || c.input == Input::kH) return {};
       return {Quantity::kAbsoluteHumidity, Quantity::kEnthalpy, Quantity::kSpecificVolume};
-    case Note::kSaturationPressureUnchecked: return {Quantity::kSaturationPressure};
+    case Note::kSaturationPressureUnchecked:
+      // The curve is evaluated at a dew-point or wet-bulb input too.
+      if (c.input == Input::kDew || c.input == Input::kWetBulb) return {};
+      return {Quantity::kSaturationPressure, Quantity::kDewPoint, Quantity::kWetBulb};
     case Note::kSpecificHeatUnchecked: return {Quantity::kSpecificHeat};
     case Note::kDensityUnchecked: return {Quantity::kDensity};
     case Note::kViscosityUnchecked: return {Quantity::kViscosity};
@@ -162,9 +167,9 @@ Value DegreeOfSaturation(const Value& x, const Value& x_sat) {
 // Below a dew point of 0 °C water vapour deposits as frost, at the
 // temperature where its partial pressure `pv` kPa meets the ice curve; the
 // dew point lies below 0 °C where pv is below the class's curve at 0 °C.
-Value FrostPointOf(CGas& gas, const Substance& vapour, double pv) {
+Value FrostPointOf(CGas& gas, const Substance& vapour, double pv, const Value& dew) {
   if (!IsWater(vapour)) return Value::None(Status::kFrostPointWaterOnly);
-  if (pv == 0) return Value::None(Status::kNoDewPoint);
+  if (pv == 0 || dew.status == Status::kNoDewPoint) return Value::None(Status::kNoDewPoint);
   if (!(pv < gas.ClPresSat(0))) return Value::None(Status::kDewPointNotBelowFreezing);
   const std::optional<double> frost = FrostPoint(pv);
   return frost ? Value::Of(*frost) : Value::None(Status::kOutsideRange);
@@ -265,7 +270,8 @@ struct NoteRanges {
 // The quantity each note is about, where it is about one.
 std::optional<Quantity> QuantityOf(Note note) {
   switch (note) {
-    case Note::kSupercooledWater: return Quantity::kSaturationPressure;
+    case Note::kSupercooledWater:
+    case Note::kSupercooledWaterFrostBelowDew: return Quantity::kSaturationPressure;
     case Note::kWetBulbBelowSearch:
     case Note::kSolventPsychrometer: return Quantity::kWetBulb;
     case Note::kPentaneUsesDecalinData: return Quantity::kAbsoluteHumidity;
@@ -289,11 +295,13 @@ std::optional<Quantity> QuantityOf(Note note) {
 }
 
 // An unchecked-correlation note of `substance`'s `range`.
-void DescribeUnchecked(NoteDetail& d, const CorrelationRange* range, const char* substance) {
+// `where` names the temperatures it is taken at, where that needs saying.
+void DescribeUnchecked(NoteDetail& d, const CorrelationRange* range, const char* substance,
+                       const char* where = "") {
   if (range == nullptr || range->checked == nullptr) return;
   const CheckedRange& c = *range->checked;
   const std::string what = std::string("the ") + CorrelationName(range->correlation) + " of " +
-                           substance;
+                           substance + where;
   d.accuracy = std::string("docs/accuracy.md#") + c.anchor;
   if (!c.within) {
     d.size_percent = c.mean_deviation_percent;
@@ -320,7 +328,8 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
     d.text = NoteText(note);
   }
   auto at = [&out](Note n) -> NoteDetail& { return out[static_cast<int>(n)]; };
-  DescribeUnchecked(at(Note::kSaturationPressureUnchecked), r.curve, vapour.name);
+  DescribeUnchecked(at(Note::kSaturationPressureUnchecked), r.curve, vapour.name,
+                    ", at the dry bulb, the dew point or the wet bulb,");
   DescribeUnchecked(at(Note::kSpecificHeatUnchecked), r.heat, carrier.name);
   DescribeUnchecked(at(Note::kDensityUnchecked), r.density, carrier.name);
   DescribeUnchecked(at(Note::kViscosityUnchecked), r.viscosity, carrier.name);
@@ -601,13 +610,49 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
                                                    : Derived((1 + x.value / 1000) / rho.value);
   const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
   Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+  // Above the boiling point at p the gas cannot saturate: the state is
+  // real, it has no saturation humidity to be a fraction of.
   Slot(s, Quantity::kDegreeOfSaturation) =
-      DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
-  Slot(s, Quantity::kFrostPoint) = Needs(wanted, Search::kFrostPoint)
-                                       ? FrostPointOf(gas, vapour_, pv)
-                                       : Value::None(Status::kNotComputed);
+      x.ok() && !(s[Quantity::kSaturationPressure].value < total)
+          ? Value::None(Status::kAboveBoilingPoint)
+          : DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
+  if (Needs(wanted, Search::kFrostPoint)) {
+    // Where the class finds no dew point (too little vapour for its
+    // enthalpy-based search), there is no frost point either.
+    const Value& dew = s[Quantity::kDewPoint];
+    Slot(s, Quantity::kFrostPoint) = FrostPointOf(
+        gas, vapour_, pv,
+        dew.status == Status::kNotComputed ? FromLibrary(gas.ClTRug1(t, ur, p), true) : dew);
+  } else {
+    Slot(s, Quantity::kFrostPoint) = Value::None(Status::kNotComputed);
+  }
   Slot(s, Quantity::kOxygenPercent) = OxygenPercent(carrier_, pv, total);
 }
+
+namespace {
+
+// Whether the frost point of `s` lies above its dew point; none where the
+// vapour is not water or the state has neither.
+std::optional<bool> FrostAboveDew(CGas& gas, const Substance& vapour, const State& s) {
+  if (!IsWater(vapour)) return std::nullopt;
+  const Conditions& c = s.conditions;
+  // The frost point lies above the dew point where, at the dew point, the
+  // classes' curve over water lies above the ice curve.
+  const auto above_at_dew = [&gas](double dew) {
+    return gas.ClPresSat(dew) > IceSublimationPressure(dew + kKelvin) / 1000;
+  };
+  if (c.input == Input::kDew) return above_at_dew(c.value);
+  if (const Value& dew = s[Quantity::kDewPoint]; dew.ok()) return above_at_dew(dew.value);
+  // Else at the frost point: the water curve lies above the vapour pressure
+  // there when the dew point lies below it.
+  const Value& pv = s[Quantity::kVapourPressure];
+  if (!pv.ok()) return std::nullopt;
+  const std::optional<double> frost = FrostPoint(pv.value);
+  if (!frost) return std::nullopt;
+  return gas.ClPresSat(*frost) > pv.value;
+}
+
+}  // namespace
 
 Value Gas::WetBulb(State& s, double ur) const {
   CGas& gas = *legacy_;
@@ -632,6 +677,7 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   // The notes below that a value gives are about that value: once the
   // quantities not asked for are let go of, only the others can give one.
   const Value rh = s[Quantity::kRelativeHumidity];
+  const std::optional<bool> frost_above_dew = FrostAboveDew(*legacy_, vapour_, s);
   for (int q = 0; q < kQuantityCount; ++q)
     if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Conditions& c = s.conditions;
@@ -640,7 +686,8 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   const Value& dew = s[Quantity::kDewPoint];
   if (water_curve &&
       (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
-    s.notes.Add(Note::kSupercooledWater);
+    s.notes.Add(frost_above_dew.value_or(true) ? Note::kSupercooledWater
+                                               : Note::kSupercooledWaterFrostBelowDew);
   if (s[Quantity::kFrostPoint].ok()) s.notes.Add(Note::kFrostPointOverIce);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
@@ -660,6 +707,13 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   };
   for (const auto& k : checked)
     if (s[k.quantity].ok() && Unchecked(k.range, t)) s.notes.Add(k.note);
+  // The vapour's curve is also evaluated at the dew point and the wet bulb,
+  // given or found.
+  for (const Value& at : {dew, s[Quantity::kWetBulb]})
+    if (at.ok() && Unchecked(vapour_curve_, at.value))
+      s.notes.Add(Note::kSaturationPressureUnchecked);
+  if ((c.input == Input::kDew || c.input == Input::kWetBulb) && Unchecked(vapour_curve_, c.value))
+    s.notes.Add(Note::kSaturationPressureUnchecked);
   if (mixture_air_) s.notes.Add(Note::kMixtureAirMolecularWeight);
   const Value& lel_percent = s[Quantity::kLelPercent];
   if (lel_percent.ok()) {
