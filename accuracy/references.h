@@ -154,6 +154,27 @@ double HumidityRatio(double m_vapour, double m_carrier, double pv, double p);
 /// The fifteen solvents, in the order of the mixture codes 100..115.
 const std::vector<SolventReference>& Solvents();
 
+/// An enthalpy of vaporization at 25 °C, kJ/mol, with its source.
+struct LatentHeatAt25C {
+  double kj_mol;
+  const char* source;  ///< "CRC Handbook: 30.99 kJ/mol"
+};
+/// The latent heat at 25 °C of the solvent `r`, where condensers and dryers
+/// run; for xylene and decalin the isomer of `r.note`.
+LatentHeatAt25C SolventLatentHeat25C(const SolventReference& r);
+
+/// The critical temperature, K, of dimethylformamide (CRC Handbook, "Critical
+/// constants of organic compounds"), which carries its latent heat at 25 °C
+/// to its boiling point.
+inline constexpr double kDimethylformamideCriticalK = 649.6;
+
+/// Watson's relation, Ind. Eng. Chem. 35 (1943) 398: the latent heat at
+/// `t2_k` from `l1` at `t1_k`, l2 = l1 ((1 - t2/tc) / (1 - t1/tc))^0.38.
+double WatsonLatentHeat(double l1, double t1_k, double t2_k, double tc_k);
+
+/// Latent heat of water, kJ/kg, at 25 °C: IAPWS-95 steam tables.
+inline constexpr double kWaterLatentHeat25C = 2441.7;
+
 }  // namespace humidgas::accuracy
 
 #endif  // HUMIDGAS_ACCURACY_REFERENCES_H_

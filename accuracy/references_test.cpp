@@ -179,5 +179,24 @@ TEST(SolventReferences, FormulaMassUsesIupacWeights) {
   EXPECT_EQ(Solvents().size(), 15u);
 }
 
+// Watson's relation carries water's latent heat from 25 to 100 °C within
+// 1.5 % of the steam tables (2441.7 to 2256.4 kJ/kg, critical point
+// 647.096 K), and acetone's handbook value at 25 °C to its boiling point
+// within 0.5 % of the handbook's there (critical point 508.1 K, CRC).
+TEST(LatentHeatReferences, WatsonCarriesALatentHeatToAnotherTemperature) {
+  ExpectRel(WatsonLatentHeat(kWaterLatentHeat25C, 298.15, 373.15, 647.096), 2256.4, 0.015);
+  const SolventReference& acetone = Solvents()[5];
+  ASSERT_STREQ(acetone.name, "acetone");
+  ExpectRel(WatsonLatentHeat(SolventLatentHeat25C(acetone).kj_mol, 298.15,
+                             acetone.boiling_c + kKelvin, 508.1),
+            acetone.latent_kj_mol, 0.005);
+  EXPECT_DOUBLE_EQ(WatsonLatentHeat(40, 300, 300, 600), 40);
+  // Every solvent holds one, above its value at the boiling point.
+  for (const SolventReference& r : Solvents()) {
+    SCOPED_TRACE(r.name);
+    EXPECT_GT(SolventLatentHeat25C(r).kj_mol, r.latent_kj_mol);
+  }
+}
+
 }  // namespace
 }  // namespace humidgas::accuracy

@@ -76,6 +76,18 @@ Bounds HeatBounds(const Dippr107Heat&) {
 }
 Bounds HeatBounds(const KcalPerKmol&) { return GasPhase(); }
 
+struct LatentRow {
+  const char* class_name;
+  LatentHeatCheck check;
+};
+
+constexpr LatentRow kLatentHeats[] = {
+#define HUMIDGAS_CHECKED_LATENT_HEAT(C, ratio_25C, ratio_boiling, anchor, source) \
+  {C, {ratio_25C, ratio_boiling, source, anchor}},
+#include "humidgas/api/checked_latent_heats.inc"
+#undef HUMIDGAS_CHECKED_LATENT_HEAT
+};
+
 std::vector<CorrelationRange> MakeRanges() {
   using C = Correlation;
   std::vector<CorrelationRange> rows;
@@ -146,6 +158,12 @@ const std::vector<CorrelationRange>& CorrelationRanges() {
 const std::vector<CheckedRange>& CheckedRanges() {
   static const std::vector<CheckedRange> kRows(std::begin(kChecked), std::end(kChecked));
   return kRows;
+}
+
+std::optional<LatentHeatCheck> CheckedLatentHeat(const Substance& vapour) {
+  for (const LatentRow& row : kLatentHeats)
+    if (std::strcmp(row.class_name, vapour.class_name) == 0) return row.check;
+  return std::nullopt;
 }
 
 const CorrelationRange* FindRange(const char* class_name, Correlation correlation) {

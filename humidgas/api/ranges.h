@@ -2,7 +2,10 @@
 #define HUMIDGAS_API_RANGES_H_
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "humidgas/api/substances.h"
 
 #include "humidgas/module/export.h"
 
@@ -65,6 +68,21 @@ HUMIDGAS_API const CorrelationRange* FindRange(const char* class_name, Correlati
 
 /// Every row of the accuracy page's checked ranges.
 HUMIDGAS_API const std::vector<CheckedRange>& CheckedRanges();
+
+/// How a vapour's one latent heat (the class's constant, used at every
+/// temperature) compares with its reference, as the accuracy page measures
+/// it: the constant over the reference, at 25 °C where condensers and dryers
+/// run, and at the normal boiling point. Generated with the page.
+struct LatentHeatCheck {
+  double ratio_25C;
+  double ratio_boiling;
+  const char* source;  ///< both references: "CRC Handbook: 30.99 kJ/mol at 25 °C; ..."
+  const char* anchor;  ///< the page's row at 25 °C: "solvent-acetone-latent-heat-25c"
+};
+
+/// The accuracy page's measure of `vapour`'s latent heat; none where the
+/// page has no row for its class.
+HUMIDGAS_API std::optional<LatentHeatCheck> CheckedLatentHeat(const Substance& vapour);
 
 }  // namespace humidgas
 

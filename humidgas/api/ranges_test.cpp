@@ -108,5 +108,38 @@ TEST(CorrelationRanges, CheckedRangesBelongToTheirRows) {
   }
 }
 
+// Every vapour has the page's measure of its latent heat: steam and water
+// share their class's, the solvents are each their own, and the ratios are
+// the class's constant over the references the table names. The page's
+// findings: xylene and perchloroethylene far above at 25 °C, decalin far
+// below, pentane through decalin's data; acetone and heptane within 5 %.
+TEST(CheckedLatentHeats, MeasureEveryVapoursConstantAgainstItsReferences) {
+  for (const Substance& s : Substances()) {
+    if (!s.can_be_carried()) continue;
+    SCOPED_TRACE(s.name);
+    const std::optional<LatentHeatCheck> check = CheckedLatentHeat(s);
+    ASSERT_TRUE(check.has_value());
+    EXPECT_GT(check->ratio_25C, 0);
+    EXPECT_GT(check->ratio_boiling, 0);
+    EXPECT_NE(std::string(check->source).find("25 °C"), std::string::npos) << check->source;
+    EXPECT_NE(std::string(check->anchor).find("latent-heat-25c"), std::string::npos);
+    // The latent heat falls as the temperature rises, so a constant stands
+    // higher against the value at the boiling point than at 25 °C.
+    EXPECT_GT(check->ratio_boiling, check->ratio_25C);
+  }
+  const auto ratio = [](const char* name) {
+    return CheckedLatentHeat(*FindSubstance(name, Role::kVapour))->ratio_25C;
+  };
+  EXPECT_NEAR(ratio("xylene"), 1.98, 0.01);
+  EXPECT_NEAR(ratio("perchloroethylene"), 3.16, 0.01);
+  EXPECT_LT(ratio("decalin"), 1e-3);
+  EXPECT_GT(ratio("pentane"), 1000);
+  EXPECT_NEAR(ratio("acetone"), 1, 0.05);
+  EXPECT_NEAR(ratio("heptane"), 1, 0.05);
+  EXPECT_EQ(ratio("water"), ratio("steam"));
+  // A carrier has no latent heat to check.
+  EXPECT_FALSE(CheckedLatentHeat(*FindSubstance("nitrogen", Role::kCarrier)).has_value());
+}
+
 }  // namespace
 }  // namespace humidgas
