@@ -815,6 +815,14 @@ void WriteHumidAir(Page& page) {
                       });
   Judge(density, 20, "the value");
   const Stats wet_stats = StatsOf(wet);
+  // Greenspan's fit against the Handbook's printed table.
+  const std::vector<TableValue>& table = AshraeTableSaturationHumidityRatio();
+  double greenspan_off_table = 0, table_20 = NAN;  // %, the largest; kg/kg at 20 °C
+  for (const auto& [t, ws] : table) {
+    greenspan_off_table = std::max(
+        greenspan_off_table, 100 * std::fabs(AshraeSaturationHumidityRatioEnhanced(t, p) / ws - 1));
+    if (t == 20) table_20 = ws;
+  }
   double wet_lowest = INFINITY, wet_highest = -INFINITY;  // K, over the states with a value
   for (const auto& smp : wet.samples) {
     const double d = Deviation(wet, smp);
@@ -853,15 +861,19 @@ void WriteHumidAir(Page& page) {
      << Fixed(GreenspanEnhancementFactor(20, p), 4)
      << " at 20 °C), which eq. 23 as printed leaves out. The table is computed from Hyland "
         "and Wexler's virial coefficients of moist air, not from Greenspan's (1976) fit of the "
-        "factor; this page does not hold the table's values, and stands in for it with eq. 23 "
-        "and Greenspan's fit, which reproduces the printed table within 0.024 % from -20 to "
-        "90 °C. At 20 °C eq. 23 without the factor lies "
+        "factor. The second row stands in for the table with eq. 23 and Greenspan's fit, "
+        "which reproduces the printed table within "
+     << Fixed(greenspan_off_table, 3) << " % at every 10 K from "
+     << Temp(table.front().t_c) << " to " << Temp(table.back().t_c)
+     << " °C, its rounding to six decimals included. At 20 °C eq. 23 without the "
+        "factor lies "
+     << FormatDev(Kind::kPercent, 100 * (AshraeSaturationHumidityRatio(20, p) / table_20 - 1))
+     << " from the printed table, and "
      << FormatDev(Kind::kPercent,
                   100 * (AshraeSaturationHumidityRatio(20, p) /
                              AshraeSaturationHumidityRatioEnhanced(20, p) -
                          1))
-     << " from eq. 23 with Greenspan's factor (-0.43 % from the printed table). Both rows "
-        "are shown: the first against eq. 23 without the factor, the second against eq. 23 "
+     << " from eq. 23 with Greenspan's factor. Both rows are shown: the first against eq. 23 without the factor, the second against eq. 23 "
         "with Greenspan's fit of it. Against the second the library is within 1 % from "
      << WidestText(ws_enhanced, 1) << " (without the factor: " << WidestText(ws_plain, 1)
      << ").\n\n";

@@ -93,6 +93,13 @@ double AshraeSaturationHumidityRatioEnhanced(double t_c, double p) {
                              p);
 }
 
+const std::vector<TableValue>& AshraeTableSaturationHumidityRatio() {
+  static const std::vector<TableValue> kTable = {
+      {-20, 0.000637}, {-10, 0.001606}, {0, 0.003789},  {10, 0.007661},
+      {20, 0.014758},  {30, 0.027329},  {40, 0.049141}, {50, 0.086858}};
+  return kTable;
+}
+
 double AshraeEnthalpy(double t_c, double w) { return 1.006 * t_c + w * (2501 + 1.86 * t_c); }
 
 double AshraeDensity(double t_c, double w, double p) {

@@ -53,6 +53,15 @@ double GreenspanEnhancementFactor(double t_c, double p);
 /// Saturation humidity ratio, kg/kg, at `t_c` and `p` Pa with the enhancement
 /// factor: eq. 23 with f pws for pws, as the Handbook's table 2 has it.
 double AshraeSaturationHumidityRatioEnhanced(double t_c, double p);
+/// A printed value of a table at `t_c` °C.
+struct TableValue {
+  double t_c;
+  double value;
+};
+/// The Handbook's table 2 (SI), saturation humidity ratio Ws, kg/kg, at
+/// 101.325 kPa as printed, every 10 K from -20 to 50 °C: over ice below 0 °C,
+/// with Hyland & Wexler's own enhancement factor.
+const std::vector<TableValue>& AshraeTableSaturationHumidityRatio();
 /// Specific enthalpy, kJ per kg of dry air (eq. 32: 1.006 t + W (2501 + 1.86 t)).
 double AshraeEnthalpy(double t_c, double w);
 /// Density of moist air, kg/m3: (1 + W) / v with v from eq. 28,

@@ -61,17 +61,13 @@ TEST(AshraeReferences, EnhancedSaturationHumidityMatchesTheHandbookTable) {
   // Handbook table 2, saturation humidity ratio Ws at 101.325 kPa, kg/kg:
   // over ice below 0 °C, over water from 0 °C. The table's factor is Hyland &
   // Wexler's own; Greenspan's fit of it stays within 0.03 %.
-  const struct {
-    double t, ws;
-  } kTable[] = {{-20, 0.000637}, {-10, 0.001606}, {0, 0.003789},  {10, 0.007661},
-                {20, 0.014758},  {30, 0.027329},  {40, 0.049141}, {50, 0.086858}};
-  for (const auto& c : kTable) {
-    SCOPED_TRACE(c.t);
+  ASSERT_EQ(AshraeTableSaturationHumidityRatio().size(), 8u);
+  for (const auto& [t, ws] : AshraeTableSaturationHumidityRatio()) {
+    SCOPED_TRACE(t);
     // Half a unit of the last printed digit, plus the fit's 0.03 %.
-    EXPECT_NEAR(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere), c.ws,
-                0.5e-6 + 3e-4 * c.ws);
-    EXPECT_GT(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere),
-              AshraeSaturationHumidityRatio(c.t, kAtmosphere));
+    EXPECT_NEAR(AshraeSaturationHumidityRatioEnhanced(t, kAtmosphere), ws, 0.5e-6 + 3e-4 * ws);
+    EXPECT_GT(AshraeSaturationHumidityRatioEnhanced(t, kAtmosphere),
+              AshraeSaturationHumidityRatio(t, kAtmosphere));
   }
 }
 
