@@ -43,6 +43,11 @@ constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb
 constexpr double kWetBulbSearchTolerance = 1e-6;
 constexpr double kIdealGasLimit = 10;      // bar
 
+// Where the classes correct air's specific heat for pressure (from above
+// 1.013 up to 10 bar) by more than a rounding of the 1 atm value: from the
+// standard pressure up.
+bool PressureCorrected(double p) { return p > kStandardPressure && p <= kIdealGasLimit; }
+
 // What a class result means. The sentinels are compared for equality, as the
 // classes' callers do; -100 is a sentinel only where a dew point is asked.
 Value FromLibrary(double v, bool dew_point = false) {
@@ -122,6 +127,8 @@ QuantitySet Concerns(Note note, const Conditions& c) {
       if (c.input == Input::kDew || c.input == Input::kWetBulb) return {};
       return {Quantity::kSaturationPressure, Quantity::kDewPoint, Quantity::kWetBulb};
     case Note::kSpecificHeatUnchecked: return {Quantity::kSpecificHeat};
+    case Note::kSpecificHeatPressureSwitch:
+      return {Quantity::kSpecificHeat, Quantity::kEnthalpy};
     case Note::kDensityUnchecked: return {Quantity::kDensity};
     case Note::kViscosityUnchecked: return {Quantity::kViscosity};
     case Note::kConductivityUnchecked: return {Quantity::kConductivity};
@@ -265,6 +272,7 @@ struct NoteRanges {
   const CorrelationRange* density;
   const CorrelationRange* viscosity;
   const CorrelationRange* conductivity;
+  const CorrelationRange* heat_at_pressure;
 };
 
 // The quantity each note is about, where it is about one.
@@ -282,7 +290,8 @@ std::optional<Quantity> QuantityOf(Note note) {
     case Note::kAnsweredAtSaturation: return Quantity::kRelativeHumidity;
     case Note::kMixtureAirMolecularWeight: return Quantity::kAbsoluteHumidity;
     case Note::kSaturationPressureUnchecked: return Quantity::kSaturationPressure;
-    case Note::kSpecificHeatUnchecked: return Quantity::kSpecificHeat;
+    case Note::kSpecificHeatUnchecked:
+    case Note::kSpecificHeatPressureSwitch: return Quantity::kSpecificHeat;
     case Note::kDensityUnchecked: return Quantity::kDensity;
     case Note::kViscosityUnchecked: return Quantity::kViscosity;
     case Note::kConductivityUnchecked: return Quantity::kConductivity;
@@ -335,6 +344,23 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
   DescribeUnchecked(at(Note::kViscosityUnchecked), r.viscosity, carrier.name);
   DescribeUnchecked(at(Note::kConductivityUnchecked), r.conductivity, carrier.name);
 
+  if (std::string_view(carrier.class_name) == "CGas") {
+    // The jump at 10 bar, where the correction stops, at 20 °C.
+    const std::unique_ptr<CGas> dry = carrier.make();
+    const double at_10 = dry->CaloreSpecifico(20, 0, kIdealGasLimit);
+    const double above = dry->CaloreSpecifico(20, 0, std::nextafter(kIdealGasLimit, 11.0));
+    NoteDetail& j = at(Note::kSpecificHeatPressureSwitch);
+    j.size_percent = 100 * (above / at_10 - 1);
+    j.text = "from above 1.013 up to 10 bar the classes correct air's specific heat for "
+             "pressure, and just above 10 bar they stop: at 20 °C it falls there from " +
+             Format("%.5g", at_10) + " to " + Format("%.5g", above) + " J/(kg K) (" +
+             Format("%+.2g", *j.size_percent) +
+             " %), and a state's or step's enthalpy jumps by as much of its sensible part; "
+             "outside " + Format("%.4g", r.heat_at_pressure->t_min_C) + " to " +
+             Format("%.4g", r.heat_at_pressure->t_max_C) +
+             " °C the corrected specific heat lies more than 10 % from dry air's (Lemmon et "
+             "al. 2000), and it and the enthalpy are not available";
+  }
   const double air = carrier.make()->PesoMolecolare();  // the class's own 29.8
   NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
   m.size_percent = 100 * (kUsualAirMolarMass / air - 1);
@@ -492,6 +518,7 @@ Gas::Gas(const Substance& carrier, const Substance& vapour)
                      ? nullptr
                      : FindRange(vapour.class_name, Correlation::kSpecificHeat);
   carrier_heat_ = FindRange(carrier.class_name, Correlation::kSpecificHeat);
+  carrier_heat_at_pressure_ = FindRange(carrier.class_name, Correlation::kSpecificHeatAtPressure);
   carrier_viscosity_ = FindRange(carrier.class_name, Correlation::kViscosity);
   carrier_conductivity_ = FindRange(carrier.class_name, Correlation::kConductivity);
   carrier_density_ = FindRange(carrier.class_name, Correlation::kDensity);
@@ -500,7 +527,8 @@ Gas::Gas(const Substance& carrier, const Substance& vapour)
   mixture_air_ = !vapour.carriers_own_vapour && carrier.atmosphere == Atmosphere::kAir;
   note_details_ = std::make_shared<const std::vector<NoteDetail>>(MakeNoteDetails(
       carrier, vapour,
-      {vapour_curve_, carrier_heat_, carrier_density_, carrier_viscosity_, carrier_conductivity_}));
+      {vapour_curve_, carrier_heat_, carrier_density_, carrier_viscosity_, carrier_conductivity_,
+       carrier_heat_at_pressure_}));
 }
 
 std::string Gas::LegacyDescription() const {
@@ -517,6 +545,8 @@ State Gas::At(const Conditions& c, QuantitySet wanted) const {
   State s;
   s.conditions = c;
   if (p > kIdealGasLimit) s.notes.Add(Note::kIdealGas);
+  if (carrier_heat_at_pressure_ != nullptr && PressureCorrected(p))
+    s.notes.Add(Note::kSpecificHeatPressureSwitch);
   if (vapour_.data_note) s.notes.Add(*vapour_.data_note);
 
   Slot(s, Quantity::kSaturationPressure) = internal::SaturationPressure(gas, t, vapour_curve_);
@@ -567,7 +597,8 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
   Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
   Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
-  const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
+  const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t) ||
+                            (PressureCorrected(p) && Outside(carrier_heat_at_pressure_, t));
   const Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
   Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
   if (Needs(wanted, Search::kDewPoint)) {
@@ -588,7 +619,9 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kDensity) = rho;
   Slot(s, Quantity::kSpecificHeat) =
       Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
-  if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
+  if (s[Quantity::kSpecificHeat].ok() &&
+      (Outside(vapour_heat_, t) ||
+       (PressureCorrected(p) && Outside(carrier_heat_at_pressure_, t))))
     Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
 
   Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);

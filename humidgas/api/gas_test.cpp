@@ -894,5 +894,49 @@ TEST(GasStates, ADewPointOrWetBulbOutsideTheCheckedCurveHasTheNote) {
   EXPECT_FALSE(Gas().At(20, Input::kRh, 50).notes.Contains(Note::kSaturationPressureUnchecked));
 }
 
+// Air's specific heat is corrected for pressure from above the standard
+// pressure up to 10 bar: within -140 to 303 °C, where it follows dry air's,
+// with a note on the switch at 10 bar; beyond, the corrected value (400
+// J/(kg K) at 500 °C and 10 bar) and the enthalpy built on it are not
+// available. Other carriers and other pressures keep their numbers.
+TEST(GasStates, AirsSpecificHeatAtPressureIsGivenWhereItsCorrectionHolds) {
+  const Gas air, acetone("air", "acetone"), nitrogen("nitrogen", "water");
+  const struct {
+    const Gas& gas;
+    double t, p;
+    bool available, note;
+  } cases[] = {
+      {air, 500, 10, false, true},          {air, 304, 5, false, true},
+      {air, 300, 10, true, true},           {air, 20, 5, true, true},
+      {air, -150, 2, false, true},          {air, 500, 1.01325, true, false},
+      {air, 500, 1, true, false},           {air, 500, 10.0001, true, false},
+      {acetone, 400, 5, false, true},       {nitrogen, 500, 10, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gas.carrier().name) + "/" + c.gas.vapour().name +
+                 " t=" + std::to_string(c.t) + " p=" + std::to_string(c.p));
+    const State s = c.gas.At(c.t, Input::kRh, 0, c.p);
+    for (Quantity q : {Quantity::kSpecificHeat, Quantity::kEnthalpy}) {
+      EXPECT_EQ(s[q].ok(), c.available) << Info(q).key << " " << ReasonText(s[q].status);
+      if (!c.available) {
+        EXPECT_EQ(s[q].status, Status::kOutsideRange);
+      }
+    }
+    if (s[Quantity::kSpecificHeat].ok()) {
+      EXPECT_EQ(s[Quantity::kSpecificHeat].value,
+                c.gas.legacy().CaloreSpecifico(c.t, 0, c.p));  // the class's own number
+    }
+    EXPECT_EQ(s.notes.Contains(Note::kSpecificHeatPressureSwitch), c.note);
+  }
+  // The note's size is the jump at 10 bar.
+  const NoteDetail d = Describe(Note::kSpecificHeatPressureSwitch, air);
+  ASSERT_TRUE(d.size_percent.has_value());
+  EXPECT_NEAR(*d.size_percent, -1.28, 0.01);
+  EXPECT_NE(d.text.find("-140 to 303 °C"), std::string::npos) << d.text;
+  // Asked for the density alone, the note is not about it.
+  EXPECT_FALSE(air.At({20, 5, Input::kRh, 50}, {Quantity::kDensity})
+                   .notes.Contains(Note::kSpecificHeatPressureSwitch));
+}
+
 }  // namespace
 }  // namespace humidgas

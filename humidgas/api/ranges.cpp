@@ -113,6 +113,15 @@ std::vector<CorrelationRange> MakeRanges() {
       add(carrier, C::kConductivity, GasPhase());
     }
   }
+  // Air's specific heat from above 1.013 up to 10 bar: cubic fits at 5 and
+  // 10 bar, interpolated. Against dry air at those pressures (Lemmon et al.
+  // 2000, through python3-iapws) the result lies within 10 % at every
+  // pressure from 1.5 to 10 bar from -140 to 303 °C only; beyond, the fits
+  // run away (above 450 K the 1 atm fit changes form and the correction turns
+  // negative, and at 10 bar and 500 °C it leaves 400 J/(kg K)).
+  add("CGas", C::kSpecificHeatAtPressure,
+      {-140, 303, "where the corrected specific heat lies within 10 % of dry air's at 1.5 to "
+                  "10 bar (Lemmon et al. 2000)"});
   // Water, the vapour of every carrier class and of steam. The curve's
   // denominator vanishes at -228.73733 °C; below it the pressure explodes.
   add("CVapore", C::kSaturationPressure,
@@ -146,6 +155,7 @@ const char* CorrelationName(Correlation c) {
     case Correlation::kDensity: return "density";
     case Correlation::kViscosity: return "viscosity";
     case Correlation::kConductivity: return "conductivity";
+    case Correlation::kSpecificHeatAtPressure: return "specific heat's pressure correction";
   }
   return "";
 }

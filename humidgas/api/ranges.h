@@ -19,11 +19,15 @@ enum class Correlation : std::uint8_t {
   kDensity,                ///< the dry carrier's
   kViscosity,              ///< the dry carrier's
   kConductivity,           ///< the dry carrier's
+  /// A carrier's correction of its specific heat for pressure: air's, from
+  /// above 1.013 up to 10 bar.
+  kSpecificHeatAtPressure,
 };
-inline constexpr int kCorrelationCount = 6;
+inline constexpr int kCorrelationCount = 7;
 
 /// "saturation pressure", "saturation temperature", "specific heat",
-/// "density", "viscosity", "conductivity".
+/// "density", "viscosity", "conductivity", "specific heat's pressure
+/// correction".
 HUMIDGAS_API const char* CorrelationName(Correlation c);
 
 /// Where the accuracy page (docs/accuracy.md) compared one class's

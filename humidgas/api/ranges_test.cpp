@@ -32,6 +32,8 @@ double Evaluate(CGas& gas, Correlation c, double t) {
       return gas.Viscosita(t, 0);
     case Correlation::kConductivity:
       return gas.Conducivita(t);
+    case Correlation::kSpecificHeatAtPressure:
+      return gas.CaloreSpecifico(t, 0, 5);
   }
   return 0;
 }
@@ -53,8 +55,9 @@ TEST(CorrelationRanges, BoundsAreWhereTheFitsChange) {
       const double in = Evaluate(*gas, r.correlation, bound + 0.01 * inward);
       const double out = Evaluate(*gas, r.correlation, bound - 0.01 * inward);
       if (basis.find("gas-phase") != std::string::npos ||
-          basis.find("without a range") != std::string::npos) {
-        continue;  // a convention, not a change in the fit
+          basis.find("without a range") != std::string::npos ||
+          basis.find("Lemmon") != std::string::npos) {
+        continue;  // a convention, or measured against a reference
       } else if (basis.find("positive") != std::string::npos) {
         EXPECT_GT(in, 0);
         EXPECT_LT(out, 0);

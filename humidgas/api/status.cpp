@@ -127,6 +127,11 @@ constexpr NoteRow kNotes[kNoteCount] = {
      "(a dew point between about -0.89 and 0 °C, or below about -96 °C) that curve lies below "
      "the ice curve, so the frost point lies below the dew point shown",
      "docs/accuracy.md#frost-point"},
+    {Note::kSpecificHeatPressureSwitch, "specific_heat_pressure_switch",
+     "up to 10 bar air's specific heat is corrected for pressure, and just above 10 bar the "
+     "correction stops: the specific heat and enthalpy jump there",
+     "not measured: the page compares at 1.01325 bar; the correction's range comes from dry "
+     "air at 1.5 to 10 bar (Lemmon et al. 2000)"},
 };
 
 constexpr bool InOrder() {

@@ -80,8 +80,11 @@ enum class Note : std::uint8_t {
   /// the ice curve (just below 0 °C and far below): the frost point lies
   /// below the dew point shown.
   kSupercooledWaterFrostBelowDew,
+  /// Above the standard pressure and up to 10 bar the classes correct air's
+  /// specific heat for pressure; just above 10 bar they stop.
+  kSpecificHeatPressureSwitch,
 };
-inline constexpr int kNoteCount = 20;
+inline constexpr int kNoteCount = 21;
 
 /// The general sentence of `note`, e.g. "the viscosity and conductivity are
 /// the dry carrier's; the vapour does not change them". A state's own note,
