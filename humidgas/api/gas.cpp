@@ -62,6 +62,15 @@ bool Outside(const CorrelationRange* range, double t) {
   return range != nullptr && !(t >= range->t_min_C && t <= range->t_max_C);
 }
 
+// The class's pressure correction of the dry carrier's specific heat at `t`
+// outside `range`, where it moves the 1 atm value by more than 0.1 % (just
+// above 1 atm it moves it by less, and the 1 atm fit's own range holds).
+bool CorrectionOutside(CGas& gas, const CorrelationRange* range, double t, double p) {
+  if (!PressureCorrected(p) || !Outside(range, t)) return false;
+  const double corrected = gas.CaloreSpecifico(t, 0, p), plain = gas.CaloreSpecifico(t, 0, 1.013);
+  return !(std::fabs(corrected - plain) <= 1e-3 * std::fabs(plain));
+}
+
 // A quantity that cannot be negative: outside the range of its correlation
 // when it is, or when `t` lies outside `range`.
 Value Positive(Value v, const CorrelationRange* range = nullptr, double t = 0) {
@@ -359,7 +368,8 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
              "outside " + Format("%.4g", r.heat_at_pressure->t_min_C) + " to " +
              Format("%.4g", r.heat_at_pressure->t_max_C) +
              " °C the corrected specific heat lies more than 10 % from dry air's (Lemmon et "
-             "al. 2000), and it and the enthalpy are not available";
+             "al. 2000), and where the correction moves it by more than 0.1 % it and the "
+             "enthalpy are not available";
   }
   const double air = carrier.make()->PesoMolecolare();  // the class's own 29.8
   NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
@@ -597,8 +607,9 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
   Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
   Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
-  const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t) ||
-                            (PressureCorrected(p) && Outside(carrier_heat_at_pressure_, t));
+  const bool pressure_outside = CorrectionOutside(gas, carrier_heat_at_pressure_, t, p);
+  const bool heat_outside =
+      Outside(carrier_heat_, t) || Outside(vapour_heat_, t) || pressure_outside;
   const Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
   Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
   if (Needs(wanted, Search::kDewPoint)) {
@@ -620,8 +631,7 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kSpecificHeat) =
       Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
   if (s[Quantity::kSpecificHeat].ok() &&
-      (Outside(vapour_heat_, t) ||
-       (PressureCorrected(p) && Outside(carrier_heat_at_pressure_, t))))
+      (Outside(vapour_heat_, t) || pressure_outside))
     Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
 
   Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);

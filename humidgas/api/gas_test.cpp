@@ -910,6 +910,8 @@ TEST(GasStates, AirsSpecificHeatAtPressureIsGivenWhereItsCorrectionHolds) {
       {air, 300, 10, true, true},           {air, 20, 5, true, true},
       {air, -150, 2, false, true},          {air, 500, 1.01325, true, false},
       {air, 500, 1, true, false},           {air, 500, 10.0001, true, false},
+      // Just above 1 atm the correction moves it by less than 0.1 %.
+      {air, 500, 1.0135, true, true},       {air, 500, 1.05, false, true},
       {acetone, 400, 5, false, true},       {nitrogen, 500, 10, true, false},
   };
   for (const auto& c : cases) {
