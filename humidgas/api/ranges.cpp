@@ -155,7 +155,7 @@ const char* CorrelationName(Correlation c) {
     case Correlation::kDensity: return "density";
     case Correlation::kViscosity: return "viscosity";
     case Correlation::kConductivity: return "conductivity";
-    case Correlation::kSpecificHeatAtPressure: return "specific heat's pressure correction";
+    case Correlation::kSpecificHeatAtPressure: return "cp at pressure";
   }
   return "";
 }

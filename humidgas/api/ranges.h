@@ -26,8 +26,8 @@ enum class Correlation : std::uint8_t {
 inline constexpr int kCorrelationCount = 7;
 
 /// "saturation pressure", "saturation temperature", "specific heat",
-/// "density", "viscosity", "conductivity", "specific heat's pressure
-/// correction".
+/// "density", "viscosity", "conductivity", "cp at pressure" (the specific
+/// heat's pressure correction).
 HUMIDGAS_API const char* CorrelationName(Correlation c);
 
 /// Where the accuracy page (docs/accuracy.md) compared one class's
