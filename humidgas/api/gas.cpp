@@ -662,10 +662,10 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   if (Needs(wanted, Search::kFrostPoint)) {
     // Where the class finds no dew point (too little vapour for its
     // enthalpy-based search), there is no frost point either.
-    const Value& dew = s[Quantity::kDewPoint];
-    Slot(s, Quantity::kFrostPoint) = FrostPointOf(
-        gas, vapour_, pv,
-        dew.status == Status::kNotComputed ? FromLibrary(gas.ClTRug1(t, ur, p), true) : dew);
+    Value dew = s[Quantity::kDewPoint];
+    if (dew.status == Status::kNotComputed && IsWater(vapour_))
+      dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
+    Slot(s, Quantity::kFrostPoint) = FrostPointOf(gas, vapour_, pv, dew);
   } else {
     Slot(s, Quantity::kFrostPoint) = Value::None(Status::kNotComputed);
   }
@@ -720,17 +720,22 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   // The notes below that a value gives are about that value: once the
   // quantities not asked for are let go of, only the others can give one.
   const Value rh = s[Quantity::kRelativeHumidity];
-  const std::optional<bool> frost_above_dew = FrostAboveDew(*legacy_, vapour_, s);
-  for (int q = 0; q < kQuantityCount; ++q)
-    if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Conditions& c = s.conditions;
   const double t = c.t;
   const bool water_curve = IsWater(vapour_);
+  // Whether a humidity is read on the water curve below 0 °C, and then on
+  // which side of the dew point the frost point lies, from the values as
+  // computed (the dew point is computed only where it is asked for).
+  const Value& computed_dew = s[Quantity::kDewPoint];
+  const bool supercooled = water_curve && (t < 0 || (computed_dew.ok() && computed_dew.value < 0) ||
+                                           (c.input == Input::kDew && c.value < 0));
+  const bool frost_above_dew =
+      !supercooled || FrostAboveDew(*legacy_, vapour_, s).value_or(true);
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Value& dew = s[Quantity::kDewPoint];
-  if (water_curve &&
-      (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
-    s.notes.Add(frost_above_dew.value_or(true) ? Note::kSupercooledWater
-                                               : Note::kSupercooledWaterFrostBelowDew);
+  if (supercooled)
+    s.notes.Add(frost_above_dew ? Note::kSupercooledWater : Note::kSupercooledWaterFrostBelowDew);
   if (s[Quantity::kFrostPoint].ok()) s.notes.Add(Note::kFrostPointOverIce);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
