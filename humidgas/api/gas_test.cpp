@@ -892,6 +892,11 @@ TEST(GasStates, ADewPointOrWetBulbOutsideTheCheckedCurveHasTheNote) {
   EXPECT_TRUE(Gas().At(20, Input::kRh, 0.5, 1.01325)
                   .notes.Contains(Note::kSaturationPressureUnchecked));
   EXPECT_FALSE(Gas().At(20, Input::kRh, 50).notes.Contains(Note::kSaturationPressureUnchecked));
+  // A wet bulb below -25 °C, the dry bulb within the range, asked alone.
+  const State cold = Gas().At({-24, 1.01325, Input::kRh, 10}, {Quantity::kWetBulb});
+  ASSERT_TRUE(cold[Quantity::kWetBulb].ok());
+  EXPECT_LT(cold[Quantity::kWetBulb].value, -25);
+  EXPECT_TRUE(cold.notes.Contains(Note::kSaturationPressureUnchecked));
 }
 
 // Air's specific heat is corrected for pressure from above the standard
