@@ -115,10 +115,11 @@ std::vector<CorrelationRange> MakeRanges() {
   }
   // Air's specific heat from above 1.013 up to 10 bar: cubic fits at 5 and
   // 10 bar, interpolated. Against dry air at those pressures (Lemmon et al.
-  // 2000, through python3-iapws) the result lies within 10 % at every
-  // pressure from 1.5 to 10 bar from -140 to 303 °C only; beyond, the fits
-  // run away (above 450 K the 1 atm fit changes form and the correction turns
-  // negative, and at 10 bar and 500 °C it leaves 400 J/(kg K)).
+  // 2000, evaluated with python3-iapws) it lies within 10 % at every
+  // pressure from 1.5 to 10 bar from -140 °C (just below, air at 10 bar
+  // condenses) to 303 °C; above, the fits run away (above 450 K the 1 atm fit
+  // changes form and the correction turns negative, and at 10 bar and 500 °C
+  // it leaves 400 J/(kg K)).
   add("CGas", C::kSpecificHeatAtPressure,
       {-140, 303, "where the corrected specific heat lies within 10 % of dry air's at 1.5 to "
                   "10 bar (Lemmon et al. 2000)"});

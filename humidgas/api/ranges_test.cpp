@@ -144,5 +144,31 @@ TEST(CheckedLatentHeats, MeasureEveryVapoursConstantAgainstItsReferences) {
   EXPECT_FALSE(CheckedLatentHeat(*FindSubstance("nitrogen", Role::kCarrier)).has_value());
 }
 
+// The range of air's specific heat at pressure: at 10 bar, its worst
+// pressure, the class lies within 10 % of dry air's up to 303 °C and beyond
+// 10 % from 304 °C. Dry air at 10 bar, J/(kg K): Lemmon, Jacobsen,
+// Penoncello & Friend, J. Phys. Chem. Ref. Data 29 (2000) 331, evaluated with
+// python3-iapws (iapws.humidAir.Air).
+TEST(CorrelationRanges, AirsSpecificHeatAtPressureHoldsWhereItsRangeSays) {
+  const CorrelationRange* r = FindRange("CGas", Correlation::kSpecificHeatAtPressure);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->t_min_C, -140);
+  EXPECT_EQ(r->t_max_C, 303);
+  EXPECT_EQ(FindRange("CAzoto", Correlation::kSpecificHeatAtPressure), nullptr);
+  CGas air;
+  const struct {
+    double t, reference, within;
+  } cases[] = {
+      {-140, 1179.26, 0.10},  // liquid just below: 7347.88 at -141 °C
+      {20, 1021.22, 0.005},
+      {303, 1048.85, 0.10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_NEAR(air.CaloreSpecifico(c.t, 0, 10), c.reference, c.within * c.reference);
+  }
+  EXPECT_LT(air.CaloreSpecifico(304, 0, 10), 0.9 * 1049.07);
+}
+
 }  // namespace
 }  // namespace humidgas
