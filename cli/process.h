@@ -47,6 +47,12 @@ struct ProcessRequest {
   /// humidify: what it takes up, in the library's units (bar, °C); the
   /// target is a relative humidity with to_rh, else an absolute humidity.
   std::optional<humidgas::Supply> supply;
+  /// saturate: the liquid's temperature (--water), °C; none: the outlet's.
+  std::optional<double> water_C;
+  /// compress: an adiabatic compressor's isentropic efficiency (0..1) and
+  /// the aftercooler's outlet temperature, in `units`.
+  std::optional<double> efficiency;
+  std::optional<double> compress_to;
   Units units;
 };
 

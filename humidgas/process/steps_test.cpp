@@ -73,8 +73,9 @@ std::optional<double> EnthalpyImbalance(const StepResult& r) {
                             : m * (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000 *
                                   r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
   const double duty = m * r.duty_J_per_kg;
-  largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty)});
-  const double imbalance = std::fabs(in + duty - gas - liquid);
+  const double work = m * r.work_J_per_kg;
+  largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty), std::fabs(work)});
+  const double imbalance = std::fabs(in + duty + work - gas - liquid);
   return largest > 0 ? imbalance / largest : imbalance;
 }
 
@@ -95,14 +96,26 @@ void ExpectBalanced(const StepResult& r) {
   EXPECT_GE(r.condensate_g_per_kg, 0);
   EXPECT_GE(r.evaporated_g_per_kg, -1e-12 * scale);
   const double duty_scale = std::max({1.0, std::fabs(r.duty_J_per_kg), std::fabs(r.latent_duty_J_per_kg)});
-  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg, r.duty_J_per_kg, 1e-12 * duty_scale);
+  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg + r.liquid_duty_J_per_kg,
+              r.duty_J_per_kg, 1e-12 * duty_scale);
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;
   const double taken_up =
       r.step == Step::kHumidify ? 0 : liquid * r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
-  EXPECT_NEAR(r.duty_J_per_kg, r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg + taken_up,
-              1e-9 * std::max(1.0, std::fabs(r.outlet_enthalpy_J_per_kg)));
+  EXPECT_EQ(r.liquid_duty_J_per_kg, taken_up);
+  EXPECT_NEAR(r.duty_J_per_kg,
+              r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg + taken_up - r.work_J_per_kg,
+              1e-9 * std::max({1.0, std::fabs(r.outlet_enthalpy_J_per_kg), std::fabs(r.work_J_per_kg)}));
+  if (r.step != Step::kCompress) {
+    EXPECT_EQ(r.work_J_per_kg, 0);
+  }
+  if (r.step == Step::kMix || r.step == Step::kSaturate) {
+    EXPECT_EQ(r.duty_J_per_kg, 0);
+  }
   if (r.step == Step::kHumidify) {
     EXPECT_EQ(r.duty_J_per_kg, r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg);
+    EXPECT_EQ(r.supply_g_per_kg, r.evaporated_g_per_kg);
+  } else if (r.step == Step::kSaturate) {
+    EXPECT_EQ(r.liquid_temperature_C, r.supply_t_C);
     EXPECT_EQ(r.supply_g_per_kg, r.evaporated_g_per_kg);
   } else {
     EXPECT_EQ(r.liquid_temperature_C, r.apparatus_dew_point_C && r.condensate_g_per_kg > 0
@@ -134,7 +147,9 @@ void ExpectBalanced(const StepResult& r) {
   if (r.step == Step::kHumidify) {
     EXPECT_EQ(r.supply_kg_per_h, r.evaporated_kg_per_h);
   }
-  EXPECT_NEAR(*r.sensible_duty_kW + *r.latent_duty_kW, *r.duty_kW, 1e-12 * m * duty_scale);
+  EXPECT_NEAR(*r.sensible_duty_kW + *r.latent_duty_kW + *r.liquid_duty_kW, *r.duty_kW,
+              1e-12 * m * duty_scale);
+  EXPECT_NEAR(*r.work_kW, m * r.work_J_per_kg / 3.6e6, 1e-12 * m * std::fabs(r.work_J_per_kg));
 }
 
 // The vapour term of the enthalpy formulas, written out: humid air and the
@@ -224,9 +239,15 @@ TEST_P(Steps, BalanceCarrierVapourAndDuty) {
   EXPECT_EQ(r.inlet_enthalpy_J_per_kg, H(gas, in.t(), in.x(), in.p()));
   EXPECT_NEAR(r.vapour_term_J_per_kg, VapourTerm(gas, r.outlet.t(), r.outlet.p()),
               1e-6 * r.vapour_term_J_per_kg);
-  const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;
-  EXPECT_NEAR(r.latent_duty_J_per_kg, -liquid * VapourTerm(gas, r.outlet.t(), r.outlet.p()),
+  // The Handbook's latent part: the humidity's change at the inlet's
+  // temperature and pressure.
+  const double dx = (r.vapour_out_g_per_kg - r.vapour_in_g_per_kg) / 1000;
+  EXPECT_NEAR(r.latent_duty_J_per_kg, dx * VapourTerm(gas, in.t(), in.p()),
               1e-6 * std::max(1.0, std::fabs(r.latent_duty_J_per_kg)));
+  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.work_J_per_kg,
+              H(gas, r.outlet.t(), r.vapour_out_g_per_kg, r.outlet.p()) -
+                  H(gas, in.t(), r.vapour_out_g_per_kg, in.p()),
+              1e-6 * std::max(1.0, std::fabs(r.sensible_duty_J_per_kg)));
 }
 
 TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStates) {
@@ -237,10 +258,13 @@ TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStates) {
   ASSERT_TRUE(r.outlet.state()[Quantity::kEnthalpy].ok());
   EXPECT_EQ(h_state, H(gas, r.outlet.t(), r.outlet.x(), r.outlet.p()));
   if (r.step == Step::kSaturate) {
-    // The inlet's, kept: to a temperature the formula is inverted, to an rh
-    // the temperature is searched, both to rounding.
-    EXPECT_EQ(r.outlet_enthalpy_J_per_kg, r.inlet_enthalpy_J_per_kg);
-  } else {
+    // The inlet's and the liquid's: to a temperature the formula is
+    // inverted, to an rh the temperature is searched, both to rounding.
+    EXPECT_NEAR(r.outlet_enthalpy_J_per_kg,
+                r.inlet_enthalpy_J_per_kg + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+                1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+  }
+  {
     // Outlet temperature given: the balance value is the formula at the
     // outlet's own temperature and humidity.
     EXPECT_EQ(r.outlet_enthalpy_J_per_kg,
@@ -555,7 +579,8 @@ TEST(Mix, ASupersaturatedMixtureFormsFogAtNoDuty) {
                 1e-9 * r.inlet_enthalpy_J_per_kg);
     EXPECT_GT(r.condensate_g_per_kg, 0.5);
     EXPECT_LT(r.latent_duty_J_per_kg, 0);
-    EXPECT_EQ(r.sensible_duty_J_per_kg, -r.latent_duty_J_per_kg);
+    EXPECT_EQ(r.sensible_duty_J_per_kg, 0 - r.latent_duty_J_per_kg - r.liquid_duty_J_per_kg);
+    EXPECT_GT(r.sensible_duty_J_per_kg, 0);
     EXPECT_EQ(*r.duty_kW, 0);
   }
 }
@@ -576,19 +601,33 @@ TEST(Mix, BadStreamsAreRefusedSayingWhatIsAccepted) {
   refused({a, In(Gas("nitrogen", "water"), 20, Input::kRh, 50, kP, 100)}, "one gas");
   refused({a, AirStream(20, 50, 100, 2)}, "one pressure");
   refused({a, In(Gas(), 20, Input::kRh, 50)}, "with a flow");
-  refused({a, AirStream(20, 50, 0)}, "above 0");
+  EXPECT_THROW(AirStream(20, 50, 0), std::invalid_argument);  // a flow above 0, as every stream
   EXPECT_THROW(AirStream(20, 50, -5), std::invalid_argument);
 }
 
 // Adiabatic saturation
 
-TEST(Saturate, ToAnOutletTemperatureKeepsTheEnthalpy) {
+TEST(Saturate, ToAnOutletTemperatureTakesUpTheWatersEnthalpyAtNoDuty) {
   const Gas air;
   const Stream in = In(air, 120, Input::kX, 10, kP, 3000);
   const StepResult r = SaturateToTemperature(in, 50);
   EXPECT_EQ(r.outlet.t(), 50);
-  EXPECT_EQ(r.outlet_enthalpy_J_per_kg, H(air, 120, 10, kP));
-  EXPECT_NEAR(H(air, 50, r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg, 1e-6);
+  EXPECT_EQ(r.duty_J_per_kg, 0);
+  EXPECT_EQ(*r.duty_kW, 0);
+  // The water taken up at the outlet temperature brings 4186 J/(kg K) × 50 K.
+  EXPECT_EQ(r.supply_t_C, 50);
+  EXPECT_EQ(r.supply_enthalpy_J_per_kg, r.liquid_specific_heat_J_per_kg_K * 50);
+  EXPECT_NEAR(r.outlet_enthalpy_J_per_kg,
+              H(air, 120, 10, kP) + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+              1e-6);
+  EXPECT_NEAR(r.liquid_duty_J_per_kg, -r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+              1e-9);
+  // Water at another temperature, as a spray of it: colder water takes up
+  // less vapour to 50 °C.
+  const StepResult cold = SaturateToTemperature(in, 50, 10);
+  EXPECT_EQ(cold.supply_t_C, 10);
+  EXPECT_EQ(cold.duty_J_per_kg, 0);
+  EXPECT_LT(cold.evaporated_g_per_kg, r.evaporated_g_per_kg);
   EXPECT_NEAR(r.evaporated_g_per_kg, r.vapour_out_g_per_kg - 10, 1e-12);
   EXPECT_GT(r.evaporated_g_per_kg, 20);
   EXPECT_NEAR(*r.evaporated_kg_per_h, 3 * r.evaporated_g_per_kg, 1e-9);
@@ -624,7 +663,10 @@ TEST(Saturate, ToAnOutletRelativeHumidityKeepsTheEnthalpyTheOutletShows) {
     EXPECT_EQ(r.vapour_out_g_per_kg, gas.legacy().ClUmAss(r.outlet.t(), c.rh, kP));
     const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
     EXPECT_EQ(h_state, gas.legacy().ClEntalpia(r.outlet.t(), c.rh, kP));
-    EXPECT_NEAR(h_state, r.inlet_enthalpy_J_per_kg, 1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+    EXPECT_NEAR(h_state,
+                r.inlet_enthalpy_J_per_kg + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+                1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+    EXPECT_EQ(r.duty_J_per_kg, 0);
     EXPECT_LT(r.outlet.t(), c.t);
   }
   // At the inlet's own rh, or a rounding below it, the inlet stays as it is.
@@ -847,9 +889,11 @@ TEST(CoolTo, RefusesATargetItCannotMeetSayingTheReachableRange) {
     const char* says;
   } cases[] = {
       {&in, CoolTarget::kAbsoluteHumidity, 300, "above the inlet's; cool accepts from the inlet's 200 g/kg to "},
-      {&in, CoolTarget::kRecoveryPercent, 100, "outside 0..100 %"},
-      {&in, CoolTarget::kRecoveryPercent, -1, "outside 0..100 %"},
+      {&in, CoolTarget::kRecoveryPercent, -1, "-1 % recovery is below 0 %"},
+      {&in, CoolTarget::kRecoveryPercent, 100, "100 % recovery is never reached, as saturation"},
       {&in, CoolTarget::kRecoveryPercent, 99.999999, "needs an outlet below"},
+      // Echoed as asked, not rounded to 100 %.
+      {&in, CoolTarget::kRecoveryPercent, 99.9999999, "99.9999999 % recovery needs an outlet"},
       {&in, CoolTarget::kMoleFraction, 0, "never reached, as saturation holds some vapour"},
       {&in, CoolTarget::kMoleFraction, 1, "needs an outlet below"},
       {&in, CoolTarget::kLelPercent, std::nan(""), "must be a finite number"},
@@ -899,8 +943,11 @@ TEST(Coil, TheApparatusDewPointLiesOnTheCoilLineAndOnSaturation) {
   EXPECT_NEAR(r.outlet.x() + slope * (adp - r.outlet.t()), Saturation(air, adp, kP), 1e-9);
   EXPECT_NEAR(adp, 10.74, 0.01);
   EXPECT_EQ(*r.bypass_factor, (r.outlet.t() - adp) / (in.t() - adp));
-  EXPECT_EQ(*r.sensible_heat_ratio, r.sensible_duty_J_per_kg / r.duty_J_per_kg);
-  EXPECT_NEAR(*r.sensible_heat_ratio, 0.71, 0.01);
+  // The Handbook's ratio: of the gas's sensible and latent parts, the
+  // condensate's enthalpy apart.
+  EXPECT_EQ(*r.sensible_heat_ratio,
+            r.sensible_duty_J_per_kg / (r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg));
+  EXPECT_NEAR(*r.sensible_heat_ratio, 0.709, 0.001);
   EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, 90, 1e-9);
   EXPECT_TRUE(Contains(r, ProcessNote::kCondensateAtApparatusDewPoint));
   EXPECT_EQ(r.liquid_temperature_C, adp);
@@ -951,12 +998,64 @@ TEST(Humidify, SteamForTheWinterAirOfTheExample) {
   // Steam at 100 °C brings more than the vapour term at the outlet: it warms the air.
   EXPECT_GT(r.outlet.t(), 22.3);
   EXPECT_LT(r.outlet.t(), 23);
-  EXPECT_NEAR(Gas().legacy().ClPresSat(r.supply_t_C), 100, 1e-9);
+  // Saturated at 1 bar by IAPWS-IF97: 372.755919 K (R7-97 Table 36).
+  EXPECT_NEAR(r.supply_t_C, 372.755919 - 273.15, 1e-6);
   EXPECT_GT(r.sensible_duty_J_per_kg, 0);
   ExpectBalanced(r);
   // Superheated steam warms it more.
   const StepResult hot = HumidifyToRelativeHumidity(heated.outlet, Supply::Vapour(1, 200), 40);
   EXPECT_GT(hot.outlet.t(), r.outlet.t());
+}
+
+TEST(Humidify, SteamBringsItsIf97EnthalpyFromLiquidWaterAt0C) {
+  // IAPWS-IF97 region 1's liquid at 273.15 K on its saturation line, the
+  // datum: -0.04158783 kJ/kg on IF97's own.
+  constexpr double kLiquidAt0C = -0.04158783;
+  const Stream in = AirStream(20, 10);
+  struct Case {
+    double p_bar;
+    std::optional<double> t_C;
+    double h_kJ_per_kg;  // IF97's, on its own datum
+  };
+  const Case cases[] = {
+      // The verification values of R7-97 Table 15, region 2 (300 K and 700 K
+      // at 0.0035 MPa).
+      {0.035, 300 - 273.15, 0.254991145e4},
+      {0.035, 700 - 273.15, 0.333568375e4},
+      // Saturated at 1, 10 and 50 bar, where the enthalpy of the vapour term
+      // ignored the pressure; 3 bar and 150 °C superheated (python3-iapws).
+      {1, std::nullopt, 2674.94964},
+      {10, std::nullopt, 2777.11954},
+      {50, std::nullopt, 2794.22707},
+      {3, 150, 2761.18150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p_bar);
+    const StepResult r = HumidifyToAbsoluteHumidity(in, Supply::Vapour(c.p_bar, c.t_C), in.x() + 1);
+    EXPECT_NEAR(r.supply_enthalpy_J_per_kg, 1000 * (c.h_kJ_per_kg - kLiquidAt0C), 1e-2);
+    ExpectBalanced(r);
+  }
+  // Above the critical pressure, below saturation, or in region 3.
+  const auto steam = [&](double p, std::optional<double> t) {
+    return [=] { return HumidifyToRelativeHumidity(in, Supply::Vapour(p, t), 50); };
+  };
+  ExpectRefused(steam(250, std::nullopt), "above the critical pressure, 220.64 bar");
+  ExpectRefused(steam(10, 150), "below its saturation temperature, 179.886 °C");
+  ExpectRefused(steam(200, std::nullopt), "outside IAPWS-IF97's region 2");
+  ExpectRefused(steam(0.001, std::nullopt), "below the saturation pressure at 0 °C");
+  EXPECT_NO_THROW(steam(200, 450)());
+}
+
+TEST(Humidify, WaterThatIsNotLiquidIsRefused) {
+  const Stream in = AirStream(30, 20);
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(-5), 60); },
+                "water at -5 °C is ice, not liquid");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(150), 60); },
+                "is not liquid: it boils at 99.97");
+  ExpectRefused([&] { return SaturateToRelativeHumidity(in, 60, 150); }, "not liquid");
+  const Stream toluene = In(Gas("nitrogen", "toluene"), 30, Input::kRh, 10);
+  ExpectRefused([&] { return SaturateToRelativeHumidity(toluene, 60, 120); },
+                "liquid toluene at 120 °C and 1.01325 bar is not liquid");
 }
 
 TEST(Humidify, AWaterSprayCoolsTheGasAndBringsTheWatersEnthalpy) {
@@ -977,22 +1076,25 @@ TEST(Humidify, RefusesWhatItCannotReach) {
   const Stream in = AirStream(22, 30);
   const Supply steam = Supply::Vapour(1);
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 20); }, "from the inlet's 30 %");
-  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 101); }, "up to 100 %");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 101); }, "up to about 100 %");
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 1); }, "from the inlet's");
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 500); },
                 "more than the gas holds at the outlet");
   // Hot steam into hot humid air warms it faster than it wets it.
-  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2), 90); },
-                "from the inlet's 70 % up to about 8");
+  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2, 400), 90); },
+                "from the inlet's 70 % up to about 70 %");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 50), 40); },
                 "below its saturation temperature");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(0), 40); },
                 "above 0 bar");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(std::nan("")), 40); },
-                "the water's temperature");
+                "water at nan °C is no temperature");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(1e300), 40); },
-                "outside the correlations' range");
+                "is not liquid");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 1e300), 40); },
+                "outside IAPWS-IF97's region 2");
+  const Stream toluene = In(Gas("nitrogen", "toluene"), 30, Input::kRh, 10);
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(toluene, Supply::Vapour(1, 1e300), 40); },
                 "outside the correlations' range");
 }
 
