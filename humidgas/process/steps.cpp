@@ -1209,7 +1209,12 @@ Span HeatSpan(const Gas& gas) {
 // The gas constant of the inlet gas per kg of dry carrier, J/(kg K): the
 // carrier's and x g/kg of the vapour's, by their classes' molecular weights.
 double GasConstant(const Gas& gas, double x) {
-  const double carrier = gas.carrier().make()->PesoMolecolare();
+  // kg/kmol, dry air's (ASHRAE Handbook Fundamentals, ch. 1), where the
+  // classes give the 29.8 of their mixtures.
+  constexpr double kAirMolarMass = 28.966;
+  const double carrier = std::strcmp(gas.carrier().name, "air") == 0
+                             ? kAirMolarMass
+                             : gas.carrier().make()->PesoMolecolare();
   const double vapour = gas[VapourQuantity::kMolecularWeight].value;
   return kMolarGasConstant / carrier + x / 1000 * kMolarGasConstant / vapour;
 }
@@ -1278,14 +1283,18 @@ StepResult Compress(const Stream& in, double p, std::optional<double> efficiency
                                   Num(heat.hi) + " °C" + beyond);
     }
     work = (Enthalpy(g, *t_s, in.x(), in.p()) - h_in) / *efficiency;
-    const auto excess = [&](double t) { return Enthalpy(g, t, in.x(), p) - (h_in + work); };
+    // An ideal gas's enthalpy does not depend on its pressure: the
+    // discharge's is taken at the inlet's, where the classes' correction of
+    // air's heat between 1.013 and 10 bar does not bend it.
+    const auto excess = [&](double t) {
+      return Enthalpy(g, t, in.x(), in.p()) - (h_in + work);
+    };
     discharge = internal::FindRoot(excess, in.t(), std::max(heat.hi, in.t()));
     if (!discharge) {
       throw std::invalid_argument("compress: the discharge lies above " + Num(heat.hi) + " °C" +
                                   beyond);
     }
     t_ref = *discharge;
-    p_ref = p;
   }
   const double t = t_out.value_or(in.t());
   if (t > t_ref) {

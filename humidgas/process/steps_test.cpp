@@ -1273,6 +1273,24 @@ const RandomStep kRandomSteps[] = {
        what = "compress to " + Exact(p) + " bar";
        return Refusable([&] { return Compress(in[0], p); });
      }},
+    {"adiabatic compressor",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double p = in[0].p() * draw(1.01, 8);
+       const double e = draw(0.5, 1);
+       // An aftercooler to somewhere between the inlet's temperature and 20 K below.
+       const double t = in[0].t() - draw(0, 20);
+       what = "compress to " + Exact(p) + " bar at an efficiency of " + Exact(e) +
+              ", aftercooled to " + Exact(t) + " °C";
+       return Refusable([&] { return Compress(in[0], p, e, t); });
+     }},
+    {"saturate with liquid at a temperature",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
+       const double rh = draw(rh_in, 100);
+       const double t_w = draw(1, 60);
+       what = "saturate to " + Exact(rh) + " % with liquid at " + Exact(t_w) + " °C";
+       return Refusable([&] { return SaturateToRelativeHumidity(in[0], rh, t_w); });
+     }},
     {"heat to rh",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
        const double rh = draw(0.2, 1) * in[0].state()[Quantity::kRelativeHumidity].value;
@@ -1329,6 +1347,71 @@ const RandomStep kRandomSteps[] = {
      }},
 };
 
+// The least work of a compression from p_in to p: the isothermal ideal gas's,
+// R T ln(p / p_in) per kg of dry carrier, the carrier's and the vapour's
+// gas constants from their molar masses (dry air 28.966 kg/kmol, ASHRAE
+// Handbook Fundamentals ch. 1).
+double IsothermalWork(const Stream& in, double p) {
+  constexpr double kR = 8314.462618;
+  const double m_carrier = std::string(in.gas().carrier().name) == "air"
+                               ? 28.966
+                               : in.gas().carrier().make()->PesoMolecolare();
+  const double m_vapour = in.gas()[VapourQuantity::kMolecularWeight].value;
+  return (kR / m_carrier + in.x() / 1000 * kR / m_vapour) * (in.t() + 273.15) *
+         std::log(p / in.p());
+}
+
+// What every step owes besides its balances: no amount below 0; a cooling
+// step's sensible part at most 0 and, where it condenses, its sensible heat
+// ratio within 0..1 (or the note that says why not); an adiabatic step (mix,
+// saturate) at no duty; a mix's outlet between its inlets' temperatures
+// unless fog forms; a compression's work at least the isothermal one.
+void ExpectSignsAndBounds(const std::vector<Stream>& inlets, const StepResult& r) {
+  EXPECT_GE(r.vapour_in_g_per_kg, 0);
+  EXPECT_GE(r.vapour_out_g_per_kg, 0);
+  EXPECT_GE(r.condensate_g_per_kg, 0);
+  EXPECT_GE(r.evaporated_g_per_kg, 0);
+  EXPECT_GE(r.outlet.x(), 0);
+  if (r.recovery_percent) {
+    EXPECT_GE(*r.recovery_percent, 0);
+    EXPECT_LT(*r.recovery_percent, 100);
+  }
+  const double scale = std::max(1.0, std::fabs(r.inlet_enthalpy_J_per_kg));
+  if (r.step == Step::kCool) {
+    EXPECT_LE(r.sensible_duty_J_per_kg, 1e-9 * scale);
+    if (r.condensate_g_per_kg > 0 && !Contains(r, ProcessNote::kVapourBelowItsLiquid)) {
+      ASSERT_TRUE(r.sensible_heat_ratio);
+      EXPECT_GE(*r.sensible_heat_ratio, 0);
+      EXPECT_LE(*r.sensible_heat_ratio, 1);
+      EXPECT_LE(r.latent_duty_J_per_kg, 0);
+      EXPECT_LE(r.duty_J_per_kg, 0);
+    }
+  }
+  if (r.step == Step::kMix || r.step == Step::kSaturate) {
+    EXPECT_EQ(r.duty_J_per_kg, 0);
+  }
+  if (r.step == Step::kMix && !Contains(r, ProcessNote::kFogForms)) {
+    double lo = inlets.front().t(), hi = lo;
+    for (const Stream& s : inlets) {
+      lo = std::min(lo, s.t());
+      hi = std::max(hi, s.t());
+    }
+    EXPECT_GE(r.outlet.t(), lo - 1e-9 * std::max(1.0, std::fabs(lo)));
+    EXPECT_LE(r.outlet.t(), hi + 1e-9 * std::max(1.0, std::fabs(hi)));
+  }
+  if (r.step == Step::kCompress && r.outlet.p() > inlets.front().p()) {
+    const double least = IsothermalWork(inlets.front(), r.outlet.p());
+    EXPECT_GE(r.work_J_per_kg, least * (1 - 1e-12));
+    if (r.efficiency) {
+      EXPECT_GT(r.work_J_per_kg, least);
+      ASSERT_TRUE(r.discharge_t_C);
+      EXPECT_GT(*r.discharge_t_C, inlets.front().t());
+    } else {
+      EXPECT_NEAR(r.work_J_per_kg, least, 1e-12 * least);
+    }
+  }
+}
+
 // A few thousand cases of each kind here; HUMIDGAS_PROCESS_CASES=N runs N
 // of each and prints the largest imbalance found (a one-off measurement).
 int RandomCases() {
@@ -1366,6 +1449,7 @@ TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + what + inlet_text);
     ASSERT_LE(*imbalance, 1e-9);
     ExpectBalanced(*r);
+    ExpectSignsAndBounds(inlets, *r);
     if (r->step == Step::kMix) {
       ExpectMixed(inlets, *r);
       std::vector<Stream> reversed(inlets.rbegin(), inlets.rend());
