@@ -117,12 +117,27 @@ def test_fog_has_no_duty_and_its_liquid_closes_the_balance():
     assert _enthalpy_flow(m["outlet"]) + fog == pytest.approx(inflow, rel=1e-9)
 
 
-def test_saturating_to_an_rh_keeps_the_enthalpy_the_outlet_shows():
+def test_saturating_to_an_rh_holds_the_inlets_enthalpy_and_the_liquids_at_no_duty():
     inlet = humidgas.stream("nitrogen", "acetone", t=120, x=20000)
-    r = humidgas.saturate(inlet, rh=100)
-    h_in = r["inlet"]["state"]["enthalpy_J_per_kg"]
-    assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in, rel=1e-9)
-    assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
+    for water in (None, 20.0):
+        r = humidgas.saturate(inlet, rh=100, water=water)
+        h_in = r["inlet"]["state"]["enthalpy_J_per_kg"]
+        liquid = r["evaporated_g_per_kg"] * r["supply_enthalpy_kJ_per_kg"]
+        assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in + liquid, rel=1e-9)
+        assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
+        assert r["duty_kJ_per_kg"] == 0
+    assert r["supply_t_C"] == 20
+
+
+def test_compress_reports_the_work_isothermal_or_adiabatic():
+    inlet = humidgas.stream(t=30, rh=0)
+    iso = humidgas.compress(inlet, 8)
+    assert iso["work_kJ_per_kg"] == pytest.approx(179.8, rel=1e-3)
+    assert iso["duty_kJ_per_kg"] == pytest.approx(-iso["work_kJ_per_kg"], rel=1e-2)
+    hot = humidgas.compress(inlet, 8, efficiency=0.8, t=40)
+    assert hot["work_kJ_per_kg"] > iso["work_kJ_per_kg"]
+    assert hot["efficiency"] == 0.8 and hot["discharge_t_C"] > 250
+    assert hot["outlet"]["inputs"]["t_C"] == 40
 
 
 def test_a_flow_whose_hourly_figures_overflow_raises_value_error():
