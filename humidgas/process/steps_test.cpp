@@ -152,6 +152,16 @@ void ExpectBalanced(const StepResult& r) {
   EXPECT_NEAR(*r.work_kW, m * r.work_J_per_kg / 3.6e6, 1e-12 * m * std::fabs(r.work_J_per_kg));
 }
 
+// A step that must refuse, its message holding `says`.
+void ExpectRefused(const std::function<StepResult()>& step, const std::string& says) {
+  try {
+    step();
+    ADD_FAILURE() << "accepted; expected a refusal saying: " << says;
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+}
+
 // The vapour term of the enthalpy formulas, written out: humid air and the
 // carriers' own water 4185 (595 + 0.46 t) J/kg; in a mixture the vapour's own
 // latent heat and specific heat.
@@ -737,6 +747,13 @@ TEST(Saturate, TargetsOutsideTheAdiabaticLineAreRefused) {
   }
   EXPECT_THROW(SaturateToTemperature(in, 0), std::invalid_argument);
   EXPECT_THROW(SaturateToTemperature(in, std::nan("")), std::invalid_argument);
+  // Decalin's vapour lies below its liquid's enthalpy: evaporating it cools
+  // nothing, so below the inlet no outlet takes up vapour (once -6283.6 g/kg
+  // "taken up" at -2.5 °C).
+  const Stream decalin = In(Gas("nitrogen", "decalin"), 16.92, Input::kRh, 52.58);
+  ExpectRefused([&] { return SaturateToTemperature(decalin, -2.5); },
+                "saturate accepts only the inlet's own 16.92 °C and 52.58 %");
+  ExpectRefused([&] { return SaturateToTemperature(decalin, 10); }, "only the inlet's own");
 }
 
 // Compression
@@ -772,21 +789,47 @@ TEST(Compress, ABadPressureIsRefused) {
   }
 }
 
+TEST(Compress, DoesTheIdealGasWorkIsothermallyOrThroughACompressorAndItsAftercooler) {
+  const Stream dry = AirStream(30, 0, 1000);
+  // Isothermal: R T ln(p2/p1), dry air's R 287.04 J/(kg K), all of it
+  // removed as heat but the classes' small enthalpy change with pressure.
+  const StepResult iso = Compress(dry, 8);
+  EXPECT_NEAR(iso.work_J_per_kg, 8314.462618 / 28.966 * 303.15 * std::log(8 / kP), 1e-6);
+  EXPECT_NEAR(iso.work_J_per_kg, 179.8e3, 0.1e3);
+  EXPECT_NEAR(iso.duty_J_per_kg, -iso.work_J_per_kg, 0.5e3);
+  EXPECT_FALSE(iso.efficiency || iso.discharge_t_C);
+  ExpectBalanced(iso);
+  // Adiabatic, isentropic: 303 K × 7.9^(R/cp) is 547 K at a constant
+  // 1005 J/(kg K); the classes' heat of air rises to 1090 J/(kg K) near
+  // 300 °C, which brings it to about 538 K. At 80 % the work is a quarter
+  // more and the discharge hotter.
+  const StepResult ideal = Compress(dry, 8, 1.0);
+  EXPECT_GT(*ideal.discharge_t_C, 255);
+  EXPECT_LT(*ideal.discharge_t_C, 547 - 273.15);
+  const StepResult real = Compress(dry, 8, 0.8);
+  EXPECT_NEAR(real.work_J_per_kg, ideal.work_J_per_kg / 0.8, 1e-6 * ideal.work_J_per_kg);
+  EXPECT_GT(*real.discharge_t_C, *ideal.discharge_t_C);
+  EXPECT_EQ(real.outlet.t(), 30);  // aftercooled to the inlet's temperature
+  ExpectBalanced(real);
+  // Humid air: the aftercooler condenses what 8 bar cannot hold at 35 °C.
+  const StepResult wet = Compress(AirStream(30, 60, 1000), 8, 0.75, 35);
+  EXPECT_EQ(wet.outlet.t(), 35);
+  EXPECT_GT(wet.condensate_g_per_kg, 0);
+  EXPECT_LT(wet.latent_duty_J_per_kg, 0);
+  ExpectBalanced(wet);
+  ExpectRefused([&] { return Compress(dry, 0.5, 0.8); }, "an isentropic efficiency is a compressor's");
+  ExpectRefused([&] { return Compress(dry, 8, 0); }, "accepted: above 0 up to 1");
+  ExpectRefused([&] { return Compress(dry, 8, 1.2); }, "accepted: above 0 up to 1");
+  ExpectRefused([&] { return Compress(dry, 8, 0.8, 400); }, "lies above the discharge's");
+  ExpectRefused([&] { return Compress(dry, 8, std::nullopt, 40); },
+                "lies above the isothermal path's 30 °C");
+}
+
 // Flows too large for a double
 
 // ---- steps to a target ----
 
 std::string Exact(double v);
-
-// A step that must refuse, its message holding `says`.
-void ExpectRefused(const std::function<StepResult()>& step, const std::string& says) {
-  try {
-    step();
-    ADD_FAILURE() << "accepted; expected a refusal saying: " << says;
-  } catch (const std::invalid_argument& e) {
-    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
-  }
-}
 
 // The measure of a cool target as the step's result shows it.
 double Reached(const StepResult& r, CoolTarget target) {
@@ -975,6 +1018,16 @@ TEST(Coil, ASaturatedOutletIsItsOwnApparatusDewPoint) {
   EXPECT_FALSE(Cool(AirStream(30, 60), 30).apparatus_dew_point_C);
   EXPECT_FALSE(Cool(AirStream(30, 60), 30).sensible_heat_ratio);
   EXPECT_FALSE(Cool(AirStream(30, 0), 10).apparatus_dew_point_C);
+}
+
+TEST(Coil, ALeavingStateAtTheInletIsTheInletAndADrierOneThereIsRefused) {
+  const Stream in = AirStream(26, 50);
+  const StepResult same = CoolToState(in, 26, 50);
+  EXPECT_EQ(same.outlet.x(), in.x());
+  EXPECT_EQ(same.condensate_g_per_kg, 0);
+  EXPECT_EQ(same.duty_J_per_kg, 0);
+  ExpectRefused([&] { return CoolToState(in, 26, 40); },
+                "a coil accepts at 26 °C only the inlet's own 50 % (no change)");
 }
 
 TEST(Coil, ALeavingStateNoCoilProducesIsRefused) {
