@@ -1274,6 +1274,7 @@ struct RandomStep {
                                           std::string&)>
       run;
   int inlets = 1;
+  bool mostly_refused = false;  // a target drawn beyond the step's reach, on purpose
 };
 
 template <class F>
@@ -1313,6 +1314,15 @@ const RandomStep kRandomSteps[] = {
        what = "saturate to " + Exact(t) + " °C";
        return Refusable([&] { return SaturateToTemperature(in[0], t); });
      }},
+    {"saturate to any temperature below the inlet",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       // Most are refused, beyond the adiabatic saturation temperature; what
+       // is answered takes up vapour (decalin once gave up 6 kg/kg).
+       const double t = draw(WindowOf(gas).lo, in[0].t());
+       what = "saturate to " + Exact(t) + " °C";
+       return Refusable([&] { return SaturateToTemperature(in[0], t); });
+     },
+     1, true},
     {"saturate to rh",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
        const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
@@ -1513,7 +1523,7 @@ TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
     if (testing::Test::HasFailure()) return;
   }
   // Most cases are steps the library takes, and mixes with fog among them.
-  EXPECT_GT(ran, cases / 2);
+  EXPECT_GT(ran, kind.mostly_refused ? cases / 20 : cases / 2);
   if (kind.inlets > 1) {
     EXPECT_GT(fog, ran / 100);
   }
