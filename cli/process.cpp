@@ -313,20 +313,13 @@ class MixCommand : public Command {
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
     CheckIpDatum(u, gas.carrier().name);
-    double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
+    std::optional<double> p;
     if (p_->count() > 0) p = ParseNumber(p_text_, Input::kP, u);
     if (streams_.size() < 2)
       throw InputError(
           "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
           "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-    // -p is the pressure of the streams without p=: with a p= in every
-    // stream it would stand for nothing.
-    if (p_->count() > 0 && std::all_of(streams_.begin(), streams_.end(), [&](const std::string& s) {
-          return !std::isnan(ParseStream(s, u, std::nan("")).p);
-        }))
-      throw InputError("mix: -p gives the pressure of the streams without p=, and every stream "
-                       "gives its own; give -p, or p= in the streams, not both");
-    for (const std::string& s : streams_) request.inlets.push_back(ParseStream(s, u, p));
+    request.inlets = ParseStreams(streams_, u, p);
     return Finish(RunProcess(gas, request), u, format, verbose_, chart_, chart_path_);
   }
 
@@ -393,6 +386,22 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
   }
   if (!humidity) refuse("has no humidity input");
   return s;
+}
+
+std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
+                                      std::optional<double> p) {
+  // -p is the pressure of the streams without p=: with a p= in every stream
+  // it would stand for nothing.
+  if (p && std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
+        return !std::isnan(ParseStream(s, u, std::nan("")).p);
+      }))
+    throw InputError("mix: -p gives the pressure of the streams without p=, and every stream "
+                     "gives its own; give -p, or p= in the streams, not both");
+  const double default_p =
+      p.value_or(ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure));
+  std::vector<StreamInput> out;
+  for (const std::string& s : texts) out.push_back(ParseStream(s, u, default_p));
+  return out;
 }
 
 namespace {

@@ -80,6 +80,12 @@ using units::ParseFlow;
 /// p= the stream takes `default_p`.
 /// @throws InputError when `text` is no such stream.
 StreamInput ParseStream(std::string_view text, Units u, double default_p);
+/// The --stream texts of a mix, in `u`: each with its own p= or `p` (the
+/// standard pressure when none is given).
+/// @throws InputError for a stream ParseStream refuses, or a `p` given while
+///         every stream gives its own, which it would stand for nothing.
+std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
+                                      std::optional<double> p);
 
 /// Runs the step on `gas`.
 /// @throws InputError with the library's reason for a step it refuses.
