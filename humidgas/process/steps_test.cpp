@@ -1020,6 +1020,31 @@ TEST(Coil, ASaturatedOutletIsItsOwnApparatusDewPoint) {
   EXPECT_FALSE(Cool(AirStream(30, 0), 10).apparatus_dew_point_C);
 }
 
+TEST(Coil, TheSplitIsTheHandbooksAndDecalinsRatioAbove1HasItsNote) {
+  // The Handbook's parts: latent at the inlet's temperature, sensible at the
+  // outlet's humidity, the condensate's enthalpy its own line. Hot humid air
+  // cooled far below its dew point once showed an SHR of -0.044.
+  const Stream in = AirStream(92.473378, 95.614502);
+  const StepResult r = Cool(in, 52.116833);
+  const Gas air;
+  EXPECT_NEAR(r.latent_duty_J_per_kg,
+              H(air, in.t(), r.vapour_out_g_per_kg, kP) - H(air, in.t(), in.x(), kP), 1e-6);
+  EXPECT_NEAR(r.sensible_duty_J_per_kg,
+              H(air, r.outlet.t(), r.vapour_out_g_per_kg, kP) -
+                  H(air, in.t(), r.vapour_out_g_per_kg, kP),
+              1e-6);
+  EXPECT_GT(r.liquid_duty_J_per_kg, 0);
+  ASSERT_TRUE(r.sensible_heat_ratio);
+  EXPECT_GT(*r.sensible_heat_ratio, 0);
+  EXPECT_LT(*r.sensible_heat_ratio, 1);
+  EXPECT_FALSE(Contains(r, ProcessNote::kVapourBelowItsLiquid));
+  // Decalin below 0 °C: its vapour term is negative, condensing it warms.
+  const StepResult decalin = Cool(In(Gas("nitrogen", "decalin"), -5, Input::kRh, 100), -30);
+  EXPECT_GT(decalin.latent_duty_J_per_kg, 0);
+  EXPECT_GT(*decalin.sensible_heat_ratio, 1);
+  EXPECT_TRUE(Contains(decalin, ProcessNote::kVapourBelowItsLiquid));
+}
+
 TEST(Coil, ALeavingStateAtTheInletIsTheInletAndADrierOneThereIsRefused) {
   const Stream in = AirStream(26, 50);
   const StepResult same = CoolToState(in, 26, 50);
