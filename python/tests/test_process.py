@@ -1,6 +1,8 @@
 """The process steps, returning what their JSON holds."""
 
 import json
+import math
+import random
 import subprocess
 
 import pytest
@@ -175,3 +177,23 @@ def test_a_coil_and_a_humidifier():
     assert humidgas.heat(inlet, rh=5)["outlet"]["state"]["relative_humidity_percent"] <= 5
     with pytest.raises(ValueError, match="not both"):
         humidgas.humidify(inlet, rh=40, steam=1, water=15)
+
+
+def test_the_steam_a_humidifier_takes_has_its_iapws_if97_enthalpy():
+    # An independent implementation of IAPWS-IF97 as the reference, from
+    # liquid water at 0 °C on its saturation line.
+    iapws97 = pytest.importorskip("iapws.iapws97")
+    p0 = iapws97._PSat_T(273.15)
+    datum = iapws97._Region1(273.15, p0)["h"]
+    rng = random.Random(20270104)
+    inlet = humidgas.stream(t=20, rh=10)
+    for _ in range(40):
+        p_bar = 10 ** rng.uniform(-1, math.log10(150))
+        t_sat = iapws97._TSat_P(p_bar / 10) - 273.15
+        t = None if rng.random() < 0.3 else rng.uniform(t_sat + 1, 600)
+        if t is not None and t > 350 and p_bar / 10 > iapws97._P23_T(t + 273.15):
+            continue
+        r = humidgas.humidify(inlet, x=inlet.x + 1, steam=p_bar, steam_t=t)
+        T = t_sat + 273.15 if t is None else t + 273.15
+        expected = iapws97._Region2(T, p_bar / 10)["h"] - datum
+        assert r["supply_enthalpy_kJ_per_kg"] == pytest.approx(expected, rel=1e-9), (p_bar, t)
