@@ -291,12 +291,18 @@ HUMIDGAS_API StepResult CoolToState(const Stream& inlet, double t, double rh);
 /// a little and water cools it. The outlet temperature is searched from the
 /// lowest temperature of the correlations' ranges up to the hotter of the
 /// inlet and the supply.
+/// Steam (water's vapour) brings its enthalpy by IAPWS-IF97, relative to
+/// liquid water at 0 °C; a solvent's vapour the vapour term of the enthalpy
+/// formula at its temperature; a liquid LiquidHeatOf × t.
 /// @throws std::invalid_argument for a target below the inlet's humidity, not
 ///         finite, or above saturation at the outlet; a supply pressure or
-///         temperature that is not finite, steam below its saturation
-///         temperature, a supply outside the correlations' range, or a target
-///         the supply's line does not reach (the message gives the most it
-///         reaches).
+///         temperature that is not finite, steam above the critical pressure,
+///         below its saturation temperature or where IF97 needs its region 3
+///         (saturated above 165.29 bar), a liquid that is not liquid (water
+///         below 0 °C, any liquid at its boiling point at the gas's pressure
+///         or above), a solvent's vapour outside the correlations' range, or
+///         a target the supply's line does not reach (the message gives the
+///         most it reaches).
 HUMIDGAS_API StepResult HumidifyToRelativeHumidity(const Stream& inlet, const Supply& supply,
                                                    double rh);
 HUMIDGAS_API StepResult HumidifyToAbsoluteHumidity(const Stream& inlet, const Supply& supply,
