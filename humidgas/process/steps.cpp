@@ -707,11 +707,10 @@ Supplied Steam(double p_bar, std::optional<double> t_C) {
   const double p = p_bar / 10;  // MPa
   const double p_min = if97::SaturationPressureMPa(273.15);
   const std::string accepted =
-      "; accepted: saturated steam from " + Num(10 * p_min) + " to " +
-      Num(10 * if97::kRegion3SaturationPressureMPa) + " bar, or superheated steam up to " +
-      Num(10 * if97::kCriticalPressureMPa) + " bar (the critical pressure) and " +
-      Num(if97::kRegion2TopK - 273.15) + " °C, above the 623.15 K to 863.15 K boundary of "
-      "IAPWS-IF97's region 3 from " + Num(10 * if97::kRegion3SaturationPressureMPa) + " bar";
+      "; accepted: steam from " + Num(10 * p_min) + " bar up to the critical pressure, " +
+      Num(10 * if97::kCriticalPressureMPa) + " bar, saturated up to " +
+      Num(10 * if97::kRegion3SaturationPressureMPa) + " bar, superheated up to " +
+      Num(if97::kRegion2TopK - 273.15) + " °C";
   if (p > if97::kCriticalPressureMPa) {
     throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar lies above the "
                                 "critical pressure, " + Num(10 * if97::kCriticalPressureMPa) +
@@ -728,10 +727,14 @@ Supplied Steam(double p_bar, std::optional<double> t_C) {
     // A rounding below the saturation temperature as printed is saturated.
     const double asked = *t_C + 273.15;
     if (!std::isfinite(*t_C) || asked < t_sat - 1e-6 * t_sat) {
+      const double from = p > if97::kRegion3SaturationPressureMPa
+                              ? if97::Boundary23TemperatureK(p)
+                              : t_sat;
       throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar and " + Num(*t_C) +
                                   " °C lies below its saturation temperature, " +
                                   Num(t_sat - 273.15) + " °C; accepted: from " +
-                                  Num(t_sat - 273.15) + " °C up");
+                                  Num(from - 273.15) + " °C up to " +
+                                  Num(if97::kRegion2TopK - 273.15) + " °C");
     }
     T = std::max(asked, t_sat);
   }
@@ -739,9 +742,17 @@ Supplied Steam(double p_bar, std::optional<double> t_C) {
   // the 2-3 boundary there.
   const bool saturated = T == t_sat;
   if (saturated ? p > if97::kRegion3SaturationPressureMPa : !if97::InRegion2(T, p)) {
+    // Above 165.29 bar the vapour next to saturation is region 3's, which
+    // is not implemented: from the 2-3 boundary up.
+    const std::string here =
+        p > if97::kRegion3SaturationPressureMPa
+            ? "; accepted at " + Num(p_bar) + " bar: superheated steam from " +
+                  Num(if97::Boundary23TemperatureK(p) - 273.15) + " °C (the boundary of "
+                  "IAPWS-IF97's region 3) up to " + Num(if97::kRegion2TopK - 273.15) + " °C"
+            : accepted;
     throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar and " +
                                 Num(T - 273.15) + " °C lies outside IAPWS-IF97's region 2, "
-                                "which gives its enthalpy here" + accepted);
+                                "which gives its enthalpy here" + here);
   }
   const double h_liquid_0C = if97::Region1EnthalpyKJPerKg(273.15, p_min);
   return {T - 273.15, 1000 * (if97::Region2EnthalpyKJPerKg(T, p) - h_liquid_0C)};
