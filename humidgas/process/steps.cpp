@@ -1231,26 +1231,26 @@ double GasConstant(const Gas& gas, double x) {
 }
 
 // The isentropic discharge temperature of the inlet gas from (t, p1) to p2:
-// where the integral of the specific heat over T (the enthalpy formula's
-// slope at the inlet's humidity) reaches R ln(p2/p1), by Simpson's rule on
-// 64 panels.
+// where its entropy rise, the integral of dh / T along the enthalpy formula
+// at the inlet's humidity, reaches R ln(p2/p1); summed over 256 panels of
+// the enthalpy's own differences, so that a step of the classes' curve (air's
+// enthalpy jumps by 0.3 kJ/kg near 177 °C at 1.5 bar) counts as the heat it
+// is, not as a spike of a derivative.
 std::optional<double> IsentropicTemperature(CGas& g, double t, double x, double p1, double p2,
                                             double R, double t_max) {
-  const auto cp = [&](double tt) {
-    constexpr double d = 1e-3;
-    return (Enthalpy(g, tt + d, x, p1) - Enthalpy(g, tt - d, x, p1)) / (2 * d);
-  };
   const double rise = R * std::log(p2 / p1);
   const auto excess = [&](double t2) {
-    constexpr int n = 64;
-    const double step = (t2 - t) / n;
-    double sum = 0;
-    for (int i = 0; i <= n; ++i) {
-      const double tt = t + i * step;
-      const double w = i == 0 || i == n ? 1 : i % 2 == 1 ? 4 : 2;
-      sum += w * cp(tt) / (tt - kAbsoluteZeroC);
+    constexpr int n = 256;
+    double s = 0;
+    double t_prev = t, h_prev = Enthalpy(g, t, x, p1);
+    for (int i = 1; i <= n; ++i) {
+      const double tt = t + (t2 - t) * i / n;
+      const double h = Enthalpy(g, tt, x, p1);
+      s += (h - h_prev) / ((t_prev + tt) / 2 - kAbsoluteZeroC);
+      t_prev = tt;
+      h_prev = h;
     }
-    return sum * step / 3 - rise;
+    return s - rise;
   };
   return internal::FindRoot(excess, t, t_max);
 }
