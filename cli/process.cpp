@@ -673,9 +673,19 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
   }
   if (r.recovery_percent)
     rows.push_back({"", "recovery", TextNumber(*r.recovery_percent), "%"});
-  line("duty", e, du, r.duty_J_per_kg, "J/kg", w, r.duty_kW, "kW");
-  line("latent duty", e, du, r.latent_duty_J_per_kg, "J/kg", w, r.latent_duty_kW, "kW");
-  line("sensible duty", e, du, r.sensible_duty_J_per_kg, "J/kg", w, r.sensible_duty_kW, "kW");
+  // A duty that rests on a latent heat far from its reference is not given;
+  // an adiabatic step's total stays its 0.
+  const bool adiabatic = r.step == Step::kMix || r.step == Step::kSaturate;
+  const auto duty_line = [&](const char* label, double per_kg, const std::optional<double>& per_h,
+                             bool total) {
+    if (r.duty_status == humidgas::Status::kOk || (total && adiabatic))
+      line(label, e, du, per_kg, "J/kg", w, per_h, "kW");
+    else
+      rows.push_back({"", label, "not available", "(the latent heat's note)"});
+  };
+  duty_line("duty", r.duty_J_per_kg, r.duty_kW, true);
+  duty_line("latent duty", r.latent_duty_J_per_kg, r.latent_duty_kW, false);
+  duty_line("sensible duty", r.sensible_duty_J_per_kg, r.sensible_duty_kW, false);
   if (HasCondensate(r.step) || r.step == Step::kSaturate)
     line(r.step == Step::kSaturate ? "liquid's enthalpy" : "condensate's enthalpy", e, du,
          r.liquid_duty_J_per_kg, "J/kg", w, r.liquid_duty_kW, "kW");
@@ -747,7 +757,7 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
   const std::string state_notes = TextStatesNotes(gas, u, states);
   if (!r.notes.empty() || !state_notes.empty()) out += "\n" + state_notes;
   for (humidgas::ProcessNote n : r.notes)
-    out += fmt::format("note: {}\n", humidgas::ProcessNoteText(n));
+    out += fmt::format("note: {}\n", humidgas::ProcessNoteSentence(n, r));
   return out;
 }
 

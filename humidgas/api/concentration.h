@@ -8,6 +8,9 @@ inline constexpr double kNormalTemperatureK = 273.15;
 inline constexpr double kNormalPressurePa = 101325;
 /// Molar gas constant (CODATA 2018), J/(kmol K).
 inline constexpr double kMolarGasConstant = 8314.462618;
+/// The molar mass of dry air, kg/kmol (ASHRAE Handbook Fundamentals, ch. 1),
+/// against which the mixture classes' 29.8 is measured.
+inline constexpr double kDryAirMolarMass = 28.966;
 
 /// Vapour per normal m³ of dry carrier, mg/Nm³ (the emission-limit unit): the
 /// vapour's moles per mole of dry carrier, pv / (p - pv), times its molecular

@@ -271,9 +271,7 @@ std::string Format(const char* format, double v) {
   return buf;
 }
 
-// kg/kmol, the molar mass of dry air (ASHRAE Handbook Fundamentals, ch. 1),
-// against which the mixture classes' 29.8 is measured.
-constexpr double kUsualAirMolarMass = 28.966;
+constexpr double kUsualAirMolarMass = kDryAirMolarMass;
 
 struct NoteRanges {
   const CorrelationRange* curve;

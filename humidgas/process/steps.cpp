@@ -76,6 +76,35 @@ StepResult Begin(Step step, std::vector<Stream> inlets, Stream outlet) {
   return r;
 }
 
+// The vapour's latent heat in the data over its reference at `t` °C: the
+// accuracy page's ratios at 25 °C and at the normal boiling point, linear in
+// t between them and held beyond; none for the carriers' own water (its
+// enthalpy formula is the Handbook's) and a vapour the page has no row for.
+std::optional<double> LatentHeatRatioAt(const Gas& gas, double t) {
+  if (gas.vapour().carriers_own_vapour) return std::nullopt;
+  const std::optional<LatentHeatCheck> check = CheckedLatentHeat(gas.vapour());
+  if (!check) return std::nullopt;
+  const Value& boiling = gas[VapourQuantity::kBoilingPoint];
+  if (!boiling.ok() || !(boiling.value > 25) || !std::isfinite(t)) return check->ratio_25C;
+  const double f = std::clamp((t - 25) / (boiling.value - 25), 0.0, 1.0);
+  return check->ratio_25C + f * (check->ratio_boiling - check->ratio_25C);
+}
+
+constexpr double kLatentHeatNoted = 0.10;    // outside 0.9..1.1: a note with its size
+constexpr double kLatentHeatFarOff = 1.5;    // beyond a factor of 1.5: no duty
+
+// Marks a step that changes the vapour's phase with how far its latent heat
+// lies from its reference.
+void CheckLatentHeat(StepResult& r) {
+  if (r.condensate_g_per_kg == 0 && r.evaporated_g_per_kg == 0) return;
+  const std::optional<double> ratio = LatentHeatRatioAt(r.outlet.gas(), r.liquid_temperature_C);
+  if (!ratio || std::fabs(*ratio - 1) <= kLatentHeatNoted) return;
+  r.latent_heat_ratio = ratio;
+  r.notes.push_back(ProcessNote::kLatentHeatOff);
+  if (*ratio > kLatentHeatFarOff || *ratio < 1 / kLatentHeatFarOff)
+    r.duty_status = Status::kLatentHeatFarOff;
+}
+
 // Duties and hourly amounts from the per-kg balance already in `r` (and its
 // work): the split's latent part taken at (t_ref, p_ref), the inlet's
 // temperature and pressure unless the step says otherwise.
@@ -116,6 +145,7 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h, double
                                 " °C and " + Num(p) + " bar has no finite enthalpy, so no "
                                 "balance; give an outlet within the range of the correlations");
   }
+  CheckLatentHeat(r);
   if (!dry_mass_kg_per_h) return;
   const double m = *dry_mass_kg_per_h;
   r.dry_mass_kg_per_h = m;
@@ -351,9 +381,11 @@ bool SetCoil(StepResult& r, bool saturated, bool condensate_at_adp) {
 // enthalpy at or below its liquid's.
 void SetSensibleHeatRatio(StepResult& r) {
   const double gas = r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg;
-  if (gas != 0) r.sensible_heat_ratio = r.sensible_duty_J_per_kg / gas;
-  if (r.condensate_g_per_kg > 0 &&
-      (r.duty_J_per_kg > 0 || (r.sensible_heat_ratio && *r.sensible_heat_ratio > 1)))
+  const std::optional<double> shr =
+      gas != 0 ? std::optional<double>(r.sensible_duty_J_per_kg / gas) : std::nullopt;
+  // Not given where the duties are not (a latent heat far off its reference).
+  if (r.duty_status == Status::kOk) r.sensible_heat_ratio = shr;
+  if (r.condensate_g_per_kg > 0 && (r.duty_J_per_kg > 0 || (shr && *shr > 1)))
     r.notes.push_back(ProcessNote::kVapourBelowItsLiquid);
 }
 
@@ -979,8 +1011,30 @@ const char* ProcessNoteText(ProcessNote note) {
       return "the vapour's latent heat in the data is far too small (decalin's is 80 J/kg), so "
              "its vapour's enthalpy lies at or below its liquid's: condensing it warms the gas, "
              "which puts the sensible heat ratio above 1 or makes a cooling duty positive";
+    case ProcessNote::kLatentHeatOff:
+      return "the vapour's latent heat in the data lies more than 10 % from its reference, and "
+             "the latent part of the duty with it";
   }
   return "";
+}
+
+std::string ProcessNoteSentence(ProcessNote note, const StepResult& r) {
+  if (note != ProcessNote::kLatentHeatOff || !r.latent_heat_ratio) return ProcessNoteText(note);
+  const std::optional<LatentHeatCheck> check = CheckedLatentHeat(r.outlet.gas().vapour());
+  const double ratio = *r.latent_heat_ratio;
+  char size[96];
+  if (r.duty_status != Status::kOk)
+    std::snprintf(size, sizeof size, "%.3g times", ratio);
+  else
+    std::snprintf(size, sizeof size, "%+.1f %% from", 100 * (ratio - 1));
+  std::string text = std::string("the vapour's latent heat in the data is ") + size +
+                     " its reference at the liquid's " + Num(r.liquid_temperature_C) + " °C (" +
+                     (check ? check->source : "the accuracy page") + ")";
+  if (r.duty_status != Status::kOk)
+    return text + ": the duty and its latent and sensible parts are not given, since they "
+                  "would be off by about as much; the accuracy page (docs/accuracy.md#" +
+           (check ? check->anchor : "") + ") has the reference";
+  return text + ": the latent part of the duty is off by about as much";
 }
 
 const char* ProcessNoteKey(ProcessNote note) {
@@ -989,6 +1043,7 @@ const char* ProcessNoteKey(ProcessNote note) {
     case ProcessNote::kAboveBoilingPoint: return "above_boiling_point";
     case ProcessNote::kCondensateAtApparatusDewPoint: return "condensate_at_apparatus_dew_point";
     case ProcessNote::kVapourBelowItsLiquid: return "vapour_below_its_liquid";
+    case ProcessNote::kLatentHeatOff: return "latent_heat_off";
   }
   return "";
 }
@@ -1003,6 +1058,8 @@ const char* ProcessNoteAccuracy(ProcessNote note) {
       return "not measured: it follows from the coil line and the vapour's curve";
     case ProcessNote::kVapourBelowItsLiquid:
       return "docs/accuracy.md#solvent-decalin-latent-heat";
+    case ProcessNote::kLatentHeatOff:
+      return "docs/accuracy.md#steam-latent-heat-25c";
   }
   return "";
 }
@@ -1220,11 +1277,9 @@ Span HeatSpan(const Gas& gas) {
 // The gas constant of the inlet gas per kg of dry carrier, J/(kg K): the
 // carrier's and x g/kg of the vapour's, by their classes' molecular weights.
 double GasConstant(const Gas& gas, double x) {
-  // kg/kmol, dry air's (ASHRAE Handbook Fundamentals, ch. 1), where the
-  // classes give the 29.8 of their mixtures.
-  constexpr double kAirMolarMass = 28.966;
+  // Dry air's, where the classes give the 29.8 of their mixtures.
   const double carrier = std::strcmp(gas.carrier().name, "air") == 0
-                             ? kAirMolarMass
+                             ? kDryAirMolarMass
                              : gas.carrier().make()->PesoMolecolare();
   const double vapour = gas[VapourQuantity::kMolecularWeight].value;
   return kMolarGasConstant / carrier + x / 1000 * kMolarGasConstant / vapour;

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "humidgas/api/status.h"
 #include "humidgas/module/export.h"
 #include "humidgas/process/liquids.h"
 #include "humidgas/process/stream.h"
@@ -35,10 +37,19 @@ enum class ProcessNote : std::uint8_t {
   /// its vapour's enthalpy at or below its liquid's, so condensing it warms
   /// the gas.
   kVapourBelowItsLiquid,
+  /// The step condenses or takes up a vapour whose latent heat in the data
+  /// lies more than 10 % from its reference (StepResult::latent_heat_ratio):
+  /// the latent part of the duty is off by about as much.
+  kLatentHeatOff,
 };
 
 /// The sentence of `note`.
 HUMIDGAS_API const char* ProcessNoteText(ProcessNote note);
+struct StepResult;
+
+/// The sentence of `note` as `result` carries it, with its size where it has
+/// one (the latent heat's ratio to its reference and that reference).
+HUMIDGAS_API std::string ProcessNoteSentence(ProcessNote note, const StepResult& result);
 /// A short stable key of `note`: "fog_forms", "above_boiling_point".
 HUMIDGAS_API const char* ProcessNoteKey(ProcessNote note);
 /// Where `note` is measured: "not measured: " and why (a step's notes follow
@@ -167,6 +178,19 @@ struct StepResult {
   std::optional<double> work_kW{};
 
   std::vector<ProcessNote> notes{};
+
+  /// Where the step condenses or takes up a vapour other than the carriers'
+  /// own water: its latent heat in the data over its reference at the
+  /// liquid's temperature, from the accuracy page's rows at 25 °C and at the
+  /// normal boiling point (linear in t between them, held beyond); set where
+  /// it lies outside 0.9..1.1 (ProcessNote::kLatentHeatOff).
+  std::optional<double> latent_heat_ratio{};
+  /// kOk, or Status::kLatentHeatFarOff where that ratio lies beyond a factor
+  /// of 1.5: then the duties that rest on the latent heat (the total where a
+  /// step is not adiabatic, the latent and sensible parts, per kg and per
+  /// hour) and the sensible heat ratio are not given, and the numbers in
+  /// their fields mean nothing.
+  Status duty_status = Status::kOk;
 
   /// Where the liquid condensed or taken up carries its enthalpy from, °C:
   /// the outlet's temperature, a coil's condensate at its apparatus dew

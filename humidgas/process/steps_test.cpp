@@ -1041,8 +1041,46 @@ TEST(Coil, TheSplitIsTheHandbooksAndDecalinsRatioAbove1HasItsNote) {
   // Decalin below 0 °C: its vapour term is negative, condensing it warms.
   const StepResult decalin = Cool(In(Gas("nitrogen", "decalin"), -5, Input::kRh, 100), -30);
   EXPECT_GT(decalin.latent_duty_J_per_kg, 0);
-  EXPECT_GT(*decalin.sensible_heat_ratio, 1);
   EXPECT_TRUE(Contains(decalin, ProcessNote::kVapourBelowItsLiquid));
+  // Its latent heat is 0.0002 times the reference: no duty, no ratio.
+  EXPECT_EQ(decalin.duty_status, Status::kLatentHeatFarOff);
+  EXPECT_FALSE(decalin.sensible_heat_ratio);
+  EXPECT_TRUE(Contains(decalin, ProcessNote::kLatentHeatOff));
+}
+
+// A condenser's duty rests on the vapour's latent heat: within 10 % of its
+// reference nothing is said, beyond it a note gives the size, and beyond a
+// factor of 1.5 the duties are not given.
+TEST(Cool, SaysHowFarTheLatentHeatBehindItsDutyLiesFromItsReference) {
+  const struct {
+    const char* vapour;
+    double t_in, t_out;
+    bool noted;
+    Status duty;
+  } cases[] = {
+      {"toluene", 40, 10, false, Status::kOk},               // 1.05 at 25 °C
+      {"toluene", 105, 95, true, Status::kOk},               // toward 1.2 at its boiling point
+      {"ethyl-acetate", 40, 10, false, Status::kOk},         // 0.91 at 25 °C
+      {"xylene", 60, 10, true, Status::kLatentHeatFarOff},   // 1.98
+      {"perchloroethylene", 60, 10, true, Status::kLatentHeatFarOff},
+      {"pentane", 30, 0, true, Status::kLatentHeatFarOff},   // decalin's molecular weight
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vapour);
+    const Gas gas("nitrogen", c.vapour);
+    const StepResult r = Cool(In(gas, c.t_in, Input::kRh, 90), c.t_out);
+    ASSERT_GT(r.condensate_g_per_kg, 0);
+    EXPECT_EQ(Contains(r, ProcessNote::kLatentHeatOff), c.noted);
+    EXPECT_EQ(r.latent_heat_ratio.has_value(), c.noted);
+    EXPECT_EQ(r.duty_status, c.duty);
+    EXPECT_EQ(r.sensible_heat_ratio.has_value(), c.duty == Status::kOk);
+    if (c.noted) {
+      const std::string text = ProcessNoteSentence(ProcessNote::kLatentHeatOff, r);
+      EXPECT_NE(text.find("CRC Handbook"), std::string::npos) << text;
+    }
+  }
+  // Heating changes no phase: nothing to say.
+  EXPECT_FALSE(Heat(In(Gas("nitrogen", "xylene"), 20, Input::kRh, 50), 40).latent_heat_ratio);
 }
 
 TEST(Coil, ALeavingStateAtTheInletIsTheInletAndADrierOneThereIsRefused) {
@@ -1467,7 +1505,8 @@ void ExpectSignsAndBounds(const std::vector<Stream>& inlets, const StepResult& r
   const double scale = std::max(1.0, std::fabs(r.inlet_enthalpy_J_per_kg));
   if (r.step == Step::kCool) {
     EXPECT_LE(r.sensible_duty_J_per_kg, 1e-9 * scale);
-    if (r.condensate_g_per_kg > 0 && !Contains(r, ProcessNote::kVapourBelowItsLiquid)) {
+    if (r.condensate_g_per_kg > 0 && !Contains(r, ProcessNote::kVapourBelowItsLiquid) &&
+        r.duty_status == Status::kOk) {
       ASSERT_TRUE(r.sensible_heat_ratio);
       EXPECT_GE(*r.sensible_heat_ratio, 0);
       EXPECT_LE(*r.sensible_heat_ratio, 1);

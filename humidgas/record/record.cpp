@@ -234,9 +234,16 @@ Record RecordOf(const StepResult& s) {
     r.Number("supply_g_per_kg", s.supply_g_per_kg, x);
   }
   if (s.recovery_percent) r.Number("recovery_percent", *s.recovery_percent);
-  r.Number("duty_J_per_kg", Value::Of(s.duty_J_per_kg), e, true);
-  r.Number("latent_duty_J_per_kg", Value::Of(s.latent_duty_J_per_kg), e, true);
-  r.Number("sensible_duty_J_per_kg", Value::Of(s.sensible_duty_J_per_kg), e, true);
+  // A duty that rests on a latent heat far from its reference is not given;
+  // an adiabatic step's total stays its 0.
+  const auto duty = [&s](double v, bool total) {
+    const bool adiabatic = s.step == Step::kMix || s.step == Step::kSaturate;
+    return s.duty_status == Status::kOk || (total && adiabatic) ? Value::Of(v)
+                                                                : Value::None(s.duty_status);
+  };
+  r.Number("duty_J_per_kg", duty(s.duty_J_per_kg, true), e, true);
+  r.Number("latent_duty_J_per_kg", duty(s.latent_duty_J_per_kg, false), e, true);
+  r.Number("sensible_duty_J_per_kg", duty(s.sensible_duty_J_per_kg, false), e, true);
   r.Number("liquid_duty_J_per_kg", Value::Of(s.liquid_duty_J_per_kg), e, true);
   if (s.step == Step::kCompress) {
     r.Number("work_J_per_kg", Value::Of(s.work_J_per_kg), e, true);
@@ -250,9 +257,9 @@ Record RecordOf(const StepResult& s) {
     if (HasCondensate(s.step)) r.Number("condensate_kg_per_h", *s.condensate_kg_per_h, m);
     if (s.step == Step::kSaturate) r.Number("evaporated_kg_per_h", *s.evaporated_kg_per_h, m);
     if (s.supply_kg_per_h) r.Number("supply_kg_per_h", *s.supply_kg_per_h, m);
-    r.Number("duty_kW", *s.duty_kW, w);
-    r.Number("latent_duty_kW", *s.latent_duty_kW, w);
-    r.Number("sensible_duty_kW", *s.sensible_duty_kW, w);
+    r.Number("duty_kW", duty(*s.duty_kW, true), w);
+    r.Number("latent_duty_kW", duty(*s.latent_duty_kW, false), w);
+    r.Number("sensible_duty_kW", duty(*s.sensible_duty_kW, false), w);
     r.Number("liquid_duty_kW", *s.liquid_duty_kW, w);
     if (s.step == Step::kCompress) r.Number("work_kW", *s.work_kW, w);
   }
@@ -262,7 +269,7 @@ Record RecordOf(const StepResult& s) {
   for (ProcessNote n : s.notes) {
     Record note;
     note.Text("key", ProcessNoteKey(n));
-    note.Text("text", ProcessNoteText(n));
+    note.Text("text", ProcessNoteSentence(n, s));
     note.Text("accuracy", ProcessNoteAccuracy(n));
     notes.push_back(std::move(note));
   }

@@ -80,8 +80,13 @@ inline void CheckMeaning(const Gas& gas, const State& s, Findings& found, const 
   if (wet.ok() && wet.value > t + 0.02) found.Add("wet bulb above the dry bulb", where, index);
   if (frost.ok() && !dew.ok())
     found.Add("a frost point where the state has no dew point", where, index);
-  if (frost.ok() && dew.ok() && dew.value < 0 && frost.value < dew.value - 1e-6)
-    found.Add("frost point below the dew point", where, index);
+  // Where the classes' water curve lies below the ice curve the frost point
+  // lies below the dew point, and the state must say so.
+  const bool frost_below = s.notes.Contains(Note::kSupercooledWaterFrostBelowDew);
+  if (frost.ok() && dew.ok() && dew.value < 0 && frost.value < dew.value - 1e-6 && !frost_below)
+    found.Add("frost point below the dew point, unsaid", where, index);
+  if (frost.ok() && dew.ok() && frost_below && frost.value > dew.value + 1e-6)
+    found.Add("a frost point above the dew point said to lie below it", where, index);
   // Water: the wet bulb lies between the dew point and the dry bulb (the
   // class searches behind both leave a few hundredths of a kelvin).
   const bool water = gas.vapour().carriers_own_vapour || std::string(gas.vapour().name) == "steam";

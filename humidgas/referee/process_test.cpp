@@ -221,7 +221,7 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
       if (r.sensible_duty_J_per_kg > 1e-9 * duty_scale && !explained)
         found.Add(k + "sensible part above 0", where + ": " + Exact(r.sensible_duty_J_per_kg), i);
       if (condenses) {
-        if (!r.sensible_heat_ratio)
+        if (!r.sensible_heat_ratio && r.duty_status == Status::kOk)
           found.Add(k + "condensing without a sensible heat ratio", where, i);
         else if (!(*r.sensible_heat_ratio >= -1e-9 && *r.sensible_heat_ratio <= 1 + 1e-9) &&
                  !explained)
@@ -246,10 +246,18 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
       if (r.outlet.t() > in[0].t() + 1e-9) found.Add(k + "outlet warmer than the inlet", where, i);
       break;
     case Step::kCompress: {
-      // At least the isothermal work of the dry carrier alone (ideal gas,
-      // R of the carrier from its normal density).
-      const double r_dry = kNormalPressureBar * 1e5 / (273.15 * NormalDryDensity(gas));
-      const double least = r_dry * (in[0].t() + 273.15) * std::log(r.outlet.p() / in[0].p());
+      // No less than the isothermal work of an ideal gas: of the dry carrier
+      // alone for a compression (condensing vapour only lowers the volume
+      // to be compressed), of carrier and all its vapour for an expansion
+      // (the most an expansion gives). Air at its true 28.966 kg/kmol.
+      const double m_carrier = std::string(gas.carrier().name) == "air"
+                                   ? 28.966
+                                   : gas.carrier().make()->PesoMolecolare();
+      const double m_vapour = gas[VapourQuantity::kMolecularWeight].value;
+      const double ratio = r.outlet.p() / in[0].p();
+      const double r_gas = 8314.462618 / m_carrier +
+                           (ratio < 1 ? in[0].x() / 1000 * 8314.462618 / m_vapour : 0);
+      const double least = r_gas * (in[0].t() + 273.15) * std::log(ratio);
       if (const std::optional<double> w = WorkOf(r)) {
         if (*w < least - 1e-9 * std::fabs(least))
           found.Add(k + "work below the isothermal minimum",
@@ -257,8 +265,11 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
       }
       break;
     }
-    case Step::kHumidify:
+    case Step::kHumidify: {
       if (r.outlet.x() < in[0].x() - 1e-12 * scale) found.Add(k + "vapour taken away", where, i);
+      // Steam and water: a solvent's supply is its own vapour or liquid.
+      const bool water = gas.vapour().carriers_own_vapour || std::string(gas.vapour().name) == "steam";
+      if (!water) break;
       if (r.supply && r.supply->kind == Supply::Kind::kVapour &&
           r.supply->p_bar > kCriticalPressureBar)
         found.Add(k + "steam above the critical pressure accepted", where, i);
@@ -268,6 +279,7 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
         found.Add(k + "water spray outside its liquid range accepted without a note",
                   where + " (water at " + Exact(*r.supply->t_C) + " °C)", i);
       break;
+    }
   }
   CheckMeaning(gas, r.outlet.state(), found, k + "outlet of " + where, i);
 }
