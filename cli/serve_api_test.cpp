@@ -473,6 +473,32 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(options["flow_units"].front(), "kg/h");
 }
 
+// The page reads a flow's unit by these spellings: each unit's spellings
+// follow its name, and every one of them gives the flow its name gives.
+TEST(ServeApiOptions, ListEverySpellingOfEachFlowUnit) {
+  const json options = json::parse(AnswerApi("/api/options", {}).body);
+  const json& names = options["flow_units"];
+  const json& spellings = options["flow_unit_spellings"];
+  ASSERT_EQ(spellings.size(), names.size());
+  bool cfm = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(spellings[i].front(), names[i]);
+    const auto dry_mass = [](const std::string& unit) {
+      const ApiReply r = AnswerApi("/api/process/heat",
+                                   {{"t", "20"}, {"rh", "50"}, {"to", "30"}, {"flow", "1000" + unit}});
+      EXPECT_EQ(r.status, 200) << unit << ": " << r.body;
+      return json::parse(r.body)["dry_mass_kg_per_h"].get<double>();
+    };
+    const double expected = dry_mass(names[i]);
+    for (const json& s : spellings[i]) {
+      SCOPED_TRACE(s.get<std::string>());
+      cfm = cfm || s == "cfm";
+      EXPECT_EQ(dry_mass(s), expected);
+    }
+  }
+  EXPECT_TRUE(cfm);
+}
+
 // The server's own refusals, whole: names that are no parameter, switches
 // with other values, paths that are none.
 TEST(ServeApiRefusals, SayWhatIsAccepted) {

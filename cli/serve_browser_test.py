@@ -352,6 +352,11 @@ def main():
                 if value is None:
                     if rows[key] != "—":
                         fail("%s shown as %r, the API has none" % (key, rows[key]))
+                elif key.startswith("wet_bulb_temperature_"):
+                    # Shown to the digits the class's bisection is good to.
+                    decimals = len(rows[key].split(".")[1]) if "." in rows[key] else 0
+                    if abs(float(rows[key]) - value) > 0.5 * 10 ** -decimals * (1 + 1e-9):
+                        fail("%s shown as %s, the API says %r" % (key, rows[key], value))
                 elif not close(float(rows[key]), value):
                     fail("%s shown as %s, the API says %r" % (key, rows[key], value))
             notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#notes li")]
