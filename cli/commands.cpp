@@ -416,8 +416,8 @@ class ChartCommand : public Command {
         "humidity axis from 0 to a round value above the saturation curve (up to where the "
         "saturation pressure reaches half the total pressure) and above every point. A "
         "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
-        "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
-        "shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
+        "ppmv) and, when flammable, its flammable range in air (lower to upper explosive "
+        "limit) shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
         "it, a point outside is refused with the range that would hold them all. -o - is "
         "standard output.\nLimits: " +
         humidgas::chart::ChartLimitsText() +
