@@ -499,6 +499,34 @@ TEST(ServeApiOptions, ListEverySpellingOfEachFlowUnit) {
   EXPECT_TRUE(cfm);
 }
 
+// The page's process at several pressures: each state drawn at its own
+// pressure, and one above saturation there refused by its point.
+TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
+  const double x3 = json::parse(AnswerApi("/api/state", {{"t", "30"}, {"rh", "90"}, {"p", "3"}})
+                                    .body)["state"]["absolute_humidity_g_per_kg"];
+  std::ostringstream text;
+  text.precision(17);
+  text << x3;
+  const std::string x = text.str();
+  const ApiReply chart = AnswerApi(
+      "/api/chart", {{"p", "1.01325"}, {"point", "30,x=" + x + ",p=3"}, {"point", "30,x=" + x},
+                     {"process", "1"}, {"steps", "line"}});
+  ASSERT_EQ(chart.status, 200) << chart.body;
+  std::size_t points = 0;
+  for (std::size_t at = 0; (at = chart.body.find("class=\"state-point\"", at)) != std::string::npos;
+       ++at)
+    ++points;
+  EXPECT_EQ(points, 2u);
+  EXPECT_NE(chart.body.find("90.0 % at 3 bar"), std::string::npos);
+  // What it holds at 3 bar and 60 °C, 1.01325 bar and 5 °C cannot.
+  const ApiReply above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
+                                                  {"point", "60,x=" + x + ",p=3"}});
+  EXPECT_EQ(above.status, 400);
+  EXPECT_NE(above.body.find("--point 5,x=" + x + ",p=1.01325: is above saturation"),
+            std::string::npos)
+      << above.body;
+}
+
 // The server's own refusals, whole: names that are no parameter, switches
 // with other values, paths that are none.
 TEST(ServeApiRefusals, SayWhatIsAccepted) {
