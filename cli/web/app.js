@@ -573,8 +573,9 @@ async function runOps(ops) {
         steps.push(await runStep(op));
       }
     } catch (e) {
+      // A flow refused is said once, before.
       problem = "state " + name + " of the process (" + describeOp(op) + ") was not drawn, " +
-                "nor any after it: " + e.message;
+                "nor any after it" + (e.message === flowProblem ? "" : ": " + e.message);
       break;
     }
   }
