@@ -18,6 +18,7 @@ usage: serve_browser_test.py HUMIDGAS [--screenshot FILE] [--narrow-screenshot F
 Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import json
+import math
 import os
 import shutil
 import signal
@@ -336,28 +337,31 @@ def day_two(driver, wait, url, after, enter, shown_rows, step):
             "Target" not in message:
         fail("a link with a failing step reads %r with %r" % (message, step_texts()))
 
-    # States at several pressures on one chart, each at its own.
-    humid = get_json(url, "/api/state", {"t": "30", "rh": "90", "p": "3"})
-    x3 = humid["state"]["absolute_humidity_g_per_kg"]
-    load("gas=air&vapour=water&units=si&t=30&p=1.01325&x=%r" % x3 +
-         "&step=state:30:%r:3&step=state:30:%r:1.01325" % (x3, x3))
+    # States at several pressures on one chart, each at its own: 30 °C and
+    # 90 % at 3 bar, then at 1.01325 bar, which holds three times as much.
+    x3, x1 = [get_json(url, "/api/state", {"t": "30", "rh": "90", "p": p})["state"][
+        "absolute_humidity_g_per_kg"] for p in ("3", "1.01325")]
+    load("gas=air&vapour=water&units=si&t=30&p=1.01325&x=%r" % x1 +
+         "&step=state:30:%r:3&step=state:30:%r:1.01325" % (x3, x1))
     if error_text() or chart_points() != 2:
         fail("states at 3 and 1.01325 bar: %d points, %r" % (chart_points(), error_text()))
     labels = " ".join(e.text for e in driver.find_elements(By.CSS_SELECTOR,
                                                            "#chart .point-label text"))
-    if "90.0 %" not in labels:
-        fail("the state at 3 bar is not labelled with its own humidity: %r" % labels)
+    if labels.count("90.0 %") != 2:
+        fail("the states are not each labelled with their own humidity: %r" % labels)
 
     # As many states as the page lets one add, each once on the chart: the
     # state shown is the last one of the link, not drawn twice.
     states = "".join("&step=state:%d:5:1.01325" % (10 + i) for i in range(26))
-    load("gas=air&vapour=water&units=si&t=35&p=1.01325&x=5" + states)
+    load("gas=air&vapour=water&units=si&t=40&p=1.01325&x=5" + states)
     if error_text() or chart_points() != 26 or len(step_texts()) != 26:
         fail("26 states: %d points, %d steps, %r" % (chart_points(), len(step_texts()),
                                                      error_text()))
     load(base + "&step=state:20:7.26:1.01325&step=heat:to:21.28243443880946")
     last = driver.execute_script("return [steps[1].t, steps[1].x]")
-    load("gas=air&vapour=water&units=si&t=%r&p=1.01325&x=%r" % (last[0] + 1e-15, last[1]) +
+    # The form's t one ulp off the step's, as a link's text reads back.
+    load("gas=air&vapour=water&units=si&t=%r&p=1.01325&x=%r" % (math.nextafter(last[0], 100),
+                                                                   last[1]) +
          "&step=state:20:7.26:1.01325&step=heat:to:21.28243443880946")
     if chart_points() != 2:
         fail("the link's last state, also in the form, is drawn %d times" % (chart_points() - 1))
