@@ -192,8 +192,11 @@ struct LegendItem {
   bool marker = false;
 };
 
-void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double page_width) {
-  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 18;
+// The legend's rows from baseline `y`, their last baseline at most `last`:
+// more than fit at full height are set closer, from a little higher up.
+void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double last,
+            double page_width) {
+  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kFullRowHeight = 18, kRaise = 6;
   std::vector<std::vector<const LegendItem*>> rows(1);
   std::vector<double> widths(1, 0);
   for (const LegendItem& item : items) {
@@ -205,10 +208,15 @@ void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double
     widths.back() += (rows.back().empty() ? 0 : kSpacing) + width;
     rows.back().push_back(&item);
   }
+  double row_height = kFullRowHeight;
+  if (rows.size() > 1 && y + (rows.size() - 1) * kFullRowHeight > last) {
+    y -= kRaise;
+    row_height = (last - y) / (rows.size() - 1);
+  }
   w.Open("g", {{"class", "legend"}, {"font-size", kLegendFont}, {"fill", kTextColour}});
   for (std::size_t r = 0; r < rows.size(); ++r) {
     double x = (page_width - widths[r]) / 2;
-    const double row_y = y + r * kRowHeight;
+    const double row_y = y + r * row_height;
     for (const LegendItem* item : rows[r]) {
       if (item->marker) {
         w.Empty("circle", {{"cx", x + kSample / 2},
@@ -958,10 +966,9 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
     legend.push_back(
         {{kLelFill, 6, "", kLelText},
          chart.gas->atmosphere == Atmosphere::kInert
-             ? fmt::format("flammable range in air ({}); {} is inert: not flammable until air "
-                           "enters",
+             ? fmt::format("flammable in air, {}; in {}, not until air enters",
                            FlammableRangeText(chart), chart.gas->name)
-             : fmt::format("flammable range ({})", FlammableRangeText(chart))});
+             : fmt::format("flammable, {}", FlammableRangeText(chart))});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
@@ -969,7 +976,8 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
   if (!chart.coil_extensions.empty())
     legend.push_back({kCoilStyle, "a coil's line continued to its apparatus dew point (ADP)"});
   const Page& page = PageOf(chart);
-  Legend(w, legend, f.bottom + 72, page.width);
+  // Above the note at the foot of the page.
+  Legend(w, legend, f.bottom + 72, page.height - 8 - kNoteFont - 2, page.width);
   if (!WaterLike(*chart.vapour))
     w.WithText("text",
                {{"x", page.width / 2},

@@ -346,7 +346,7 @@ TEST_P(SvgOf, ShadesAFlammableVapoursBand) {
     EXPECT_NE(label.find("UEL"), std::string::npos) << label;
     const bool inert = std::string(GetParam().gas) == "nitrogen";
     EXPECT_EQ(label.find("flammable if air enters") != std::string::npos, inert) << label;
-    EXPECT_EQ(svg_.find("is inert: not flammable until air enters") != std::string::npos, inert);
+    EXPECT_EQ(svg_.find("; in nitrogen, not until air enters") != std::string::npos, inert);
   }
 }
 
