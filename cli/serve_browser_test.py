@@ -350,6 +350,12 @@ def day_two(driver, wait, url, after, enter, shown_rows, step):
     if labels.count("90.0 %") != 2:
         fail("the states are not each labelled with their own humidity: %r" % labels)
 
+    # A state the chart cannot draw is named by its letter.
+    load(base + "&step=state:20:7.26:1.01325&step=heat:to:400")
+    if not error_text().startswith("state B of the process cannot be drawn on the chart") or \
+            "350 °C" not in error_text():
+        fail("a state at 400 °C on the chart reads %r" % error_text())
+
     # As many states as the page lets one add, each once on the chart: the
     # state shown is the last one of the link, not drawn twice.
     states = "".join("&step=state:%d:5:1.01325" % (10 + i) for i in range(26))

@@ -387,7 +387,16 @@ async function drawChart() {
   try {
     svg = await api("/api/chart", params);
   } catch (e) {
-    if (mine === chartRequest) showError(e.message);
+    // A point the chart cannot draw, by the state's letter.
+    const texts = params.filter(([k]) => k === "point").map(([, v]) => v);
+    const m = /^--point ([^:]*): /.exec(e.message);
+    const i = m ? texts.indexOf(m[1]) : -1;
+    const message = i < 0 ? e.message
+      : (i < steps.length ? "state " + String.fromCharCode(65 + i) + " of the process"
+                          : "the state shown") + " cannot be drawn on the chart at " +
+        shown(toUnits("p", pressure, units())) + " " + unitOf("p") + ": " +
+        e.message.slice(m[0].length);
+    if (mine === chartRequest) showError(message);
   }
   if (mine !== chartRequest) return;
   $("chart").innerHTML = svg;
