@@ -32,6 +32,9 @@ namespace {
 // Relative humidity, %, by which a saturated state read back from a printed
 // humidity may exceed 100.
 constexpr double kSaturationRounding = 1e-6;
+// The share of its humidity a coil's inlet must lose to have condensed,
+// above the rounding of a balance.
+constexpr double kCondensedRelative = 1e-9;
 
 
 // Samples across the temperature range: about one per pixel column of the
@@ -733,14 +736,17 @@ std::optional<DataPoint> ApparatusDewPoint(const Context& c, const ChartState& a
 // A cooling line: to a saturated outlet, at constant humidity down to the
 // dew point of its inlet, then along the saturation curve; straight when
 // nothing condenses or the curve is not there to follow. A coil that leaves
-// its outlet short of saturation runs straight from the inlet to the outlet,
-// and `adp` is set where that line, continued, meets saturation.
+// its outlet short of saturation runs straight from the inlet through the
+// outlet on to where that line meets saturation, `adp`.
 Polyline CoolingPath(const Context& c, const ChartState& a, const ChartState& b,
                      std::optional<DataPoint>& adp) {
   if (!(b.x < a.x && b.t < a.t)) return {{a.t, a.x}, {b.t, b.x}};
   if (b.rh < 100 - kSaturationRounding) {
+    // A humidity a rounding below the inlet's condensed nothing.
+    if (!(a.x - b.x > kCondensedRelative * a.x)) return {{a.t, a.x}, {b.t, b.x}};
     adp = ApparatusDewPoint(c, a, b);
-    return {{a.t, a.x}, {b.t, b.x}};
+    if (!adp) return {{a.t, a.x}, {b.t, b.x}};
+    return {{a.t, a.x}, {b.t, b.x}, *adp};
   }
   const std::optional<double> dew = RisingRoot(
       [&](double t) {

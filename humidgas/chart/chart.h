@@ -203,10 +203,11 @@ struct Chart {
   bool process = false;
   std::vector<std::pair<std::size_t, std::size_t>> links;  ///< process lines, by point
   /// The line of each link in data space, from its first point to its second,
-  /// as the step runs (see PathKind); it may leave the chart only where a
-  /// point does.
+  /// as the step runs (see PathKind), a coil's continued past its second to
+  /// the apparatus dew point; it may leave the chart only where a point or
+  /// that continuation does.
   std::vector<Polyline> paths;
-  /// A coil's line continued past its outlet to where it meets saturation:
+  /// Each coil's line continued past its outlet (the last point of its path):
   /// the link it continues, and the apparatus dew point it ends on.
   struct CoilExtension {
     std::size_t link = 0;

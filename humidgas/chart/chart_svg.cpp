@@ -365,6 +365,11 @@ void DrawPoints(const Chart& chart, Scene& scene) {
   for (std::size_t i = 0; i < chart.links.size(); ++i) {
     const auto [from, to] = chart.links[i];
     Points line = i < chart.paths.size() ? ToSvg(f, chart.paths[i]) : Points{};
+    // A coil's continuation to its apparatus dew point is drawn apart.
+    if (!line.empty() &&
+        std::any_of(chart.coil_extensions.begin(), chart.coil_extensions.end(),
+                    [&](const Chart::CoilExtension& e) { return e.link == i; }))
+      line.pop_back();
     if (line.size() < 2) line = {scene.marks[from], scene.marks[to]};
     // The ends on the marks, as drawn.
     line.front() = scene.marks[from];

@@ -665,9 +665,9 @@ TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
 }
 
 // Over random coils of every pair, each leaving its outlet short of
-// saturation: the drawn line starts and ends on its points and is straight,
-// and its continuation past the outlet is on the same straight line and
-// meets saturation at the step's own apparatus dew point.
+// saturation: the line starts on the inlet, runs straight through the
+// outlet, and ends where it meets saturation, at the step's own apparatus
+// dew point.
 TEST(ProcessLines, ACoilRunsStraightToItsApparatusDewPointOverRandomPairs) {
   constexpr std::uint64_t kSeed = 30;
   std::mt19937_64 rng(kSeed);
@@ -721,13 +721,16 @@ TEST(ProcessLines, ACoilRunsStraightToItsApparatusDewPointOverRandomPairs) {
         if (!r.apparatus_dew_point_C || !(r.outlet.x() < x_in)) continue;
         const Chart chart = ChartOfStep(r);
         const Polyline& path = chart.paths.at(0);
-        ASSERT_EQ(path.size(), 2u);
+        // The inlet, the outlet, the apparatus dew point, the last marked.
+        ASSERT_EQ(path.size(), 3u);
         EXPECT_EQ(path.front().t, chart.points[0].t);
         EXPECT_EQ(path.front().x, chart.points[0].x);
-        EXPECT_EQ(path.back().t, chart.points[1].t);
-        EXPECT_EQ(path.back().x, chart.points[1].x);
+        EXPECT_EQ(path[1].t, chart.points[1].t);
+        EXPECT_EQ(path[1].x, chart.points[1].x);
         ASSERT_EQ(chart.coil_extensions.size(), 1u);
         const DataPoint adp = chart.coil_extensions[0].apparatus_dew_point;
+        EXPECT_EQ(path[2].t, adp.t);
+        EXPECT_EQ(path[2].x, adp.x);
         EXPECT_EQ(chart.coil_extensions[0].link, 0u);
         // On the line through inlet and outlet, past the outlet.
         const double slope = (path[0].x - path[1].x) / (path[0].t - path[1].t);
@@ -750,7 +753,7 @@ TEST(ProcessLines, TheReadmesCoilIsStraight) {
                                                    {26, 1.01325, humidgas::Input::kRh, 50});
   const humidgas::StepResult r = humidgas::CoolToState(in, 13, 90);
   const Chart chart = ChartOfStep(r);
-  ASSERT_EQ(chart.paths.at(0).size(), 2u);
+  ASSERT_EQ(chart.paths.at(0).size(), 3u);
   ASSERT_EQ(chart.coil_extensions.size(), 1u);
   EXPECT_NEAR(chart.coil_extensions[0].apparatus_dew_point.t, *r.apparatus_dew_point_C, 1e-6);
   EXPECT_GT(*r.apparatus_dew_point_C, 9);
