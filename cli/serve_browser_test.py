@@ -409,6 +409,14 @@ def day_two(driver, wait, url, after, enter, shown_rows, step):
              if o.get_attribute("value") == "humidify"]
     if not words or any("steam" in w or "water" in w or "toluene" not in w for w in words):
         fail("a toluene humidifier reads %r" % words)
+    enter("t", "30")
+    Select(driver.find_element(By.ID, "measure")).select_by_value("rh")
+    enter("value", "10")
+    step("humidify", "to_rh", "50", "steam", "1")
+    texts = step_texts()
+    if len(texts) != 2 or "toluene vapour" not in texts[1] or "steam" in texts[1] or \
+            "water" in texts[1]:
+        fail("a toluene humidifier's step reads %r %s" % (texts, error_text()))
 
     # At saturation the wet bulb is the dry bulb, to the digits it is good to.
     load("gas=air&vapour=water&units=si&t=20&p=1.01325&rh=100")
