@@ -897,10 +897,13 @@ const Answer kAnswers[] = {
      "coil: apparatus dew point 10.7382 °C, bypass factor 0.148203, sensible heat ratio 0.708797",
      "nan"},
     {"cool -t 26 --rh 50 --to 13 --to-rh 90 --format json", "\"bypass_factor\": ", "nan"},
-    // Each line of a process as its step runs: the cool below its dew point bends.
-    {"chart --gas nitrogen --vapour toluene --point 40,x=200 --point 45,x=200 --point -10,x=10 "
+    // Each line of a process as its step runs: the cool below its dew point to
+    // saturation bends; one to a state short of it runs straight to its ADP.
+    {"chart --gas nitrogen --vapour toluene --point 40,x=200 --point 45,x=200 --point -10,rh=100 "
      "--process --steps heat,cool",
      "<polyline class=\"process\"", "nan"},
+    {"chart --point 26,50 --point 13,90 --process --steps cool", "class=\"apparatus-dew-point\"",
+     "<polyline class=\"process\""},
     // A point left out of the process: two points, no line.
     {"chart --point 20,50 --point 30,50 --process --steps none", "state-point", "class=\"process\""},
     {"cool -t 80 --rh 50 --to 60 --to-rh 90 --units ip --format json", "\"apparatus_dew_point_F\": ",

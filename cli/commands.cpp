@@ -373,9 +373,10 @@ class ChartCommand : public Command {
     app.add_option("--point", o_.points,
                    "a state point T,RH (dry bulb, relative humidity 0 to 100 %) or T,INPUT=VALUE "
                    "with any humidity input (30,x=12  30,dew=10  30,wet_bulb=20  30,ppmv=5000), "
+                   "either followed by ,p=P for a state at its own pressure (30,x=8,p=3), "
                    "marked and labelled with its dew point and wet bulb; repeatable, named A, "
                    "B, ...")
-        ->type_name("T,RH|T,INPUT=VALUE")
+        ->type_name("T,RH|T,INPUT=VALUE[,p=P]")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--process", o_.process,
@@ -416,8 +417,8 @@ class ChartCommand : public Command {
         "humidity axis from 0 to a round value above the saturation curve (up to where the "
         "saturation pressure reaches half the total pressure) and above every point. A "
         "solvent gets a second axis of its mole fraction (ppmv, or vol % from a top of 10 000 "
-        "ppmv) and, when flammable, the band from 25 to 100 % of its lower explosive limit "
-        "shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
+        "ppmv) and, when flammable, its flammable range in air (lower to upper explosive "
+        "limit) shaded. Without -t (or --x) the range widens, with a margin, to hold every point; with "
         "it, a point outside is refused with the range that would hold them all. -o - is "
         "standard output.\nLimits: " +
         humidgas::chart::ChartLimitsText() +

@@ -441,6 +441,9 @@ ApiReply Options() {
   for (int i = 0; i < kVapourQuantityCount; ++i) add_quantity(Info(static_cast<VapourQuantity>(i)));
   out["quantities"] = std::move(quantities);
   out["flow_units"] = units::FlowUnitNames();
+  // Every spelling the calculator reads of each, any case, for the page to
+  // read a flow in a link as the calculator does.
+  out["flow_unit_spellings"] = units::FlowUnitSpellings();
   return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 

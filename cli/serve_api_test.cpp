@@ -482,6 +482,60 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(options["flow_units"].front(), "kg/h");
 }
 
+// The page reads a flow's unit by these spellings: each unit's spellings
+// follow its name, and every one of them gives the flow its name gives.
+TEST(ServeApiOptions, ListEverySpellingOfEachFlowUnit) {
+  const json options = json::parse(AnswerApi("/api/options", {}).body);
+  const json& names = options["flow_units"];
+  const json& spellings = options["flow_unit_spellings"];
+  ASSERT_EQ(spellings.size(), names.size());
+  bool cfm = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(spellings[i].front(), names[i]);
+    const auto dry_mass = [](const std::string& unit) {
+      const ApiReply r = AnswerApi("/api/process/heat",
+                                   {{"t", "20"}, {"rh", "50"}, {"to", "30"}, {"flow", "1000" + unit}});
+      EXPECT_EQ(r.status, 200) << unit << ": " << r.body;
+      return json::parse(r.body)["dry_mass_kg_per_h"].get<double>();
+    };
+    const double expected = dry_mass(names[i]);
+    for (const json& s : spellings[i]) {
+      SCOPED_TRACE(s.get<std::string>());
+      cfm = cfm || s == "cfm";
+      EXPECT_EQ(dry_mass(s), expected);
+    }
+  }
+  EXPECT_TRUE(cfm);
+}
+
+// The page's process at several pressures: each state drawn at its own
+// pressure, and one above saturation there refused by its point.
+TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
+  const double x3 = json::parse(AnswerApi("/api/state", {{"t", "30"}, {"rh", "90"}, {"p", "3"}})
+                                    .body)["state"]["absolute_humidity_g_per_kg"];
+  std::ostringstream text;
+  text.precision(17);
+  text << x3;
+  const std::string x = text.str();
+  const ApiReply chart = AnswerApi(
+      "/api/chart", {{"p", "1.01325"}, {"point", "30,x=" + x + ",p=3"}, {"point", "30,x=" + x},
+                     {"process", "1"}, {"steps", "line"}});
+  ASSERT_EQ(chart.status, 200) << chart.body;
+  std::size_t points = 0;
+  for (std::size_t at = 0; (at = chart.body.find("class=\"state-point\"", at)) != std::string::npos;
+       ++at)
+    ++points;
+  EXPECT_EQ(points, 2u);
+  EXPECT_NE(chart.body.find("90.0 % at 3 bar"), std::string::npos);
+  // What it holds at 3 bar and 60 °C, 1.01325 bar and 5 °C cannot.
+  const ApiReply above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
+                                                  {"point", "60,x=" + x + ",p=3"}});
+  EXPECT_EQ(above.status, 400);
+  EXPECT_NE(above.body.find("--point 5,x=" + x + ",p=1.01325: is above saturation"),
+            std::string::npos)
+      << above.body;
+}
+
 // The server's own refusals, whole: names that are no parameter, switches
 // with other values, paths that are none.
 TEST(ServeApiRefusals, SayWhatIsAccepted) {

@@ -10,12 +10,15 @@ step with its unit in its label, flows, errors in the form's words, labels
 as words, no number wrapped and no sideways scroll at 375 px, and the state
 and process kept in the address (reloaded, back button, exports, copy); a
 state from two properties at an altitude, a condenser to a recovery drawn
-along saturation, and a steam humidifier.
+along saturation, and a steam humidifier. And the next day: links with a
+flow in any unit, states at several pressures, 26 states, a failing step;
+units switched with a process; a solvent's humidifier; a saturated wet bulb.
 
 usage: serve_browser_test.py HUMIDGAS [--screenshot FILE] [--narrow-screenshot FILE]
 Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import json
+import math
 import os
 import shutil
 import signal
@@ -283,6 +286,145 @@ def day_at_work(driver, wait, url, after, enter, shown_rows, step):
         fail("steam humidification gave %r %s" % (texts, error_text()))
 
 
+def day_two(driver, wait, url, after, enter, shown_rows, step):
+    """What a day's work found next: links with flows in any unit, at several
+    pressures, with 26 states and with a failing step; units switched with a
+    process; step refusals and a solvent's humidifier in the form's words;
+    a saturated wet bulb."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select
+
+    def ready_count():
+        return int(driver.find_element(By.TAG_NAME, "body").get_attribute("data-ready") or 0)
+
+    def load(query):
+        driver.get(url.rstrip("/") + "/?" + query)
+        wait.until(lambda d: ready_count() >= 1)
+
+    def error_text():
+        e = driver.find_element(By.ID, "error")
+        return e.text if e.is_displayed() else ""
+
+    def step_texts():
+        return [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#steps li")]
+
+    def chart_points():
+        return len(driver.find_elements(By.CSS_SELECTOR, "#chart circle.state-point"))
+
+    def process_csv():
+        href = driver.find_element(By.ID, "process-csv").get_attribute("href")
+        return [line.split(",") for line in
+                urllib.parse.unquote(href.split(",", 1)[1]).splitlines()]
+
+    base = "gas=air&vapour=water&units=si&t=20&p=1.01325&rh=50"
+    # A flow in any unit the calculator reads, as it reads it.
+    load(base + "&flow=10000cfm&step=state:20:7.26:1.01325&step=heat:to:30")
+    steps = driver.execute_script("return steps.map((s) => s.json && s.json.dry_mass_kg_per_h)")
+    api = get_json(url, "/api/process/heat", {"t": "20", "x": "7.26", "to": "30",
+                                               "flow": "10000cfm"})
+    if error_text() or len(steps) != 2 or not close(steps[1], api["dry_mass_kg_per_h"]):
+        fail("a link with flow=10000cfm heats %r kg/h, the API %r (%s)" %
+             (steps, api["dry_mass_kg_per_h"], error_text()))
+    load(base + "&flow=10000furlongs&step=state:20:7.26:1.01325&step=heat:to:30")
+    if not error_text().startswith("Flow:") or "furlongs" not in error_text() or \
+            len(step_texts()) != 1:
+        fail("a flow in an unknown unit gave %r with steps %r" % (error_text(), step_texts()))
+
+    # A link with a failing step says which, and why, in the form's words.
+    load(base + "&step=state:20:7.26:1.01325&step=heat:to:30&step=cool:to_x:50")
+    message = error_text()
+    if len(step_texts()) != 2 or not message.startswith("state C of the process") or \
+            "Target" not in message:
+        fail("a link with a failing step reads %r with %r" % (message, step_texts()))
+
+    # States at several pressures on one chart, each at its own: 30 °C and
+    # 90 % at 3 bar, then at 1.01325 bar, which holds three times as much.
+    x3, x1 = [get_json(url, "/api/state", {"t": "30", "rh": "90", "p": p})["state"][
+        "absolute_humidity_g_per_kg"] for p in ("3", "1.01325")]
+    load("gas=air&vapour=water&units=si&t=30&p=1.01325&x=%r" % x1 +
+         "&step=state:30:%r:3&step=state:30:%r:1.01325" % (x3, x1))
+    if error_text() or chart_points() != 2:
+        fail("states at 3 and 1.01325 bar: %d points, %r" % (chart_points(), error_text()))
+    labels = " ".join(e.text for e in driver.find_elements(By.CSS_SELECTOR,
+                                                           "#chart .point-label text"))
+    if labels.count("90.0 %") != 2:
+        fail("the states are not each labelled with their own humidity: %r" % labels)
+
+    # A state the chart cannot draw is named by its letter.
+    load(base + "&step=state:20:7.26:1.01325&step=heat:to:400")
+    if not error_text().startswith("state B of the process cannot be drawn on the chart") or \
+            "350 °C" not in error_text():
+        fail("a state at 400 °C on the chart reads %r" % error_text())
+
+    # As many states as the page lets one add, each once on the chart: the
+    # state shown is the last one of the link, not drawn twice.
+    states = "".join("&step=state:%d:5:1.01325" % (10 + i) for i in range(26))
+    load("gas=air&vapour=water&units=si&t=40&p=1.01325&x=5" + states)
+    if error_text() or chart_points() != 26 or len(step_texts()) != 26:
+        fail("26 states: %d points, %d steps, %r" % (chart_points(), len(step_texts()),
+                                                     error_text()))
+    load(base + "&step=state:20:7.26:1.01325&step=heat:to:21.28243443880946")
+    last = driver.execute_script("return [steps[1].t, steps[1].x]")
+    # The form's t one ulp off the step's, as a link's text reads back.
+    load("gas=air&vapour=water&units=si&t=%r&p=1.01325&x=%r" % (math.nextafter(last[0], 100),
+                                                                   last[1]) +
+         "&step=state:20:7.26:1.01325&step=heat:to:21.28243443880946")
+    if chart_points() != 2:
+        fail("the link's last state, also in the form, is drawn %d times" % (chart_points() - 1))
+
+    # Units switched: every step and the CSV in the units shown.
+    load(base + "&step=state:20:7.26:1.01325&step=heat:to:80&flow=1000kg/h")
+    after(lambda: Select(driver.find_element(By.ID, "units")).select_by_value("ip"))
+    texts = step_texts()
+    if len(texts) != 2 or any(u in t for t in texts for u in ("°C", "g/kg", "kJ/kg", " kW")) or \
+            "176 °F" not in texts[1] or "Btu" not in texts[1]:
+        fail("in IP the steps read %r" % texts)
+    rows = process_csv()
+    header = rows[0]
+    if "t_F" not in header or "t_C" in header or "x_g_per_kg" in header or \
+            "absolute_humidity_gr_per_lb" not in header:
+        fail("the IP process CSV has the columns %r" % header)
+    if any(len(r) != len(header) for r in rows) or rows[1][header.index("t_F")] != "68":
+        fail("the IP process CSV reads %r" % rows)
+    # One column per quantity: the first state's properties given, the duty a number.
+    duty = rows[2][header.index("duty_Btu_per_lb")]
+    api = get_json(url, "/api/process/heat", {"units": "ip", "t": "68", "p": "14.6959487755142",
+                                               "x": repr(7.26 * 7), "to": "176",
+                                               "flow": "1000kg/h"})
+    if not close(float(duty), api["duty_Btu_per_lb"], 1e-6) or \
+            rows[1][header.index("enthalpy_Btu_per_lb")] == "":
+        fail("the process CSV's duty is %r, the API's %r" % (duty, api["duty_Btu_per_lb"]))
+    after(lambda: Select(driver.find_element(By.ID, "units")).select_by_value("si"))
+
+    # A step's refusal names its field.
+    load(base)
+    step("saturate", "to_rh", "150")
+    if not error_text().startswith("Target, %:"):
+        fail("a saturation to 150 %% is refused as %r" % error_text())
+
+    # A solvent's humidifier speaks of its vapour and its liquid.
+    after(lambda: Select(driver.find_element(By.ID, "gas")).select_by_value("nitrogen"))
+    after(lambda: Select(driver.find_element(By.ID, "vapour")).select_by_value("toluene"))
+    words = [o.text for o in Select(driver.find_element(By.ID, "step-kind")).options
+             if o.get_attribute("value") == "humidify"]
+    if not words or any("steam" in w or "water" in w or "toluene" not in w for w in words):
+        fail("a toluene humidifier reads %r" % words)
+    enter("t", "30")
+    Select(driver.find_element(By.ID, "measure")).select_by_value("rh")
+    enter("value", "10")
+    step("humidify", "to_rh", "50", "steam", "1")
+    texts = step_texts()
+    if len(texts) != 2 or "toluene vapour" not in texts[1] or "steam" in texts[1] or \
+            "water" in texts[1]:
+        fail("a toluene humidifier's step reads %r %s" % (texts, error_text()))
+
+    # At saturation the wet bulb is the dry bulb, to the digits it is good to.
+    load("gas=air&vapour=water&units=si&t=20&p=1.01325&rh=100")
+    wet = shown_rows()["wet_bulb_temperature_C"]
+    if float(wet) != 20:
+        fail("at 20 °C and 100 %% the wet bulb shows %s" % wet)
+
+
 def ActionChainsOf(driver):
     from selenium.webdriver.common.action_chains import ActionChains
     return ActionChains(driver)
@@ -352,6 +494,11 @@ def main():
                 if value is None:
                     if rows[key] != "—":
                         fail("%s shown as %r, the API has none" % (key, rows[key]))
+                elif key.startswith("wet_bulb_temperature_"):
+                    # Shown to the digits the class's bisection is good to.
+                    decimals = len(rows[key].split(".")[1]) if "." in rows[key] else 0
+                    if abs(float(rows[key]) - value) > 0.5 * 10 ** -decimals * (1 + 1e-9):
+                        fail("%s shown as %s, the API says %r" % (key, rows[key], value))
                 elif not close(float(rows[key]), value):
                     fail("%s shown as %s, the API says %r" % (key, rows[key], value))
             notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#notes li")]
@@ -492,6 +639,7 @@ def main():
                 not close(api["state"]["enthalpy_Btu_per_lb"], 28.1, 2e-3):
             fail("75 °F and 50 %% on the ASHRAE datum: %r" % api["state"]["enthalpy_Btu_per_lb"])
         day_at_work(driver, wait, url, after, enter, shown_rows, step)
+        day_two(driver, wait, url, after, enter, shown_rows, step)
     finally:
         if driver is not None:
             driver.quit()

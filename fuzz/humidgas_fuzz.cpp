@@ -130,7 +130,7 @@ constexpr Kind K(const char* name) {
 #define HUMIDGAS_FUZZ_KIND_true(C)
 const Kind kKinds[] = {
 #define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
-                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
+                           lel, uel, lel_entry, note, liquid_cp, liquid_source)                    \
   HUMIDGAS_FUZZ_KIND_##own(C)
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE
@@ -152,7 +152,7 @@ struct Code {
 // substance without a code (0) is left out.
 constexpr Code kRows[] = {
 #define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
-                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
+                           lel, uel, lel_entry, note, liquid_cp, liquid_source)                    \
   {code, id},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

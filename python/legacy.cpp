@@ -135,7 +135,7 @@ void BindLegacy(py::module_& m) {
   BindGas(m);
   // Water's row names steam's class, which steam's own row binds.
 #define HUMIDGAS_SUBSTANCE(cls, exports, role, own, code, descr, name, aliases, atmosphere,        \
-                           lel_kind, lel, lel_entry, note, liquid_cp, liquid_source)               \
+                           lel_kind, lel, uel, lel_entry, note, liquid_cp, liquid_source)          \
   if (!(own)) BindClass<cls>(m, #cls, "The class of " name " (description number " #descr ").");
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

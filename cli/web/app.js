@@ -14,8 +14,15 @@ let labels = {};
 let keyUnits = {};
 let endpoints = {};
 let standardPressure = 1;  // bar, from /api/options
+let flowUnits = {};        // each spelling the calculator reads, lower case: its unit's name
+let flowProblem = "";      // a flow of a link whose unit the calculator does not read
+let vapours = {};          // each vapour by name, from /api/list
 
-let steps = [];      // the process: [{t, x, op, label, json}], t and x in °C and g/kg
+// The process: [{t, x, p, op, json, state}], t, x and p in °C, g/kg and bar;
+// json the step's answer (none for a state), state the state's.
+let steps = [];
+// States a process holds, A to Z; the chart shows as many.
+const MAX_STATES = 26;
 let current = null;  // the state shown: {t, x, json}, or null after a refusal
 
 
@@ -28,6 +35,10 @@ function shown(v) {
 }
 
 function units() { return $("units").value; }
+
+// Two numbers of one state, each read back through its own text: a float
+// parsed from a link may differ from the one computed in its last bits.
+function same(a, b) { return Math.abs(a - b) <= 1e-12 * Math.max(1, Math.abs(a), Math.abs(b)); }
 
 // A value of input `name` between the library's SI unit and the units shown
 // (IP with the enthalpy datum `datum`, the one chosen unless given).
@@ -163,7 +174,28 @@ function stateParams() {
                               [$("measure").value, fieldText("value")]]);
 }
 
+// A flow as the calculator reads it ("10000cfm", "5 Nm3/h"): its number and
+// its unit's name; none for an empty text.
+// @throws Error naming what is accepted for a unit the calculator does not read.
+function parseFlow(text) {
+  text = text.trim();
+  if (text === "") return null;
+  const lower = text.toLowerCase();
+  let unit = null, longest = 0;
+  for (const [spelling, name] of Object.entries(flowUnits))
+    if (spelling.length > longest && lower.endsWith(spelling)) {
+      unit = name;
+      longest = spelling.length;
+    }
+  if (!unit)
+    throw new Error("Flow: \"" + text + "\" has no unit the calculator reads; give a number and " +
+                    "one of " + Object.values(flowUnits).filter((u, i, a) => a.indexOf(u) === i)
+                      .join(", ") + " (cfm: ft3/min)");
+  return {number: text.slice(0, text.length - longest).trim(), unit: unit};
+}
+
 function flowText() {
+  if (flowProblem) throw new Error(flowProblem);
   const text = $("flow").value.trim();
   if (text === "") return null;
   if (!Number.isFinite(Number(text)) || Number(text) <= 0)
@@ -173,7 +205,35 @@ function flowText() {
 
 // ---- the state ----
 
+// The vapour's own words for a humidifier's supply: steam and water for
+// water, else the vapour's and its liquid's.
+function supplyWords() {
+  const name = $("vapour").value;
+  const v = vapours[name];
+  const water = !v || name === "water" || name === "steam";
+  return water ? {steam: "steam", water: "water", steamVerb: "humidify with steam to",
+                  waterVerb: "humidify with a water spray to", steamLabel: "Steam",
+                  waterLabel: "Water", steamOption: "humidify with steam to",
+                  waterOption: "humidify with a water spray to"}
+    : {steam: name + " vapour", water: "liquid " + name, steamVerb: "add " + name + " vapour to",
+       waterVerb: "spray liquid " + name + " to", steamLabel: cap(name) + " vapour",
+       waterLabel: "Liquid " + name, steamOption: "add saturated " + name + " vapour to",
+       waterOption: "spray liquid " + name + " to"};
+}
+
+function relabelSteps() {
+  const w = supplyWords();
+  for (const o of $("step-kind").options) {
+    if (!o.dataset.supply) continue;
+    if (!o.dataset.what) o.dataset.what = o.textContent.replace(/^.* to /, "");
+    const steam = o.dataset.supply === "steam";
+    o.textContent = (steam ? w.steamOption : w.waterOption) + " " + o.dataset.what;
+    o.dataset.verb = steam ? w.steamVerb : w.waterVerb;
+  }
+}
+
 function relabel() {
+  relabelSteps();
   const first = inputs[$("first").value];
   $("t-label").textContent = first && $("first").value !== "t"
     ? cap(first.label) + ", " + first.units[units()] : "Dry bulb, " + unitOf("t");
@@ -187,9 +247,11 @@ function relabel() {
                                                            : "Target, " + targetUnit(option);
   const supply = supplyInput(option);
   $("step-supply").disabled = !supply;
+  const w = supplyWords();
   $("supply-label").textContent = option.dataset.supply === "steam"
-    ? "Steam, " + unitOf("p") + " absolute, saturated"
-    : option.dataset.supply === "water" ? "Water, " + unitOf("t") : "Steam or water";
+    ? w.steamLabel + ", " + unitOf("p") + " absolute, saturated"
+    : option.dataset.supply === "water" ? w.waterLabel + ", " + unitOf("t")
+                                        : cap(w.steam) + " or " + w.water;
 }
 function cap(s) { return s.charAt(0).toUpperCase() + s.slice(1); }
 function targetUnit(option) {
@@ -214,6 +276,37 @@ function stateRows(json) {
   return rows;
 }
 
+// The decimals a wet bulb is good to: the class's bisection stops once its
+// humidity is within 0.001 g/kg, which at the slope of the saturation
+// humidity (Clausius-Clapeyron at the dry bulb, an upper bound of the slope
+// at the wet bulb below it) is this far in temperature; its digits stop above it.
+function wetBulbDecimals(json) {
+  const ip = json.units === "ip";
+  const s = json.state, v = json.vapour || {};
+  const t = fromUnits("t", ip ? json.inputs.t_F : json.inputs.t_C, ip ? "ip" : "si");
+  const xs = fromUnits("x", ip ? s.saturation_humidity_gr_per_lb : s.saturation_humidity_g_per_kg,
+                       ip ? "ip" : "si");
+  const latent = typeof v.latent_heat_J_per_kg === "number" ? v.latent_heat_J_per_kg
+                                                            : v.latent_heat_Btu_per_lb * 2326;
+  const m = v.molecular_weight_kg_per_kmol;
+  if (![t, xs, latent, m].every((n) => typeof n === "number" && Number.isFinite(n)) || !(xs > 0))
+    return null;
+  const kelvin = t + 273.15;
+  const slope = xs * latent * m / (8314.46 * kelvin * kelvin);  // g/kg per K
+  const tolerance = (0.001 / slope) * (ip ? 1.8 : 1);
+  if (!(tolerance > 0) || !Number.isFinite(tolerance)) return 0;
+  return Math.max(0, Math.min(6, Math.floor(-Math.log10(tolerance))));
+}
+
+function valueText(key, value, json) {
+  if (value === null) return "—";
+  if (/^wet_bulb_temperature_/.test(key)) {
+    const decimals = wetBulbDecimals(json);
+    if (decimals !== null) return value.toFixed(decimals);
+  }
+  return shown(value);
+}
+
 function showState(json) {
   const body = $("quantities").tBodies[0];
   body.replaceChildren();
@@ -223,7 +316,9 @@ function showState(json) {
     row.insertCell().textContent = r.label;
     const cell = row.insertCell();
     cell.className = "value";
-    cell.textContent = r.value === null ? "—" : shown(r.value);
+    cell.textContent = valueText(r.key, r.value, json);
+    if (/^wet_bulb_temperature_/.test(r.key) && r.value !== null)
+      cell.title = shown(r.value) + ", as the class's bisection leaves it: good to the digits shown";
     if (r.value === null && r.reason) cell.title = r.reason;
     row.insertCell().textContent = r.value === null ? (r.reason || "") : unitOfKey(r.key);
   }
@@ -270,24 +365,38 @@ async function drawChart() {
   const pressure = steps.length ? steps[0].p : current ? current.p : null;
   if (typeof pressure === "number") params.push(["p", String(toUnits("p", pressure, units()))]);
   // Each line of the process runs as its step; the state shown, when it is
-  // not the process's last, stands apart.
+  // not the process's last, stands apart while the chart has room for it.
   const points = steps.slice();
   const kinds = steps.slice(1).map((s) => (s.op.kind === "state" ? "line" : s.op.kind));
   const last = steps[steps.length - 1];
-  if (current && !(last && last.t === current.t && last.x === current.x)) {
+  if (current && points.length < MAX_STATES &&
+      !(last && same(last.t, current.t) && same(last.x, current.x) && same(last.p, current.p))) {
     points.push(current);
     kinds.push("none");
   }
+  // A state at another pressure than the chart's is drawn at its own.
   for (const pt of points) {
     const [t, x] = [toUnits("t", pt.t, units()), toUnits("x", pt.x, units())];
-    if (Number.isFinite(t) && Number.isFinite(x)) params.push(["point", t + ",x=" + x]);
+    let text = t + ",x=" + x;
+    if (typeof pressure === "number" && typeof pt.p === "number" && !same(pt.p, pressure))
+      text += ",p=" + toUnits("p", pt.p, units());
+    params.push(["point", text]);
   }
   if (points.length >= 2 && steps.length >= 1) params.push(["process", "1"], ["steps", kinds.join(",")]);
   let svg = "";
   try {
     svg = await api("/api/chart", params);
   } catch (e) {
-    if (mine === chartRequest) showError(e.message);
+    // A point the chart cannot draw, by the state's letter.
+    const texts = params.filter(([k]) => k === "point").map(([, v]) => v);
+    const m = /^--point ([^:]*): /.exec(e.message);
+    const i = m ? texts.indexOf(m[1]) : -1;
+    const message = i < 0 ? e.message
+      : (i < steps.length ? "state " + String.fromCharCode(65 + i) + " of the process"
+                          : "the state shown") + " cannot be drawn on the chart at " +
+        shown(toUnits("p", pressure, units())) + " " + unitOf("p") + ": " +
+        e.message.slice(m[0].length);
+    if (mine === chartRequest) showError(message);
   }
   if (mine !== chartRequest) return;
   $("chart").innerHTML = svg;
@@ -310,8 +419,11 @@ async function computeState() {
   }
 }
 
-async function compute(how) {
+// The state in the form and the chart; `problem` (what stopped a process
+// read back) is shown unless the state itself is refused.
+async function compute(how, problem) {
   await computeState();
+  if (problem && !$("error").textContent) showError(problem);
   await drawChart();
   remember(how);
   ready();
@@ -351,7 +463,8 @@ function stepWords(op) {
   let words = option.dataset.verb + " " + shown(value) + " " + targetUnit(option);
   if (op.supply !== undefined) {
     const input = supplyInput(option);
-    words += (option.dataset.supply === "steam" ? ", steam at " : ", water at ") +
+    const w = supplyWords();
+    words += ", " + (option.dataset.supply === "steam" ? w.steam : w.water) + " at " +
              shown(toUnits(input, op.supply, units())) + " " + unitOf(input);
   }
   return words;
@@ -371,7 +484,7 @@ function balance(json) {
   for (const [key, value] of Object.entries(json)) {
     if (typeof value !== "number" || !BALANCE.test(key) || /^(latent|sensible)/.test(key)) continue;
     const m = /^(.*?)_(kJ_per_kg|J_per_kg|Btu_per_lb|g_per_kg|gr_per_lb|kg_per_h|lb_per_h|kW|Btu_per_h)$/.exec(key);
-    if (m && m[1] === "supply") m[1] = json.supply === "vapour" ? "steam" : "water";
+    if (m && m[1] === "supply") m[1] = json.supply === "vapour" ? supplyWords().steam : supplyWords().water;
     if (!m) continue;
     const unit = {kJ_per_kg: "kJ/kg", J_per_kg: "J/kg", Btu_per_lb: "Btu/lb", g_per_kg: "g/kg",
                   gr_per_lb: "gr/lb", kg_per_h: "kg/h", lb_per_h: "lb/h", kW: "kW",
@@ -392,8 +505,15 @@ function nextFlow() {
   return flowText();
 }
 
+// A step's refusal in the form's words: a message that names no option is
+// about the step's target.
+function stepRefusal(message) {
+  const m = /^(heat|cool|saturate|compress|humidify|mix)( to [\w ]+)?: /.exec(message);
+  return m ? $("target-label").textContent + ": " + message.slice(m[0].length) : message;
+}
+
 // The last state taken through a process command: its outlet becomes the
-// state shown and the next point.
+// state shown and the next point. The form is left as it was.
 async function runStep(op) {
   const last = steps[steps.length - 1];
   const option = stepOption(op);
@@ -408,33 +528,85 @@ async function runStep(op) {
   }
   const flow = nextFlow();
   if (flow) params.push(["flow", flow]);
-  const json = JSON.parse(await api("/api/process/" + op.kind, params));
-  showState(json.outlet);
-  $("first").value = "t";
-  $("p-kind").value = "p";
-  $("measure").value = "x";
-  relabel();
-  setField("t", current.t);
-  setField("p", current.p);
-  setField("value", current.x);
-  const sums = balance(json);
-  const words = stepWords(op);
-  return Object.assign({}, current, {op: op, label: sums ? words + ": " + sums : words, json: json});
+  let json;
+  try {
+    json = JSON.parse(await api("/api/process/" + op.kind, params));
+  } catch (e) {
+    throw new Error(stepRefusal(e.message));
+  }
+  const s = stateOf(json.outlet);
+  return {t: s.t, x: s.x, p: s.p, op: op, json: json, state: json.outlet};
 }
 
-function stateStep() {
-  return {t: current.t, x: current.x, p: current.p,
-          op: {kind: "state", t: current.t, x: current.x, p: current.p}, label: "", json: null};
+// A state's t, x and p in °C, g/kg and bar from its answer.
+function stateOf(json) {
+  const ip = json.units === "ip";
+  const system = ip ? "ip" : "si";
+  return {t: fromUnits("t", ip ? json.inputs.t_F : json.inputs.t_C, system),
+          x: fromUnits("x", ip ? json.state.absolute_humidity_gr_per_lb
+                               : json.state.absolute_humidity_g_per_kg, system),
+          p: fromUnits("p", ip ? json.inputs.p_psia : json.inputs.p_bar, system)};
+}
+
+// A state of the process given by its t, x and p, with its answer in the
+// units shown.
+async function stateStep(t, x, p) {
+  const json = JSON.parse(await api("/api/state", baseParams().concat([
+    ["t", String(toUnits("t", t, units()))], ["p", String(toUnits("p", p, units()))],
+    ["x", String(toUnits("x", x, units()))]])));
+  return {t: t, x: x, p: p, op: {kind: "state", t: t, x: x, p: p}, json: null, state: json};
+}
+
+// The steps of `ops` run again from the first, in the units shown; the
+// state shown and the form stay. Returns what stopped them, or "".
+async function runOps(ops) {
+  const kept = current;
+  const known = ops.slice(0, MAX_STATES);
+  steps = [];
+  let problem = ops.length > MAX_STATES
+    ? "a process has at most " + MAX_STATES + " states (A to Z): the states after Z were left out"
+    : "";
+  for (let i = 0; i < known.length; ++i) {
+    const op = known[i];
+    const name = String.fromCharCode(65 + i);
+    try {
+      if (op.kind === "state") {
+        if (![op.t, op.x, op.p].every(Number.isFinite))
+          throw new Error("its t, x and p are not three numbers");
+        steps.push(await stateStep(op.t, op.x, op.p));
+      } else if (!steps.length) {
+        throw new Error("a process starts at a state, not at a step");
+      } else if (!stepOption(op) || !Number.isFinite(op.target)) {
+        throw new Error("it is not a step the page knows");
+      } else {
+        steps.push(await runStep(op));
+      }
+    } catch (e) {
+      // A flow refused is said once, before.
+      problem = "state " + name + " of the process (" + describeOp(op) + ") was not drawn, " +
+                "nor any after it" + (e.message === flowProblem ? "" : ": " + e.message);
+      break;
+    }
+  }
+  current = kept;
+  return problem;
+}
+
+// An operation as its words, for a message.
+function describeOp(op) {
+  if (op.kind === "state") return "a state";
+  return stepOption(op) && Number.isFinite(op.target) ? stepWords(op) : "\"" + op.text + "\"";
 }
 
 async function addStep() {
   const option = $("step-kind").selectedOptions[0];
   try {
-    if (steps.length >= 26) throw new Error("a process has at most 26 states (A to Z)");
+    if (steps.length >= MAX_STATES)
+      throw new Error("a process has at most " + MAX_STATES + " states (A to Z)");
     if (option.value === "state") {
       await computeState();
       if (!current) throw new Error($("error").textContent || "no state to add");
-      steps.push(stateStep());
+      steps.push(await stateStep(current.t, current.x, current.p));
     } else {
       const supplied = supplyInput(option);
       checkFields(supplied ? ["step-target", "step-supply"] : ["step-target"]);
@@ -448,9 +620,19 @@ async function addStep() {
       if (steps.length === 0) {
         await computeState();
         if (!current) throw new Error($("error").textContent || "no state to start from");
-        steps.push(stateStep());
+        steps.push(await stateStep(current.t, current.x, current.p));
       }
-      steps.push(await runStep(op));
+      const next = await runStep(op);
+      steps.push(next);
+      // Its outlet is the state shown, and the form's.
+      showState(next.state);
+      $("first").value = "t";
+      $("p-kind").value = "p";
+      $("measure").value = "x";
+      relabel();
+      setField("t", next.t);
+      setField("p", next.p);
+      setField("value", next.x);
     }
     showError("");
   } catch (e) {
@@ -469,15 +651,24 @@ function clearSteps(notice) {
   showNotice(notice || "");
 }
 
+// A step's words and its balance, in the units shown.
+function stepLabel(s) {
+  if (!s.json) return "";
+  const sums = balance(s.json);
+  const words = stepWords(s.op);
+  return sums ? words + ": " + sums : words;
+}
+
 function showSteps() {
   const list = $("steps");
   list.replaceChildren();
   steps.forEach((s, i) => {
     const li = document.createElement("li");
     const u = units();
+    const label = stepLabel(s);
     li.textContent = String.fromCharCode(65 + i) + ": " + shown(toUnits("t", s.t, u)) + " " +
                      unitOf("t") + ", " + shown(toUnits("x", s.x, u)) + " " + unitOf("x") +
-                     (s.label ? " (" + s.label + ")" : "");
+                     (label ? " (" + label + ")" : "");
     list.appendChild(li);
   });
   $("process-actions").hidden = steps.length === 0;
@@ -513,7 +704,8 @@ function remember(how) {
   else history.replaceState(null, "", address);
 }
 
-// The form and the process from the address; the steps are run again.
+// The form and the process from the address; the steps are run again, and
+// what stops them is said.
 async function restore() {
   const q = new URLSearchParams(location.search);
   for (const [id, key] of [["gas", "gas"], ["vapour", "vapour"], ["units", "units"],
@@ -541,57 +733,43 @@ async function restore() {
       $("p").value = q.get(name);
     }
   for (const id of ["t", "p", "value"]) delete $(id).dataset.shown;
+  flowProblem = "";
+  $("flow").value = "";
   if (q.has("flow")) {
-    const m = /^([^a-zA-Z]*)(.*)$/.exec(q.get("flow"));
-    $("flow").value = m[1];
-    if (Array.from($("flow-unit").options).some((o) => o.value === m[2])) $("flow-unit").value = m[2];
-  } else {
-    $("flow").value = "";
+    try {
+      const flow = parseFlow(q.get("flow"));
+      if (flow) {
+        $("flow").value = flow.number;
+        $("flow-unit").value = flow.unit;
+      }
+    } catch (e) {
+      // Kept as given, and refused whenever a flow is asked for.
+      $("flow").value = q.get("flow");
+      flowProblem = e.message;
+    }
   }
   $("units").dataset.was = units();
   relabel();
   const ops = q.getAll("step").map((text) => {
     const [kind, a, b, c, d] = text.split(":");
-    if (kind === "state") return {kind: kind, t: Number(a), x: Number(b), p: Number(c)};
-    const op = {kind: kind, param: a, target: Number(b)};
+    if (kind === "state") return {kind: kind, t: Number(a), x: Number(b), p: Number(c), text: text};
+    const op = {kind: kind, param: a, target: Number(b), text: text};
     if (c) {
       op.supplyKind = c;
       op.supply = Number(d);
     }
     return op;
   });
-  // The state the steps leave in the form is put back after them.
-  const form = {t: $("t").value, value: $("value").value, measure: $("measure").value,
-                first: $("first").value, p: $("p").value, pKind: $("p-kind").value};
-  steps = [];
-  try {
-    for (const op of ops.slice(0, 26)) {
-      if (op.kind === "state") {
-        steps.push({t: op.t, x: op.x, p: op.p, op: op, label: "", json: null});
-      } else if (steps.length && stepOption(op)) {
-        steps.push(await runStep(op));
-      }
-    }
-    showError("");
-  } catch (e) {
-    showError(e.message);
-  }
-  $("first").value = form.first;
-  $("p-kind").value = form.pKind;
-  $("t").value = form.t;
-  $("p").value = form.p;
-  $("value").value = form.value;
-  $("measure").value = form.measure;
-  for (const id of ["t", "p", "value"]) delete $(id).dataset.shown;
-  relabel();
+  let problem = await runOps(ops);
+  if (flowProblem) problem = problem ? flowProblem + "; " + problem : flowProblem;
   showSteps();
   showNotice("");
-  await compute("replace");
+  await compute("replace", problem);
 }
 
 // ---- switching units: the form keeps the same state ----
 
-function convertForm(from, datum) {
+async function convertForm(from, datum) {
   for (const id of ["t", "p", "value", "step-target", "step-supply"]) {
     const e = $(id);
     if (e.disabled && e.value.trim() === "") continue;
@@ -603,8 +781,10 @@ function convertForm(from, datum) {
   $("ip-datum").dataset.was = $("ip-datum").value;
   $("ip-datum").disabled = units() !== "ip";
   relabel();
+  // The process's answers again, in the units now shown.
+  const problem = await runOps(steps.map((s) => s.op));
   showSteps();
-  compute("push");
+  await compute("push", problem);
 }
 function switchUnits() { convertForm($("units").dataset.was || "si", $("ip-datum").dataset.was); }
 function switchDatum() { convertForm(units(), $("ip-datum").dataset.was); }
@@ -629,22 +809,43 @@ function exportState() {
   $("state-json").href = dataAddress("application/json", JSON.stringify(json, null, 2) + "\n");
 }
 
-// The process: one row per state, its step and balance beside it.
+// The numbers of a step's answer, each under its key: its balance and coil.
+function stepNumbers(json) {
+  const out = {};
+  if (!json) return out;
+  for (const [k, v] of Object.entries(json))
+    if (typeof v === "number" || v === null) out[k] = v;
+  return out;
+}
+
+// The process: one row per state, one column per quantity, in the keys and
+// units of the API's answers: the state's inputs and properties, then the
+// numbers of the step that led to it (empty for a state given as such).
 function exportProcess() {
   if (!steps.length) return;
-  const keys = [];
-  const states = steps.map((s) => (s.json ? s.json.outlet : null));
-  for (const st of states)
-    if (st) for (const k of Object.keys(st.state)) if (!keys.includes(k)) keys.push(k);
-  const lines = [["state", "step", "t_C", "x_g_per_kg"].concat(keys).map(csvField).join(",")];
+  const stateKeys = [], stepKeys = [];
+  const add = (list, k) => { if (!list.includes(k)) list.push(k); };
+  for (const s of steps) {
+    for (const k of Object.keys(s.state.inputs)) add(stateKeys, k);
+    for (const k of Object.keys(s.state.state)) add(stateKeys, k);
+    for (const k of Object.keys(stepNumbers(s.json))) add(stepKeys, k);
+  }
+  const header = ["state", "step"].concat(stateKeys, stepKeys, ["notes"]);
+  const lines = [header.map(csvField).join(",")];
   steps.forEach((s, i) => {
-    const st = states[i];
-    lines.push([String.fromCharCode(65 + i), s.label, s.t, s.x]
-      .concat(keys.map((k) => (st ? st.state[k] : ""))).map(csvField).join(","));
+    const numbers = stepNumbers(s.json);
+    const value = (k) => (k in s.state.inputs ? s.state.inputs[k] : s.state.state[k]);
+    const notes = (s.state.notes || []).map((n) => n.key)
+      .concat(s.json ? (s.json.notes || []).map((n) => (typeof n === "string" ? n : n.key)) : []);
+    lines.push([String.fromCharCode(65 + i), s.json ? s.json.step : "state"]
+      .concat(stateKeys.map(value), stepKeys.map((k) => numbers[k]),
+              [notes.filter((n, j, a) => a.indexOf(n) === j).join(";")])
+      .map(csvField).join(","));
   });
   $("process-csv").href = dataAddress("text/csv", lines.join("\n") + "\n");
-  const whole = steps.map((s, i) => ({state: String.fromCharCode(65 + i), t_C: s.t, x_g_per_kg: s.x,
-                                      step: s.label || null, result: s.json}));
+  const whole = steps.map((s, i) => ({state: String.fromCharCode(65 + i),
+                                      step: stepLabel(s) || null, properties: s.state,
+                                      result: s.json}));
   $("process-json").href = dataAddress("application/json", JSON.stringify(whole, null, 2) + "\n");
 }
 
@@ -673,6 +874,7 @@ async function start() {
   try {
     const list = JSON.parse(await api("/api/list", []));
     for (const s of list.substances || list) {
+      if (s.role !== "carrier") vapours[s.name] = s;
       for (const [id, fits] of [["gas", s.role !== "vapour"], ["vapour", s.role !== "carrier"]]) {
         if (!fits) continue;
         const o = document.createElement("option");
@@ -708,6 +910,11 @@ async function start() {
       o.value = o.textContent = u;
       $("flow-unit").appendChild(o);
     }
+    // Every spelling the calculator reads, so that a link's flow is read
+    // as the calculator reads it.
+    (options.flow_unit_spellings || options.flow_units.map((u) => [u])).forEach((all, i) => {
+      for (const spelling of all) flowUnits[spelling.toLowerCase()] = options.flow_units[i];
+    });
     for (const o of Array.from($("step-kind").options))
       if (o.value !== "state" && !options["/api/process/" + o.value]) o.remove();
   } catch (e) {
@@ -723,6 +930,7 @@ async function start() {
         clearSteps("the process was cleared: its states were of another gas");
         showSteps();
       }
+      relabel();
       compute("push");
     });
   $("units").addEventListener("change", switchUnits);
@@ -740,6 +948,8 @@ async function start() {
     $("p").value = pressureName() === "altitude" ? "0" : shown(toUnits("p", standardPressure, units()));
     relabel();
   });
+  for (const id of ["flow", "flow-unit"])
+    $(id).addEventListener(id === "flow" ? "input" : "change", () => { flowProblem = ""; });
   $("chart").addEventListener("click", chartClick);
   $("add-step").addEventListener("click", addStep);
   $("step-kind").addEventListener("change", () => {

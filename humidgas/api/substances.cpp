@@ -82,7 +82,7 @@ constexpr const char* kLiquidCrcCisDecalin =
 const std::vector<Substance>& Substances() {
   static const std::vector<Substance> kAll = {
 #define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind,   \
-                           lel, lel_entry, note, liquid_cp, liquid_source)                         \
+                           lel, uel, lel_entry, note, liquid_cp, liquid_source)                    \
   {name,                                                                                           \
    aliases,                                                                                        \
    Role::k##role,                                                                                  \
@@ -93,6 +93,7 @@ const std::vector<Substance>& Substances() {
    Atmosphere::k##atmosphere,                                                                      \
    Lel##lel_kind(lel),                                                                             \
    lel_entry,                                                                                      \
+   Lel##lel_kind(uel),                                                                             \
    kNote##note,                                                                                    \
    liquid_cp,                                                                                      \
    liquid_source,                                                                                  \

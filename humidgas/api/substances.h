@@ -43,6 +43,9 @@ struct Substance {
   Value lower_explosive_limit_vol_percent;
   /// The safety source's entry the limit comes from ("Methyl alcohol"), or "".
   const char* lel_entry;
+  /// Upper explosive limit in air, vol %, from the same entry: its status
+  /// that of the lower limit where that has none.
+  Value upper_explosive_limit_vol_percent;
   /// A known limit of the class's data (pentane, decalin), if any.
   std::optional<Note> data_note;
   /// Of a vapour, the specific heat of its liquid near room temperature,

@@ -94,22 +94,32 @@ TEST(SubstanceLookup, EveryNameAndAliasNamesOneRow) {
   EXPECT_EQ(AcceptedNames(Role::kCarrier), "air (1), nitrogen (2), argon (8), hydrogen, methane");
 }
 
-TEST(LowerExplosiveLimits, EverySolventHasAValueOrAReason) {
+TEST(ExplosiveLimits, EverySolventHasAValueOrAReason) {
   const std::string source = LelSource();
   EXPECT_NE(source.find("NIOSH Pocket Guide"), std::string::npos);
   for (const Substance& s : Substances()) {
     SCOPED_TRACE(s.name);
     const Value& lel = s.lower_explosive_limit_vol_percent;
+    const Value& uel = s.upper_explosive_limit_vol_percent;
     if (s.can_carry()) {
       EXPECT_EQ(lel.status, Status::kNotAvailable);
     } else if (lel.ok()) {
       EXPECT_GT(lel.value, 0.5);
       EXPECT_LT(lel.value, 15);
       EXPECT_STRNE(s.lel_entry, "");
+      // The flammable range: above the lower limit, and below pure vapour.
+      ASSERT_TRUE(uel.ok());
+      EXPECT_GT(uel.value, lel.value);
+      EXPECT_LT(uel.value, 100);
     } else {
       EXPECT_TRUE(lel.status == Status::kNotFlammable || lel.status == Status::kNotInSafetySource);
     }
+    if (!lel.ok()) {
+      EXPECT_EQ(uel.status, lel.status);
+    }
   }
+  EXPECT_EQ(FindSubstance("acetone", Role::kVapour)->upper_explosive_limit_vol_percent.value, 12.8);
+  EXPECT_EQ(FindSubstance("toluene", Role::kVapour)->upper_explosive_limit_vol_percent.value, 7.1);
   EXPECT_EQ(FindSubstance("acetone", Role::kVapour)->lower_explosive_limit_vol_percent.value, 2.5);
   EXPECT_EQ(
       FindSubstance("perchloroethylene", Role::kVapour)->lower_explosive_limit_vol_percent.status,

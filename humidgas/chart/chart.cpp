@@ -32,6 +32,9 @@ namespace {
 // Relative humidity, %, by which a saturated state read back from a printed
 // humidity may exceed 100.
 constexpr double kSaturationRounding = 1e-6;
+// The share of its humidity a coil's inlet must lose to have condensed,
+// above the rounding of a balance.
+constexpr double kCondensedRelative = 1e-9;
 
 
 // Samples across the temperature range: about one per pixel column of the
@@ -72,9 +75,6 @@ constexpr Range kAirFieldTemperature{0, 50};  // °C
 constexpr Range kAirFieldHumidity{0, 30};     // g/kg
 constexpr Range kAirFieldPressure{0.9, 1.1};  // bar
 
-// The band of a flammable vapour that is shaded: from a quarter of its lower
-// explosive limit, the usual alarm level, up to the limit.
-constexpr double kLelBandLow = 0.25;
 // The secondary axis switches from ppmv to vol % at this top.
 constexpr double kPpmvAxisTop = 10000;
 constexpr int kMostFractionTicks = 10;
@@ -701,11 +701,53 @@ std::vector<double> Between(double a, double b) {
   return out;
 }
 
-// A cooling line: at constant humidity down to the dew point of its inlet,
-// then along the saturation curve to the outlet; straight when nothing
-// condenses or the curve is not there to follow.
-Polyline CoolingPath(const Context& c, const ChartState& a, const ChartState& b) {
+// Where the straight line from `a` through `b`, continued past `b`, first
+// meets the saturation curve: the apparatus dew point of a coil that left
+// `b` short of saturation. A scan down from `b` in kPathSamples steps to
+// where the line runs dry (or the chart's lowest temperature), then a root
+// search in the first step that crosses; none when the line never meets it.
+std::optional<DataPoint> ApparatusDewPoint(const Context& c, const ChartState& a,
+                                           const ChartState& b) {
+  const double slope = (a.x - b.x) / (a.t - b.t);  // g/kg per K, above 0
+  const double lo = std::max(b.t - b.x / slope, kChartTemperatureBounds.lo);
+  if (!(slope > 0) || !(lo < b.t)) return std::nullopt;
+  const auto line = [&](double t) { return b.x + slope * (t - b.t); };
+  // The line less saturation: below 0 while the line is unsaturated; a
+  // saturation the library cannot give holds any amount.
+  const auto above = [&](double t) {
+    const double x = c.gas.ClUmAss(t, 100, c.p);
+    return Drawable(x) ? line(t) - x : -1.0;
+  };
+  double upper = b.t;
+  for (int i = 1; i <= kPathSamples; ++i) {
+    const double lower = b.t + (lo - b.t) * i / kPathSamples;
+    if (above(lower) >= 0) {
+      // Falling in t: the root of its negative, rising.
+      const std::optional<double> t =
+          RisingRoot([&](double at) { return -above(at); }, lower, upper);
+      if (!t) return std::nullopt;
+      return DataPoint{*t, line(*t)};
+    }
+    upper = lower;
+  }
+  return std::nullopt;
+}
+
+// A cooling line: to a saturated outlet, at constant humidity down to the
+// dew point of its inlet, then along the saturation curve; straight when
+// nothing condenses or the curve is not there to follow. A coil that leaves
+// its outlet short of saturation runs straight from the inlet through the
+// outlet on to where that line meets saturation, `adp`.
+Polyline CoolingPath(const Context& c, const ChartState& a, const ChartState& b,
+                     std::optional<DataPoint>& adp) {
   if (!(b.x < a.x && b.t < a.t)) return {{a.t, a.x}, {b.t, b.x}};
+  if (b.rh < 100 - kSaturationRounding) {
+    // A humidity a rounding below the inlet's condensed nothing.
+    if (!(a.x - b.x > kCondensedRelative * a.x)) return {{a.t, a.x}, {b.t, b.x}};
+    adp = ApparatusDewPoint(c, a, b);
+    if (!adp) return {{a.t, a.x}, {b.t, b.x}};
+    return {{a.t, a.x}, {b.t, b.x}, *adp};
+  }
   const std::optional<double> dew = RisingRoot(
       [&](double t) {
         const double x = c.gas.ClUmAss(t, 100, c.p);
@@ -743,9 +785,12 @@ void AddPaths(const Context& c, const ChartRequest& request, Chart& chart) {
     const ChartState& b = chart.points[chart.links[i].second];
     const PathKind kind = i < request.paths.size() ? request.paths[i] : PathKind::kStraight;
     switch (kind) {
-      case PathKind::kCooling:
-        chart.paths.push_back(CoolingPath(c, a, b));
+      case PathKind::kCooling: {
+        std::optional<DataPoint> adp;
+        chart.paths.push_back(CoolingPath(c, a, b, adp));
+        if (adp) chart.coil_extensions.push_back({i, *adp});
         break;
+      }
       case PathKind::kConstantEnthalpy:
         chart.paths.push_back(ConstantEnthalpyPath(c, a, b));
         break;
@@ -872,14 +917,16 @@ void AddHandbookScales(const Context& c, Chart& chart) {
   }
 }
 
-// A flammable vapour's band, from kLelBandLow of its lower explosive limit up
-// to the limit, where the chart shows it.
+// A flammable vapour's band, its flammable range in air from the lower
+// explosive limit to the upper, where the chart shows it; without an upper
+// limit in the source, up to the top of the chart.
 void AddLelBand(const humidgas::Gas& model, const Context& c, Chart& chart) {
   const humidgas::Value& lel = chart.vapour->lower_explosive_limit_vol_percent;
   if (!lel.ok()) return;
+  const humidgas::Value& uel = chart.vapour->upper_explosive_limit_vol_percent;
   const double t0 = chart.t.hi;
-  const Range band{HumidityOfFraction(model, t0, kLelBandLow * lel.value * 1e4, c.p),
-                   HumidityOfFraction(model, t0, lel.value * 1e4, c.p)};
+  const Range band{HumidityOfFraction(model, t0, lel.value * 1e4, c.p),
+                   uel.ok() ? HumidityOfFraction(model, t0, uel.value * 1e4, c.p) : c.x.hi};
   if (!(std::isfinite(band.lo) && std::isfinite(band.hi))) return;
   chart.lel_band = band;
   chart.lel_polygon = LelPolygon(c, band);
@@ -960,13 +1007,21 @@ PointSpec ParsePoint(std::string_view text, Units u) {
   const auto refuse = [&](const std::string& problem) {
     throw InputError(fmt::format(
         "--point: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity "
-        "from 0 to 100 %) or T,INPUT=VALUE with a humidity input ({}), for example --point "
-        "25,50 or --point 30,x=12",
-        Echo(text), problem, InputUnit(Input::kT, u), PointInputs()));
+        "from 0 to 100 %) or T,INPUT=VALUE with a humidity input ({}), either followed by "
+        ",p=P for a state at its own pressure in {}, for example --point 25,50 or --point "
+        "30,x=12,p=3",
+        Echo(text), problem, InputUnit(Input::kT, u), PointInputs(), InputUnit(Input::kP, u)));
   };
   const auto comma = text.find(',');
-  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
-    refuse("is not a point");
+  if (comma == std::string_view::npos) refuse("is not a point");
+  const auto second = text.find(',', comma + 1);
+  std::string_view pressure;
+  if (second != std::string_view::npos) {
+    pressure = text.substr(second + 1);
+    if (pressure.substr(0, 2) != "p=" || pressure.find(',') != std::string_view::npos)
+      refuse("is not a point");
+    pressure.remove_prefix(2);
+  }
   const auto parse = [&](std::string_view part, Input in, const char* what) {
     const Parsed parsed = TryParseNumber(part, in, u);
     if (!parsed.ok()) refuse(fmt::format("has no valid {} ({})", what, parsed.problem));
@@ -976,7 +1031,9 @@ PointSpec ParsePoint(std::string_view text, Units u) {
   p.text = std::string(text);
   p.t = FromShown(Dimension::kTemperature, u, parse(text.substr(0, comma), Input::kT,
                                                       "dry-bulb temperature"));
-  std::string_view humidity = text.substr(comma + 1);
+  std::string_view humidity = text.substr(comma + 1, second == std::string_view::npos
+                                                          ? std::string_view::npos
+                                                          : second - comma - 1);
   const auto equals = humidity.find('=');
   if (equals != std::string_view::npos) {
     const std::optional<humidgas::Input> named = humidgas::FindInput(humidity.substr(0, equals));
@@ -988,6 +1045,10 @@ PointSpec ParsePoint(std::string_view text, Units u) {
   const double shown = parse(humidity, p.humidity, humidgas::Info(ToApi(p.humidity)).label);
   if (p.humidity == Input::kRh && shown > 100) refuse("is above saturation");
   p.value = FromShown(Info(p.humidity).dimension, u, shown);
+  if (second != std::string_view::npos) {
+    p.p = FromShown(Dimension::kPressureBar, u, parse(pressure, Input::kP, "pressure"));
+    if (!(p.p > 0)) refuse("has no pressure above 0");
+  }
   return p;
 }
 

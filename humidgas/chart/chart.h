@@ -74,8 +74,10 @@ constexpr std::size_t kMaxPoints = 26;
 /// draws runs.
 enum class PathKind {
   kStraight,  ///< a straight line: heating (constant x), mixing, any other step
-  /// Cooling, which may condense: at constant humidity down to the dew point,
-  /// then along the saturation curve.
+  /// Cooling, which may condense: to a saturated outlet, at constant
+  /// humidity down to the dew point, then along the saturation curve; to an
+  /// outlet short of saturation that condensed (a coil), the straight line
+  /// from the inlet through the outlet, continued to the apparatus dew point.
   kCooling,
   /// Adiabatic saturation: along the line of the inlet's enthalpy.
   kConstantEnthalpy,
@@ -201,9 +203,17 @@ struct Chart {
   bool process = false;
   std::vector<std::pair<std::size_t, std::size_t>> links;  ///< process lines, by point
   /// The line of each link in data space, from its first point to its second,
-  /// as the step runs (see PathKind); it may leave the chart only where a
-  /// point does.
+  /// as the step runs (see PathKind), a coil's continued past its second to
+  /// the apparatus dew point; it may leave the chart only where a point or
+  /// that continuation does.
   std::vector<Polyline> paths;
+  /// Each coil's line continued past its outlet (the last point of its path):
+  /// the link it continues, and the apparatus dew point it ends on.
+  struct CoilExtension {
+    std::size_t link = 0;
+    DataPoint apparatus_dew_point;
+  };
+  std::vector<CoilExtension> coil_extensions;
   bool mollier = false;
   ChartStyle style = ChartStyle::kDefault;
   /// Wet-bulb lines whose value is a multiple of this (in the chart's units)
@@ -218,9 +228,10 @@ struct Chart {
   /// the dry-bulb ticks inside the chart (`inward`: a point further along
   /// the curve, for its direction); empty otherwise.
   std::vector<ScaleTick> saturation_marks;
-  /// For a flammable vapour: the absolute humidities at 25 % and 100 % of its
-  /// lower explosive limit, and the polygon of that band below saturation
-  /// inside the chart (empty when the band lies outside it).
+  /// For a flammable vapour: the absolute humidities at its lower and upper
+  /// explosive limits (the upper one the highest humidity the chart reaches
+  /// where the source lists none), and the polygon of that band below
+  /// saturation inside the chart (empty when the band lies outside it).
   std::optional<Range> lel_band;
   Polyline lel_polygon;
   /// A secondary axis of the vapour's mole fraction: in ppmv, or in vol %

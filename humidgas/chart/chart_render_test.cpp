@@ -51,7 +51,7 @@ TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
   const std::string json =
       R"({"step": "cool", "inlet": {"gas": {"name": "nitrogen"}, "vapour": {"name": "toluene"}, )"
       R"("inputs": {"t_C": 40, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 200}},)"
-      R"("outlet": {"inputs": {"t_C": -10, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 9.6}}})";
+      R"("outlet": {"inputs": {"t_C": -10, "p_bar": 1.01325}, "state": {"absolute_humidity_g_per_kg": 15.1690027358496}}})";
   ChartOptions o;
   o.process_json = json;
   const ChartRequest r = ParseChartOptions(o);

@@ -46,6 +46,8 @@ constexpr Style kRelativeHumidityStyle{"#6b97cf", 1.0, "", "#2c5d9e"};
 constexpr Style kEnthalpyStyle{"#c8643a", 1.0, "7 3", "#a2431b"};
 constexpr Style kWetBulbStyle{"#2e8b50", 1.1, "2.5 2.5", "#23723c"};
 constexpr Style kProcessStyle{"#b3124f", 2.0, "", "#8e0c3d"};
+// A coil's line continued past its outlet to the apparatus dew point.
+constexpr Style kCoilStyle{"#b3124f", 1.2, "5 3", "#8e0c3d"};
 constexpr Style kVolumeStyle{"#8a6bb8", 0.9, "", "#5d3f8a"};
 constexpr const char* kHandbookVolumeDash = "9 2 2 2";
 constexpr const char* kLelFill = "#f4a259";
@@ -190,8 +192,11 @@ struct LegendItem {
   bool marker = false;
 };
 
-void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double page_width) {
-  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kRowHeight = 18;
+// The legend's rows from baseline `y`, their last baseline at most `last`:
+// more than fit at full height are set closer, from a little higher up.
+void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double last,
+            double page_width) {
+  constexpr double kSample = 28, kGap = 6, kSpacing = 24, kFullRowHeight = 18, kRaise = 6;
   std::vector<std::vector<const LegendItem*>> rows(1);
   std::vector<double> widths(1, 0);
   for (const LegendItem& item : items) {
@@ -203,10 +208,15 @@ void Legend(SvgWriter& w, const std::vector<LegendItem>& items, double y, double
     widths.back() += (rows.back().empty() ? 0 : kSpacing) + width;
     rows.back().push_back(&item);
   }
+  double row_height = kFullRowHeight;
+  if (rows.size() > 1 && y + (rows.size() - 1) * kFullRowHeight > last) {
+    y -= kRaise;
+    row_height = (last - y) / (rows.size() - 1);
+  }
   w.Open("g", {{"class", "legend"}, {"font-size", kLegendFont}, {"fill", kTextColour}});
   for (std::size_t r = 0; r < rows.size(); ++r) {
     double x = (page_width - widths[r]) / 2;
-    const double row_y = y + r * kRowHeight;
+    const double row_y = y + r * row_height;
     for (const LegendItem* item : rows[r]) {
       if (item->marker) {
         w.Empty("circle", {{"cx", x + kSample / 2},
@@ -242,6 +252,9 @@ struct Scene {
   std::vector<const Points*> humidity_lines, saturation;  // pieces of `curves`
   std::vector<SvgPoint> marks;                            // the state points
   std::vector<Points> process, arrows;
+  // A coil's line continued to its apparatus dew point, and that point.
+  std::vector<Points> coil_extensions;
+  std::vector<SvgPoint> apparatus_dew_points;
   // From a point to its label set apart; a deque, as the layout keeps
   // pointers to them.
   std::deque<Points> leaders;
@@ -352,6 +365,11 @@ void DrawPoints(const Chart& chart, Scene& scene) {
   for (std::size_t i = 0; i < chart.links.size(); ++i) {
     const auto [from, to] = chart.links[i];
     Points line = i < chart.paths.size() ? ToSvg(f, chart.paths[i]) : Points{};
+    // A coil's continuation to its apparatus dew point is drawn apart.
+    if (!line.empty() &&
+        std::any_of(chart.coil_extensions.begin(), chart.coil_extensions.end(),
+                    [&](const Chart::CoilExtension& e) { return e.link == i; }))
+      line.pop_back();
     if (line.size() < 2) line = {scene.marks[from], scene.marks[to]};
     // The ends on the marks, as drawn.
     line.front() = scene.marks[from];
@@ -374,6 +392,11 @@ void DrawPoints(const Chart& chart, Scene& scene) {
           return q.x >= f.left && q.x <= f.right && q.y >= f.top && q.y <= f.bottom;
         }))
       scene.arrows.push_back(std::move(head));
+  }
+  for (const Chart::CoilExtension& e : chart.coil_extensions) {
+    const SvgPoint adp = f.At(e.apparatus_dew_point.t, e.apparatus_dew_point.x);
+    scene.coil_extensions.push_back({scene.marks[chart.links[e.link].second], adp});
+    scene.apparatus_dew_points.push_back(adp);
   }
 }
 
@@ -526,11 +549,19 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
           {*placed[i], requests[i].text, StyleOf(*requests[i].curve->curve).text, "curve-label"});
 }
 
-// The words on a flammable vapour's band: what it means in the carrier.
+// The flammable range's limits in words: "LEL 2.5 to UEL 12.8 vol %".
+std::string FlammableRangeText(const Chart& chart) {
+  const humidgas::Value& uel = chart.vapour->upper_explosive_limit_vol_percent;
+  const std::string lel = units::TextNumber(chart.vapour->lower_explosive_limit_vol_percent.value);
+  return uel.ok() ? fmt::format("LEL {} to UEL {} vol %", lel, units::TextNumber(uel.value))
+                  : fmt::format("from the LEL, {} vol %", lel);
+}
+
+// The words on a flammable vapour's band: what it means in the carrier; the
+// legend gives the limits' values.
 std::string BandText(const Chart& chart) {
-  const std::string range = fmt::format(
-      "25 to 100 % of the LEL ({} vol %)",
-      LabelNumber(chart.vapour->lower_explosive_limit_vol_percent.value, 1));
+  const std::string range =
+      chart.vapour->upper_explosive_limit_vol_percent.ok() ? "LEL to UEL" : "above the LEL";
   switch (chart.gas->atmosphere) {
     case Atmosphere::kInert:
       return range + ": flammable if air enters";
@@ -540,7 +571,7 @@ std::string BandText(const Chart& chart) {
     case Atmosphere::kNone:
       break;
   }
-  return range;
+  return range + ": flammable";
 }
 
 // The band's outline, and its label in the band or just beside it.
@@ -830,6 +861,34 @@ void WritePoints(SvgWriter& w, const Chart& chart, const Scene& scene) {
   for (const Points& head : scene.arrows)
     w.Empty("polygon",
             {{"class", "arrow"}, {"points", SvgPoints(head)}, {"fill", kProcessStyle.stroke}});
+  for (std::size_t i = 0; i < scene.coil_extensions.size(); ++i) {
+    const Points& p = scene.coil_extensions[i];
+    const DataPoint& adp = chart.coil_extensions[i].apparatus_dew_point;
+    SvgAttributes a = {{"class", "coil-line"}, {"x1", p[0].x}, {"y1", p[0].y},
+                       {"x2", p[1].x}, {"y2", p[1].y}};
+    for (SvgAttribute& s : StrokeAttributes(kCoilStyle)) a.push_back(std::move(s));
+    a.push_back({"clip-path", "url(#plot-clip)"});
+    w.Empty("line", a);
+    w.Empty("circle", {{"class", "apparatus-dew-point"},
+                       {"data-t", DataNumber(adp.t)},
+                       {"data-x", DataNumber(adp.x)},
+                       {"cx", p[1].x},
+                       {"cy", p[1].y},
+                       {"r", 4},
+                       {"fill", "white"},
+                       {"stroke", kProcessStyle.stroke},
+                       {"stroke-width", 1.5},
+                       {"clip-path", "url(#plot-clip)"}});
+    w.WithText("text",
+               {{"class", "adp-label"},
+                {"x", p[1].x - 7},
+                {"y", p[1].y - 6},
+                {"text-anchor", "end"},
+                {"font-size", kLabelFont},
+                {"font-weight", "bold"},
+                {"fill", kProcessStyle.text}},
+               "ADP");
+  }
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartState& s = chart.points[i];
     w.Empty("circle", {{"class", "state-point"},
@@ -909,13 +968,21 @@ void WriteLegend(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
     legend.push_back({{kTextColour, 0.6, "", kSaturationStyle.text},
                       "ticks: saturation temperature along the curve, enthalpy on its scale"});
   if (chart.lel_polygon.size() >= 3)
-    legend.push_back({{kLelFill, 6, "", kLelText}, "25 to 100 % of the LEL"});
+    legend.push_back(
+        {{kLelFill, 6, "", kLelText},
+         chart.gas->atmosphere == Atmosphere::kInert
+             ? fmt::format("flammable in air, {}; in {}, not until air enters",
+                           FlammableRangeText(chart), chart.gas->name)
+             : fmt::format("flammable, {}", FlammableRangeText(chart))});
   if (!chart.points.empty())
     legend.push_back({kProcessStyle,
                       chart.process ? "state points, joined by process lines" : "state points",
                       !chart.process});
+  if (!chart.coil_extensions.empty())
+    legend.push_back({kCoilStyle, "a coil's line continued to its apparatus dew point (ADP)"});
   const Page& page = PageOf(chart);
-  Legend(w, legend, f.bottom + 72, page.width);
+  // Above the note at the foot of the page.
+  Legend(w, legend, f.bottom + 72, page.height - 8 - kNoteFont - 2, page.width);
   if (!WaterLike(*chart.vapour))
     w.WithText("text",
                {{"x", page.width / 2},
@@ -951,6 +1018,8 @@ std::string RenderSvg(const Chart& chart) {
   for (const Points& a : scene.arrows)
     layout.Take({(a[0].x + a[1].x + a[2].x) / 3, (a[0].y + a[1].y + a[2].y) / 3, 7, 7, 0});
   for (const Points& p : scene.process) layout.Block(p);
+  for (const Points& p : scene.coil_extensions) layout.Block(p);
+  for (const SvgPoint& m : scene.apparatus_dew_points) layout.Take({m.x - 14, m.y - 9, 18, 9, 0});
   // The band's label has few places to go; the points' labels have a ring
   // of them.
   DrawBand(chart, layout, scene);

@@ -146,6 +146,7 @@ humidgas::StepResult StepOf(const SvgCase& c) {
   const std::string step = c.step;
   if (step == "cool") return humidgas::Cool(in, c.to);
   if (step == "saturate") return humidgas::SaturateToTemperature(in, c.to);
+  if (step == "coil") return humidgas::CoolToState(in, c.to, 90);
   return humidgas::Heat(in, c.to);
 }
 
@@ -332,15 +333,20 @@ TEST_P(SvgOf, ProcessLinesStayAtOrBelowSaturation) {
     }
 }
 
-// A flammable vapour: its LEL band shaded and labelled, the second axis in
-// the unit its top reads in.
+// A flammable vapour: its flammable range shaded and labelled with both
+// limits; in an inert carrier, the label and the legend say it is not
+// flammable until air enters.
 TEST_P(SvgOf, ShadesAFlammableVapoursBand) {
   const bool flammable = std::string(GetParam().vapour) != "water";
   EXPECT_EQ(OfClass("lel-band").size(), flammable ? 1u : 0u);
   EXPECT_EQ(OfClass("band-label").size(), flammable ? 1u : 0u);
   if (flammable) {
-    EXPECT_NE(OfClass("band-label").front()->text.find("flammable if air enters"),
-              std::string::npos);
+    const std::string& label = OfClass("band-label").front()->text;
+    EXPECT_NE(label.find("LEL"), std::string::npos) << label;
+    EXPECT_NE(label.find("UEL"), std::string::npos) << label;
+    const bool inert = std::string(GetParam().gas) == "nitrogen";
+    EXPECT_EQ(label.find("flammable if air enters") != std::string::npos, inert) << label;
+    EXPECT_EQ(svg_.find("; in nitrogen, not until air enters") != std::string::npos, inert);
   }
 }
 
@@ -402,6 +408,21 @@ TEST_P(SvgOf, LabelsEveryRelativeHumidityAndNamesTheChart) {
   EXPECT_EQ(OfClass("process").size(), lines_);
 }
 
+// A coil that leaves its outlet short of saturation: its line continued,
+// dashed, from the outlet to the apparatus dew point, marked and named.
+TEST_P(SvgOf, MarksACoilsApparatusDewPoint) {
+  const bool coil = std::string(GetParam().step) == "coil";
+  EXPECT_EQ(OfClass("coil-line").size(), coil ? 1u : 0u);
+  EXPECT_EQ(OfClass("apparatus-dew-point").size(), coil ? 1u : 0u);
+  if (!coil) return;
+  const Element& adp = *OfClass("apparatus-dew-point").front();
+  const Element& line = *OfClass("coil-line").front();
+  EXPECT_EQ(line["x2"], adp["cx"]);
+  EXPECT_EQ(line["y2"], adp["cy"]);
+  EXPECT_EQ(OfClass("adp-label").front()->text, "ADP");
+  EXPECT_NE(svg_.find("continued to its apparatus dew point (ADP)"), std::string::npos);
+}
+
 // Numbers read with a true minus sign, and never as "-0".
 TEST_P(SvgOf, TextWritesMinusSignsNotHyphens) {
   std::size_t minus = 0;
@@ -432,6 +453,9 @@ const SvgCase kSvgs[] = {
      "saturate", 120, 8.7, 45},
     {"MollierHumidAirCooler", "air", "water", {}, false, true, false, ChartStyle::kDefault,
      "cool", 35, 20, 10},
+    // The README's coil: 26 °C, 50 % (10.5 g/kg) to 13 °C, 90 %.
+    {"HumidAirCoil", "air", "water", {}, false, false, false, ChartStyle::kDefault, "coil", 26,
+     10.5, 13},
     {"HandbookHumidAir", "air", "water", {Rh(30, 40)}, false, false, false,
      ChartStyle::kHandbook},
     {"HandbookTolueneInNitrogen", "nitrogen", "toluene", {}, true, false, false,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,8 +89,15 @@ TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
   EXPECT_EQ(p.t, -5.5);
   EXPECT_EQ(p.value, 100);
   EXPECT_EQ(p.humidity, Input::kRh);
-  for (const char* text : {"20", "20,50,3", "x,50", "20,", ",50", "20,150", "20,-1", "20;50"})
+  for (const char* text : {"20", "20,50,3", "x,50", "20,", ",50", "20,150", "20,-1", "20;50",
+                           "20,50,p=", "20,50,p=0", "20,50,p=-1", "20,50,p=3,p=4", "20,50,q=3"})
     EXPECT_THROW(ParsePoint(text), InputError) << text;
+  // A state at its own pressure, in the chart's unit.
+  const PointSpec own = ParsePoint("30,x=12,p=3");
+  EXPECT_EQ(own.value, 12);
+  EXPECT_EQ(own.p, 3);
+  EXPECT_EQ(ParsePoint("30,50").p, 0);
+  EXPECT_NEAR(ParsePoint("86,50,p=43.5113", {units::UnitSystem::kIp, false}).p, 3, 1e-5);
   try {
     ParsePoint("20,abc");
   } catch (const InputError& e) {
@@ -97,7 +105,8 @@ TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
                  "--point: \"20,abc\" has no valid relative humidity (\"abc\" is not a number); "
                  "give T,RH (a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
                  "%) or T,INPUT=VALUE with a humidity input (rh, x, dew, wet_bulb, h, v, ppmv, "
-                 "vol, mg_m3, mg_Nm3), for example --point 25,50 or --point 30,x=12");
+                 "vol, mg_m3, mg_Nm3), either followed by ,p=P for a state at its own pressure "
+                 "in bar, for example --point 25,50 or --point 30,x=12,p=3");
   }
 }
 
@@ -655,6 +664,102 @@ TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
   EXPECT_GE(drawn, 100);
 }
 
+// Over random coils of every pair, each leaving its outlet short of
+// saturation: the line starts on the inlet, runs straight through the
+// outlet, and ends where it meets saturation, at the step's own apparatus
+// dew point.
+TEST(ProcessLines, ACoilRunsStraightToItsApparatusDewPointOverRandomPairs) {
+  constexpr std::uint64_t kSeed = 30;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int drawn = 0;
+  for (const Substance& carrier : Substances()) {
+    if (!carrier.can_carry()) continue;
+    for (const Substance& vapour : Substances()) {
+      if (!vapour.can_be_carried()) continue;
+      std::unique_ptr<humidgas::Gas> model;
+      try {
+        model = std::make_unique<humidgas::Gas>(carrier, vapour);
+      } catch (const std::exception&) {
+        continue;  // a carrier that cannot carry this vapour
+      }
+      CGas& gas = model->legacy();
+      const double p = 1.01325;
+      const Range range = DefaultTemperatureRange(gas, p);
+      for (int i = 0; i < 4; ++i) {
+        const double t_in = range.lo + (0.5 + 0.5 * unit(rng)) * range.span();
+        const double x_in = (0.5 + 0.45 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
+        // Below the inlet's dew point, so that the coil condenses.
+        const humidgas::Stream in =
+            humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
+        const humidgas::Value dew = in.state()[humidgas::Quantity::kDewPoint];
+        if (!dew.ok()) continue;
+        // The leaving state of a coil of apparatus dew point t_adp below the
+        // inlet's dew point and a bypass factor from 0.05 to 0.6; where the
+        // line to the inlet runs above saturation (the curve rises more
+        // slowly than the line at t_adp), no coil has that apparatus dew point.
+        const double t_adp = dew.value - (0.02 + 0.3 * unit(rng)) * (dew.value - range.lo);
+        const double x_adp = gas.ClUmAss(t_adp, 100, p);
+        const double bypass = 0.05 + 0.55 * unit(rng);
+        const double t_out = t_adp + bypass * (t_in - t_adp);
+        const double x_out = x_adp + bypass * (x_in - x_adp);
+        const humidgas::Value rh = model->At(t_out, humidgas::Input::kX, x_out,
+                                             p)[humidgas::Quantity::kRelativeHumidity];
+        if (!rh.ok() || rh.value > 99) continue;
+        const double rh_out = rh.value;
+        const std::string trace =
+            fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C, {} %", kSeed, i,
+                        vapour.name, carrier.name, t_in, x_in, t_out, rh_out);
+        SCOPED_TRACE(trace);
+        std::optional<humidgas::StepResult> coil;
+        try {
+          coil.emplace(humidgas::CoolToState(in, t_out, rh_out));
+        } catch (const std::exception&) {
+          continue;  // a leaving state the coil cannot reach from this inlet
+        }
+        const humidgas::StepResult& r = *coil;
+        if (!r.apparatus_dew_point_C || !(r.outlet.x() < x_in)) continue;
+        const Chart chart = ChartOfStep(r);
+        const Polyline& path = chart.paths.at(0);
+        // The inlet, the outlet, the apparatus dew point, the last marked.
+        ASSERT_EQ(path.size(), 3u);
+        EXPECT_EQ(path.front().t, chart.points[0].t);
+        EXPECT_EQ(path.front().x, chart.points[0].x);
+        EXPECT_EQ(path[1].t, chart.points[1].t);
+        EXPECT_EQ(path[1].x, chart.points[1].x);
+        ASSERT_EQ(chart.coil_extensions.size(), 1u);
+        const DataPoint adp = chart.coil_extensions[0].apparatus_dew_point;
+        EXPECT_EQ(path[2].t, adp.t);
+        EXPECT_EQ(path[2].x, adp.x);
+        EXPECT_EQ(chart.coil_extensions[0].link, 0u);
+        // On the line through inlet and outlet, past the outlet.
+        const double slope = (path[0].x - path[1].x) / (path[0].t - path[1].t);
+        EXPECT_NEAR(adp.x, path[1].x + slope * (adp.t - path[1].t), 1e-9 * (1 + adp.x));
+        EXPECT_LT(adp.t, path[1].t);
+        // On saturation, where the step puts it.
+        EXPECT_NEAR(adp.x, gas.ClUmAss(adp.t, 100, p), 1e-6 * (1 + adp.x));
+        EXPECT_NEAR(adp.t, *r.apparatus_dew_point_C, 1e-6);
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GE(drawn, 40);
+}
+
+// The README's coil: 26 °C, 50 % to 13 °C, 90 %, at its apparatus dew point
+// of about 11 °C, not down the saturation curve.
+TEST(ProcessLines, TheReadmesCoilIsStraight) {
+  const humidgas::Stream in = humidgas::Stream::At(humidgas::Gas("air", "water"),
+                                                   {26, 1.01325, humidgas::Input::kRh, 50});
+  const humidgas::StepResult r = humidgas::CoolToState(in, 13, 90);
+  const Chart chart = ChartOfStep(r);
+  ASSERT_EQ(chart.paths.at(0).size(), 3u);
+  ASSERT_EQ(chart.coil_extensions.size(), 1u);
+  EXPECT_NEAR(chart.coil_extensions[0].apparatus_dew_point.t, *r.apparatus_dew_point_C, 1e-6);
+  EXPECT_GT(*r.apparatus_dew_point_C, 9);
+  EXPECT_LT(*r.apparatus_dew_point_C, 13);
+}
+
 TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
   const struct {
     const char* gas;
@@ -734,8 +839,9 @@ TEST(HandbookStyle, HasAHandbooksLineDensity) {
 
 // ---- a flammable vapour ----
 
-// The band's edges are the humidities of 25 % and 100 % of the limit, as the
-// library converts the mole fraction; the second axis reads in ppmv below a
+// The band's edges are the humidities of the lower and upper explosive
+// limits, the flammable range in air, as the library converts the mole
+// fraction; the second axis reads in ppmv below a
 // top of 10 000 ppmv and in vol % from there, its ticks where the library
 // puts those fractions.
 TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
@@ -746,10 +852,11 @@ TEST(FlammableVapour, HasItsLelBandAndAMoleFractionAxis) {
         .value;
   };
   const double lel = Vapour("acetone").lower_explosive_limit_vol_percent.value;
+  const double uel = Vapour("acetone").upper_explosive_limit_vol_percent.value;
   const Chart wide = BuildChart(Request("nitrogen", "acetone"));
   ASSERT_TRUE(wide.lel_band.has_value());
-  EXPECT_NEAR(wide.lel_band->lo, humidity(0.25 * lel * 1e4), 1e-9);
-  EXPECT_NEAR(wide.lel_band->hi, humidity(lel * 1e4), 1e-9);
+  EXPECT_NEAR(wide.lel_band->lo, humidity(lel * 1e4), 1e-9);
+  EXPECT_NEAR(wide.lel_band->hi, humidity(uel * 1e4), 1e-9);
   EXPECT_GE(wide.lel_polygon.size(), 4u);
   EXPECT_TRUE(wide.fraction_axis);
   EXPECT_TRUE(wide.fraction_in_percent);

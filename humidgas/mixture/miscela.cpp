@@ -22,7 +22,7 @@ struct ComponentCode {
 // of a substance without a code, create nothing.
 constexpr ComponentCode kComponentCodes[] = {
 #define HUMIDGAS_SUBSTANCE(C, exports, role, own, code, id, name, aliases, atmosphere, lel_kind, lel, \
-                           lel_entry, note, liquid_cp, liquid_source)                              \
+                           uel, lel_entry, note, liquid_cp, liquid_source)                         \
   {code, &Make<C>},
 #include "humidgas/data/substances.def"
 #undef HUMIDGAS_SUBSTANCE

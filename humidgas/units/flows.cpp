@@ -97,6 +97,13 @@ std::vector<std::string> FlowUnitNames() {
   return names;
 }
 
+std::vector<std::vector<std::string>> FlowUnitSpellings() {
+  std::vector<std::vector<std::string>> out;
+  for (const RateUnit& r : kRateUnits)
+    if (r.rate != Rate::kDuty) out.push_back(SpellingsOf(r));
+  return out;
+}
+
 std::string FlowAccepted() {
   return fmt::format(
       "a number and its unit: {} of dry carrier, {} of moist gas at the stream's state, {} of "

@@ -23,6 +23,9 @@ humidgas::Flow ParseFlow(std::string_view text, const char* option);
 /// The flow units ParseFlow reads, each by its first spelling: "kg/h",
 /// "lb/h", "m3/h", ..., for a form's choice of unit.
 std::vector<std::string> FlowUnitNames();
+/// Every spelling ParseFlow reads of each unit of FlowUnitNames, in its order
+/// ("ft3/min", "ft³/min", "cfm"); any case.
+std::vector<std::vector<std::string>> FlowUnitSpellings();
 
 /// What ParseFlow accepts, for messages and help: "a number and its unit:
 /// kg/h or lb/h of dry carrier, ...".
