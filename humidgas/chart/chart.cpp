@@ -764,16 +764,24 @@ Polyline CoolingPath(const Context& c, const ChartState& a, const ChartState& b,
   return line;
 }
 
-// An adiabatic saturation line: at the inlet's enthalpy (the class's
-// ClEntalpia1) from the inlet to the outlet.
+// An adiabatic saturation line from the inlet to the outlet: the gas's
+// enthalpy (the class's ClEntalpia1) rises from the inlet's by the liquid it
+// takes up, so along the line it runs straight in the humidity from the
+// inlet's enthalpy to the outlet's (at the inlet's alone where the humidity
+// does not change).
 Polyline ConstantEnthalpyPath(const Context& c, const ChartState& a, const ChartState& b) {
   Polyline line = {{a.t, a.x}};
-  const double h = c.gas.ClEntalpia1(a.t, a.x / 1000, c.p);
+  const double h_a = c.gas.ClEntalpia1(a.t, a.x / 1000, c.p);
+  const double h_b = c.gas.ClEntalpia1(b.t, b.x / 1000, c.p);
+  const double slope = b.x != a.x ? (h_b - h_a) / (b.x - a.x) : 0;  // J/kg per g/kg
   const double x_top = std::max(a.x, b.x);
   for (double t : Between(a.t, b.t)) {
     const double x_sat = c.gas.ClUmAss(t, 100, c.p);
-    if (const auto x = HumidityOfEnthalpy(c.gas, h, t, Drawable(x_sat) ? x_sat : x_top, c.p))
-      line.push_back({t, *x});
+    const double x_hi = Drawable(x_sat) ? x_sat : x_top;
+    const std::optional<double> x = RisingRoot(
+        [&](double xx) { return c.gas.ClEntalpia1(t, xx / 1000, c.p) - (h_a + slope * (xx - a.x)); },
+        0, x_hi);
+    if (x) line.push_back({t, *x});
   }
   line.push_back({b.t, b.x});
   return line;

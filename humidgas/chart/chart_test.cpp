@@ -760,7 +760,10 @@ TEST(ProcessLines, TheReadmesCoilIsStraight) {
   EXPECT_LT(*r.apparatus_dew_point_C, 13);
 }
 
-TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
+// The saturator's gas gains the enthalpy of the liquid it takes up, so its
+// line runs from the inlet's enthalpy to the step's outlet's, straight in the
+// humidity.
+TEST(ProcessLines, AdiabaticSaturationRunsFromTheInletsEnthalpyToTheOutlets) {
   const struct {
     const char* gas;
     const char* vapour;
@@ -771,15 +774,22 @@ TEST(ProcessLines, AdiabaticSaturationKeepsTheInletsEnthalpy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vapour);
-    const Chart chart =
-        ChartOfStep(humidgas::SaturateToTemperature(Inlet(c.gas, c.vapour, c.t, c.x), c.to));
+    const humidgas::StepResult step =
+        humidgas::SaturateToTemperature(Inlet(c.gas, c.vapour, c.t, c.x), c.to);
+    const Chart chart = ChartOfStep(step);
     const humidgas::Gas model(c.gas, c.vapour);
     CGas& gas = model.legacy();
     const Polyline& path = chart.paths.at(0);
     ASSERT_GE(path.size(), 10u);
-    const double h = gas.ClEntalpia1(c.t, c.x / 1000, chart.p);
-    for (std::size_t i = 1; i + 1 < path.size(); ++i)
-      EXPECT_NEAR(gas.ClEntalpia1(path[i].t, path[i].x / 1000, chart.p), h, 1e-6 * std::fabs(h));
+    const double h_in = gas.ClEntalpia1(c.t, c.x / 1000, chart.p);
+    const double h_out = step.outlet_enthalpy_J_per_kg;
+    const double x_out = step.vapour_out_g_per_kg;
+    EXPECT_GT(h_out, h_in);
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+      const double along = h_in + (path[i].x - c.x) * (h_out - h_in) / (x_out - c.x);
+      EXPECT_NEAR(gas.ClEntalpia1(path[i].t, path[i].x / 1000, chart.p), along,
+                  1e-6 * std::fabs(along));
+    }
   }
 }
 

@@ -191,12 +191,18 @@ TEST(RefereeCharts, EveryProcessLineStartsAndEndsOnItsStatesAndRunsAsItsStep) {
           }
         break;
       case Step::kSaturate: {
+        // The gas's enthalpy rises from the inlet's by the liquid taken up:
+        // straight in the humidity from the inlet's to the step's outlet's.
         const std::optional<double> h_in = H(gas, t_in, x_in, p);
+        const double h_out = r->outlet_enthalpy_J_per_kg;
         for (const DataPoint& q : line) {
           const std::optional<double> h = H(gas, q.t, q.x, p);
-          if (h_in && h && std::fabs(*h - *h_in) > 1e-4 * std::fabs(*h_in) + 50) {
-            found.Add(k + "a saturation line off the inlet's enthalpy",
-                      where + ": h " + Exact(*h) + " at " + Exact(q.t) + " °C for " + Exact(*h_in), i);
+          if (!h_in || !h) continue;
+          const double along =
+              x_out != x_in ? *h_in + (q.x - x_in) * (h_out - *h_in) / (x_out - x_in) : *h_in;
+          if (std::fabs(*h - along) > 1e-4 * std::fabs(along) + 50) {
+            found.Add(k + "a saturation line off the step's enthalpy",
+                      where + ": h " + Exact(*h) + " at " + Exact(q.t) + " °C for " + Exact(along), i);
             break;
           }
         }
