@@ -1,6 +1,7 @@
 #include "humidgas/batch/batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -38,14 +39,35 @@ void CheckColumn(const char* name, const Column& c, std::size_t rows) {
     Refuse("batch: column %s has no data (a null pointer); give its values", name);
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A row whose input is missing (NaN, as a reader writes an empty field or
+// NA): every quantity is "not given", so that missing readings are counted
+// apart from values the state refuses.
+void PutNotGiven(const BatchOutput& out, std::size_t i) {
+  for (int q = 0; q < kQuantityCount; ++q) {
+    if (double* column = out.values[q]) column[i] = kNaN;
+    if (Status* column = out.statuses[q])
+      column[i] = out.quantities.Contains(static_cast<Quantity>(q)) ? Status::kNotGiven
+                                                                    : Status::kNotComputed;
+  }
+  if (out.requested_relative_humidity) out.requested_relative_humidity[i] = kNaN;
+  if (out.requested_relative_humidity_status)
+    out.requested_relative_humidity_status[i] = Status::kNotGiven;
+  if (out.notes) out.notes[i] = NoteSet{};
+}
+
 void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, std::size_t begin,
                  std::size_t end) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   QuantitySet wanted;
   for (int q = 0; q < kQuantityCount; ++q)
     if ((out.values[q] || out.statuses[q]) && out.quantities.Contains(static_cast<Quantity>(q)))
       wanted.Add(static_cast<Quantity>(q));
   for (std::size_t i = begin; i < end; ++i) {
+    if (std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i])) {
+      PutNotGiven(out, i);
+      continue;
+    }
     const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]}, wanted);
     for (int q = 0; q < kQuantityCount; ++q) {
       const Value& v = s.values[q];
@@ -63,11 +85,21 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
 
 void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out,
                const SolveBatchOutput& solved, std::size_t begin, std::size_t end) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const auto put = [](auto* column, std::size_t i, auto value) {
     if (column) column[i] = value;
   };
   for (std::size_t i = begin; i < end; ++i) {
+    if (std::isnan(in.p[i]) || std::isnan(in.a_value[i]) || std::isnan(in.b_value[i])) {
+      PutNotGiven(out, i);
+      put(solved.t, i, kNaN);
+      put(solved.other_in_state, i, kNaN);
+      put(solved.missed_relative, i, kNaN);
+      put(solved.t_tolerance_K, i, kNaN);
+      put(solved.met, i, in.a);
+      if (solved.text) solved.text[i].clear();
+      if (solved.error) solved.error[i].clear();
+      continue;
+    }
     std::optional<Solved> s;
     try {
       s = Solve(gas, With(in.a, in.a_value[i]), With(in.b, in.b_value[i]), in.p[i]);

@@ -59,12 +59,26 @@ void ExpectSame(const Value& expected, double value, Status status, const std::s
     EXPECT_TRUE(std::isnan(value)) << where << ": " << value;
 }
 
+// A row with a missing reading: no number, every quantity "not given", no
+// notes.
+void ExpectNotGiven(const Outputs& o, std::size_t i, const std::string& where) {
+  for (int q = 0; q < kQuantityCount; ++q) {
+    EXPECT_TRUE(std::isnan(o.values[q][i])) << where << " " << Info(static_cast<Quantity>(q)).key;
+    EXPECT_EQ(o.statuses[q][i], Status::kNotGiven) << where << " "
+                                                   << Info(static_cast<Quantity>(q)).key;
+  }
+  EXPECT_TRUE(std::isnan(o.requested[i])) << where;
+  EXPECT_EQ(o.requested_status[i], Status::kNotGiven) << where;
+  EXPECT_TRUE(o.notes[i].empty()) << where;
+}
+
 void ExpectRowEqualsAt(const Gas& gas, const Outputs& o, std::size_t i, const Conditions& c,
                        const std::string& label) {
-  const State s = gas.At(c);
   const std::string where = label + " row " + std::to_string(i) + " (" + Info(c.input).name + " " +
                             std::to_string(c.value) + " at " + std::to_string(c.t) + " °C, " +
                             std::to_string(c.p) + " bar)";
+  if (std::isnan(c.t) || std::isnan(c.p) || std::isnan(c.value)) return ExpectNotGiven(o, i, where);
+  const State s = gas.At(c);
   for (int q = 0; q < kQuantityCount; ++q)
     ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
                where + " " + Info(static_cast<Quantity>(q)).key);
@@ -137,6 +151,38 @@ INSTANTIATE_TEST_SUITE_P(Threads, BatchEqualsAt, testing::Values(1, 2, 7, 0),
                                                   : std::to_string(info.param);
                          });
 
+// A missing reading (NaN in any input column) is "not given" on every
+// thread count, apart from a value the state refuses (infinite, negative) and
+// from 0, which is a reading like any other.
+TEST(Batch, MissingReadingsAreNotGivenAndZeroIsAReading) {
+  const Gas gas("nitrogen", "acetone");
+  const std::vector<double> t = {kNaN, 20, 20, 20, 20, 0, 20, kNaN};
+  const std::vector<double> p = {1, kNaN, 1, 1, 1, 1, 1, 1};
+  const std::vector<double> x = {5, 5, kNaN, 0, -1, 5, std::numeric_limits<double>::infinity(),
+                                 kNaN};
+  for (int threads : {1, 3}) {
+    Outputs o(t.size());
+    ComputeBatch(gas, BatchInput{t, p, Input::kX, x}, o.out, threads);
+    int not_given = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      ExpectRowEqualsAt(gas, o, i, Conditions{t[i], p[i], Input::kX, x[i]}, "missing");
+      not_given += o.statuses[static_cast<int>(Quantity::kDensity)][i] == Status::kNotGiven;
+    }
+    EXPECT_EQ(not_given, 4) << threads << " threads";
+    // x = 0 is a dry gas, answered, not a missing reading.
+    EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kRelativeHumidity)][3], Status::kOk);
+    EXPECT_EQ(o.values[static_cast<int>(Quantity::kRelativeHumidity)][3], 0);
+    EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][4], Status::kNotGiven);
+    EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][6], Status::kNotGiven);
+  }
+  // Of the quantities asked only: the others are not computed.
+  Outputs some(t.size());
+  some.out.quantities = {Quantity::kDewPoint};
+  ComputeBatch(gas, BatchInput{t, p, Input::kX, x}, some.out, 1);
+  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDewPoint)][0], Status::kNotGiven);
+  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDensity)][0], Status::kNotComputed);
+}
+
 TEST(Batch, UniformColumnsStandForEveryRow) {
   const Gas gas("nitrogen", "acetone");
   std::vector<double> t;
@@ -206,6 +252,14 @@ TEST(Batch, ComputesTheQuantitiesAskedAsTheStateOfThoseDoes) {
       const State s = gas.At(Conditions{t[i], kStandardPressure, Input::kRh, v[i]}, wanted);
       const std::string where = std::string(g.carrier) + "/" + g.vapour + " row " +
                                 std::to_string(i);
+      if (std::isnan(v[i])) {  // a missing reading
+        for (int q = 0; q < kQuantityCount; ++q)
+          EXPECT_EQ(o.statuses[q][i], wanted.Contains(static_cast<Quantity>(q))
+                                          ? Status::kNotGiven
+                                          : Status::kNotComputed)
+              << where;
+        continue;
+      }
       for (int q = 0; q < kQuantityCount; ++q)
         ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
                    where + " " + Info(static_cast<Quantity>(q)).key);
@@ -292,6 +346,14 @@ struct SolvedColumns {
 void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns& s, std::size_t i,
                           Input a, double va, Input b, double vb, double p,
                           const std::string& where) {
+  if (std::isnan(va) || std::isnan(vb) || std::isnan(p)) {
+    ExpectNotGiven(o, i, where);
+    EXPECT_TRUE(std::isnan(s.t[i])) << where;
+    EXPECT_TRUE(std::isnan(s.missed[i])) << where;
+    EXPECT_EQ(s.error[i], "") << where;
+    EXPECT_EQ(s.text[i], "") << where;
+    return;
+  }
   try {
     const Solved expected = Solve(gas, With(a, va), With(b, vb), p);
     ASSERT_EQ(s.error[i], "") << where;
@@ -376,7 +438,8 @@ TEST(SolveBatch, RefusesRowsAsSolveDoesAndColumnsBeforeComputing) {
     ExpectRowEqualsSolve(gas, o, s, i, Input::kH, a[i], Input::kRh, b[i], kStandardPressure,
                          "row " + std::to_string(i));
   EXPECT_EQ(s.error[0], "");
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(s.error[i], "") << i;
+  EXPECT_EQ(s.error[2], "") << "a missing reading is not a refusal";
+  for (std::size_t i : {1, 3}) EXPECT_NE(s.error[i], "") << i;
 
   // Two inputs that fix the same vapour content: every row refused alike.
   const std::vector<double> x = {10, 5};
