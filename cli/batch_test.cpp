@@ -156,19 +156,19 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
     const char* error;
   } cases[] = {
       {"abc,,50,,", "t: \"abc\" is not a number; give the dry-bulb temperature in °C above -273.15"},
-      {",,50,,", "t is empty"},
       {"-300,,50,,", "t: -300 is not above -273.15"},
       {"20,0,50,,", "p: 0 is not above 0"},
-      {"20,,nan,,", "rh: \"nan\" is not a finite number"},
+      {"20,,inf,,", "rh: \"inf\" is not a finite number"},
       {"+-20,,50,,", "t: \"+-20\" is not a number"},  // as the calculator reads it
       {"20,,1e-400,,", "rh: \"1e-400\" underflows"},
       {"20,,-1,,", "rh: -1 is below 0; give the relative humidity in % from 0 up"},
-      {"20,,,,", "no humidity given; give one of rh, dew"},
       {"20,,50,10,", "t, rh, dew given; give t with one humidity input, or two humidity inputs "
                      "without t: rh, dew"},
       {"20,,50,,krypton", "unknown carrier \"krypton\"; accepted: air (1)"},
       {"20,,50,,hydrogen", "hydrogen carries water only"},
       {"20,,50,,,extra", "6 fields where the header has 5"},
+      {"20,,50,", "4 fields where the header has 5; give every field"},
+      {"20", "1 field where the header has 5"},
   };
   std::string input = "t,p,rh,dew,gas\n20,,50,,\n";
   for (const auto& c : cases) input += std::string(c.row) + "\n20,,50,,\n";
@@ -177,7 +177,9 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
   options.gas = "nitrogen";
   Result r = RunOn(input, options);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "") << "bad rows are reported in the output, not on stderr";
+  // Each bad row is reported in the output; stderr counts them.
+  EXPECT_EQ(r.err, fmt::format("humidgas: {} of {} rows refused, each with its reason in error\n",
+                               std::size(cases), 2 * std::size(cases) + 1));
   const auto rows = Records(r.out);
   ASSERT_EQ(rows.size(), 2 + 2 * std::size(cases));
   const Gas gas("nitrogen", "acetone");
@@ -191,13 +193,15 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
     EXPECT_NE(row.back().find(cases[k].error), std::string::npos)
         << cases[k].row << " -> " << row.back();
   }
-  // Short rows are filled out to the header's columns and still answered.
-  r = RunOn("t,rh,tag,note\n20,50\n");
-  EXPECT_EQ(r.status, 0) << r.out;
+  // A short row is filled out to the header's columns in the output, so
+  // that it stays a table, but not answered: a missing p would otherwise be
+  // the default pressure.
+  r = RunOn("t,rh,p,note\n20,50\n");
+  EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_EQ(Records(r.out)[1].size(), 4 + kStateColumns);
   const std::string row = r.out.substr(r.out.find('\n') + 1);
   EXPECT_EQ(row.substr(0, 8), "20,50,,,");
-  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[8]))) << row;
+  EXPECT_NE(row.find("2 fields where the header has 4"), std::string::npos) << row;
 }
 
 TEST(BatchCsv, TheSameOutputWhateverTheThreadsAndBlocks) {
@@ -235,7 +239,7 @@ TEST(BatchJsonl, OneObjectALine) {
   BatchOptions options;
   options.format = BatchFormat::kJsonl;
   const Result r = RunOn(input, options);
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> objects;
   for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
@@ -262,8 +266,15 @@ TEST(BatchJsonl, OneObjectALine) {
   expect_state(objects[0], air, {25, kStandardPressure, Input::kRh, 60});
   EXPECT_EQ(objects[1]["row"], 2);
   EXPECT_EQ(objects[1]["columns"]["when"], "9:01");
-  EXPECT_EQ(objects[1]["error"], "no humidity given; give one of rh");
-  EXPECT_FALSE(objects[1].contains("state"));
+  // A missing reading: answered, every quantity not given.
+  EXPECT_TRUE(objects[1]["error"].is_null());
+  EXPECT_EQ(objects[1]["not_given"], "rh");
+  EXPECT_TRUE(objects[1]["inputs"]["rh_percent"].is_null());
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const std::string key = Info(static_cast<Quantity>(q)).key;
+    EXPECT_TRUE(objects[1]["state"][key].is_null()) << key;
+    EXPECT_EQ(objects[1]["state"][key + "_reason"], ReasonText(Status::kNotGiven)) << key;
+  }
   expect_state(objects[2], argon, {30, kStandardPressure, Input::kRh, 40});
 }
 
@@ -702,12 +713,15 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   EXPECT_EQ(o.default_p, kStandardPressure);
   o = ParseBatchArguments({"--altitude", "1500"}, help);
   EXPECT_EQ(o.default_p, *humidgas::PressureAtAltitude(1500));
+  // 0 threads: every core, as the library's and Python's 0.
+  EXPECT_EQ(ParseBatchArguments({"--threads", "0"}, help).threads, 0);
 
   const struct {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--threads", "0"}, "--threads: \"0\" is not a number of threads; give a whole number from 1"},
+      {{"--threads", "1025"}, "--threads: \"1025\" is not a number of threads; give a whole number "
+                              "from 1 to 1024, or 0 for every core"},
       {{"--threads", "2.5"}, "--threads: \"2.5\" is not a number of threads"},
       {{"--threads", "-1"}, "--threads: \"-1\" is not a number of threads"},
       {{"--format", "json"}, "--format: unknown format \"json\"; give csv or jsonl"},
@@ -840,8 +854,6 @@ TEST(BatchSolve, RowsWithoutTRefusedInTheirPlace) {
     const char* row;
     const char* error;
   } cases[] = {
-      {"50000,,", "h given; give two humidity inputs of h, rh, x, and t is found from them"},
-      {",,", "no humidity given; give two of h, rh, x, and t is found from them"},
       {"50000,40,10", "h, rh, x given; give two humidity inputs of h, rh, x"},
       {"50000,200,", "rh = 200 %: without t give a relative humidity from 0 to 100 %"},
       {"abc,40,", "h: \"abc\" is not a number"},
@@ -875,7 +887,8 @@ TEST(BatchSolve, RowsWithoutTRefusedInTheirPlace) {
   ASSERT_EQ(t_rows.size(), 3u);
   EXPECT_EQ(t_rows[1].back(), "t, h, rh given; give t with one humidity input, or two humidity "
                               "inputs without t: h, rh");
-  EXPECT_EQ(t_rows[2].back(), "t is empty; give the dry-bulb temperature in °C");
+  EXPECT_EQ(t_rows[2].back(), "h, rh given; give t with one humidity input, or two humidity "
+                              "inputs without t: h, rh");
   EXPECT_EQ(t_rows[0].size(), 3 + kStateColumns) << "no columns of a search";
 }
 
