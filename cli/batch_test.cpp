@@ -27,6 +27,7 @@
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/outcome.h"
 
@@ -914,6 +915,245 @@ TEST(BatchSolve, JsonLinesCarryTheSolveAsItsRecordNamesIt) {
   EXPECT_EQ(solve["text"], s.text);
   EXPECT_EQ(Bits(j["state"]["enthalpy_J_per_kg"].get<double>()),
             Bits(s.state[Quantity::kEnthalpy].value));
+}
+
+// Batch's output read back by batch: every input row passes through as it
+// was written, and its state, notes and error are the first run's to the
+// byte, in every mode, with t and without, again and again.
+void ExpectReadsBack(const std::string& input, BatchOptions options, const std::string& mode) {
+  const Result first = RunOn(input, options);
+  const Result second = RunOn(first.out, options);
+  const Result third = RunOn(second.out, options);
+  EXPECT_EQ(second.status, first.status) << mode << ": " << second.err;
+  EXPECT_EQ(third.status, first.status) << mode << ": " << third.err;
+  const auto a = Records(first.out), b = Records(second.out), c = Records(third.out);
+  ASSERT_EQ(b.size(), a.size()) << mode;
+  ASSERT_EQ(c.size(), a.size()) << mode;
+  ASSERT_GT(a.size(), 1u) << mode;
+  const std::size_t own = b[0].size() - a[0].size();  // the run's own columns
+  ASSERT_GT(own, 0u) << mode;
+  ASSERT_EQ(c[0].size(), b[0].size() + own) << mode;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::string where = mode + " row " + std::to_string(i);
+    ASSERT_EQ(b[i].size(), a[i].size() + own) << where;
+    const std::vector<std::string> tail(a[i].end() - static_cast<std::ptrdiff_t>(own), a[i].end());
+    EXPECT_EQ(std::vector<std::string>(b[i].end() - static_cast<std::ptrdiff_t>(own), b[i].end()),
+              tail)
+        << where;
+    EXPECT_EQ(std::vector<std::string>(c[i].end() - static_cast<std::ptrdiff_t>(own), c[i].end()),
+              tail)
+        << where;
+    if (i > 0) {
+      EXPECT_EQ(std::vector<std::string>(b[i].begin(), b[i].begin() + a[i].size()), a[i])
+          << where << ": the earlier run's row passes through";
+    }
+  }
+  // The earlier run's columns are renamed, the input's kept.
+  for (std::size_t k = 0; k < a[0].size(); ++k)
+    EXPECT_TRUE(b[0][k] == a[0][k] || b[0][k] == "input_" + a[0][k]) << mode << ": " << b[0][k];
+  EXPECT_EQ(b[0][a[0].size() - own], "input_" + a[0][a[0].size() - own]) << mode;
+}
+
+TEST(BatchRoundTrip, ItsOwnOutputReadsBackInEveryMode) {
+  // With t: every input kind, dry and saturated rows, a missing reading,
+  // refused rows, 0 as a reading.
+  std::string with_t = VariedRows();
+  with_t += ",,50,,,,,\n20,,nan,,,,,\n20,,abc,,,,,\n20,,50,10,,,,\n0,,0,,,,,\n";
+  // Without t: pairs, rows the search refuses, a missing reading, a
+  // missed number (the wet bulb below the search).
+  const std::string without_t =
+      "tag,h,rh,wet_bulb,x,gas,vapour\n"
+      "a,50000,40,,,,\nb,,50,-40,,,\nc,,30,18,,nitrogen,acetone\nd,20000,,,5,,\n"
+      "e,50000,200,,,,\nf,,,,,,\ng,,NaN,,4,,\nh,1e9,50,,,,\ni,0,,,0,,\n";
+  struct Mode {
+    const char* name;
+    std::vector<BatchColumn> columns;
+    BatchNotes notes;
+  };
+  const Mode modes[] = {
+      {"full", {}, BatchNotes::kDefault},
+      {"full, keys", {}, BatchNotes::kKeys},
+      {"full, no notes", {}, BatchNotes::kNone},
+      {"--columns", Columns({Quantity::kDewPoint, Quantity::kWetBulb}, {VapourQuantity::kLatentHeat}),
+       BatchNotes::kDefault},
+      {"--columns, text", Columns({Quantity::kEnthalpy}), BatchNotes::kText},
+  };
+  for (const Mode& m : modes) {
+    BatchOptions options;
+    options.columns = m.columns;
+    options.notes = m.notes;
+    options.threads = 2;
+    ExpectReadsBack(with_t, options, std::string("with t, ") + m.name);
+    ExpectReadsBack(without_t, options, std::string("without t, ") + m.name);
+    if (HasFailure()) return;
+  }
+  // The no-t path reads back as rows that find t, not as t with two inputs.
+  const Result back = RunOn(RunOn("h,rh\n50000,40\n").out);
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(back.out.find("given; give t with one"), std::string::npos) << back.out;
+}
+
+// A number the state has none for is an empty cell in CSV and null in JSON,
+// never a number: the wet bulb below the search leaves missed_relative
+// without one.
+TEST(BatchSolve, AMissingNumberIsEmptyOrNull) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kRelativeHumidity});
+  const Result csv = RunOn("wet_bulb,rh\n-40,50\n", options);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = Records(csv.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][4], "missed_relative");
+  EXPECT_EQ(rows[1][4], "") << csv.out;
+  options.format = BatchFormat::kJsonl;
+  const Result jsonl = RunOn("wet_bulb,rh\n-40,50\n", options);
+  const nlohmann::json j = nlohmann::json::parse(jsonl.out);
+  EXPECT_TRUE(j["solve"]["missed_relative"].is_null()) << jsonl.out;
+  EXPECT_TRUE(j["solve"]["other_in_state"].is_null()) << jsonl.out;
+  // Wherever a number is written it is finite.
+  for (const auto& row : Records(RunOn(VariedRows()).out))
+    for (const std::string& cell : row)
+      EXPECT_TRUE(cell.find("e+308") == std::string::npos && humidgas::internal::Lower(cell) != "nan" &&
+                  humidgas::internal::Lower(cell) != "inf")
+          << cell;
+}
+
+// A missing reading, however it is written, is answered with every quantity
+// not given, counted apart from the refused rows; a 0 is a reading.
+TEST(BatchInput, MissingReadingsAreNotGivenAndZeroIsAReading) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kRelativeHumidity, Quantity::kDewPoint});
+  const struct {
+    const char* row;
+    const char* not_given;  // nullptr: answered from the reading
+  } cases[] = {
+      {",50,", "t"},         {"NaN,50,", "t"},     {"nan,50,", "t"},   {"NA,50,", "t"},
+      {"20,,", "rh"},        {"20,N/A,", "rh"},    {"20,#N/A,", "rh"}, {"20,<NA>,", "rh"},
+      {"20,null,", "rh"},    {"20,None,", "rh"},   {"20,50,nan", "p"}, {",,", "t, rh"},
+      {"0,50,", nullptr},    {"20,0,", nullptr},   {"-0,0,1", nullptr},
+  };
+  std::string input = "t,rh,p\n";
+  for (const auto& c : cases) input += std::string(c.row) + "\n";
+  input += "20,abc,\n";
+  const Result r = RunOn(input, options);
+  EXPECT_EQ(r.status, 2) << "the bad row";
+  int not_given = 0;
+  for (const auto& c : cases) not_given += c.not_given != nullptr;
+  EXPECT_EQ(r.err, fmt::format("humidgas: 1 of {} rows refused, each with its reason in error; {} "
+                               "answered with a reading not given (status not_given)\n",
+                               std::size(cases) + 1, not_given));
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), std::size(cases) + 2);
+  const Gas air;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& row = rows[k + 1];
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[6], "") << cases[k].row << ": not refused";
+    if (cases[k].not_given) {
+      EXPECT_EQ(row[3], "") << cases[k].row;
+      EXPECT_EQ(row[5], "relative_humidity_percent:not_given;dew_point_C:not_given")
+          << cases[k].row;
+      continue;
+    }
+    const auto fields = Split(cases[k].row, ',');
+    const double p = fields[2].empty() ? kStandardPressure : std::stod(fields[2]);
+    const State s = air.At(std::stod(fields[0]), Input::kRh, std::stod(fields[1]), p);
+    EXPECT_EQ(Bits(Read(row[3])), Bits(s[Quantity::kRelativeHumidity].value)) << cases[k].row;
+  }
+  // In text, the notes say which reading is missing.
+  options.notes = BatchNotes::kText;
+  const auto text = Records(RunOn("t,rh\n,50\n", options).out);
+  EXPECT_EQ(text[1][4].rfind("not given: t; relative_humidity_percent: not given", 0), 0u)
+      << text[1][4];
+
+  // h = 0 and x = 0 are readings, with t and without: exactly the library's
+  // answer, not a missing input.
+  BatchOptions all;
+  all.columns = Columns({Quantity::kRelativeHumidity, Quantity::kEnthalpy});
+  const auto zero = Records(RunOn("t,h,x\n-3.5,0,\n20,,0\n", all).out);
+  EXPECT_EQ(Bits(Read(zero[1][4])), Bits(air.At(-3.5, Input::kH, 0)[Quantity::kEnthalpy].value));
+  EXPECT_EQ(zero[2][3], "0");
+  const auto solved = Records(RunOn("h,x\n0,0\n", all).out);
+  try {
+    const Solved s = Solve(air, With(Input::kH, 0), With(Input::kX, 0));
+    EXPECT_EQ(Bits(Read(solved[1][2])), Bits(s.state.conditions.t));
+  } catch (const SolveError& e) {
+    EXPECT_EQ(solved[1].back(), e.what());
+  }
+}
+
+// Columns whose names read as inputs in other units are refused, naming
+// them; exports with another separator are warned of, once, and named in a
+// refusal.
+TEST(BatchInput, RefusesColumnsInOtherUnitsAndNamesTheSeparator) {
+  const struct {
+    const char* header;
+    const char* error;
+  } refused[] = {
+      {"t,rh,p_kPa", "column \"p_kPa\" reads as an input in another unit"},
+      {"t,rh,p_mbar", "\"p_mbar\""},
+      {"t,rh,p_Pa", "\"p_Pa\""},
+      {"t,rh,p_psia", "\"p_psia\""},
+      {"t,rh,pressure", "column \"pressure\" names an input by a word batch does not read"},
+      {"t,rh,t_F", "\"t_F\" reads as an input in another unit, which batch does not convert: "
+                   "batch reads the dry bulb in °C only, as t or t_C"},
+      {"t,x_gr_per_lb", "\"x_gr_per_lb\""},
+      {"t,rh,dew_F", "\"dew_F\""},
+      {"h_kJ_per_kg,rh", "\"h_kJ_per_kg\""},
+      {"t;rh", "the header holds ';', as a semicolon-separated export"},
+      {"sep=;", "the header \"sep=;\" sets a separator"},
+      {"\xFF\xFEt", "UTF-16"},
+  };
+  for (const auto& c : refused) {
+    const Result r = RunOn(std::string(c.header) + "\n20,50,1\n");
+    EXPECT_EQ(r.status, 2) << c.header;
+    EXPECT_EQ(r.out, "") << c.header;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.header << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.header << ": one line";
+  }
+  // Names that only begin like an input's still pass through.
+  const Result passes =
+      RunOn("t,rh,t_stamp,p_line,dew_point,x_ray,t_tolerance_K\n20,50,9:00,3,,,\n");
+  EXPECT_EQ(passes.status, 0) << passes.err;
+
+  // A header that fits, with a semicolon row under it: one warning.
+  const Result semicolon = RunOn("t,rh\n20;5;50\n20;5;50\n");
+  EXPECT_EQ(semicolon.err.rfind("humidgas: warning: the first row holds ';'", 0), 0u)
+      << semicolon.err;
+  EXPECT_EQ(semicolon.err.find("warning", 20), std::string::npos) << "once";
+  // A header with ';' among its commas: warned of, and said in each refusal.
+  const Result mixed = RunOn("t,rh,note;x\n20,abc,\n");
+  EXPECT_EQ(mixed.err.rfind("humidgas: warning: the header holds ';'", 0), 0u) << mixed.err;
+  EXPECT_NE(Records(mixed.out)[1].back().find("the header holds ';'"), std::string::npos);
+}
+
+TEST(BatchInput, GasCodesWrittenAsFloatsAreTheirCodes) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kDewPoint});
+  const Result r = RunOn("t,rh,gas,vapour\n20,50,2.0,105.0\n20,50,2.,105\n20,50,2.5,\n20,50,1e0,\n",
+                         options);
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const double dew = Gas("nitrogen", "acetone").At(20, Input::kRh, 50)[Quantity::kDewPoint].value;
+  EXPECT_EQ(Bits(Read(rows[1][4])), Bits(dew)) << r.out;
+  EXPECT_EQ(Bits(Read(rows[2][4])), Bits(dew)) << r.out;
+  EXPECT_NE(rows[3].back().find("unknown carrier \"2.5\""), std::string::npos) << rows[3].back();
+  EXPECT_NE(rows[4].back().find("unknown carrier \"1e0\""), std::string::npos) << rows[4].back();
+}
+
+TEST(BatchLegend, FollowsTheFormat) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  EXPECT_EQ(BatchCommand({"--legend", "--format", "jsonl"}, in, out, err), 0);
+  std::istringstream lines(out.str());
+  std::size_t n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    EXPECT_TRUE(j["kind"] == "status" || j["kind"] == "note") << line;
+    EXPECT_FALSE(j["text"].get<std::string>().empty()) << line;
+  }
+  EXPECT_EQ(n, static_cast<std::size_t>(kStatusCount - 2 + kNoteCount));
+  EXPECT_NE(out.str().find("{\"key\":\"not_given\",\"kind\":\"status\""), std::string::npos);
 }
 
 }  // namespace
