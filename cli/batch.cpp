@@ -1756,11 +1756,18 @@ std::string BatchDetails() {
       "           columns are t_C, met (the input the state is computed from),\n"
       "           missed_relative (how far it misses the other) and t_tolerance_K;\n"
       "           the notes (text) begin with how t was found, jsonl has it in solve.\n"
-      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour)\n"
-      "Any other column (a timestamp, a tag, the state's columns of an earlier run)\n"
-      "passes through untouched; one named like a column this run writes (error,\n"
-      "notes, dew_point_C) is written as input_NAME. So batch's own output and the\n"
+      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour),\n"
+      "           by name or code (2 or 2.0)\n"
+      "No unit is converted: a column named as an input in another unit (p_kPa,\n"
+      "p_psia, t_F, pressure) is refused. Any other column (a timestamp, a tag, the\n"
+      "state's columns of an earlier run) passes through untouched; one named like a\n"
+      "column this run writes (error, notes, dew_point_C, t_C of a run without t) is\n"
+      "written as input_NAME. So batch's own CSV output, in every mode, and the\n"
       "input columns of table --format csv are read back as they are.\n"
+      "A row needs every field of the header. A missing reading (empty, NaN, NA,\n"
+      "N/A, null, None) is no refusal: the row's quantities are empty with the\n"
+      "status not_given. 0 is a reading. A last line on stderr counts the rows\n"
+      "refused and those with a reading not given.\n"
       "\n"
       "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
       "error, empty when the row was answered: the state's columns as table --format\n"
@@ -1770,14 +1777,17 @@ std::string BatchDetails() {
       "keys separated by ; (keys, the default with --columns): QUANTITY:STATUS where\n"
       "a number is missing, then the notes' keys; a row carries the notes of the\n"
       "columns written and of the state as a whole. --legend lists every key with\n"
-      "its sentence. jsonl: one JSON object a line, the state as state --format json\n"
-      "prints it (with --columns, those quantities), with the row's number (row), its\n"
-      "columns as read (columns) and error. A row that cannot be answered is written\n"
+      "its sentence (JSON lines with --format jsonl). jsonl: one JSON object a line,\n"
+      "the state as state --format json prints it (with --columns, those\n"
+      "quantities), with the row's number (row), its columns as read (columns),\n"
+      "not_given (the readings missing) and error; a number the state has none for\n"
+      "is an empty cell in csv, null in jsonl. A row that cannot be answered is written\n"
       "in its place with the reason in error; one whose quote never closes ends with\n"
       "the line the quote opened on. Rows are answered as they come.\n"
       "\n"
-      "Exit status: 0 every row answered, 2 a row, the arguments or the input\n"
-      "refused, 1 the input could not be read (no such file) or the output written.",
+      "Exit status: 0 every row answered (a reading not given included), 2 a row,\n"
+      "the arguments or the input refused, 1 the input could not be read (no such\n"
+      "file) or the output written.",
       kStandardPressure, InputNames(), InputKeys());
 }
 
@@ -1821,7 +1831,8 @@ void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
                      "pressure of the standard atmosphere there (ASHRAE Handbook)")
           ->type_name("M");
   app.add_flag("--legend", a.options.legend,
-               "print every status and note key with its sentence, as CSV, and end");
+               "print every status and note key with its sentence, as CSV (or JSON lines "
+               "with --format jsonl), and end");
   for (CLI::Option* opt : app.get_options())
     if (opt->get_items_expected_max() > 0)
       opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
