@@ -132,7 +132,9 @@ void AppendNumber(std::string& out, double v) { AppendShortest(out, v); }
 bool IsMissing(std::string_view text) {
   text = Trim(text);
   if (text.empty()) return true;
-  if (text.size() > 6) return false;
+  // Most fields are numbers: no word to compare.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() > 6 || digit(text[0]) || (text.size() > 1 && digit(text[1]))) return false;
   const std::string lower = Lower(text);
   for (const char* word : {"nan", "-nan", "+nan", "na", "n/a", "#n/a", "<na>", "null", "none"})
     if (lower == word) return true;
