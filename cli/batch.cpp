@@ -1022,9 +1022,14 @@ bool BatchRun::FillBlock(Block& b) {
     // A first row of another field count than the header's, with ';' in
     // it, is a semicolon export under a header that happens to fit.
     if (++rows_read_ == 1 && header_.separator.empty() && count != header_.fields) {
-      const std::string problem =
+      std::string problem =
           SeparatorProblem(std::string_view(b.text).substr(record.begin, record.length),
                            "the first row");
+      if (problem.empty() && count > header_.fields)
+        problem = fmt::format(
+            "the first row has {} fields where the header has {}, as decimal commas in a "
+            "comma-separated file give; batch reads numbers with a decimal point",
+            count, header_.fields);
       if (!problem.empty()) {
         std::lock_guard<std::mutex> lock(err_mutex_);
         err_ << "humidgas: warning: " << problem << "\n";

@@ -1121,6 +1121,15 @@ TEST(BatchInput, RefusesColumnsInOtherUnitsAndNamesTheSeparator) {
   EXPECT_EQ(semicolon.err.rfind("humidgas: warning: the first row holds ';'", 0), 0u)
       << semicolon.err;
   EXPECT_EQ(semicolon.err.find("warning", 20), std::string::npos) << "once";
+  // More fields than the header's in the first row, as decimal commas give.
+  const Result decimal = RunOn("t,rh\n20,5,50,5\n");
+  EXPECT_EQ(decimal.err.rfind("humidgas: warning: the first row has 4 fields where the header has "
+                              "2, as decimal commas",
+                              0),
+            0u)
+      << decimal.err;
+  EXPECT_EQ(RunOn("t,rh\n20.5,50.5\n20,5,50,5\n").err.find("warning"), std::string::npos)
+      << "the first row only";
   // A header with ';' among its commas: warned of, and said in each refusal.
   const Result mixed = RunOn("t,rh,note;x\n20,abc,\n");
   EXPECT_EQ(mixed.err.rfind("humidgas: warning: the header holds ';'", 0), 0u) << mixed.err;
