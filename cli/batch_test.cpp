@@ -27,6 +27,7 @@
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
+#include "humidgas/api/substances.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/outcome.h"
@@ -987,6 +988,41 @@ TEST(BatchRoundTrip, ItsOwnOutputReadsBackInEveryMode) {
     ExpectReadsBack(without_t, options, std::string("without t, ") + m.name);
     if (HasFailure()) return;
   }
+  // Seeded random rows of every carrier/vapour pair, a reading missing now
+  // and then, with t and without.
+  constexpr std::uint64_t kSeed = 20270104;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> t_of(-30, 150), rh_of(0, 110), x_of(0, 60),
+      p_of(0.5, 5), u(0, 1);
+  std::string random_t = "t,p,rh,x,gas,vapour\n", random_no_t = "p,rh,x,gas,vapour\n";
+  for (const Substance& c : Substances())
+    for (const Substance& v : Substances()) {
+      if (!CanCarry(c, v)) continue;
+      for (int k = 0; k < 6; ++k) {
+        const std::string t = u(rng) < 0.1 ? "" : fmt::format("{}", t_of(rng));
+        const std::string rh = fmt::format("{}", rh_of(rng)), x = fmt::format("{}", x_of(rng));
+        const std::string p = u(rng) < 0.3 ? "" : fmt::format("{}", p_of(rng));
+        random_t += fmt::format("{},{},{},,{},{}\n", t, p, k % 2 ? rh : "", c.name, v.name);
+        if (k % 2 == 0) random_t.replace(random_t.rfind(",,"), 2, "," + x + ",");
+        random_no_t += fmt::format("{},{},{},{},{}\n", p, u(rng) < 0.1 ? "nan" : rh, x, c.name,
+                                   v.name);
+      }
+    }
+  BatchOptions random;
+  random.threads = 3;
+  ExpectReadsBack(random_t, random, fmt::format("random with t, seed {}", kSeed));
+  ExpectReadsBack(random_no_t, random, fmt::format("random without t, seed {}", kSeed));
+  random.columns = Columns({Quantity::kDewPoint, Quantity::kFrostPoint});
+  ExpectReadsBack(random_t, random, fmt::format("random with t, --columns, seed {}", kSeed));
+  ExpectReadsBack(random_no_t, random, fmt::format("random without t, --columns, seed {}", kSeed));
+
+  // Rows without p at an altitude, and other default gases.
+  BatchOptions other;
+  other.default_p = *humidgas::PressureAtAltitude(1500);
+  other.gas = "nitrogen";
+  other.vapour = "toluene";
+  ExpectReadsBack(with_t, other, "with t, --altitude, --gas, --vapour");
+  ExpectReadsBack(without_t, other, "without t, --altitude, --gas, --vapour");
   // The no-t path reads back as rows that find t, not as t with two inputs.
   const Result back = RunOn(RunOn("h,rh\n50000,40\n").out);
   EXPECT_EQ(back.status, 0) << back.out;
