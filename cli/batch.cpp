@@ -342,7 +342,7 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     h.names.emplace_back(value);
     const std::string& name = lower_names[i];
     ColumnRole role = ColumnRole::kPass;
-    std::optional<Input> input = own[i] ? std::nullopt : FindInputColumn(name);
+    std::optional<Input> input = FindInputColumn(own[i] ? std::string() : name);
     if (own[i]) {
       // t_C and the rest of an earlier run's search pass through.
     } else if (name == "t" || name == Lower(SiTemperatureKey())) {
