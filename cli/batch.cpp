@@ -39,6 +39,7 @@
 #include "humidgas/batch/batch.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/units/inputs.h"
 
 namespace humidgas::cli {
 namespace {
@@ -188,16 +189,17 @@ std::optional<std::string> ParseValue(std::string_view text, double& value) {
   return std::nullopt;
 }
 
-// "t: "abc" is not a number; give the dry-bulb temperature in °C above -273.15".
-std::optional<std::string> CheckedValue(std::string_view text, const char* name, const char* label,
-                                        const char* unit, const Accepted& accepted,
+// "t: "abc" is not a number; give a dry-bulb temperature in °C above -273.15",
+// what is accepted in the calculator's words.
+std::optional<std::string> CheckedValue(std::string_view text, const char* name,
+                                        units::Input input, const Accepted& accepted,
                                         double& value) {
   std::optional<std::string> problem = ParseValue(text, value);
   if (!problem && (accepted.inclusive ? value < accepted.lowest : value <= accepted.lowest))
     problem = fmt::format("{} is {} {}", Trim(text), accepted.inclusive ? "below" : "not above",
                           accepted.lowest);
   if (!problem) return std::nullopt;
-  return fmt::format("{}: {}; give the {} in {} {}", name, *problem, label, unit, accepted.text);
+  return fmt::format("{}: {}; give {}", name, *problem, units::Accepted(input));
 }
 
 // ---- the header ----
@@ -1171,8 +1173,8 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
   if (!h.solving()) {
     if (!has_t) {
       miss("t");
-    } else if (auto problem = CheckedValue(t, "t", "dry-bulb temperature", "°C",
-                                           kTemperatureAccepted, b.t[i])) {
+    } else if (auto problem = CheckedValue(t, "t", units::Input::kT, kTemperatureAccepted,
+                                           b.t[i])) {
       error = std::move(*problem);
       return;
     }
@@ -1183,7 +1185,7 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
       miss("p");
       b.p[i] = kNaN;
     } else if (auto problem =
-                   CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
+                   CheckedValue(p, "p", units::Input::kP, kPressureAccepted, b.p[i])) {
       error = std::move(*problem);
       return;
     }
@@ -1204,8 +1206,9 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
     if (absent) {
       value = kNaN;
       miss(info.name);
-    } else if (auto problem = CheckedValue(field(f, w.scratch), info.name, info.label, info.unit,
-                                           AcceptedOf(info.input), value)) {
+    } else if (auto problem = CheckedValue(field(f, w.scratch), info.name,
+                                           units::FromApi(info.input), AcceptedOf(info.input),
+                                           value)) {
       error = std::move(*problem);
       return;
     }
@@ -1273,6 +1276,9 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
                                b.input2[i], Column(&b.value2[i], n)},
                out, solved, 1);
     for (; i < j; ++i) {
+      // A row missing a reading is answered, its quantities not given:
+      // Solve's refusal of the NaN is no refusal of the row.
+      if (b.missing[i]) b.error[i].clear();
       if (!b.error[i].empty()) {
         b.refused[i] = 1;
         continue;

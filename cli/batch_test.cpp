@@ -157,13 +157,13 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
     const char* row;
     const char* error;
   } cases[] = {
-      {"abc,,50,,", "t: \"abc\" is not a number; give the dry-bulb temperature in °C above -273.15"},
+      {"abc,,50,,", "t: \"abc\" is not a number; give a dry-bulb temperature in °C above -273.15"},
       {"-300,,50,,", "t: -300 is not above -273.15"},
       {"20,0,50,,", "p: 0 is not above 0"},
       {"20,,inf,,", "rh: \"inf\" is not a finite number"},
       {"+-20,,50,,", "t: \"+-20\" is not a number"},  // as the calculator reads it
       {"20,,1e-400,,", "rh: \"1e-400\" underflows"},
-      {"20,,-1,,", "rh: -1 is below 0; give the relative humidity in % from 0 up"},
+      {"20,,-1,,", "rh: -1 is below 0; give a relative humidity in % from 0 up"},
       {"20,,50,10,", "t, rh, dew given; give t with one humidity input, or two humidity inputs "
                      "without t: rh, dew"},
       {"20,,50,,krypton", "unknown carrier \"krypton\"; accepted: air (1)"},
@@ -268,15 +268,23 @@ TEST(BatchJsonl, OneObjectALine) {
   expect_state(objects[0], air, {25, kStandardPressure, Input::kRh, 60});
   EXPECT_EQ(objects[1]["row"], 2);
   EXPECT_EQ(objects[1]["columns"]["when"], "9:01");
-  // A missing reading: answered, every quantity not given.
+  // A missing reading: answered, each quantity it leaves without a number
+  // not given; what t alone fixes (the saturation pressure) as At gives it.
   EXPECT_TRUE(objects[1]["error"].is_null());
   EXPECT_EQ(objects[1]["not_given"], "rh");
   EXPECT_TRUE(objects[1]["inputs"]["rh_percent"].is_null());
+  const State without = air.At(Conditions{25, kStandardPressure, Input::kRh,
+                                          std::numeric_limits<double>::quiet_NaN()});
   for (int q = 0; q < kQuantityCount; ++q) {
     const std::string key = Info(static_cast<Quantity>(q)).key;
+    if (without.values[q].ok()) {
+      EXPECT_EQ(Bits(objects[1]["state"][key].get<double>()), Bits(without.values[q].value)) << key;
+      continue;
+    }
     EXPECT_TRUE(objects[1]["state"][key].is_null()) << key;
     EXPECT_EQ(objects[1]["state"][key + "_reason"], ReasonText(Status::kNotGiven)) << key;
   }
+  EXPECT_TRUE(objects[1]["state"]["relative_humidity_percent"].is_null());
   expect_state(objects[2], argon, {30, kStandardPressure, Input::kRh, 40});
 }
 
@@ -1090,8 +1098,9 @@ TEST(BatchInput, MissingReadingsAreNotGivenAndZeroIsAReading) {
     EXPECT_EQ(row[6], "") << cases[k].row << ": not refused";
     if (cases[k].not_given) {
       EXPECT_EQ(row[3], "") << cases[k].row;
-      EXPECT_EQ(row[5], "relative_humidity_percent:not_given;dew_point_C:not_given")
-          << cases[k].row;
+      // The state's own notes may follow, as At gives them.
+      EXPECT_EQ(row[5].rfind("relative_humidity_percent:not_given;dew_point_C:not_given", 0), 0u)
+          << cases[k].row << ": " << row[5];
       continue;
     }
     const auto fields = Split(cases[k].row, ',');

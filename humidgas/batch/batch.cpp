@@ -42,19 +42,15 @@ void CheckColumn(const char* name, const Column& c, std::size_t rows) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A row whose input is missing (NaN, as a reader writes an empty field or
-// NA): every quantity is "not given", so that missing readings are counted
-// apart from values the state refuses.
-void PutNotGiven(const BatchOutput& out, std::size_t i) {
+// NA) is computed as any other, and each quantity it leaves without a
+// number is "not given", so that missing readings are counted apart from
+// values the state refuses.
+void MarkNotGiven(const BatchOutput& out, QuantitySet wanted, std::size_t i) {
   for (int q = 0; q < kQuantityCount; ++q) {
-    if (double* column = out.values[q]) column[i] = kNaN;
-    if (Status* column = out.statuses[q])
-      column[i] = out.quantities.Contains(static_cast<Quantity>(q)) ? Status::kNotGiven
-                                                                    : Status::kNotComputed;
+    Status* column = out.statuses[q];
+    if (column && column[i] != Status::kOk && wanted.Contains(static_cast<Quantity>(q)))
+      column[i] = Status::kNotGiven;
   }
-  if (out.requested_relative_humidity) out.requested_relative_humidity[i] = kNaN;
-  if (out.requested_relative_humidity_status)
-    out.requested_relative_humidity_status[i] = Status::kNotGiven;
-  if (out.notes) out.notes[i] = NoteSet{};
 }
 
 void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, std::size_t begin,
@@ -64,10 +60,6 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
     if ((out.values[q] || out.statuses[q]) && out.quantities.Contains(static_cast<Quantity>(q)))
       wanted.Add(static_cast<Quantity>(q));
   for (std::size_t i = begin; i < end; ++i) {
-    if (std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i])) {
-      PutNotGiven(out, i);
-      continue;
-    }
     const State s = gas.At(Conditions{in.t[i], in.p[i], in.input, in.value[i]}, wanted);
     for (int q = 0; q < kQuantityCount; ++q) {
       const Value& v = s.values[q];
@@ -80,6 +72,8 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
     if (out.requested_relative_humidity_status)
       out.requested_relative_humidity_status[i] = requested.status;
     if (out.notes) out.notes[i] = s.notes;
+    if (std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i]))
+      MarkNotGiven(out, wanted, i);
   }
 }
 
@@ -89,17 +83,8 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
     if (column) column[i] = value;
   };
   for (std::size_t i = begin; i < end; ++i) {
-    if (std::isnan(in.p[i]) || std::isnan(in.a_value[i]) || std::isnan(in.b_value[i])) {
-      PutNotGiven(out, i);
-      put(solved.t, i, kNaN);
-      put(solved.other_in_state, i, kNaN);
-      put(solved.missed_relative, i, kNaN);
-      put(solved.t_tolerance_K, i, kNaN);
-      put(solved.met, i, in.a);
-      if (solved.text) solved.text[i].clear();
-      if (solved.error) solved.error[i].clear();
-      continue;
-    }
+    const bool missing =
+        std::isnan(in.p[i]) || std::isnan(in.a_value[i]) || std::isnan(in.b_value[i]);
     std::optional<Solved> s;
     try {
       s = Solve(gas, With(in.a, in.a_value[i]), With(in.b, in.b_value[i]), in.p[i]);
@@ -117,6 +102,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
     put(out.requested_relative_humidity_status, i,
         s ? requested.status : Status::kNotComputed);
     if (!s) {
+      if (missing) MarkNotGiven(out, out.quantities, i);
       put(out.notes, i, NoteSet{});
       put(solved.t, i, kNaN);
       put(solved.other_in_state, i, kNaN);
@@ -127,6 +113,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
       continue;
     }
     put(out.notes, i, s->state.notes);
+    if (missing) MarkNotGiven(out, out.quantities, i);
     if (solved.error) solved.error[i].clear();
     put(solved.t, i, s->state.conditions.t);
     put(solved.met, i, *s->met.input);

@@ -59,29 +59,17 @@ void ExpectSame(const Value& expected, double value, Status status, const std::s
     EXPECT_TRUE(std::isnan(value)) << where << ": " << value;
 }
 
-// A row with a missing reading: no number, every quantity "not given", no
-// notes.
-void ExpectNotGiven(const Outputs& o, std::size_t i, const std::string& where) {
-  for (int q = 0; q < kQuantityCount; ++q) {
-    EXPECT_TRUE(std::isnan(o.values[q][i])) << where << " " << Info(static_cast<Quantity>(q)).key;
-    EXPECT_EQ(o.statuses[q][i], Status::kNotGiven) << where << " "
-                                                   << Info(static_cast<Quantity>(q)).key;
-  }
-  EXPECT_TRUE(std::isnan(o.requested[i])) << where;
-  EXPECT_EQ(o.requested_status[i], Status::kNotGiven) << where;
-  EXPECT_TRUE(o.notes[i].empty()) << where;
-}
-
 void ExpectRowEqualsAt(const Gas& gas, const Outputs& o, std::size_t i, const Conditions& c,
                        const std::string& label) {
   const std::string where = label + " row " + std::to_string(i) + " (" + Info(c.input).name + " " +
                             std::to_string(c.value) + " at " + std::to_string(c.t) + " °C, " +
                             std::to_string(c.p) + " bar)";
-  if (std::isnan(c.t) || std::isnan(c.p) || std::isnan(c.value)) return ExpectNotGiven(o, i, where);
   const State s = gas.At(c);
+  // A missing reading: each quantity without a number is not given.
+  const bool missing = std::isnan(c.t) || std::isnan(c.p) || std::isnan(c.value);
   for (int q = 0; q < kQuantityCount; ++q)
-    ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
-               where + " " + Info(static_cast<Quantity>(q)).key);
+    ExpectSame(missing && !s.values[q].ok() ? Value::None(Status::kNotGiven) : s.values[q],
+               o.values[q][i], o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
   ExpectSame(s.requested_relative_humidity, o.requested[i], o.requested_status[i],
              where + " requested rh");
   EXPECT_EQ(o.notes[i].bits(), s.notes.bits()) << where;
@@ -166,9 +154,11 @@ TEST(Batch, MissingReadingsAreNotGivenAndZeroIsAReading) {
     int not_given = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
       ExpectRowEqualsAt(gas, o, i, Conditions{t[i], p[i], Input::kX, x[i]}, "missing");
-      not_given += o.statuses[static_cast<int>(Quantity::kDensity)][i] == Status::kNotGiven;
+      not_given += o.statuses[static_cast<int>(Quantity::kDewPoint)][i] == Status::kNotGiven;
     }
     EXPECT_EQ(not_given, 4) << threads << " threads";
+    // Without its humidity a row keeps what t and p fix.
+    EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kSaturationPressure)][2], Status::kOk);
     // x = 0 is a dry gas, answered, not a missing reading.
     EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kRelativeHumidity)][3], Status::kOk);
     EXPECT_EQ(o.values[static_cast<int>(Quantity::kRelativeHumidity)][3], 0);
@@ -179,7 +169,7 @@ TEST(Batch, MissingReadingsAreNotGivenAndZeroIsAReading) {
   Outputs some(t.size());
   some.out.quantities = {Quantity::kDewPoint};
   ComputeBatch(gas, BatchInput{t, p, Input::kX, x}, some.out, 1);
-  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDewPoint)][0], Status::kNotGiven);
+  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDewPoint)][2], Status::kNotGiven);
   EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDensity)][0], Status::kNotComputed);
 }
 
@@ -252,17 +242,13 @@ TEST(Batch, ComputesTheQuantitiesAskedAsTheStateOfThoseDoes) {
       const State s = gas.At(Conditions{t[i], kStandardPressure, Input::kRh, v[i]}, wanted);
       const std::string where = std::string(g.carrier) + "/" + g.vapour + " row " +
                                 std::to_string(i);
-      if (std::isnan(v[i])) {  // a missing reading
-        for (int q = 0; q < kQuantityCount; ++q)
-          EXPECT_EQ(o.statuses[q][i], wanted.Contains(static_cast<Quantity>(q))
-                                          ? Status::kNotGiven
-                                          : Status::kNotComputed)
-              << where;
-        continue;
+      const bool missing = std::isnan(v[i]);
+      for (int q = 0; q < kQuantityCount; ++q) {
+        const bool not_given = missing && !s.values[q].ok() &&
+                               wanted.Contains(static_cast<Quantity>(q));
+        ExpectSame(not_given ? Value::None(Status::kNotGiven) : s.values[q], o.values[q][i],
+                   o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
       }
-      for (int q = 0; q < kQuantityCount; ++q)
-        ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
-                   where + " " + Info(static_cast<Quantity>(q)).key);
       EXPECT_EQ(o.notes[i], s.notes) << where;
     }
   }
@@ -346,20 +332,16 @@ struct SolvedColumns {
 void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns& s, std::size_t i,
                           Input a, double va, Input b, double vb, double p,
                           const std::string& where) {
-  if (std::isnan(va) || std::isnan(vb) || std::isnan(p)) {
-    ExpectNotGiven(o, i, where);
-    EXPECT_TRUE(std::isnan(s.t[i])) << where;
-    EXPECT_TRUE(std::isnan(s.missed[i])) << where;
-    EXPECT_EQ(s.error[i], "") << where;
-    EXPECT_EQ(s.text[i], "") << where;
-    return;
-  }
+  const bool missing = std::isnan(va) || std::isnan(vb) || std::isnan(p);
+  const Status refused = missing ? Status::kNotGiven : Status::kNotComputed;
   try {
     const Solved expected = Solve(gas, With(a, va), With(b, vb), p);
     ASSERT_EQ(s.error[i], "") << where;
-    for (int q = 0; q < kQuantityCount; ++q)
-      ExpectSame(expected.state.values[q], o.values[q][i], o.statuses[q][i],
-                 where + " " + Info(static_cast<Quantity>(q)).key);
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const Value& v = expected.state.values[q];
+      ExpectSame(missing && !v.ok() ? Value::None(Status::kNotGiven) : v, o.values[q][i],
+                 o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
+    }
     ExpectSame(expected.state.requested_relative_humidity, o.requested[i], o.requested_status[i],
                where + " requested rh");
     EXPECT_EQ(o.notes[i].bits(), expected.state.notes.bits()) << where;
@@ -374,7 +356,7 @@ void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns&
     EXPECT_TRUE(std::isnan(s.t[i])) << where;
     for (int q = 0; q < kQuantityCount; ++q) {
       EXPECT_TRUE(std::isnan(o.values[q][i])) << where;
-      EXPECT_EQ(o.statuses[q][i], Status::kNotComputed) << where;
+      EXPECT_EQ(o.statuses[q][i], refused) << where;
     }
     EXPECT_EQ(o.notes[i].bits(), 0u) << where;
   }
@@ -438,8 +420,10 @@ TEST(SolveBatch, RefusesRowsAsSolveDoesAndColumnsBeforeComputing) {
     ExpectRowEqualsSolve(gas, o, s, i, Input::kH, a[i], Input::kRh, b[i], kStandardPressure,
                          "row " + std::to_string(i));
   EXPECT_EQ(s.error[0], "");
-  EXPECT_EQ(s.error[2], "") << "a missing reading is not a refusal";
-  for (std::size_t i : {1, 3}) EXPECT_NE(s.error[i], "") << i;
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(s.error[i], "") << i;
+  EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kDewPoint)][2], Status::kNotGiven)
+      << "a missing reading";
+  EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kDewPoint)][1], Status::kNotComputed);
 
   // Two inputs that fix the same vapour content: every row refused alike.
   const std::vector<double> x = {10, 5};
