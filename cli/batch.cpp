@@ -155,28 +155,27 @@ void AppendJsonNumber(std::string& out, double v) {
     out += "null";
 }
 
-// What a row's field must hold, for the messages.
+// Where a row's field must lie; the messages say it in units::Accepted's words.
 struct Accepted {
   double lowest;  // values must lie above this (at it too when inclusive)
   bool inclusive;
-  const char* text;
 };
 
-constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false, "above -273.15"};
-constexpr Accepted kPressureAccepted = {0, false, "above 0"};
+constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false};
+constexpr Accepted kPressureAccepted = {0, false};
 
 Accepted AcceptedOf(Input in) {
   switch (Info(in).lowest) {
     case InputBound::kAboveAbsoluteZero:
       return kTemperatureAccepted;
     case InputBound::kAny:
-      return {-HUGE_VAL, true, "(any finite number)"};
+      return {-HUGE_VAL, true};
     case InputBound::kAboveZero:
       return kPressureAccepted;
     case InputBound::kFromZero:
       break;
   }
-  return {0, true, "from 0 up"};
+  return {0, true};
 }
 
 // Parses a finite decimal number, as every interface reads one; returns the
@@ -1778,9 +1777,9 @@ std::string BatchDetails() {
       "written as input_NAME. So batch's own CSV output, in every mode, and the\n"
       "input columns of table --format csv are read back as they are.\n"
       "A row needs every field of the header. A missing reading (empty, NaN, NA,\n"
-      "N/A, null, None) is no refusal: the row's quantities are empty with the\n"
-      "status not_given. 0 is a reading. A last line on stderr counts the rows\n"
-      "refused and those with a reading not given.\n"
+      "N/A, null, None) is no refusal: each quantity it leaves without a number is\n"
+      "empty with the status not_given. 0 is a reading. A last line on stderr\n"
+      "counts the rows refused and those with a reading not given.\n"
       "\n"
       "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
       "error, empty when the row was answered: the state's columns as table --format\n"
