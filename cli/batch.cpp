@@ -39,6 +39,7 @@
 #include "humidgas/batch/batch.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/units/inputs.h"
 
 namespace humidgas::cli {
 namespace {
@@ -127,28 +128,54 @@ void AppendNumber(std::string& out, double v) { AppendShortest(out, v); }
 
 // ---- the inputs of a row ----
 
-// What a row's field must hold, for the messages.
+// A missing reading: an empty field, or how spreadsheets and data frames
+// write one (NaN, NA, N/A, #N/A, <NA>, null, None), in any case.
+bool IsMissing(std::string_view text) {
+  text = Trim(text);
+  if (text.empty()) return true;
+  // Most fields are numbers: no word to compare.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() > 6 || digit(text[0]) || (text.size() > 1 && digit(text[1]))) return false;
+  const std::string lower = Lower(text);
+  for (const char* word : {"nan", "-nan", "+nan", "na", "n/a", "#n/a", "<na>", "null", "none"})
+    if (lower == word) return true;
+  return false;
+}
+
+// A number of the output, or an empty cell where there is none (a missing
+// reading, a state that gives no such number).
+void AppendCell(std::string& out, double v) {
+  if (std::isfinite(v)) AppendShortest(out, v);
+}
+// The same in JSON: null where there is none.
+void AppendJsonNumber(std::string& out, double v) {
+  if (std::isfinite(v))
+    AppendShortest(out, v);
+  else
+    out += "null";
+}
+
+// Where a row's field must lie; the messages say it in units::Accepted's words.
 struct Accepted {
   double lowest;  // values must lie above this (at it too when inclusive)
   bool inclusive;
-  const char* text;
 };
 
-constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false, "above -273.15"};
-constexpr Accepted kPressureAccepted = {0, false, "above 0"};
+constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false};
+constexpr Accepted kPressureAccepted = {0, false};
 
 Accepted AcceptedOf(Input in) {
   switch (Info(in).lowest) {
     case InputBound::kAboveAbsoluteZero:
       return kTemperatureAccepted;
     case InputBound::kAny:
-      return {-HUGE_VAL, true, "(any finite number)"};
+      return {-HUGE_VAL, true};
     case InputBound::kAboveZero:
       return kPressureAccepted;
     case InputBound::kFromZero:
       break;
   }
-  return {0, true, "from 0 up"};
+  return {0, true};
 }
 
 // Parses a finite decimal number, as every interface reads one; returns the
@@ -161,16 +188,17 @@ std::optional<std::string> ParseValue(std::string_view text, double& value) {
   return std::nullopt;
 }
 
-// "t: "abc" is not a number; give the dry-bulb temperature in °C above -273.15".
-std::optional<std::string> CheckedValue(std::string_view text, const char* name, const char* label,
-                                        const char* unit, const Accepted& accepted,
+// "t: "abc" is not a number; give a dry-bulb temperature in °C above -273.15",
+// what is accepted in the calculator's words.
+std::optional<std::string> CheckedValue(std::string_view text, const char* name,
+                                        units::Input input, const Accepted& accepted,
                                         double& value) {
   std::optional<std::string> problem = ParseValue(text, value);
   if (!problem && (accepted.inclusive ? value < accepted.lowest : value <= accepted.lowest))
     problem = fmt::format("{} is {} {}", Trim(text), accepted.inclusive ? "below" : "not above",
                           accepted.lowest);
   if (!problem) return std::nullopt;
-  return fmt::format("{}: {}; give the {} in {} {}", name, *problem, label, unit, accepted.text);
+  return fmt::format("{}: {}; give {}", name, *problem, units::Accepted(input));
 }
 
 // ---- the header ----
@@ -186,6 +214,9 @@ struct Header {
   int t = -1, p = -1, gas = -1, vapour = -1;
   std::vector<int> humidity;       // fields of the humidity columns
   std::string humidity_names;      // "rh, dew"
+  // How the header looks exported other than as CSV with commas ("" when
+  // it does not): warned of, and said in each refusal.
+  std::string separator;
   // No t column (and two humidity columns or more): each row gives two of
   // them, and is the state that has both.
   bool solving() const { return t < 0; }
@@ -209,6 +240,89 @@ std::optional<Input> FindInputColumn(const std::string& lower) {
   return std::nullopt;
 }
 
+// The columns a run without t writes first, as a solved state's record
+// names them: the t found, the input met, how far the other is missed and
+// how far t may lie off.
+constexpr const char* kSolveColumns[] = {"t_C", "met", "missed_relative", "t_tolerance_K"};
+
+// Whether the header's fields from `i` on are those columns: batch's own
+// output of a run without t, whose t_C is the t found, not an input.
+bool SolveColumnsAt(const std::vector<std::string>& lower_names, std::size_t i) {
+  for (const char* name : kSolveColumns) {
+    if (i >= lower_names.size() || lower_names[i] != Lower(name)) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Units a column name may end in ("p_kPa", "t_F", "x_gr_per_lb"), lower case.
+constexpr const char* kUnitSuffixes[] = {
+    "c",      "f",        "k",         "r",         "degc",      "degf",     "degk",
+    "celsius", "fahrenheit", "kelvin", "bar",       "bara",      "barg",     "kpa",
+    "mbar",   "hpa",      "pa",        "mpa",       "psi",       "psia",     "psig",
+    "atm",    "mmhg",     "torr",      "inhg",      "percent",   "pct",      "g_per_kg",
+    "gr_per_lb", "kg_per_kg", "g_kg",  "j_per_kg",  "kj_per_kg", "btu_per_lb", "m3_per_kg",
+    "ft3_per_lb", "ppm",  "ppmv",      "vol_percent", "mg_m3",   "mg_nm3"};
+
+// Why batch refuses a column named as one of its inputs in another unit
+// ("p_kPa", "t_F") or by a longer word ("pressure"), or nothing: a column
+// that would silently pass through while the rows are computed without it.
+std::optional<std::string> OtherUnitColumn(const std::string& lower, std::string_view shown) {
+  struct Base {
+    std::string name;
+    std::string what;  // "the total pressure in bar, as p or p_bar"
+  };
+  std::vector<Base> bases = {
+      {"t", fmt::format("the dry bulb in °C only, as t or {}", SiTemperatureKey())},
+      {"temperature", fmt::format("the dry bulb in °C only, as t or {}", SiTemperatureKey())},
+      {"p", fmt::format("the total pressure in bar only, as p or {}", SiPressureKey())},
+      {"pressure", fmt::format("the total pressure in bar only, as p or {}", SiPressureKey())},
+  };
+  for (int i = 0; i < kInputCount; ++i) {
+    const InputInfo& info = Info(static_cast<Input>(i));
+    bases.push_back({Lower(info.name), fmt::format("{} in {} only, as {} or {}", info.name,
+                                                   info.unit, info.name, info.key)});
+  }
+  for (const Base& b : bases) {
+    bool matches = lower == b.name && (b.name == "pressure" || b.name == "temperature");
+    if (!matches && lower.size() > b.name.size() + 1 && lower.rfind(b.name + "_", 0) == 0) {
+      const std::string suffix = lower.substr(b.name.size() + 1);
+      for (const char* unit : kUnitSuffixes) matches = matches || suffix == unit;
+    }
+    if (matches)
+      return fmt::format(
+          "the header's column {} {}: batch reads {}; convert the column, or rename it to pass "
+          "it through",
+          Echo(shown),
+          lower == b.name ? "names an input by a word batch does not read"
+                          : "reads as an input in another unit, which batch does not convert",
+          b.what);
+  }
+  return std::nullopt;
+}
+
+// What the header's text says of how the file was exported, when it is not
+// CSV with commas and decimal points: "" for a plain header.
+std::string SeparatorProblem(std::string_view raw, const char* what = "the header") {
+  if (raw.size() >= 2 && ((raw[0] == '\xFF' && raw[1] == '\xFE') ||
+                          (raw[0] == '\xFE' && raw[1] == '\xFF')))
+    return "the input is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as "
+           "UTF-8 CSV";
+  if (raw.find('\0') != std::string_view::npos)
+    return "the input holds NUL bytes, as UTF-16 text does; save it as UTF-8 CSV";
+  if (Lower(Trim(raw)).rfind("sep=", 0) == 0)
+    return fmt::format("{} {} sets a separator, as a spreadsheet's export writes it; "
+                       "batch reads fields separated by commas with a decimal point: export "
+                       "with those, without the sep= line",
+                       what, Echo(Trim(raw)));
+  if (raw.find(';') != std::string_view::npos)
+    return fmt::format(
+        "{} holds ';', as a semicolon-separated export (decimal commas) writes it; batch reads "
+        "fields separated by commas with a decimal point: export with those",
+        what);
+  return "";
+}
+
 // @throws BatchUsageError for a header the batch cannot work with.
 Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   Header h;
@@ -216,13 +330,23 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   h.fields = fields.size();
   std::map<std::string, std::size_t> seen;
   std::string scratch;
+  std::vector<std::string> lower_names;
+  for (const CsvField& f : fields) lower_names.push_back(Lower(Trim(CsvValue(f, scratch))));
+  // Fields that are batch's own solving output, read back: passed through.
+  std::vector<bool> own(fields.size(), false);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (SolveColumnsAt(lower_names, i))
+      for (std::size_t k = 0; k < std::size(kSolveColumns); ++k) own[i + k] = true;
+  const std::string separator = SeparatorProblem(raw);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::string_view value = CsvValue(fields[i], scratch);
     h.names.emplace_back(value);
-    const std::string name = Lower(Trim(value));
+    const std::string& name = lower_names[i];
     ColumnRole role = ColumnRole::kPass;
-    std::optional<Input> input = FindInputColumn(name);
-    if (name == "t" || name == Lower(SiTemperatureKey())) {
+    std::optional<Input> input = FindInputColumn(own[i] ? std::string() : name);
+    if (own[i]) {
+      // t_C and the rest of an earlier run's search pass through.
+    } else if (name == "t" || name == Lower(SiTemperatureKey())) {
       role = ColumnRole::kT;
       h.t = static_cast<int>(i);
     } else if (name == "p" || name == Lower(SiPressureKey())) {
@@ -239,6 +363,8 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
       h.humidity.push_back(static_cast<int>(i));
       h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
                                       Trim(value));
+    } else if (std::optional<std::string> problem = OtherUnitColumn(name, Trim(value))) {
+      throw BatchUsageError(*problem);
     }
     if (role != ColumnRole::kPass) {
       const std::string key = role == ColumnRole::kHumidity ? Info(*input).name
@@ -259,7 +385,9 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
         "the header has no {}; name a column t or t_C (dry bulb, °C) and at least one humidity "
         "column of {} (or their keys, as rh_percent), or two humidity columns without t (t is "
         "then found from them), and if needed p or p_bar (bar, default {}), gas and vapour",
-        h.humidity.empty() ? "humidity column" : "t column", InputNames(), kStandardPressure));
+        h.humidity.empty() ? "humidity column" : "t column", InputNames(), kStandardPressure) +
+        (separator.empty() ? "" : "; " + separator));
+  h.separator = separator;
   return h;
 }
 
@@ -462,6 +590,18 @@ class GasTable {
   std::string key_;
 };
 
+// A carrier or vapour code written as a float ("2.0", as pandas writes a
+// column of codes with a gap in it) made its digits ("2").
+void CodeOfIntegralFloat(std::string& text) {
+  const std::size_t dot = text.find('.');
+  if (dot == 0 || dot == std::string::npos) return;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (k < dot ? (c < '0' || c > '9') : (k > dot && c != '0')) return;
+  }
+  text.resize(dot);
+}
+
 // The gas a worker found last, so that a run of rows of one gas asks the
 // table once.
 struct GasFront {
@@ -483,7 +623,8 @@ struct Block {
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
         quote(capacity),
         t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
-        refused(capacity), error(capacity), input2(capacity), value2(capacity),
+        refused(capacity), missing(capacity), error(capacity), not_given(capacity),
+        input2(capacity), value2(capacity),
         searched(capacity), met(solving ? capacity : 0),
         other_in_state(solving ? capacity : 0), missed(solving ? capacity : 0),
         tolerance(solving ? capacity : 0), solve_text(solving ? capacity : 0),
@@ -515,7 +656,11 @@ struct Block {
   std::vector<Input> input;
   std::vector<const GasEntry*> gas;
   std::vector<std::uint8_t> refused;
+  // A reading missing (an empty field, NaN): the row is answered with its
+  // quantities not given, and `not_given` names the inputs missing.
+  std::vector<std::uint8_t> missing;
   std::vector<std::string> error;
+  std::vector<std::string> not_given;
   // A row of two humidity inputs and no t: the second (after the search,
   // `input` and `value` are the met one and these the other), and how t
   // was found, which is then in `t`.
@@ -699,11 +844,6 @@ struct alignas(64) Worker {  // a cache line of its own: workers write theirs at
 
 // ---- one run ----
 
-// The columns of a run whose rows find t: the t found, the input met, how
-// far the other is missed and how far t may lie off, as a solved state's
-// record names them.
-constexpr const char* kSolveColumns[] = {"t_C", "met", "missed_relative", "t_tolerance_K"};
-
 // The state's columns a run writes, and how it writes the notes.
 struct Layout {
   explicit Layout(const BatchOptions& o) : full(o.columns.empty()), columns(o.columns) {
@@ -794,6 +934,7 @@ class BatchRun {
   bool FillBlock(Block& b);
   void ReadBlocks();
   void ParseRow(Block& b, std::size_t i, Worker& w);
+  void ParseFields(Block& b, std::size_t i, Worker& w);
   void Compute(Block& b, std::size_t begin, std::size_t end);
   void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
   void NotesCell(const Block& b, std::size_t i, const std::array<Status, kQuantityCount>& statuses,
@@ -825,6 +966,8 @@ class BatchRun {
   std::vector<Worker> compute_workers_, format_workers_;
   std::atomic<bool> stop_{false};  // the output failed, or a stage threw
   std::uint64_t refused_ = 0;      // writing thread
+  std::uint64_t not_given_ = 0;    // writing thread: rows answered with a reading missing
+  std::mutex err_mutex_;           // the progress line and a warning of the reading thread
   std::uint64_t rows_written_ = 0;  // writing thread
   bool write_failed_ = false;      // writing thread
   int write_errno_ = 0;            // writing thread: why, where the system said
@@ -877,7 +1020,22 @@ bool BatchRun::FillBlock(Block& b) {
     if (!reader_.NextLocated(fields_, record, count)) break;
     if (record.length == 0 && !record.too_long && !record.unterminated_quote) continue;
     const std::size_t i = b.rows++;
-    ++rows_read_;
+    // A first row of another field count than the header's, with ';' in
+    // it, is a semicolon export under a header that happens to fit.
+    if (++rows_read_ == 1 && header_.separator.empty() && count != header_.fields) {
+      std::string problem =
+          SeparatorProblem(std::string_view(b.text).substr(record.begin, record.length),
+                           "the first row");
+      if (problem.empty() && count > header_.fields)
+        problem = fmt::format(
+            "the first row has {} fields where the header has {}, as decimal commas in a "
+            "comma-separated file give; batch reads numbers with a decimal point",
+            count, header_.fields);
+      if (!problem.empty()) {
+        std::lock_guard<std::mutex> lock(err_mutex_);
+        err_ << "humidgas: warning: " << problem << "\n";
+      }
+    }
     b.begin[i] = record.begin;
     b.length[i] = record.length;
     b.fields[i] = count;
@@ -927,8 +1085,16 @@ void BatchRun::ReadBlocks() {
 }
 
 void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
+  ParseFields(b, i, w);
+  if (b.refused[i] && !header_.separator.empty()) b.error[i] += "; " + header_.separator;
+}
+
+void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   b.gas[i] = nullptr;
   b.refused[i] = 1;
+  b.missing[i] = 0;
+  b.not_given[i].clear();
   std::string& error = b.error[i];
   if (b.flags[i] & Block::kTooLong) {
     error = fmt::format("the row is longer than {} bytes; its fields are left out",
@@ -950,6 +1116,13 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
                         h.fields);
     return;
   }
+  if (b.fields[i] < h.fields) {
+    error = fmt::format(
+        "{} field{} where the header has {}; give every field, an empty one where a reading is "
+        "missing",
+        b.fields[i], b.fields[i] == 1 ? "" : "s", h.fields);
+    return;
+  }
   // The record again, on this thread: the reading thread only found where
   // it lies.
   CsvRecord record;
@@ -959,9 +1132,15 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
     return Trim(CsvValue(fields[index], scratch));
   };
+  // The readings missing, "t, rh": the row is answered with every quantity
+  // not given.
+  std::string& missing = b.not_given[i];
+  const auto miss = [&](const char* name) {
+    missing += fmt::format("{}{}", missing.empty() ? "" : ", ", name);
+  };
   int given[2] = {-1, -1}, count = 0;
   for (int f : h.humidity) {
-    if (field(f, w.scratch).empty()) continue;
+    if (IsMissing(field(f, w.scratch))) continue;
     if (count < 2) given[count] = f;
     ++count;
   }
@@ -969,67 +1148,79 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
   const auto names = [&] {
     std::string out;
     for (int f : h.humidity)
-      if (!field(f, w.scratch).empty())
+      if (!IsMissing(field(f, w.scratch)))
         out += fmt::format("{}{}", out.empty() ? "" : ", ", Info(h.inputs[f]).name);
     return out;
   };
   // A view of w.scratch where t is quoted: read before anything else uses it.
   const std::string_view t = field(h.t, w.scratch);
-  const bool has_t = !t.empty();
-  b.searched[i] = h.solving() && count == 2;
-  if (h.solving() && count != 2) {
-    error = count == 0 ? fmt::format("no humidity given; give two of {}, and t is found from them",
-                                     h.humidity_names)
-                       : fmt::format("{} given; give two humidity inputs of {}, and t is found "
-                                     "from them (or a column t with one)",
-                                     names(), h.humidity_names);
+  const bool has_t = !h.solving() && !IsMissing(t);
+  const int wanted = h.solving() ? 2 : 1;
+  if (count > wanted || (count >= 2 && has_t)) {
+    error = h.solving()
+                ? fmt::format("{} given; give two humidity inputs of {}, and t is found from "
+                              "them (or a column t with one)",
+                              names(), h.humidity_names)
+                // As the calculator refuses them.
+                : fmt::format("{}{} given; give t with one humidity input, or two humidity "
+                              "inputs without t: {}",
+                              has_t ? "t, " : "", names(), h.humidity_names);
     return;
   }
-  if (!h.solving() && !has_t) {
-    error = "t is empty; give the dry-bulb temperature in °C";
-    return;
-  }
-  if (count >= 2 && has_t) {
-    // As the calculator refuses them.
-    error = fmt::format(
-        "t, {} given; give t with one humidity input, or two humidity inputs without t: {}",
-        names(), h.humidity_names);
-    return;
-  }
-  if (has_t) {
-    if (auto problem =
-            CheckedValue(t, "t", "dry-bulb temperature", "°C", kTemperatureAccepted, b.t[i])) {
+  b.searched[i] = h.solving();
+  b.t[i] = kNaN;
+  if (!h.solving()) {
+    if (!has_t) {
+      miss("t");
+    } else if (auto problem = CheckedValue(t, "t", units::Input::kT, kTemperatureAccepted,
+                                           b.t[i])) {
       error = std::move(*problem);
       return;
     }
   }
   b.p[i] = options_.default_p;
   if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
-    if (auto problem = CheckedValue(p, "p", "total pressure", "bar", kPressureAccepted, b.p[i])) {
+    if (IsMissing(p)) {
+      miss("p");
+      b.p[i] = kNaN;
+    } else if (auto problem =
+                   CheckedValue(p, "p", units::Input::kP, kPressureAccepted, b.p[i])) {
       error = std::move(*problem);
       return;
     }
   }
-  if (count == 0) {
-    error = fmt::format("no humidity given; give one of {}", h.humidity_names);
-    return;
+  // The humidity inputs a missing one stands in for: the header's first
+  // columns not given, so that a row of the same inputs is one batch call.
+  for (int f : h.humidity) {
+    if (count >= wanted) break;
+    if (f == given[0]) continue;
+    given[count++] = -1 - f;
   }
-  for (int k = 0; k < count; ++k) {
-    const InputInfo& info = Info(h.inputs[given[k]]);
+  for (int k = 0; k < wanted; ++k) {
+    const bool absent = given[k] < 0;
+    const int f = absent ? -1 - given[k] : given[k];
+    const InputInfo& info = Info(h.inputs[f]);
     (k == 0 ? b.input : b.input2)[i] = info.input;
-    if (auto problem = CheckedValue(field(given[k], w.scratch), info.name, info.label, info.unit,
-                                    AcceptedOf(info.input), (k == 0 ? b.value : b.value2)[i])) {
+    double& value = (k == 0 ? b.value : b.value2)[i];
+    if (absent) {
+      value = kNaN;
+      miss(info.name);
+    } else if (auto problem = CheckedValue(field(f, w.scratch), info.name,
+                                           units::FromApi(info.input), AcceptedOf(info.input),
+                                           value)) {
       error = std::move(*problem);
       return;
     }
   }
-  const std::string_view carrier = field(h.gas, w.scratch);
-  const std::string_view vapour = field(h.vapour, w.vapour_scratch);
+  std::string carrier(field(h.gas, w.scratch));
+  std::string vapour(field(h.vapour, w.vapour_scratch));
+  CodeOfIntegralFloat(carrier);
+  CodeOfIntegralFloat(vapour);
   GasFront& front = w.gas;
   if (!front.valid || carrier != front.carrier || vapour != front.vapour) {
     front.valid = true;
-    front.carrier.assign(carrier);
-    front.vapour.assign(vapour);
+    front.carrier = carrier;
+    front.vapour = vapour;
     front.entry = gases_->Find(carrier, vapour, front.error);
   }
   if (!front.entry) {
@@ -1038,6 +1229,7 @@ void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
   }
   b.gas[i] = front.entry;
   b.refused[i] = 0;
+  b.missing[i] = !missing.empty();
 }
 
 void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
@@ -1083,6 +1275,9 @@ void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
                                b.input2[i], Column(&b.value2[i], n)},
                out, solved, 1);
     for (; i < j; ++i) {
+      // A row missing a reading is answered, its quantities not given:
+      // Solve's refusal of the NaN is no refusal of the row.
+      if (b.missing[i]) b.error[i].clear();
       if (!b.error[i].empty()) {
         b.refused[i] = 1;
         continue;
@@ -1116,7 +1311,8 @@ void BatchRun::NotesCell(const Block& b, std::size_t i,
   };
   // How t was found; why each empty cell is empty, in the order of the
   // columns; then the state's notes.
-  if (!keys && b.searched[i]) add(b.solve_text[i]);
+  if (!keys && b.missing[i]) add("not given: " + b.not_given[i]);
+  if (!keys && b.searched[i] && !b.solve_text[i].empty()) add(b.solve_text[i]);
   for (const BatchColumn& c : layout_.columns) {
     if (c.vapour) {
       const std::string& why = keys ? g->vapour_status[c.index] : g->vapour_reason[c.index];
@@ -1165,15 +1361,15 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     for (const BatchColumn& c : layout_.columns)
       if (!c.vapour) statuses[c.index] = b.statuses[c.index][i];
   }
-  if (solving) {  // every row it answers was searched
+  if (solving) {  // every row it answers was searched, or misses a reading
     out += ',';
-    AppendNumber(out, b.t[i]);
+    AppendCell(out, b.t[i]);
     out += ',';
-    out += Info(b.input[i]).name;
+    if (!b.missing[i]) out += Info(b.input[i]).name;
     out += ',';
-    AppendNumber(out, b.missed[i]);
+    AppendCell(out, b.missed[i]);
     out += ',';
-    AppendNumber(out, b.tolerance[i]);
+    AppendCell(out, b.tolerance[i]);
   }
   const GasEntry* g = b.gas[i];
   if (layout_.full) {
@@ -1200,7 +1396,7 @@ void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker
     // A row answered at saturation names its own numbers in the sentence,
     // so its cell is its own.
     const auto make = [&](std::string& cell) { NotesCell(b, i, statuses, cell); };
-    if (layout_.notes == BatchNotes::kText && (OwnNote(b, i) || b.searched[i]))
+    if (layout_.notes == BatchNotes::kText && (OwnNote(b, i) || b.searched[i] || b.missing[i]))
       make(out);
     else
       out += w.notes.Get(g, statuses, b.notes[i], make);
@@ -1231,29 +1427,34 @@ void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worke
   out += g.json_head;
   const int input = static_cast<int>(b.input[i]);
   out += texts_.json_inputs;
-  AppendNumber(out, b.t[i]);
+  AppendJsonNumber(out, b.t[i]);
   out += texts_.json_pressure;
-  AppendNumber(out, b.p[i]);
+  AppendJsonNumber(out, b.p[i]);
   out += texts_.json_input_key[input];
-  AppendNumber(out, b.value[i]);
+  AppendJsonNumber(out, b.value[i]);
+  if (b.missing[i] && b.searched[i]) {
+    out += texts_.json_input_key[static_cast<int>(b.input2[i])];
+    AppendJsonNumber(out, b.value2[i]);
+  }
   out += '}';
-  if (b.searched[i]) {
+  if (b.missing[i]) {
+    out += ",\"not_given\":";
+    AppendJsonString(out, b.not_given[i]);
+  }
+  if (b.searched[i] && !b.missing[i]) {
     const InputInfo& met = Info(b.input[i]);
     const InputInfo& other = Info(b.input2[i]);
     fmt::format_to(std::back_inserter(out),
                    FMT_COMPILE(",\"solve\":{{\"found\":\"t\",\"from\":\"{}, {}\",\"met\":\"{}\","
                                "\"other\":\"{}\",\"{}\":"),
                    met.name, other.name, met.name, other.name, other.key);
-    AppendNumber(out, b.value2[i]);
+    AppendJsonNumber(out, b.value2[i]);
     out += ",\"other_in_state\":";
-    if (std::isfinite(b.other_in_state[i]))
-      AppendNumber(out, b.other_in_state[i]);
-    else
-      out += "null";
+    AppendJsonNumber(out, b.other_in_state[i]);
     out += ",\"missed_relative\":";
-    AppendNumber(out, b.missed[i]);
+    AppendJsonNumber(out, b.missed[i]);
     out += ",\"t_tolerance_K\":";
-    AppendNumber(out, b.tolerance[i]);
+    AppendJsonNumber(out, b.tolerance[i]);
     out += ",\"text\":";
     AppendJsonString(out, b.solve_text[i]);
     out += '}';
@@ -1335,6 +1536,7 @@ void BatchRun::Task(void* run, Block& b, std::size_t task, int worker) {
 
 void BatchRun::Progress(std::uint64_t rows, bool last) {
   if (!options_.progress) return;
+  std::lock_guard<std::mutex> lock(err_mutex_);
   const auto now = std::chrono::steady_clock::now();
   if (!last && now - last_progress_ < std::chrono::milliseconds(250)) return;
   last_progress_ = now;
@@ -1367,7 +1569,10 @@ void BatchRun::WriteBlocks() {
           write_errno_ = errno;
           stop_.store(true);
         }
-        for (std::size_t i = 0; i < b->rows; ++i) refused_ += b->refused[i];
+        for (std::size_t i = 0; i < b->rows; ++i) {
+          refused_ += b->refused[i];
+          not_given_ += b->missing[i];
+        }
         rows_written_ += b->rows;
         Progress(rows_written_, false);
       }
@@ -1398,6 +1603,7 @@ int BatchRun::Go() {
     AppendJsonString(key, name);
     json_columns_.push_back(key + ":");
   }
+  if (!header_.separator.empty()) err_ << "humidgas: warning: " << header_.separator << "\n";
   if (options_.format == BatchFormat::kCsv) {
     const std::string line = HeaderLine(header_, layout_.Names(header_.solving()));
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -1448,6 +1654,13 @@ int BatchRun::Go() {
          << "\n";
     return kFailed;
   }
+  if (refused_ > 0 || not_given_ > 0)
+    err_ << fmt::format("humidgas: {} of {} rows refused, each with its reason in error{}\n",
+                        refused_, rows_written_,
+                        not_given_ > 0 ? fmt::format("; {} answered with a reading not given "
+                                                     "(status not_given)",
+                                                     not_given_)
+                                       : std::string());
   return refused_ > 0 ? kRefused : 0;
 }
 
@@ -1468,10 +1681,10 @@ int ParseThreads(const std::string& text) {
   int n = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (text.empty() || ptr != end || ec != std::errc() || n < 1 || n > kMaxThreads)
+  if (text.empty() || ptr != end || ec != std::errc() || n < 0 || n > kMaxThreads)
     throw BatchUsageError(fmt::format(
-        "--threads: {} is not a number of threads; give a whole number from 1 to {} (default: "
-        "the hardware's, {} here)",
+        "--threads: {} is not a number of threads; give a whole number from 1 to {}, or 0 for "
+        "every core (the default, {} here)",
         Echo(text), kMaxThreads, DefaultBatchThreads()));
   return n;
 }
@@ -1555,11 +1768,18 @@ std::string BatchDetails() {
       "           columns are t_C, met (the input the state is computed from),\n"
       "           missed_relative (how far it misses the other) and t_tolerance_K;\n"
       "           the notes (text) begin with how t was found, jsonl has it in solve.\n"
-      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour)\n"
-      "Any other column (a timestamp, a tag, the state's columns of an earlier run)\n"
-      "passes through untouched; one named like a column this run writes (error,\n"
-      "notes, dew_point_C) is written as input_NAME. So batch's own output and the\n"
+      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour),\n"
+      "           by name or code (2 or 2.0)\n"
+      "No unit is converted: a column named as an input in another unit (p_kPa,\n"
+      "p_psia, t_F, pressure) is refused. Any other column (a timestamp, a tag, the\n"
+      "state's columns of an earlier run) passes through untouched; one named like a\n"
+      "column this run writes (error, notes, dew_point_C, t_C of a run without t) is\n"
+      "written as input_NAME. So batch's own CSV output, in every mode, and the\n"
       "input columns of table --format csv are read back as they are.\n"
+      "A row needs every field of the header. A missing reading (empty, NaN, NA,\n"
+      "N/A, null, None) is no refusal: each quantity it leaves without a number is\n"
+      "empty with the status not_given. 0 is a reading. A last line on stderr\n"
+      "counts the rows refused and those with a reading not given.\n"
       "\n"
       "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
       "error, empty when the row was answered: the state's columns as table --format\n"
@@ -1569,14 +1789,17 @@ std::string BatchDetails() {
       "keys separated by ; (keys, the default with --columns): QUANTITY:STATUS where\n"
       "a number is missing, then the notes' keys; a row carries the notes of the\n"
       "columns written and of the state as a whole. --legend lists every key with\n"
-      "its sentence. jsonl: one JSON object a line, the state as state --format json\n"
-      "prints it (with --columns, those quantities), with the row's number (row), its\n"
-      "columns as read (columns) and error. A row that cannot be answered is written\n"
+      "its sentence (JSON lines with --format jsonl). jsonl: one JSON object a line,\n"
+      "the state as state --format json prints it (with --columns, those\n"
+      "quantities), with the row's number (row), its columns as read (columns),\n"
+      "not_given (the readings missing) and error; a number the state has none for\n"
+      "is an empty cell in csv, null in jsonl. A row that cannot be answered is written\n"
       "in its place with the reason in error; one whose quote never closes ends with\n"
       "the line the quote opened on. Rows are answered as they come.\n"
       "\n"
-      "Exit status: 0 every row answered, 2 a row, the arguments or the input\n"
-      "refused, 1 the input could not be read (no such file) or the output written.",
+      "Exit status: 0 every row answered (a reading not given included), 2 a row,\n"
+      "the arguments or the input refused, 1 the input could not be read (no such\n"
+      "file) or the output written.",
       kStandardPressure, InputNames(), InputKeys());
 }
 
@@ -1602,7 +1825,7 @@ void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
   a.threads_option =
       app.add_option("--threads", a.threads,
                      fmt::format("threads computing, and as many formatting the output "
-                                 "(default: the hardware's, {} here)",
+                                 "(0, the default: every core, {} here)",
                                  DefaultBatchThreads()))
           ->type_name("N");
   a.columns_option =
@@ -1620,7 +1843,8 @@ void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
                      "pressure of the standard atmosphere there (ASHRAE Handbook)")
           ->type_name("M");
   app.add_flag("--legend", a.options.legend,
-               "print every status and note key with its sentence, as CSV, and end");
+               "print every status and note key with its sentence, as CSV (or JSON lines "
+               "with --format jsonl), and end");
   for (CLI::Option* opt : app.get_options())
     if (opt->get_items_expected_max() > 0)
       opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -1747,9 +1971,20 @@ BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& hel
   return o;
 }
 
-std::string BatchLegend() {
-  std::string out = "key,kind,text\n";
-  const auto row = [&out](const char* key, const char* kind, const char* text) {
+std::string BatchLegend(BatchFormat format) {
+  const bool json = format == BatchFormat::kJsonl;
+  std::string out = json ? "" : "key,kind,text\n";
+  const auto row = [&out, json](const char* key, const char* kind, const char* text) {
+    if (json) {
+      out += "{\"key\":";
+      AppendJsonString(out, key);
+      out += ",\"kind\":";
+      AppendJsonString(out, kind);
+      out += ",\"text\":";
+      AppendJsonString(out, text);
+      out += "}\n";
+      return;
+    }
     AppendCsvField(out, key);
     out += ',';
     out += kind;
@@ -1804,7 +2039,7 @@ int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::os
     return out.flush() ? 0 : kFailed;
   }
   if (options.legend) {
-    out << BatchLegend();
+    out << BatchLegend(options.format);
     return out.flush() ? 0 : kFailed;
   }
   options.progress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;

@@ -49,7 +49,7 @@ struct BatchOptions {
   /// Total pressure, bar, of the rows without a p: 1.01325, or that of the
   /// standard atmosphere at --altitude.
   double default_p = humidgas::kStandardPressure;
-  /// Threads parsing and computing the rows (0: the hardware's); as many
+  /// Threads parsing and computing the rows (0: every core); as many
   /// again format the output, one more reads and one writes.
   int threads = 0;
   bool progress = false;  ///< rows done and rows/s on `err`, one line rewritten
@@ -80,8 +80,9 @@ BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& hel
 std::string BatchHelp();
 
 /// What `humidgas batch --legend` prints: CSV of key,kind,text, a row for
-/// each status key a missing number may carry and each note key.
-std::string BatchLegend();
+/// each status key a missing number may carry and each note key; with
+/// kJsonl, a JSON object {"key","kind","text"} a line.
+std::string BatchLegend(BatchFormat format = BatchFormat::kCsv);
 
 /// Reads CSV with a header from `in` and writes a row for every row to
 /// `out`, streaming: memory stays the same however many rows come. A row

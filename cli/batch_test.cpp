@@ -27,6 +27,8 @@
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
+#include "humidgas/api/substances.h"
+#include "humidgas/internal/text.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/outcome.h"
 
@@ -155,20 +157,20 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
     const char* row;
     const char* error;
   } cases[] = {
-      {"abc,,50,,", "t: \"abc\" is not a number; give the dry-bulb temperature in °C above -273.15"},
-      {",,50,,", "t is empty"},
+      {"abc,,50,,", "t: \"abc\" is not a number; give a dry-bulb temperature in °C above -273.15"},
       {"-300,,50,,", "t: -300 is not above -273.15"},
       {"20,0,50,,", "p: 0 is not above 0"},
-      {"20,,nan,,", "rh: \"nan\" is not a finite number"},
+      {"20,,inf,,", "rh: \"inf\" is not a finite number"},
       {"+-20,,50,,", "t: \"+-20\" is not a number"},  // as the calculator reads it
       {"20,,1e-400,,", "rh: \"1e-400\" underflows"},
-      {"20,,-1,,", "rh: -1 is below 0; give the relative humidity in % from 0 up"},
-      {"20,,,,", "no humidity given; give one of rh, dew"},
+      {"20,,-1,,", "rh: -1 is below 0; give a relative humidity in % from 0 up"},
       {"20,,50,10,", "t, rh, dew given; give t with one humidity input, or two humidity inputs "
                      "without t: rh, dew"},
       {"20,,50,,krypton", "unknown carrier \"krypton\"; accepted: air (1)"},
       {"20,,50,,hydrogen", "hydrogen carries water only"},
       {"20,,50,,,extra", "6 fields where the header has 5"},
+      {"20,,50,", "4 fields where the header has 5; give every field"},
+      {"20", "1 field where the header has 5"},
   };
   std::string input = "t,p,rh,dew,gas\n20,,50,,\n";
   for (const auto& c : cases) input += std::string(c.row) + "\n20,,50,,\n";
@@ -177,7 +179,9 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
   options.gas = "nitrogen";
   Result r = RunOn(input, options);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "") << "bad rows are reported in the output, not on stderr";
+  // Each bad row is reported in the output; stderr counts them.
+  EXPECT_EQ(r.err, fmt::format("humidgas: {} of {} rows refused, each with its reason in error\n",
+                               std::size(cases), 2 * std::size(cases) + 1));
   const auto rows = Records(r.out);
   ASSERT_EQ(rows.size(), 2 + 2 * std::size(cases));
   const Gas gas("nitrogen", "acetone");
@@ -191,13 +195,15 @@ TEST(BatchCsv, ABadRowIsReportedInItsPlace) {
     EXPECT_NE(row.back().find(cases[k].error), std::string::npos)
         << cases[k].row << " -> " << row.back();
   }
-  // Short rows are filled out to the header's columns and still answered.
-  r = RunOn("t,rh,tag,note\n20,50\n");
-  EXPECT_EQ(r.status, 0) << r.out;
+  // A short row is filled out to the header's columns in the output, so
+  // that it stays a table, but not answered: a missing p would otherwise be
+  // the default pressure.
+  r = RunOn("t,rh,p,note\n20,50\n");
+  EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_EQ(Records(r.out)[1].size(), 4 + kStateColumns);
   const std::string row = r.out.substr(r.out.find('\n') + 1);
   EXPECT_EQ(row.substr(0, 8), "20,50,,,");
-  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[8]))) << row;
+  EXPECT_NE(row.find("2 fields where the header has 4"), std::string::npos) << row;
 }
 
 TEST(BatchCsv, TheSameOutputWhateverTheThreadsAndBlocks) {
@@ -235,7 +241,7 @@ TEST(BatchJsonl, OneObjectALine) {
   BatchOptions options;
   options.format = BatchFormat::kJsonl;
   const Result r = RunOn(input, options);
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> objects;
   for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
@@ -262,8 +268,23 @@ TEST(BatchJsonl, OneObjectALine) {
   expect_state(objects[0], air, {25, kStandardPressure, Input::kRh, 60});
   EXPECT_EQ(objects[1]["row"], 2);
   EXPECT_EQ(objects[1]["columns"]["when"], "9:01");
-  EXPECT_EQ(objects[1]["error"], "no humidity given; give one of rh");
-  EXPECT_FALSE(objects[1].contains("state"));
+  // A missing reading: answered, each quantity it leaves without a number
+  // not given; what t alone fixes (the saturation pressure) as At gives it.
+  EXPECT_TRUE(objects[1]["error"].is_null());
+  EXPECT_EQ(objects[1]["not_given"], "rh");
+  EXPECT_TRUE(objects[1]["inputs"]["rh_percent"].is_null());
+  const State without = air.At(Conditions{25, kStandardPressure, Input::kRh,
+                                          std::numeric_limits<double>::quiet_NaN()});
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const std::string key = Info(static_cast<Quantity>(q)).key;
+    if (without.values[q].ok()) {
+      EXPECT_EQ(Bits(objects[1]["state"][key].get<double>()), Bits(without.values[q].value)) << key;
+      continue;
+    }
+    EXPECT_TRUE(objects[1]["state"][key].is_null()) << key;
+    EXPECT_EQ(objects[1]["state"][key + "_reason"], ReasonText(Status::kNotGiven)) << key;
+  }
+  EXPECT_TRUE(objects[1]["state"]["relative_humidity_percent"].is_null());
   expect_state(objects[2], argon, {30, kStandardPressure, Input::kRh, 40});
 }
 
@@ -705,12 +726,15 @@ TEST(BatchArguments, ParsesTheCommandLine) {
   EXPECT_EQ(o.default_p, kStandardPressure);
   o = ParseBatchArguments({"--altitude", "1500"}, help);
   EXPECT_EQ(o.default_p, *humidgas::PressureAtAltitude(1500));
+  // 0 threads: every core, as the library's and Python's 0.
+  EXPECT_EQ(ParseBatchArguments({"--threads", "0"}, help).threads, 0);
 
   const struct {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--threads", "0"}, "--threads: \"0\" is not a number of threads; give a whole number from 1"},
+      {{"--threads", "1025"}, "--threads: \"1025\" is not a number of threads; give a whole number "
+                              "from 1 to 1024, or 0 for every core"},
       {{"--threads", "2.5"}, "--threads: \"2.5\" is not a number of threads"},
       {{"--threads", "-1"}, "--threads: \"-1\" is not a number of threads"},
       {{"--format", "json"}, "--format: unknown format \"json\"; give csv or jsonl"},
@@ -843,8 +867,6 @@ TEST(BatchSolve, RowsWithoutTRefusedInTheirPlace) {
     const char* row;
     const char* error;
   } cases[] = {
-      {"50000,,", "h given; give two humidity inputs of h, rh, x, and t is found from them"},
-      {",,", "no humidity given; give two of h, rh, x, and t is found from them"},
       {"50000,40,10", "h, rh, x given; give two humidity inputs of h, rh, x"},
       {"50000,200,", "rh = 200 %: without t give a relative humidity from 0 to 100 %"},
       {"abc,40,", "h: \"abc\" is not a number"},
@@ -878,7 +900,8 @@ TEST(BatchSolve, RowsWithoutTRefusedInTheirPlace) {
   ASSERT_EQ(t_rows.size(), 3u);
   EXPECT_EQ(t_rows[1].back(), "t, h, rh given; give t with one humidity input, or two humidity "
                               "inputs without t: h, rh");
-  EXPECT_EQ(t_rows[2].back(), "t is empty; give the dry-bulb temperature in °C");
+  EXPECT_EQ(t_rows[2].back(), "h, rh given; give t with one humidity input, or two humidity "
+                              "inputs without t: h, rh");
   EXPECT_EQ(t_rows[0].size(), 3 + kStateColumns) << "no columns of a search";
 }
 
@@ -904,6 +927,290 @@ TEST(BatchSolve, JsonLinesCarryTheSolveAsItsRecordNamesIt) {
   EXPECT_EQ(solve["text"], s.text);
   EXPECT_EQ(Bits(j["state"]["enthalpy_J_per_kg"].get<double>()),
             Bits(s.state[Quantity::kEnthalpy].value));
+}
+
+// Batch's output read back by batch: every input row passes through as it
+// was written, and its state, notes and error are the first run's to the
+// byte, in every mode, with t and without, again and again.
+void ExpectReadsBack(const std::string& input, BatchOptions options, const std::string& mode) {
+  const Result first = RunOn(input, options);
+  const Result second = RunOn(first.out, options);
+  const Result third = RunOn(second.out, options);
+  EXPECT_EQ(second.status, first.status) << mode << ": " << second.err;
+  EXPECT_EQ(third.status, first.status) << mode << ": " << third.err;
+  const auto a = Records(first.out), b = Records(second.out), c = Records(third.out);
+  ASSERT_EQ(b.size(), a.size()) << mode;
+  ASSERT_EQ(c.size(), a.size()) << mode;
+  ASSERT_GT(a.size(), 1u) << mode;
+  const std::size_t own = b[0].size() - a[0].size();  // the run's own columns
+  ASSERT_GT(own, 0u) << mode;
+  ASSERT_EQ(c[0].size(), b[0].size() + own) << mode;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::string where = mode + " row " + std::to_string(i);
+    ASSERT_EQ(b[i].size(), a[i].size() + own) << where;
+    const std::vector<std::string> tail(a[i].end() - static_cast<std::ptrdiff_t>(own), a[i].end());
+    EXPECT_EQ(std::vector<std::string>(b[i].end() - static_cast<std::ptrdiff_t>(own), b[i].end()),
+              tail)
+        << where;
+    EXPECT_EQ(std::vector<std::string>(c[i].end() - static_cast<std::ptrdiff_t>(own), c[i].end()),
+              tail)
+        << where;
+    if (i > 0) {
+      EXPECT_EQ(std::vector<std::string>(b[i].begin(), b[i].begin() + a[i].size()), a[i])
+          << where << ": the earlier run's row passes through";
+    }
+  }
+  // The earlier run's columns are renamed, the input's kept.
+  for (std::size_t k = 0; k < a[0].size(); ++k)
+    EXPECT_TRUE(b[0][k] == a[0][k] || b[0][k] == "input_" + a[0][k]) << mode << ": " << b[0][k];
+  EXPECT_EQ(b[0][a[0].size() - own], "input_" + a[0][a[0].size() - own]) << mode;
+}
+
+TEST(BatchRoundTrip, ItsOwnOutputReadsBackInEveryMode) {
+  // With t: every input kind, dry and saturated rows, a missing reading,
+  // refused rows, 0 as a reading.
+  std::string with_t = VariedRows();
+  with_t += ",,50,,,,,\n20,,nan,,,,,\n20,,abc,,,,,\n20,,50,10,,,,\n0,,0,,,,,\n";
+  // Without t: pairs, rows the search refuses, a missing reading, a
+  // missed number (the wet bulb below the search).
+  const std::string without_t =
+      "tag,h,rh,wet_bulb,x,gas,vapour\n"
+      "a,50000,40,,,,\nb,,50,-40,,,\nc,,30,18,,nitrogen,acetone\nd,20000,,,5,,\n"
+      "e,50000,200,,,,\nf,,,,,,\ng,,NaN,,4,,\nh,1e9,50,,,,\ni,0,,,0,,\n";
+  struct Mode {
+    const char* name;
+    std::vector<BatchColumn> columns;
+    BatchNotes notes;
+  };
+  const Mode modes[] = {
+      {"full", {}, BatchNotes::kDefault},
+      {"full, keys", {}, BatchNotes::kKeys},
+      {"full, no notes", {}, BatchNotes::kNone},
+      {"--columns", Columns({Quantity::kDewPoint, Quantity::kWetBulb}, {VapourQuantity::kLatentHeat}),
+       BatchNotes::kDefault},
+      {"--columns, text", Columns({Quantity::kEnthalpy}), BatchNotes::kText},
+  };
+  for (const Mode& m : modes) {
+    BatchOptions options;
+    options.columns = m.columns;
+    options.notes = m.notes;
+    options.threads = 2;
+    ExpectReadsBack(with_t, options, std::string("with t, ") + m.name);
+    ExpectReadsBack(without_t, options, std::string("without t, ") + m.name);
+    if (HasFailure()) return;
+  }
+  // Seeded random rows of every carrier/vapour pair, a reading missing now
+  // and then, with t and without.
+  constexpr std::uint64_t kSeed = 20270104;
+  std::mt19937_64 rng(kSeed);
+  std::uniform_real_distribution<double> t_of(-30, 150), rh_of(0, 110), x_of(0, 60),
+      p_of(0.5, 5), u(0, 1);
+  std::string random_t = "t,p,rh,x,gas,vapour\n", random_no_t = "p,rh,x,gas,vapour\n";
+  for (const Substance& c : Substances())
+    for (const Substance& v : Substances()) {
+      if (!CanCarry(c, v)) continue;
+      for (int k = 0; k < 6; ++k) {
+        const std::string t = u(rng) < 0.1 ? "" : fmt::format("{}", t_of(rng));
+        const std::string rh = fmt::format("{}", rh_of(rng)), x = fmt::format("{}", x_of(rng));
+        const std::string p = u(rng) < 0.3 ? "" : fmt::format("{}", p_of(rng));
+        random_t += fmt::format("{},{},{},,{},{}\n", t, p, k % 2 ? rh : "", c.name, v.name);
+        if (k % 2 == 0) random_t.replace(random_t.rfind(",,"), 2, "," + x + ",");
+        random_no_t += fmt::format("{},{},{},{},{}\n", p, u(rng) < 0.1 ? "nan" : rh, x, c.name,
+                                   v.name);
+      }
+    }
+  BatchOptions random;
+  random.threads = 3;
+  ExpectReadsBack(random_t, random, fmt::format("random with t, seed {}", kSeed));
+  ExpectReadsBack(random_no_t, random, fmt::format("random without t, seed {}", kSeed));
+  random.columns = Columns({Quantity::kDewPoint, Quantity::kFrostPoint});
+  ExpectReadsBack(random_t, random, fmt::format("random with t, --columns, seed {}", kSeed));
+  ExpectReadsBack(random_no_t, random, fmt::format("random without t, --columns, seed {}", kSeed));
+
+  // Rows without p at an altitude, and other default gases.
+  BatchOptions other;
+  other.default_p = *humidgas::PressureAtAltitude(1500);
+  other.gas = "nitrogen";
+  other.vapour = "toluene";
+  ExpectReadsBack(with_t, other, "with t, --altitude, --gas, --vapour");
+  ExpectReadsBack(without_t, other, "without t, --altitude, --gas, --vapour");
+  // The no-t path reads back as rows that find t, not as t with two inputs.
+  const Result back = RunOn(RunOn("h,rh\n50000,40\n").out);
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(back.out.find("given; give t with one"), std::string::npos) << back.out;
+}
+
+// A number the state has none for is an empty cell in CSV and null in JSON,
+// never a number: the wet bulb below the search leaves missed_relative
+// without one.
+TEST(BatchSolve, AMissingNumberIsEmptyOrNull) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kRelativeHumidity});
+  const Result csv = RunOn("wet_bulb,rh\n-40,50\n", options);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = Records(csv.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][4], "missed_relative");
+  EXPECT_EQ(rows[1][4], "") << csv.out;
+  options.format = BatchFormat::kJsonl;
+  const Result jsonl = RunOn("wet_bulb,rh\n-40,50\n", options);
+  const nlohmann::json j = nlohmann::json::parse(jsonl.out);
+  EXPECT_TRUE(j["solve"]["missed_relative"].is_null()) << jsonl.out;
+  EXPECT_TRUE(j["solve"]["other_in_state"].is_null()) << jsonl.out;
+  // Wherever a number is written it is finite.
+  for (const auto& row : Records(RunOn(VariedRows()).out))
+    for (const std::string& cell : row)
+      EXPECT_TRUE(cell.find("e+308") == std::string::npos && humidgas::internal::Lower(cell) != "nan" &&
+                  humidgas::internal::Lower(cell) != "inf")
+          << cell;
+}
+
+// A missing reading, however it is written, is answered with every quantity
+// not given, counted apart from the refused rows; a 0 is a reading.
+TEST(BatchInput, MissingReadingsAreNotGivenAndZeroIsAReading) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kRelativeHumidity, Quantity::kDewPoint});
+  const struct {
+    const char* row;
+    const char* not_given;  // nullptr: answered from the reading
+  } cases[] = {
+      {",50,", "t"},         {"NaN,50,", "t"},     {"nan,50,", "t"},   {"NA,50,", "t"},
+      {"20,,", "rh"},        {"20,N/A,", "rh"},    {"20,#N/A,", "rh"}, {"20,<NA>,", "rh"},
+      {"20,null,", "rh"},    {"20,None,", "rh"},   {"20,50,nan", "p"}, {",,", "t, rh"},
+      {"0,50,", nullptr},    {"20,0,", nullptr},   {"-0,0,1", nullptr},
+  };
+  std::string input = "t,rh,p\n";
+  for (const auto& c : cases) input += std::string(c.row) + "\n";
+  input += "20,abc,\n";
+  const Result r = RunOn(input, options);
+  EXPECT_EQ(r.status, 2) << "the bad row";
+  int not_given = 0;
+  for (const auto& c : cases) not_given += c.not_given != nullptr;
+  EXPECT_EQ(r.err, fmt::format("humidgas: 1 of {} rows refused, each with its reason in error; {} "
+                               "answered with a reading not given (status not_given)\n",
+                               std::size(cases) + 1, not_given));
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), std::size(cases) + 2);
+  const Gas air;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& row = rows[k + 1];
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[6], "") << cases[k].row << ": not refused";
+    if (cases[k].not_given) {
+      EXPECT_EQ(row[3], "") << cases[k].row;
+      // The state's own notes may follow, as At gives them.
+      EXPECT_EQ(row[5].rfind("relative_humidity_percent:not_given;dew_point_C:not_given", 0), 0u)
+          << cases[k].row << ": " << row[5];
+      continue;
+    }
+    const auto fields = Split(cases[k].row, ',');
+    const double p = fields[2].empty() ? kStandardPressure : std::stod(fields[2]);
+    const State s = air.At(std::stod(fields[0]), Input::kRh, std::stod(fields[1]), p);
+    EXPECT_EQ(Bits(Read(row[3])), Bits(s[Quantity::kRelativeHumidity].value)) << cases[k].row;
+  }
+  // In text, the notes say which reading is missing.
+  options.notes = BatchNotes::kText;
+  const auto text = Records(RunOn("t,rh\n,50\n", options).out);
+  EXPECT_EQ(text[1][4].rfind("not given: t; relative_humidity_percent: not given", 0), 0u)
+      << text[1][4];
+
+  // h = 0 and x = 0 are readings, with t and without: exactly the library's
+  // answer, not a missing input.
+  BatchOptions all;
+  all.columns = Columns({Quantity::kRelativeHumidity, Quantity::kEnthalpy});
+  const auto zero = Records(RunOn("t,h,x\n-3.5,0,\n20,,0\n", all).out);
+  EXPECT_EQ(Bits(Read(zero[1][4])), Bits(air.At(-3.5, Input::kH, 0)[Quantity::kEnthalpy].value));
+  EXPECT_EQ(zero[2][3], "0");
+  const auto solved = Records(RunOn("h,x\n0,0\n", all).out);
+  try {
+    const Solved s = Solve(air, With(Input::kH, 0), With(Input::kX, 0));
+    EXPECT_EQ(Bits(Read(solved[1][2])), Bits(s.state.conditions.t));
+  } catch (const SolveError& e) {
+    EXPECT_EQ(solved[1].back(), e.what());
+  }
+}
+
+// Columns whose names read as inputs in other units are refused, naming
+// them; exports with another separator are warned of, once, and named in a
+// refusal.
+TEST(BatchInput, RefusesColumnsInOtherUnitsAndNamesTheSeparator) {
+  const struct {
+    const char* header;
+    const char* error;
+  } refused[] = {
+      {"t,rh,p_kPa", "column \"p_kPa\" reads as an input in another unit"},
+      {"t,rh,p_mbar", "\"p_mbar\""},
+      {"t,rh,p_Pa", "\"p_Pa\""},
+      {"t,rh,p_psia", "\"p_psia\""},
+      {"t,rh,pressure", "column \"pressure\" names an input by a word batch does not read"},
+      {"t,rh,t_F", "\"t_F\" reads as an input in another unit, which batch does not convert: "
+                   "batch reads the dry bulb in °C only, as t or t_C"},
+      {"t,x_gr_per_lb", "\"x_gr_per_lb\""},
+      {"t,rh,dew_F", "\"dew_F\""},
+      {"h_kJ_per_kg,rh", "\"h_kJ_per_kg\""},
+      {"t;rh", "the header holds ';', as a semicolon-separated export"},
+      {"sep=;", "the header \"sep=;\" sets a separator"},
+      {"\xFF\xFEt", "UTF-16"},
+  };
+  for (const auto& c : refused) {
+    const Result r = RunOn(std::string(c.header) + "\n20,50,1\n");
+    EXPECT_EQ(r.status, 2) << c.header;
+    EXPECT_EQ(r.out, "") << c.header;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.header << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.header << ": one line";
+  }
+  // Names that only begin like an input's still pass through.
+  const Result passes =
+      RunOn("t,rh,t_stamp,p_line,dew_point,x_ray,t_tolerance_K\n20,50,9:00,3,,,\n");
+  EXPECT_EQ(passes.status, 0) << passes.err;
+
+  // A header that fits, with a semicolon row under it: one warning.
+  const Result semicolon = RunOn("t,rh\n20;5;50\n20;5;50\n");
+  EXPECT_EQ(semicolon.err.rfind("humidgas: warning: the first row holds ';'", 0), 0u)
+      << semicolon.err;
+  EXPECT_EQ(semicolon.err.find("warning", 20), std::string::npos) << "once";
+  // More fields than the header's in the first row, as decimal commas give.
+  const Result decimal = RunOn("t,rh\n20,5,50,5\n");
+  EXPECT_EQ(decimal.err.rfind("humidgas: warning: the first row has 4 fields where the header has "
+                              "2, as decimal commas",
+                              0),
+            0u)
+      << decimal.err;
+  EXPECT_EQ(RunOn("t,rh\n20.5,50.5\n20,5,50,5\n").err.find("warning"), std::string::npos)
+      << "the first row only";
+  // A header with ';' among its commas: warned of, and said in each refusal.
+  const Result mixed = RunOn("t,rh,note;x\n20,abc,\n");
+  EXPECT_EQ(mixed.err.rfind("humidgas: warning: the header holds ';'", 0), 0u) << mixed.err;
+  EXPECT_NE(Records(mixed.out)[1].back().find("the header holds ';'"), std::string::npos);
+}
+
+TEST(BatchInput, GasCodesWrittenAsFloatsAreTheirCodes) {
+  BatchOptions options;
+  options.columns = Columns({Quantity::kDewPoint});
+  const Result r = RunOn("t,rh,gas,vapour\n20,50,2.0,105.0\n20,50,2.,105\n20,50,2.5,\n20,50,1e0,\n",
+                         options);
+  const auto rows = Records(r.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const double dew = Gas("nitrogen", "acetone").At(20, Input::kRh, 50)[Quantity::kDewPoint].value;
+  EXPECT_EQ(Bits(Read(rows[1][4])), Bits(dew)) << r.out;
+  EXPECT_EQ(Bits(Read(rows[2][4])), Bits(dew)) << r.out;
+  EXPECT_NE(rows[3].back().find("unknown carrier \"2.5\""), std::string::npos) << rows[3].back();
+  EXPECT_NE(rows[4].back().find("unknown carrier \"1e0\""), std::string::npos) << rows[4].back();
+}
+
+TEST(BatchLegend, FollowsTheFormat) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  EXPECT_EQ(BatchCommand({"--legend", "--format", "jsonl"}, in, out, err), 0);
+  std::istringstream lines(out.str());
+  std::size_t n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    EXPECT_TRUE(j["kind"] == "status" || j["kind"] == "note") << line;
+    EXPECT_FALSE(j["text"].get<std::string>().empty()) << line;
+  }
+  EXPECT_EQ(n, static_cast<std::size_t>(kStatusCount - 2 + kNoteCount));
+  EXPECT_NE(out.str().find("{\"key\":\"not_given\",\"kind\":\"status\""), std::string::npos);
 }
 
 }  // namespace

@@ -1499,7 +1499,7 @@ TEST(Ranges, PrintBothRangesOfEveryCorrelation) {
 TEST(Batch, ReportsABadRowInPlaceWithStatus2) {
   const Outcome run = HumidgasReading("batch", "t,rh\n20,50\n20,x\n30,40\n");
   EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "humidgas: 1 of 3 rows refused, each with its reason in error\n");
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 4u) << run.out;
   EXPECT_EQ(lines[0].rfind("t,rh,saturation_pressure_kPa,", 0), 0u);

@@ -1,6 +1,7 @@
 #include "humidgas/batch/batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -38,9 +39,22 @@ void CheckColumn(const char* name, const Column& c, std::size_t rows) {
     Refuse("batch: column %s has no data (a null pointer); give its values", name);
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A row whose input is missing (NaN, as a reader writes an empty field or
+// NA) is computed as any other, and each quantity it leaves without a
+// number is "not given", so that missing readings are counted apart from
+// values the state refuses.
+void MarkNotGiven(const BatchOutput& out, QuantitySet wanted, std::size_t i) {
+  for (int q = 0; q < kQuantityCount; ++q) {
+    Status* column = out.statuses[q];
+    if (column && column[i] != Status::kOk && wanted.Contains(static_cast<Quantity>(q)))
+      column[i] = Status::kNotGiven;
+  }
+}
+
 void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, std::size_t begin,
                  std::size_t end) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   QuantitySet wanted;
   for (int q = 0; q < kQuantityCount; ++q)
     if ((out.values[q] || out.statuses[q]) && out.quantities.Contains(static_cast<Quantity>(q)))
@@ -58,16 +72,19 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
     if (out.requested_relative_humidity_status)
       out.requested_relative_humidity_status[i] = requested.status;
     if (out.notes) out.notes[i] = s.notes;
+    if (std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i]))
+      MarkNotGiven(out, wanted, i);
   }
 }
 
 void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out,
                const SolveBatchOutput& solved, std::size_t begin, std::size_t end) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const auto put = [](auto* column, std::size_t i, auto value) {
     if (column) column[i] = value;
   };
   for (std::size_t i = begin; i < end; ++i) {
+    const bool missing =
+        std::isnan(in.p[i]) || std::isnan(in.a_value[i]) || std::isnan(in.b_value[i]);
     std::optional<Solved> s;
     try {
       s = Solve(gas, With(in.a, in.a_value[i]), With(in.b, in.b_value[i]), in.p[i]);
@@ -85,6 +102,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
     put(out.requested_relative_humidity_status, i,
         s ? requested.status : Status::kNotComputed);
     if (!s) {
+      if (missing) MarkNotGiven(out, out.quantities, i);
       put(out.notes, i, NoteSet{});
       put(solved.t, i, kNaN);
       put(solved.other_in_state, i, kNaN);
@@ -95,6 +113,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
       continue;
     }
     put(out.notes, i, s->state.notes);
+    if (missing) MarkNotGiven(out, out.quantities, i);
     if (solved.error) solved.error[i].clear();
     put(solved.t, i, s->state.conditions.t);
     put(solved.met, i, *s->met.input);

@@ -85,7 +85,12 @@ HUMIDGAS_API int DefaultBatchThreads();
 /// Fills `out` with the state of `gas` at every row of `in`: row i holds
 /// exactly what gas.At(Conditions{t[i], p[i], in.input, value[i]}, wanted)
 /// gives, wanted the quantities of out.quantities that `out` has columns of,
-/// to the last bit, whatever the number of threads.
+/// to the last bit, whatever the number of threads, but for a row with a
+/// NaN input (a missing reading: an empty field, NA): there each wanted
+/// quantity At leaves without a number has Status::kNotGiven, so that
+/// missing readings are counted apart from bad ones (a quantity the other
+/// inputs fix, the saturation pressure of a row without its humidity, keeps
+/// its number). Any other value, 0 included, is a reading.
 ///
 /// The rows are split over `threads` threads (0: DefaultBatchThreads()), the
 /// calling thread one of them; fewer are started for a small batch, and if
@@ -125,6 +130,9 @@ struct SolveBatchOutput {
 /// b_value[i]), p[i]) at every row i, to the last bit, whatever the number
 /// of threads; the state's columns hold what its State holds for the
 /// quantities of out.quantities (the others NaN and kNotComputed). A row
+/// with a NaN p or value is a missing reading, as in ComputeBatch: each
+/// quantity of out.quantities without a number is kNotGiven, whatever Solve
+/// answered (it refuses a NaN, with its message in solved.error). A row
 /// Solve refuses gets NaN, kNotComputed, no notes and the message in
 /// solved.error (or, with no error column, the refusal's message is lost:
 /// its t is NaN). Threads as ComputeBatch; the call allocates per row only

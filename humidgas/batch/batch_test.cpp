@@ -61,13 +61,15 @@ void ExpectSame(const Value& expected, double value, Status status, const std::s
 
 void ExpectRowEqualsAt(const Gas& gas, const Outputs& o, std::size_t i, const Conditions& c,
                        const std::string& label) {
-  const State s = gas.At(c);
   const std::string where = label + " row " + std::to_string(i) + " (" + Info(c.input).name + " " +
                             std::to_string(c.value) + " at " + std::to_string(c.t) + " °C, " +
                             std::to_string(c.p) + " bar)";
+  const State s = gas.At(c);
+  // A missing reading: each quantity without a number is not given.
+  const bool missing = std::isnan(c.t) || std::isnan(c.p) || std::isnan(c.value);
   for (int q = 0; q < kQuantityCount; ++q)
-    ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
-               where + " " + Info(static_cast<Quantity>(q)).key);
+    ExpectSame(missing && !s.values[q].ok() ? Value::None(Status::kNotGiven) : s.values[q],
+               o.values[q][i], o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
   ExpectSame(s.requested_relative_humidity, o.requested[i], o.requested_status[i],
              where + " requested rh");
   EXPECT_EQ(o.notes[i].bits(), s.notes.bits()) << where;
@@ -136,6 +138,40 @@ INSTANTIATE_TEST_SUITE_P(Threads, BatchEqualsAt, testing::Values(1, 2, 7, 0),
                            return info.param == 0 ? std::string("Hardware")
                                                   : std::to_string(info.param);
                          });
+
+// A missing reading (NaN in any input column) is "not given" on every
+// thread count, apart from a value the state refuses (infinite, negative) and
+// from 0, which is a reading like any other.
+TEST(Batch, MissingReadingsAreNotGivenAndZeroIsAReading) {
+  const Gas gas("nitrogen", "acetone");
+  const std::vector<double> t = {kNaN, 20, 20, 20, 20, 0, 20, kNaN};
+  const std::vector<double> p = {1, kNaN, 1, 1, 1, 1, 1, 1};
+  const std::vector<double> x = {5, 5, kNaN, 0, -1, 5, std::numeric_limits<double>::infinity(),
+                                 kNaN};
+  for (int threads : {1, 3}) {
+    Outputs o(t.size());
+    ComputeBatch(gas, BatchInput{t, p, Input::kX, x}, o.out, threads);
+    int not_given = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      ExpectRowEqualsAt(gas, o, i, Conditions{t[i], p[i], Input::kX, x[i]}, "missing");
+      not_given += o.statuses[static_cast<int>(Quantity::kDewPoint)][i] == Status::kNotGiven;
+    }
+    EXPECT_EQ(not_given, 4) << threads << " threads";
+    // Without its humidity a row keeps what t and p fix.
+    EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kSaturationPressure)][2], Status::kOk);
+    // x = 0 is a dry gas, answered, not a missing reading.
+    EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kRelativeHumidity)][3], Status::kOk);
+    EXPECT_EQ(o.values[static_cast<int>(Quantity::kRelativeHumidity)][3], 0);
+    EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][4], Status::kNotGiven);
+    EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][6], Status::kNotGiven);
+  }
+  // Of the quantities asked only: the others are not computed.
+  Outputs some(t.size());
+  some.out.quantities = {Quantity::kDewPoint};
+  ComputeBatch(gas, BatchInput{t, p, Input::kX, x}, some.out, 1);
+  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDewPoint)][2], Status::kNotGiven);
+  EXPECT_EQ(some.statuses[static_cast<int>(Quantity::kDensity)][0], Status::kNotComputed);
+}
 
 TEST(Batch, UniformColumnsStandForEveryRow) {
   const Gas gas("nitrogen", "acetone");
@@ -206,9 +242,13 @@ TEST(Batch, ComputesTheQuantitiesAskedAsTheStateOfThoseDoes) {
       const State s = gas.At(Conditions{t[i], kStandardPressure, Input::kRh, v[i]}, wanted);
       const std::string where = std::string(g.carrier) + "/" + g.vapour + " row " +
                                 std::to_string(i);
-      for (int q = 0; q < kQuantityCount; ++q)
-        ExpectSame(s.values[q], o.values[q][i], o.statuses[q][i],
-                   where + " " + Info(static_cast<Quantity>(q)).key);
+      const bool missing = std::isnan(v[i]);
+      for (int q = 0; q < kQuantityCount; ++q) {
+        const bool not_given = missing && !s.values[q].ok() &&
+                               wanted.Contains(static_cast<Quantity>(q));
+        ExpectSame(not_given ? Value::None(Status::kNotGiven) : s.values[q], o.values[q][i],
+                   o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
+      }
       EXPECT_EQ(o.notes[i], s.notes) << where;
     }
   }
@@ -292,12 +332,16 @@ struct SolvedColumns {
 void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns& s, std::size_t i,
                           Input a, double va, Input b, double vb, double p,
                           const std::string& where) {
+  const bool missing = std::isnan(va) || std::isnan(vb) || std::isnan(p);
+  const Status refused = missing ? Status::kNotGiven : Status::kNotComputed;
   try {
     const Solved expected = Solve(gas, With(a, va), With(b, vb), p);
     ASSERT_EQ(s.error[i], "") << where;
-    for (int q = 0; q < kQuantityCount; ++q)
-      ExpectSame(expected.state.values[q], o.values[q][i], o.statuses[q][i],
-                 where + " " + Info(static_cast<Quantity>(q)).key);
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const Value& v = expected.state.values[q];
+      ExpectSame(missing && !v.ok() ? Value::None(Status::kNotGiven) : v, o.values[q][i],
+                 o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
+    }
     ExpectSame(expected.state.requested_relative_humidity, o.requested[i], o.requested_status[i],
                where + " requested rh");
     EXPECT_EQ(o.notes[i].bits(), expected.state.notes.bits()) << where;
@@ -312,7 +356,7 @@ void ExpectRowEqualsSolve(const Gas& gas, const Outputs& o, const SolvedColumns&
     EXPECT_TRUE(std::isnan(s.t[i])) << where;
     for (int q = 0; q < kQuantityCount; ++q) {
       EXPECT_TRUE(std::isnan(o.values[q][i])) << where;
-      EXPECT_EQ(o.statuses[q][i], Status::kNotComputed) << where;
+      EXPECT_EQ(o.statuses[q][i], refused) << where;
     }
     EXPECT_EQ(o.notes[i].bits(), 0u) << where;
   }
@@ -377,6 +421,9 @@ TEST(SolveBatch, RefusesRowsAsSolveDoesAndColumnsBeforeComputing) {
                          "row " + std::to_string(i));
   EXPECT_EQ(s.error[0], "");
   for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(s.error[i], "") << i;
+  EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kDewPoint)][2], Status::kNotGiven)
+      << "a missing reading";
+  EXPECT_EQ(o.statuses[static_cast<int>(Quantity::kDewPoint)][1], Status::kNotComputed);
 
   // Two inputs that fix the same vapour content: every row refused alike.
   const std::vector<double> x = {10, 5};
