@@ -112,38 +112,19 @@ struct Context {
 // The relative humidity, %, that `in` = `v` stands for at t, as At finds it;
 // NaN where At would give no humid state. Extended, it goes on past the
 // ends where the input gives no humidity from 0 up (an enthalpy below the
-// dry carrier's, a wet bulb that needs a negative humidity, a volume beyond
-// dry or saturated gas), so that a scan brackets a state whose window of t
-// is narrower than its step.
+// dry carrier's, a wet bulb that needs a negative humidity or lies above t,
+// a volume beyond dry gas), as the input's formula continues, so that a scan
+// brackets a state whose window of t is narrower than its step.
 double HumidityAt(const Context& c, Input in, double v, double t, const Value& ps,
                   bool extended = false) {
   if (!ps.ok()) return kNaN;
   const internal::Humidity h =
       internal::RelativeHumidity(c.cls, Conditions{t, c.p, in, v}, ps, c.curve, c.vapour_m);
-  double ur = h.ur;
-  if (h.status != Status::kOk) {
-    if (!extended) return kNaN;
-    CGas& g = c.cls;
-    if (h.status == Status::kEnthalpyBelowDryCarrier) {
-      ur = g.ClUm(v, t, c.p);
-    } else if (h.status == Status::kWetBulbNeedsNegativeHumidity) {
-      ur = g.ClUmRel(t, g.ClUmSpec(v, t, c.p), c.p);
-    } else if (h.status == Status::kNoRelativeHumidity && in != Input::kV) {
-      // A humidity below 0 (or not finite) as the input's formula gives it.
-    } else if (h.status == Status::kNoRelativeHumidity) {
-      // The volume is nearly linear in the humidity between dry and saturated.
-      const double dry = 1 / g.Densita(t, 0, c.p);
-      const double wet = (1 + g.ClUmAss(t, 100, c.p) / 1000) / g.Densita(t, 100, c.p);
-      ur = 100 * (v - dry) / (wet - dry);
-    } else {
-      return kNaN;
-    }
-    return std::isfinite(ur) ? ur : kNaN;
-  }
+  if (h.status != Status::kOk) return extended && std::isfinite(h.ur) ? h.ur : kNaN;
   // Where the vapour alone would fill the gas there is no state; the formulas
   // of the humidity still go on there, as its extension.
-  if (!extended && !(ps.value * ur / 100 < 100 * c.p)) return kNaN;
-  return ur;
+  if (!extended && !(ps.value * h.ur / 100 < 100 * c.p)) return kNaN;
+  return h.ur;
 }
 
 // A pair without t: `met` = `a`, `other` = `b`.
@@ -154,15 +135,22 @@ struct Pair {
   double b;
 };
 
-// Zero where the two inputs stand for the same state at t. With a dry met
-// input the other's dry value is compared instead (its humidity would be 0
-// only at the edge of where it has one).
+// Whether the met input is a dry gas at every t and the other an enthalpy
+// or a volume: then the other's dry value is compared, since its humidity is
+// 0 only at the edge of where it has one, and may fall either side of it.
+bool DryPair(const Pair& pr) {
+  return ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV);
+}
+
+// The enthalpy or volume of the dry gas at t, by the formulas of a state.
+double DryValue(const Context& c, Input in, double t) {
+  if (in == Input::kH) return c.cls.ClEntalpia(t, 0, c.p);
+  return (1 + c.cls.ClUmAss(t, 0, c.p) / 1000) / c.cls.Densita(t, 0, c.p);
+}
+
+// Zero where the two inputs stand for the same state at t.
 double Mismatch(const Context& c, const Pair& pr, double t) {
-  if (ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV)) {
-    const double dry =
-        pr.other == Input::kH ? c.cls.ClEntalpia1(t, 0, c.p) : 1 / c.cls.Densita(t, 0, c.p);
-    return dry - pr.b;
-  }
+  if (DryPair(pr)) return DryValue(c, pr.other, t) - pr.b;
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
   return HumidityAt(c, pr.met, pr.a, t, ps, true) - HumidityAt(c, pr.other, pr.b, t, ps, true);
 }
@@ -171,11 +159,17 @@ double Mismatch(const Context& c, const Pair& pr, double t) {
 // is one state: no more than saturated, the two humidities the same.
 enum class AtRoot { kState, kAboveSaturation, kNone };
 AtRoot Classify(const Context& c, const Pair& pr, double t) {
+  constexpr double kSame = 1e-7;  // relative
+  if (DryPair(pr)) {
+    const double dry = DryValue(c, pr.other, t);
+    return std::fabs(dry - pr.b) <= kSame * std::max(1.0, std::fabs(pr.b)) ? AtRoot::kState
+                                                                           : AtRoot::kNone;
+  }
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
   const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
   const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
   if (!std::isfinite(ua) || !std::isfinite(ub)) return AtRoot::kNone;
-  if (std::fabs(ua - ub) > 1e-7 * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
+  if (std::fabs(ua - ub) > kSame * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
   return ua <= 100 * (1 + 1e-12) ? AtRoot::kState : AtRoot::kAboveSaturation;
 }
 
@@ -290,7 +284,11 @@ bool NearlyParallel(const Context& c, const Pair& pr, double t) {
 }
 
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
-  const Given& met = Preference(*a.input) <= Preference(*b.input) ? a : b;
+  // A dry gas given as 0 is met exactly, whatever else is given.
+  const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
+  const Given& met = dry(a) != dry(b) ? (dry(a) ? a : b)
+                     : Preference(*a.input) <= Preference(*b.input) ? a
+                                                                     : b;
   const Given& other = &met == &a ? b : a;
   const std::string both = w.Shown(met) + " and " + w.Shown(other);
   if (FixesContent(*a.input) && FixesContent(*b.input))
@@ -299,7 +297,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                      "t, rh, wet_bulb, h, v or mg_m3");
   if (*met.input == Input::kRh && met.value > 100)
     throw SolveError(w.Shown(met) + ": without t give a relative humidity from 0 to 100 %");
-  if (ZeroIsDry(*met.input) && met.value == 0 && *other.input == Input::kWetBulb)
+  if (dry(met) && *other.input == Input::kWetBulb)
     throw SolveError(both + ": a dry gas has no wet bulb; give t or another property");
 
   CGas& cls = gas.legacy();

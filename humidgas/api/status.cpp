@@ -38,6 +38,8 @@ constexpr StatusRow kStatuses[kStatusCount] = {
     {Status::kDewPointNotBelowFreezing, "dew_point_not_below_freezing",
      "not available (no frost: the dew point is above freezing)"},
     {Status::kNotGiven, "not_given", "not given (an input of this state is missing)"},
+    {Status::kWetBulbAboveDryBulb, "wet_bulb_above_dry_bulb",
+     "no physical state (a wet bulb cannot lie above the dry bulb: give one up to t)"},
 };
 
 struct NoteRow {

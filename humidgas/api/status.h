@@ -26,8 +26,9 @@ enum class Status : std::uint8_t {
   kFrostPointWaterOnly,           ///< a frost point is given for water vapour only
   kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
   kNotGiven,                      ///< an input is missing (empty, NaN, NA): no reading to compute from
+  kWetBulbAboveDryBulb,           ///< a wet-bulb input above t: no gas has it
 };
-inline constexpr int kStatusCount = 16;
+inline constexpr int kStatusCount = 17;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".
