@@ -300,6 +300,11 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
   if (const humidgas::Solved* s = row.solved.get(); s != nullptr && s->searched) {
     if (s->t_tolerance_K > 1e-6)
       parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
+    if (s->t_tolerance_K > 1e-6 && std::isfinite(s->x_tolerance_g_per_kg))
+      parts.push_back(fmt::format(
+          "x good to {:.2g} {}",
+          ToShown(Dimension::kAbsoluteHumidity, r.units, s->x_tolerance_g_per_kg),
+          UnitText(Dimension::kAbsoluteHumidity, r.units, "g/kg")));
     if (!(s->missed_relative <= humidgas::kMissedNoted))
       parts.push_back(fmt::format("{} missed by {:.2g} relative", humidgas::NameOf(s->other),
                                   s->missed_relative));

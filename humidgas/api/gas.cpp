@@ -457,8 +457,7 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
         // saturation as an x or an h above it is.
         constexpr double kStep = 1e-3;  // %
         out.ur = 100 + (v - high) * kStep / (high - volume(100 - kStep));
-        if (!std::isfinite(out.ur)) out.ur = kNaN;
-        return out.ur > 100 ? out : Humidity{kNaN, Status::kNoRelativeHumidity};
+        return std::isfinite(out.ur) ? out : Humidity{kNaN, Status::kNoRelativeHumidity};
       }
       const std::optional<double> ur =
           internal::FindRoot([&](double u) { return volume(u) - v; }, 0, top);

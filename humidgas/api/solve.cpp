@@ -170,7 +170,7 @@ AtRoot Classify(const Context& c, const Pair& pr, double t) {
   const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
   if (!std::isfinite(ua) || !std::isfinite(ub)) return AtRoot::kNone;
   if (std::fabs(ua - ub) > kSame * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
-  return ua <= 100 * (1 + 1e-12) ? AtRoot::kState : AtRoot::kAboveSaturation;
+  return ua <= 100 * (1 + 1e-9) ? AtRoot::kState : AtRoot::kAboveSaturation;
 }
 
 struct Root {
@@ -267,6 +267,23 @@ double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, con
   return std::max(kExactTolerance, spread);
 }
 
+// g/kg: how far x moves when t moves by `tolerance` either way along the met
+// input; with a wet bulb at least what the class's bisection leaves of x.
+double HumidityTolerance(const Gas& gas, const Pair& pr, double t, double tolerance,
+                         const State& state) {
+  const Value& x = state[Quantity::kAbsoluteHumidity];
+  if (!x.ok()) return kNaN;
+  double spread = 0;
+  for (double dt : {-tolerance, tolerance}) {
+    const Value moved = gas.At(Conditions{t + dt, state.conditions.p, pr.met, pr.a},
+                               {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    if (moved.ok()) spread = std::max(spread, std::fabs(moved.value - x.value));
+  }
+  if (pr.met == Input::kWetBulb || pr.other == Input::kWetBulb)
+    spread = std::max(spread, kWetBulbHumidityTolerance);
+  return spread;
+}
+
 // Whether the humidities of the two inputs change with t so nearly alike at
 // `t` that the pair says next to nothing of t (a heavy solvent's h and v).
 constexpr double kParallel = 1e-3;
@@ -360,6 +377,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   out.state = std::move(state);
   out.other_value = out.state[QuantityOf(*other.input)];
   out.t_tolerance_K = tolerance;
+  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, root.t, tolerance, out.state);
   const char* name = Info(*other.input).name;
   std::string missed;
   if (out.other_value.ok()) {
@@ -381,7 +399,10 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   }
   out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
              " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
-             "; t is good to " + Number(tolerance) + " K";
+             "; t is good to " + Number(tolerance) + " K" +
+             (std::isfinite(out.x_tolerance_g_per_kg)
+                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
+                  : std::string());
   return out;
 }
 

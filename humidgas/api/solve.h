@@ -55,6 +55,11 @@ struct Solved {
   /// what the state's dew point misses the given one by (1e-3 K, the water
   /// curve's inverse, where it has none).
   double t_tolerance_K = 0;
+  /// g/kg: how far the state's absolute humidity moves when t moves by
+  /// t_tolerance_K along the met input; with a wet bulb it is at least the
+  /// class bisection's 0.001 g/kg, which bounds the humidity it gives. 0 when
+  /// t was given; NaN where the state has no humidity.
+  double x_tolerance_g_per_kg = 0;
   /// One line saying how t was found and what was met, for a reader; empty
   /// when t was given.
   std::string text;
