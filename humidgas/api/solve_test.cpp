@@ -391,6 +391,84 @@ TEST(Solve, DryGasFromItsEnthalpyOrVolume) {
   }
 }
 
+// States at the ends of what an input gives: an input of exactly 0, a gas
+// saturated or dry, hot above the vapour's boiling point, a vapour whose
+// enthalpy term is negative. Each is the state its forward path gives.
+TEST(Solve, StatesAtTheEndsOfTheInputs) {
+  const State decalin_cold = Gas("air", "decalin").At(-10, Input::kRh, 50);
+  const double decalin_h = decalin_cold[Quantity::kEnthalpy].value;
+  const double v_saturated = Gas().At(25, Input::kRh, 100)[Quantity::kSpecificVolume].value;
+  const struct {
+    const char* vapour;
+    Given a, b;
+    double p;
+    double t, rh;  // expected, °C and %
+    double tolerance_K;
+  } cases[] = {
+      // h = 0 is no dry gas: with t the state is the one next to h = 0.001.
+      {"water", DryBulb(-3.5), With(Input::kH, 0), 1.01325, -3.5, 49.3876, 1e-4},
+      {"water", With(Input::kV, 0.77), With(Input::kH, 0), 1.01325, -1.52025, 18.4788, 1e-4},
+      {"water", With(Input::kRh, 50), With(Input::kH, 0), 1.01325, -3.5342, 50, 1e-4},
+      // Saturated from v, at its edge either side.
+      {"water", With(Input::kRh, 100), With(Input::kV, 0.8953), 1.01325, 29.8202, 100, 1e-4},
+      {"water", With(Input::kRh, 100), With(Input::kV, 0.8953000001), 1.01325, 29.8202, 100, 1e-4},
+      {"water", DryBulb(25), With(Input::kV, std::nextafter(v_saturated, 10)), 1.01325, 25, 100, 0},
+      // Hot and nearly dry: the saturation pressure above the total.
+      {"water", With(Input::kV, 1.200252480929656), With(Input::kX, 1), 1.01325, 150, 0.0342166,
+       1e-6},
+      // A dry gas with its enthalpy: t of the dry carrier, either sign.
+      {"water", With(Input::kRh, 0), With(Input::kH, -1000), 1.01325, -0.993561, 0, 1e-5},
+      {"water", With(Input::kRh, 0), With(Input::kH, 1000), 1.01325, 0.993605, 0, 1e-5},
+      {"water", With(Input::kPpmv, 0), With(Input::kH, -1000), 1.01325, -0.993561, 0, 1e-5},
+      {"water", With(Input::kH, 1000), With(Input::kPpmv, 0), 1.01325, 0.993605, 0, 1e-5},
+      {"water", With(Input::kRh, 0), With(Input::kH, 0), 1.01325, 0, 0, 1e-12},
+      // Decalin below 0 °C: its own forward enthalpy, with t and without.
+      {"decalin", DryBulb(-10), With(Input::kH, decalin_h), 1.01325, -10, 50, 0},
+      {"decalin", With(Input::kRh, 50), With(Input::kH, decalin_h), 1.01325, -10, 50, 1e-6},
+  };
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.vapour) + " " + NameOf(c.a) + " " +
+                              std::to_string(c.a.value) + ", " + NameOf(c.b) + " " +
+                              std::to_string(c.b.value);
+    Solved s;
+    try {
+      s = Solve(Gas("air", c.vapour), c.a, c.b, c.p);
+    } catch (const SolveError& e) {
+      ADD_FAILURE() << where << ": " << e.what();
+      continue;
+    }
+    EXPECT_NEAR(s.state.conditions.t, c.t, c.tolerance_K + 1e-12) << where;
+    ASSERT_TRUE(s.state[Quantity::kRelativeHumidity].ok()) << where;
+    EXPECT_NEAR(s.state[Quantity::kRelativeHumidity].value, c.rh, 1e-3 * c.rh + 1e-12) << where;
+  }
+  // One ulp above the saturated volume is answered at saturation, as an x
+  // or an h above it is.
+  const State above = Gas().At(25, Input::kV, std::nextafter(v_saturated, 10));
+  EXPECT_TRUE(above.notes.Contains(Note::kAnsweredAtSaturation));
+}
+
+// A wet bulb above the dry bulb is no gas: refused with t and without.
+TEST(Solve, RefusesAWetBulbAboveTheDryBulb) {
+  const Gas gas;
+  const State s = gas.At(35, Input::kWetBulb, 35.56);
+  EXPECT_EQ(s[Quantity::kRelativeHumidity].status, Status::kWetBulbAboveDryBulb);
+  EXPECT_FALSE(s.notes.Contains(Note::kAnsweredAtSaturation));
+  EXPECT_TRUE(gas.At(35, Input::kWetBulb, 35)[Quantity::kRelativeHumidity].ok());
+  // Without t, the state found lies at or above the wet bulb.
+  const Solved found = Solve(gas, With(Input::kWetBulb, 36), With(Input::kRh, 100));
+  EXPECT_GE(found.state.conditions.t, 36 - found.t_tolerance_K);
+}
+
+// A tiny humidity from a wet-bulb pair is only as good as the bisection's
+// 0.001 g/kg, and says so.
+TEST(Solve, GivesTheHumiditysToleranceOfAWetBulbPair) {
+  const Solved s = Solve(Gas(), With(Input::kWetBulb, -14.585), With(Input::kV, 2.393), 0.321);
+  EXPECT_GE(s.x_tolerance_g_per_kg, 0.001);
+  EXPECT_NE(s.text.find("x to "), std::string::npos) << s.text;
+  const Solved exact = Solve(Gas(), With(Input::kRh, 40), With(Input::kH, 45000));
+  EXPECT_LT(exact.x_tolerance_g_per_kg, 1e-4);
+}
+
 // Whatever two values come, a state of finite numbers or a refusal; every
 // search ends.
 TEST(Solve, HostileValuesGiveAStateOrARefusal) {
