@@ -586,10 +586,15 @@ double PressureAtAltitude(const std::string& text, bool p_given, Units u) {
     throw InputError(fmt::format(
         "--altitude: {}; {}",
         humidgas::internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\""), accepted));
-  const std::optional<double> p = humidgas::PressureAtAltitude(read.value * metres);
+  double z = read.value * metres;
+  // A bound as the message prints it stands for that bound, though in feet
+  // its six digits lie a little beyond it.
+  for (double bound : {humidgas::kLowestAltitude, humidgas::kHighestAltitude})
+    if (read.value == std::strtod(TextNumber(bound / metres).c_str(), nullptr)) z = bound;
+  const std::optional<double> p = humidgas::PressureAtAltitude(z);
   if (!p)
     throw InputError(fmt::format("--altitude: {} {} lies outside the standard atmosphere; {}",
-                                 TextNumber(read.value), unit, accepted));
+                                 Echo(text), unit, accepted));
   return ToShown(Dimension::kPressureBar, u, *p);
 }
 

@@ -1,6 +1,7 @@
 #include "humidgas/api/solve.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,11 +48,7 @@ int Preference(Input in) { return in == Input::kWetBulb ? kInputCount : static_c
 
 bool IsTemperature(Input in) { return Info(in).unit_type == UnitType::kTemperature; }
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string Number(double v) { return NumberText(v); }
 
 std::string SiText(UnitType, double si, const char* unit) { return Number(si) + " " + unit; }
 
@@ -407,6 +404,24 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
 }
 
 }  // namespace
+
+std::string NumberText(double v) {
+  if (v == 0) return "0";
+  char buf[64];
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 1e-4 && magnitude < 1e9)) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr;
+    return std::string(buf, end);
+  }
+  const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+  std::string text(buf, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
 
 Quantity QuantityOf(Input in) {
   switch (in) {

@@ -101,9 +101,14 @@ inline constexpr double kBarelyFixedK = 0.05;
 HUMIDGAS_API Solved Solve(const Gas& gas, const Given& a, const Given& b,
                           double p = kStandardPressure);
 
+/// How a number is written in refusals and texts, in every interface: "0"
+/// for 0, six significant digits without trailing zeros from 1e-4 up to 1e9
+/// ("640791690", "0.00123457"), else as "%.6g" ("1.5e-05"); in the C locale.
+HUMIDGAS_API std::string NumberText(double v);
+
 /// How Solve writes a value with its unit in its refusals and Solved::text:
 /// `si` in the classes' unit `unit` ("°C", "bar", "J/kg"), of type `type`.
-/// By default "%.6g" and the unit; an interface that shows other units
+/// By default NumberText and the unit; an interface that shows other units
 /// passes its own ("68 °F").
 using ValueText = std::function<std::string(UnitType type, double si, const char* unit)>;
 /// Solve, writing its values by `text`.
