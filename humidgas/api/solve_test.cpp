@@ -136,6 +136,23 @@ void RoundTrip(const Gas& gas, Kind kind, const State& base, double rh, double p
     const Value up = gas.At(t + kDt, in, given[i], p).requested_relative_humidity;
     const Value down = gas.At(t - kDt, in, given[i], p).requested_relative_humidity;
     gives_back[i] = gives_back[i] && up.ok() && down.ok();
+    // A closed formula's own value gives its state back with t (a decalin
+    // enthalpy below the dry carrier's); a saturated one a humidity either
+    // side of it too (a saturated volume is answered at saturation just
+    // below its t).
+    if (ReportNoise(QuantityOf(in)) == 0) {
+      constexpr double kSide = 1e-6;  // K; decalin's h moves its humidity fast
+      const bool sides =
+          kind != Kind::kSaturated ||
+          (gas.At(t + kSide, in, given[i], p).requested_relative_humidity.ok() &&
+           gas.At(t - kSide, in, given[i], p).requested_relative_humidity.ok());
+      EXPECT_TRUE(back.ok() && std::fabs(back.value - rh) <= 0.01 * rh + 1e-9 && sides)
+          << Case(gas, t, rh, p, in, in) << " " << NameOf(kind)
+                                 << ": with t, " << Info(in).name << " = " << given[i] << " gives "
+                                 << (back.ok() ? std::to_string(back.value)
+                                               : std::string(ReasonText(back.status)))
+                                 << (sides ? "" : ", and none 1 uK either side");
+    }
     if (gives_back[i]) slope[i] = (up.value - down.value) / (2 * kDt);
   }
   for (int i = 0; i < kInputCount; ++i) {
