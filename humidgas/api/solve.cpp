@@ -215,6 +215,40 @@ std::vector<Root> Roots(const Context& c, const Pair& pr, Scan s) {
     s.f.insert(s.f.begin() + i + 1, f(edge));
     ++i;
   }
+  // Where |f| dips between two scan points of one sign, two roots may lie
+  // closer than the step (heavy in a solvent, h and v): the dip's bottom,
+  // found by a golden-section search, brackets them if it crosses.
+  for (int i = 1; i + 1 < static_cast<int>(s.t.size()); ++i) {
+    const double fl = s.f[i - 1], fm = s.f[i], fr = s.f[i + 1];
+    if (!std::isfinite(fl) || !std::isfinite(fm) || !std::isfinite(fr)) continue;
+    if (fm == 0 || (fl < 0) != (fm < 0) || (fm < 0) != (fr < 0)) continue;
+    if (!(std::fabs(fm) < std::fabs(fl) && std::fabs(fm) <= std::fabs(fr))) continue;
+    const double sign = fm < 0 ? -1 : 1;
+    const auto g = [&](double t) {
+      const double v = sign * f(t);
+      return std::isfinite(v) ? v : std::numeric_limits<double>::infinity();
+    };
+    constexpr double kGolden = 0.6180339887498949;
+    double a = s.t[i - 1], b = s.t[i + 1];
+    double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    double gc = g(c), gd = g(d);
+    for (int k = 0; k < 60 && gc > 0 && gd > 0; ++k) {  // 60 steps: the bracket shrinks 1e12-fold
+      if (gc < gd) {
+        b = d, d = c, gd = gc;
+        c = b - kGolden * (b - a), gc = g(c);
+      } else {
+        a = c, c = d, gc = gd;
+        d = a + kGolden * (b - a), gd = g(d);
+      }
+    }
+    const double bottom = gc <= gd ? c : d;
+    if (!(std::min(gc, gd) <= 0)) continue;
+    const auto at = std::upper_bound(s.t.begin(), s.t.end(), bottom) - s.t.begin();
+    if (s.t[at - 1] == bottom) continue;
+    s.t.insert(s.t.begin() + at, bottom);
+    s.f.insert(s.f.begin() + at, f(bottom));
+    ++i;
+  }
   for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
     const double f0 = s.f[i], f1 = s.f[i + 1];
     if (!std::isfinite(f0) || !std::isfinite(f1)) continue;

@@ -64,6 +64,7 @@ int StatesPerKind() {
 struct Tally {
   std::map<std::string, int> solved_per_gas, barely, two_states, solved_per_kind;
   int solved = 0;
+  int no_state_loose = 0;
 };
 
 // A forward state of `kind` and the value each input is given as (the
@@ -194,6 +195,13 @@ void RoundTrip(const Gas& gas, Kind kind, const State& base, double rh, double p
           ++tally.two_states[std::string(Info(a).name) + "+" + Info(b).name];
           continue;
         }
+        // Hot and nearly dry, h and a wet bulb can have two states close
+        // together; moved by the bisection's tolerance, the two curves may
+        // no longer cross, and the pair has no state.
+        if (kind == Kind::kHot && loose && what.find("no state has both") != std::string::npos) {
+          ++tally.no_state_loose;
+          continue;
+        }
         ASSERT_NE(what.find("barely fix"), std::string::npos) << where << ": " << what;
         ++tally.barely[std::string(Info(a).name) + "+" + Info(b).name];
         if (std::getenv("HUMIDGAS_SHOW_REFUSALS"))
@@ -259,6 +267,7 @@ TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
         << carrier->name << "/" << vapour->name;
   }
   EXPECT_GT(tally.solved, 5000);
+  EXPECT_LT(tally.no_state_loose, tally.solved / 100);
   for (const char* kind : {"saturated", "dry", "h = 0", "hot"})
     EXPECT_GT(tally.solved_per_kind[kind], 50) << kind;
   // Only a pair with a wet bulb or a dew point, whose class searches leave
