@@ -292,8 +292,11 @@ double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, con
   double spread = 0;
   const double da = SearchTolerance(c, pr.met, pr.a, r.t, state);
   const double db = SearchTolerance(c, pr.other, pr.b, r.t, state);
-  if (da > 0) spread += std::fabs(Moved(c, {pr.met, pr.a + da, pr.other, pr.b}, r) - r.t);
-  if (db > 0) spread += std::fabs(Moved(c, {pr.met, pr.a, pr.other, pr.b + db}, r) - r.t);
+  // Either way: the searches leave their error of either sign, and t need
+  // not move alike for both.
+  const auto moved = [&](double a, double b) { return std::fabs(Moved(c, {pr.met, a, pr.other, b}, r) - r.t); };
+  if (da > 0) spread += std::max(moved(pr.a + da, pr.b), moved(pr.a - da, pr.b));
+  if (db > 0) spread += std::max(moved(pr.a, pr.b + db), moved(pr.a, pr.b - db));
   if (std::isnan(spread)) return std::numeric_limits<double>::infinity();
   return std::max(kExactTolerance, spread);
 }
@@ -368,8 +371,21 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   std::vector<Root> states, saturated;
   for (const Root& r : Roots(c, pr, scan)) {
     const AtRoot k = Classify(c, pr, r.t);
-    if (k == AtRoot::kState) states.push_back(r);
+    if (k == AtRoot::kState) {
+      states.push_back(r);
+      continue;
+    }
     if (k == AtRoot::kAboveSaturation) saturated.push_back(r);
+    // A crossing that is no state may hide one beside it in its bracket,
+    // where a fit's jump (a heat capacity clamped at its end) turns the
+    // mismatch back: the bracket is scanned once more, finer.
+    for (const Root& inner : Roots(c, pr, ScanOf(c, pr, r.lo, r.hi))) {
+      if (Classify(c, pr, inner.t) != AtRoot::kState) continue;
+      const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
+        return std::fabs(s.t - inner.t) <= 1e-9 * std::max(1.0, std::fabs(inner.t));
+      });
+      if (!known) states.push_back(inner);
+    }
   }
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {

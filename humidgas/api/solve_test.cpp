@@ -196,9 +196,11 @@ void RoundTrip(const Gas& gas, Kind kind, const State& base, double rh, double p
           continue;
         }
         // Hot and nearly dry, h and a wet bulb can have two states close
-        // together; moved by the bisection's tolerance, the two curves may
-        // no longer cross, and the pair has no state.
-        if (kind == Kind::kHot && loose && what.find("no state has both") != std::string::npos) {
+        // together, and nearly saturated a wet bulb lies within its
+        // bisection's tolerance of the saturated one: moved by that
+        // tolerance, the two curves may no longer cross below saturation.
+        if ((kind == Kind::kHot || rh > 95) && loose &&
+            what.find("no state has both") != std::string::npos) {
           ++tally.no_state_loose;
           continue;
         }
