@@ -93,6 +93,13 @@ double AshraeSaturationHumidityRatioEnhanced(double t_c, double p) {
                              p);
 }
 
+const std::vector<TableValue>& AshraeTableSaturationHumidityRatio() {
+  static const std::vector<TableValue> kTable = {
+      {-20, 0.000637}, {-10, 0.001606}, {0, 0.003789},  {10, 0.007661},
+      {20, 0.014758},  {30, 0.027329},  {40, 0.049141}, {50, 0.086858}};
+  return kTable;
+}
+
 double AshraeEnthalpy(double t_c, double w) { return 1.006 * t_c + w * (2501 + 1.86 * t_c); }
 
 double AshraeDensity(double t_c, double w, double p) {
@@ -405,7 +412,7 @@ const std::vector<SolventReference>& Solvents() {
   // For toluene the WebBook's two sets: 273-323 K, then 308.52-384.66 K.
   static const std::vector<SolventReference> kAll = {
       {"solvent-ethyl-acetate", "ethyl acetate", "C4H8O2", -83.8, 77.11, 31.94,
-       {4.22809, 1245.702, -55.189, 260.52, 385.7}, "NIST WebBook (260.52-385.7 K)", ""},
+       {4.22809, 1245.702, -55.189, 288.73, 348.98}, "NIST WebBook (288.73-348.98 K)", ""},
       {"solvent-dimethylformamide", "dimethylformamide", "C3H7NO", -60.48, 153.0, 0,
        {3.93068, 1337.716, -82.648, 303.0, 363.0}, "NIST WebBook (303-363 K)", ""},
       {"solvent-methyl-acetate", "methyl acetate", "C3H6O2", -98.25, 56.87, 30.32,
@@ -442,6 +449,40 @@ const std::vector<SolventReference>& Solvents() {
        {4.8610, 1357.427, -75.814, 329.92, 362.41}, "NIST WebBook (329.92-362.41 K)", ""},
   };
   return kAll;
+}
+
+LatentHeatAt25C SolventLatentHeat25C(const SolventReference& r) {
+  // CRC Handbook of Chemistry and Physics, "Enthalpy of vaporization", the
+  // column at 25 °C; trans-decalin's from the NIST WebBook (Speros & Rossini,
+  // 1960), which the Handbook does not list.
+  static const struct {
+    const char* anchor;
+    LatentHeatAt25C at_25C;
+  } kAt25C[] = {
+      {"solvent-ethyl-acetate", {35.60, "CRC Handbook: 35.60 kJ/mol"}},
+      {"solvent-dimethylformamide", {46.89, "CRC Handbook: 46.89 kJ/mol"}},
+      {"solvent-methyl-acetate", {32.29, "CRC Handbook: 32.29 kJ/mol"}},
+      {"solvent-methanol", {37.43, "CRC Handbook: 37.43 kJ/mol"}},
+      {"solvent-ethanol", {42.32, "CRC Handbook: 42.32 kJ/mol"}},
+      {"solvent-acetone", {30.99, "CRC Handbook: 30.99 kJ/mol"}},
+      {"solvent-perchloroethylene", {39.68, "CRC Handbook: 39.68 kJ/mol"}},
+      {"solvent-dichloromethane", {28.82, "CRC Handbook: 28.82 kJ/mol"}},
+      {"solvent-xylene", {42.40, "CRC Handbook: 42.40 kJ/mol (p-xylene)"}},
+      {"solvent-trichloroethylene", {34.54, "CRC Handbook: 34.54 kJ/mol"}},
+      {"solvent-decalin",
+       {48.5, "NIST WebBook: 48.5 kJ/mol (trans-decalin, Speros & Rossini 1960)"}},
+      {"solvent-pentane", {26.43, "CRC Handbook: 26.43 kJ/mol"}},
+      {"solvent-heptane", {36.57, "CRC Handbook: 36.57 kJ/mol"}},
+      {"solvent-toluene", {38.01, "CRC Handbook: 38.01 kJ/mol"}},
+      {"solvent-isopropanol", {45.39, "CRC Handbook: 45.39 kJ/mol"}},
+  };
+  for (const auto& row : kAt25C)
+    if (std::string(row.anchor) == r.anchor) return row.at_25C;
+  throw std::invalid_argument(std::string("no latent heat at 25 °C held for ") + r.name);
+}
+
+double WatsonLatentHeat(double l1, double t1_k, double t2_k, double tc_k) {
+  return l1 * std::pow((1 - t2_k / tc_k) / (1 - t1_k / tc_k), 0.38);
 }
 
 }  // namespace humidgas::accuracy

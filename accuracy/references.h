@@ -53,6 +53,15 @@ double GreenspanEnhancementFactor(double t_c, double p);
 /// Saturation humidity ratio, kg/kg, at `t_c` and `p` Pa with the enhancement
 /// factor: eq. 23 with f pws for pws, as the Handbook's table 2 has it.
 double AshraeSaturationHumidityRatioEnhanced(double t_c, double p);
+/// A printed value of a table at `t_c` °C.
+struct TableValue {
+  double t_c;
+  double value;
+};
+/// The Handbook's table 2 (SI), saturation humidity ratio Ws, kg/kg, at
+/// 101.325 kPa as printed, every 10 K from -20 to 50 °C: over ice below 0 °C,
+/// with Hyland & Wexler's own enhancement factor.
+const std::vector<TableValue>& AshraeTableSaturationHumidityRatio();
 /// Specific enthalpy, kJ per kg of dry air (eq. 32: 1.006 t + W (2501 + 1.86 t)).
 double AshraeEnthalpy(double t_c, double w);
 /// Density of moist air, kg/m3: (1 + W) / v with v from eq. 28,
@@ -153,6 +162,27 @@ double HumidityRatio(double m_vapour, double m_carrier, double pv, double p);
 
 /// The fifteen solvents, in the order of the mixture codes 100..115.
 const std::vector<SolventReference>& Solvents();
+
+/// An enthalpy of vaporization at 25 °C, kJ/mol, with its source.
+struct LatentHeatAt25C {
+  double kj_mol;
+  const char* source;  ///< "CRC Handbook: 30.99 kJ/mol"
+};
+/// The latent heat at 25 °C of the solvent `r`, where condensers and dryers
+/// run; for xylene and decalin the isomer of `r.note`.
+LatentHeatAt25C SolventLatentHeat25C(const SolventReference& r);
+
+/// The critical temperature, K, of dimethylformamide (CRC Handbook, "Critical
+/// constants of organic compounds"), which carries its latent heat at 25 °C
+/// to its boiling point.
+inline constexpr double kDimethylformamideCriticalK = 649.6;
+
+/// Watson's relation, Ind. Eng. Chem. 35 (1943) 398: the latent heat at
+/// `t2_k` from `l1` at `t1_k`, l2 = l1 ((1 - t2/tc) / (1 - t1/tc))^0.38.
+double WatsonLatentHeat(double l1, double t1_k, double t2_k, double tc_k);
+
+/// Latent heat of water, kJ/kg, at 25 °C: IAPWS-95 steam tables.
+inline constexpr double kWaterLatentHeat25C = 2441.7;
 
 }  // namespace humidgas::accuracy
 

@@ -61,17 +61,13 @@ TEST(AshraeReferences, EnhancedSaturationHumidityMatchesTheHandbookTable) {
   // Handbook table 2, saturation humidity ratio Ws at 101.325 kPa, kg/kg:
   // over ice below 0 °C, over water from 0 °C. The table's factor is Hyland &
   // Wexler's own; Greenspan's fit of it stays within 0.03 %.
-  const struct {
-    double t, ws;
-  } kTable[] = {{-20, 0.000637}, {-10, 0.001606}, {0, 0.003789},  {10, 0.007661},
-                {20, 0.014758},  {30, 0.027329},  {40, 0.049141}, {50, 0.086858}};
-  for (const auto& c : kTable) {
-    SCOPED_TRACE(c.t);
+  ASSERT_EQ(AshraeTableSaturationHumidityRatio().size(), 8u);
+  for (const auto& [t, ws] : AshraeTableSaturationHumidityRatio()) {
+    SCOPED_TRACE(t);
     // Half a unit of the last printed digit, plus the fit's 0.03 %.
-    EXPECT_NEAR(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere), c.ws,
-                0.5e-6 + 3e-4 * c.ws);
-    EXPECT_GT(AshraeSaturationHumidityRatioEnhanced(c.t, kAtmosphere),
-              AshraeSaturationHumidityRatio(c.t, kAtmosphere));
+    EXPECT_NEAR(AshraeSaturationHumidityRatioEnhanced(t, kAtmosphere), ws, 0.5e-6 + 3e-4 * ws);
+    EXPECT_GT(AshraeSaturationHumidityRatioEnhanced(t, kAtmosphere),
+              AshraeSaturationHumidityRatio(t, kAtmosphere));
   }
 }
 
@@ -177,6 +173,25 @@ TEST(SolventReferences, FormulaMassUsesIupacWeights) {
   EXPECT_THROW(FormulaMass("Xe"), std::invalid_argument);
   EXPECT_THROW(FormulaMass("c2"), std::invalid_argument);
   EXPECT_EQ(Solvents().size(), 15u);
+}
+
+// Watson's relation carries water's latent heat from 25 to 100 °C within
+// 1.5 % of the steam tables (2441.7 to 2256.4 kJ/kg, critical point
+// 647.096 K), and acetone's handbook value at 25 °C to its boiling point
+// within 0.5 % of the handbook's there (critical point 508.1 K, CRC).
+TEST(LatentHeatReferences, WatsonCarriesALatentHeatToAnotherTemperature) {
+  ExpectRel(WatsonLatentHeat(kWaterLatentHeat25C, 298.15, 373.15, 647.096), 2256.4, 0.015);
+  const SolventReference& acetone = Solvents()[5];
+  ASSERT_STREQ(acetone.name, "acetone");
+  ExpectRel(WatsonLatentHeat(SolventLatentHeat25C(acetone).kj_mol, 298.15,
+                             acetone.boiling_c + kKelvin, 508.1),
+            acetone.latent_kj_mol, 0.005);
+  EXPECT_DOUBLE_EQ(WatsonLatentHeat(40, 300, 300, 600), 40);
+  // Every solvent holds one, above its value at the boiling point.
+  for (const SolventReference& r : Solvents()) {
+    SCOPED_TRACE(r.name);
+    EXPECT_GT(SolventLatentHeat25C(r).kj_mol, r.latent_kj_mol);
+  }
 }
 
 }  // namespace

@@ -405,7 +405,9 @@ TEST(BatchColumns, WritesAndComputesOnlyTheColumnsAsked) {
     EXPECT_EQ(row[13], "") << where;
   }
   // Notes of the quantities left out stay out: no wet-bulb note at -40 °C.
-  EXPECT_EQ(rows[2][12], "lel_percent:not_flammable;supercooled_water");
+  // The dew point of -60 °C lies outside where water's curve was checked.
+  EXPECT_EQ(rows[2][12],
+            "lel_percent:not_flammable;supercooled_water;saturation_pressure_unchecked");
 }
 
 TEST(BatchColumns, NotesAsTextKeysOrNone) {
@@ -457,7 +459,8 @@ TEST(BatchColumns, JsonLinesHoldTheQuantitiesAsked) {
   EXPECT_EQ(Bits(j["state"]["dew_point_C"].get<double>()), Bits(s[Quantity::kDewPoint].value));
   EXPECT_TRUE(j["state"]["wet_bulb_temperature_C"].is_null());
   EXPECT_EQ(j["state"]["wet_bulb_temperature_C_status"], "wet_bulb_below_search");
-  EXPECT_EQ(j["notes"], nlohmann::json::parse(R"(["supercooled_water","wet_bulb_below_search"])"));
+  EXPECT_EQ(j["notes"], nlohmann::json::parse(R"(["supercooled_water","wet_bulb_below_search",
+                                                   "saturation_pressure_unchecked"])"));
 }
 
 TEST(BatchLegend, NamesEveryKeyARowMayCarry) {

@@ -224,7 +224,7 @@ class StateCommand : public Command {
     const Format format = ParseFormat(options_.format);
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
-    CheckIpDatum(units, gas.carrier().name);
+    CheckIpDatum(units, gas.carrier().name, gas.vapour().name);
     const std::vector<Input> humidities = GivenHumidities(options_);
     GivenInputs given = Defaults(humidities, units);
     if (const std::optional<double> p = AltitudePressure(options_, units)) given.p = *p;
@@ -265,7 +265,7 @@ class TableCommand : public Command {
     const Format format = ParseFormat(options_.format);
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
-    CheckIpDatum(units, gas.carrier().name);
+    CheckIpDatum(units, gas.carrier().name, gas.vapour().name);
     const std::vector<Input> humidities = GivenHumidities(options_);
     GivenInputs base = Defaults(humidities, units);
     if (const std::optional<double> p = AltitudePressure(options_, units)) base.p = *p;

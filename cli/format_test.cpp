@@ -1,5 +1,6 @@
 #include "cli/format.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,9 +102,13 @@ TEST(FormatState, AboveSaturationNoteNamesTheInput) {
     const double t = c.units.ip() ? 68 : 20, p = c.units.ip() ? 14.7 : 1.01325;
     const Row row = ComputeRow(HumidAir(), c.units, t, p, c.input, c.value);
     const std::vector<NoteLine> notes = NotesOf(HumidAir(), row, c.units);
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.back().key, "answered_at_saturation");
-    EXPECT_NE(notes.back().text.find(c.text), std::string::npos) << notes.back().text;
+    // 14.7 psia lies a little above 1 atm: the note on air's specific heat at
+    // pressure follows.
+    const auto note = std::find_if(notes.begin(), notes.end(), [](const NoteLine& n) {
+      return n.key == "answered_at_saturation";
+    });
+    ASSERT_NE(note, notes.end());
+    EXPECT_NE(note->text.find(c.text), std::string::npos) << note->text;
   }
 }
 

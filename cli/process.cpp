@@ -248,7 +248,7 @@ class OneInletCommand : public Command {
     ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
-    CheckIpDatum(u, gas.carrier().name);
+    CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
     StreamInput inlet = ReadInlet(options_, u);
     if (flow_->count() > 0) inlet.flow = units::ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
@@ -307,7 +307,7 @@ class MixCommand : public Command {
     ReadDutyUnit(request.units, *duty_, duty_text_);
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
-    CheckIpDatum(u, gas.carrier().name);
+    CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
     double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
     if (p_->count() > 0) p = ParseNumber(p_text_, Input::kP, u);
     if (streams_.size() < 2)

@@ -129,7 +129,7 @@ Units UnitsOf(const Given& g) {
 humidgas::Gas GasOf(const Given& g, Units u) {
   humidgas::Gas gas =
       MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
-  CheckIpDatum(u, gas.carrier().name);
+  CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
   return gas;
 }
 

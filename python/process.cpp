@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,11 @@ namespace {
 // ("e3kg/h", "5kg/h") is set apart by a space, so that it is refused rather
 // than changing the value.
 Flow FlowOf(double value, const std::string& unit) {
+  if (!std::isfinite(value)) {
+    const char* shown = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    throw std::invalid_argument(std::string("flow: ") + shown + " is not a finite number; give " +
+                                units::FlowAccepted());
+  }
   char number[32];
   const auto written = std::to_chars(number, number + sizeof number, value);  // round-trips
   const bool continues_number =

@@ -1,3 +1,5 @@
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -138,6 +140,16 @@ struct QuantityArrays {
   BatchOutput out;
 };
 
+bool Missing(double value) { return std::isnan(value); }
+
+// A missing reading (NaN: an empty cell, None, NA) is not a bad one: each
+// quantity it leaves without a number says "not given", so that missing
+// readings are counted apart from readings outside a range.
+void MarkNotGiven(const std::array<Status*, kQuantityCount>& statuses, std::size_t i) {
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (statuses[q] != nullptr && statuses[q][i] != Status::kOk) statuses[q][i] = Status::kNotGiven;
+}
+
 py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std::string& input,
                       const Array& value, const std::vector<py::ssize_t>& shape, int threads,
                       const std::optional<std::vector<int>>& asked) {
@@ -148,6 +160,9 @@ py::dict StateColumns(const Gas& gas, const Array& t, const Array& p, const std:
   {
     py::gil_scoped_release free;
     ComputeBatch(gas, in, arrays.out, threads == 0 ? EveryCore() : threads);
+    for (std::size_t i = 0; i < rows; ++i)
+      if (Missing(in.t[i]) || Missing(in.p[i]) || Missing(in.value[i]))
+        MarkNotGiven(arrays.out.statuses, i);
   }
   py::dict result;
   arrays.MoveInto(result);
@@ -195,6 +210,10 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
   const Conditions c{t, p, InputOf(input), value};
   const ScalarLayout& l = Layout();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const bool missing = Missing(t) || Missing(p) || Missing(value);
+  const auto status = [missing](const Value& v) {
+    return static_cast<long>(missing && !v.ok() ? Status::kNotGiven : v.status);
+  };
   if (!asked) {
     const State s = gas.At(c);
     const py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(l.layout.ptr()));
@@ -202,7 +221,7 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
     for (int q = 0; q < kQuantityCount; ++q) {
       const Value& v = s.values[q];
       SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
-      SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(static_cast<long>(v.status)));
+      SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(status(v)));
     }
     SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
     return d;
@@ -216,7 +235,7 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
     const Value& v = s[q];
     const int i = static_cast<int>(q);
     SetItem(d, l.keys[2 * i], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
-    SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(static_cast<long>(v.status)));
+    SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(status(v)));
   }
   SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
   return d;
@@ -254,6 +273,9 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   {
     py::gil_scoped_release free;
     SolveBatch(gas, in, arrays.out, solved, threads == 0 ? EveryCore() : threads);
+    for (std::size_t i = 0; i < rows; ++i)
+      if (Missing(in.p[i]) || Missing(in.a_value[i]) || Missing(in.b_value[i]))
+        MarkNotGiven(arrays.out.statuses, i);
   }
 
   py::dict result;
@@ -265,13 +287,13 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   for (std::size_t i = 0; i < rows && !met_input; ++i)
     if (error[i].empty()) met_input = met[i];
   const Input other_input = met_input == in.a ? in.b : in.a;
-  result["found"] = "t";
   if (met_input) {
+    result["found"] = "t";
     result["from"] = std::string(Info(*met_input).name) + ", " + Info(other_input).name;
     result["met"] = Info(*met_input).name;
     result["other"] = Info(other_input).name;
   } else {
-    for (const char* key : {"from", "met", "other"}) result[key] = py::none();
+    for (const char* key : {"found", "from", "met", "other"}) result[key] = py::none();
   }
   // The other as given, under its key, as the record has it.
   py::array_t<double> other_given(shape);

@@ -44,6 +44,11 @@ constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb
 constexpr double kWetBulbSearchTolerance = 1e-6;
 constexpr double kIdealGasLimit = 10;      // bar
 
+// Where the classes correct air's specific heat for pressure (from above
+// 1.013 up to 10 bar) by more than a rounding of the 1 atm value: from the
+// standard pressure up.
+bool PressureCorrected(double p) { return p > kStandardPressure && p <= kIdealGasLimit; }
+
 // What a class result means. The sentinels are compared for equality, as the
 // classes' callers do; -100 is a sentinel only where a dew point is asked.
 Value FromLibrary(double v, bool dew_point = false) {
@@ -56,6 +61,15 @@ Value FromLibrary(double v, bool dew_point = false) {
 
 bool Outside(const CorrelationRange* range, double t) {
   return range != nullptr && !(t >= range->t_min_C && t <= range->t_max_C);
+}
+
+// The class's pressure correction of the dry carrier's specific heat at `t`
+// outside `range`, where it moves the 1 atm value by more than 0.1 % (just
+// above 1 atm it moves it by less, and the 1 atm fit's own range holds).
+bool CorrectionOutside(CGas& gas, const CorrelationRange* range, double t, double p) {
+  if (!PressureCorrected(p) || !Outside(range, t)) return false;
+  const double corrected = gas.CaloreSpecifico(t, 0, p), plain = gas.CaloreSpecifico(t, 0, 1.013);
+  return !(std::fabs(corrected - plain) <= 1e-3 * std::fabs(plain));
 }
 
 // A quantity that cannot be negative: outside the range of its correlation
@@ -99,10 +113,12 @@ bool Needs(QuantitySet wanted, Search search) {
 QuantitySet Concerns(Note note, const Conditions& c) {
   switch (note) {
     case Note::kSupercooledWater:
+    case Note::kSupercooledWaterFrostBelowDew:
       // Below 0 °C, or from a dew point below 0 °C, every humidity is read
-      // on that curve; above, only a dew point below 0 °C lies on it.
+      // on that curve; above, only a dew point below 0 °C lies on it, and
+      // the frost point it is compared with.
       if (c.t < 0 || (c.input == Input::kDew && c.value < 0)) return {};
-      return {Quantity::kDewPoint};
+      return {Quantity::kDewPoint, Quantity::kFrostPoint};
     case Note::kWetBulbBelowSearch: return {Quantity::kWetBulb};
     case Note::kFrostPointOverIce: return {Quantity::kFrostPoint};
     case Note::kSolventPsychrometer:
@@ -116,8 +132,13 @@ QuantitySet Concerns(Note note, const Conditions& c) {
       // An input per kg of dry carrier is read with that weight too.
       if (c.input == Input::kX || c.input == Input::kH) return {};
       return {Quantity::kAbsoluteHumidity, Quantity::kEnthalpy, Quantity::kSpecificVolume};
-    case Note::kSaturationPressureUnchecked: return {Quantity::kSaturationPressure};
+    case Note::kSaturationPressureUnchecked:
+      // The curve is evaluated at a dew-point or wet-bulb input too.
+      if (c.input == Input::kDew || c.input == Input::kWetBulb) return {};
+      return {Quantity::kSaturationPressure, Quantity::kDewPoint, Quantity::kWetBulb};
     case Note::kSpecificHeatUnchecked: return {Quantity::kSpecificHeat};
+    case Note::kSpecificHeatPressureSwitch:
+      return {Quantity::kSpecificHeat, Quantity::kEnthalpy};
     case Note::kDensityUnchecked: return {Quantity::kDensity};
     case Note::kViscosityUnchecked: return {Quantity::kViscosity};
     case Note::kConductivityUnchecked: return {Quantity::kConductivity};
@@ -163,9 +184,9 @@ Value DegreeOfSaturation(const Value& x, const Value& x_sat) {
 // Below a dew point of 0 °C water vapour deposits as frost, at the
 // temperature where its partial pressure `pv` kPa meets the ice curve; the
 // dew point lies below 0 °C where pv is below the class's curve at 0 °C.
-Value FrostPointOf(CGas& gas, const Substance& vapour, double pv) {
+Value FrostPointOf(CGas& gas, const Substance& vapour, double pv, const Value& dew) {
   if (!IsWater(vapour)) return Value::None(Status::kFrostPointWaterOnly);
-  if (pv == 0) return Value::None(Status::kNoDewPoint);
+  if (pv == 0 || dew.status == Status::kNoDewPoint) return Value::None(Status::kNoDewPoint);
   if (!(pv < gas.ClPresSat(0))) return Value::None(Status::kDewPointNotBelowFreezing);
   const std::optional<double> frost = FrostPoint(pv);
   return frost ? Value::Of(*frost) : Value::None(Status::kOutsideRange);
@@ -261,12 +282,14 @@ struct NoteRanges {
   const CorrelationRange* density;
   const CorrelationRange* viscosity;
   const CorrelationRange* conductivity;
+  const CorrelationRange* heat_at_pressure;
 };
 
 // The quantity each note is about, where it is about one.
 std::optional<Quantity> QuantityOf(Note note) {
   switch (note) {
-    case Note::kSupercooledWater: return Quantity::kSaturationPressure;
+    case Note::kSupercooledWater:
+    case Note::kSupercooledWaterFrostBelowDew: return Quantity::kSaturationPressure;
     case Note::kWetBulbBelowSearch:
     case Note::kSolventPsychrometer: return Quantity::kWetBulb;
     case Note::kPentaneUsesDecalinData: return Quantity::kAbsoluteHumidity;
@@ -277,7 +300,8 @@ std::optional<Quantity> QuantityOf(Note note) {
     case Note::kAnsweredAtSaturation: return Quantity::kRelativeHumidity;
     case Note::kMixtureAirMolecularWeight: return Quantity::kAbsoluteHumidity;
     case Note::kSaturationPressureUnchecked: return Quantity::kSaturationPressure;
-    case Note::kSpecificHeatUnchecked: return Quantity::kSpecificHeat;
+    case Note::kSpecificHeatUnchecked:
+    case Note::kSpecificHeatPressureSwitch: return Quantity::kSpecificHeat;
     case Note::kDensityUnchecked: return Quantity::kDensity;
     case Note::kViscosityUnchecked: return Quantity::kViscosity;
     case Note::kConductivityUnchecked: return Quantity::kConductivity;
@@ -290,11 +314,13 @@ std::optional<Quantity> QuantityOf(Note note) {
 }
 
 // An unchecked-correlation note of `substance`'s `range`.
-void DescribeUnchecked(NoteDetail& d, const CorrelationRange* range, const char* substance) {
+// `where` names the temperatures it is taken at, where that needs saying.
+void DescribeUnchecked(NoteDetail& d, const CorrelationRange* range, const char* substance,
+                       const char* where = "") {
   if (range == nullptr || range->checked == nullptr) return;
   const CheckedRange& c = *range->checked;
   const std::string what = std::string("the ") + CorrelationName(range->correlation) + " of " +
-                           substance;
+                           substance + where;
   d.accuracy = std::string("docs/accuracy.md#") + c.anchor;
   if (!c.within) {
     d.size_percent = c.mean_deviation_percent;
@@ -321,12 +347,31 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
     d.text = NoteText(note);
   }
   auto at = [&out](Note n) -> NoteDetail& { return out[static_cast<int>(n)]; };
-  DescribeUnchecked(at(Note::kSaturationPressureUnchecked), r.curve, vapour.name);
+  DescribeUnchecked(at(Note::kSaturationPressureUnchecked), r.curve, vapour.name,
+                    ", at the dry bulb, the dew point or the wet bulb,");
   DescribeUnchecked(at(Note::kSpecificHeatUnchecked), r.heat, carrier.name);
   DescribeUnchecked(at(Note::kDensityUnchecked), r.density, carrier.name);
   DescribeUnchecked(at(Note::kViscosityUnchecked), r.viscosity, carrier.name);
   DescribeUnchecked(at(Note::kConductivityUnchecked), r.conductivity, carrier.name);
 
+  if (std::string_view(carrier.class_name) == "CGas") {
+    // The jump at 10 bar, where the correction stops, at 20 °C.
+    const std::unique_ptr<CGas> dry = carrier.make();
+    const double at_10 = dry->CaloreSpecifico(20, 0, kIdealGasLimit);
+    const double above = dry->CaloreSpecifico(20, 0, std::nextafter(kIdealGasLimit, 11.0));
+    NoteDetail& j = at(Note::kSpecificHeatPressureSwitch);
+    j.size_percent = 100 * (above / at_10 - 1);
+    j.text = "from above 1.013 up to 10 bar the classes correct air's specific heat for "
+             "pressure, and just above 10 bar they stop: at 20 °C it falls there from " +
+             Format("%.5g", at_10) + " to " + Format("%.5g", above) + " J/(kg K) (" +
+             Format("%+.2g", *j.size_percent) +
+             " %), and a state's or step's enthalpy jumps by as much of its sensible part; "
+             "outside " + Format("%.4g", r.heat_at_pressure->t_min_C) + " to " +
+             Format("%.4g", r.heat_at_pressure->t_max_C) +
+             " °C the corrected specific heat lies more than 10 % from dry air's (Lemmon et "
+             "al. 2000), and where the correction moves it by more than 0.1 % it and the "
+             "enthalpy are not available";
+  }
   const double air = carrier.make()->PesoMolecolare();  // the class's own 29.8
   NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
   m.size_percent = 100 * (kUsualAirMolarMass / air - 1);
@@ -516,6 +561,7 @@ Gas::Gas(const Substance& carrier, const Substance& vapour)
                      ? nullptr
                      : FindRange(vapour.class_name, Correlation::kSpecificHeat);
   carrier_heat_ = FindRange(carrier.class_name, Correlation::kSpecificHeat);
+  carrier_heat_at_pressure_ = FindRange(carrier.class_name, Correlation::kSpecificHeatAtPressure);
   carrier_viscosity_ = FindRange(carrier.class_name, Correlation::kViscosity);
   carrier_conductivity_ = FindRange(carrier.class_name, Correlation::kConductivity);
   carrier_density_ = FindRange(carrier.class_name, Correlation::kDensity);
@@ -524,7 +570,8 @@ Gas::Gas(const Substance& carrier, const Substance& vapour)
   mixture_air_ = !vapour.carriers_own_vapour && carrier.atmosphere == Atmosphere::kAir;
   note_details_ = std::make_shared<const std::vector<NoteDetail>>(MakeNoteDetails(
       carrier, vapour,
-      {vapour_curve_, carrier_heat_, carrier_density_, carrier_viscosity_, carrier_conductivity_}));
+      {vapour_curve_, carrier_heat_, carrier_density_, carrier_viscosity_, carrier_conductivity_,
+       carrier_heat_at_pressure_}));
 }
 
 std::string Gas::LegacyDescription() const {
@@ -541,6 +588,8 @@ State Gas::At(const Conditions& c, QuantitySet wanted) const {
   State s;
   s.conditions = c;
   if (p > kIdealGasLimit) s.notes.Add(Note::kIdealGas);
+  if (carrier_heat_at_pressure_ != nullptr && PressureCorrected(p))
+    s.notes.Add(Note::kSpecificHeatPressureSwitch);
   if (vapour_.data_note) s.notes.Add(*vapour_.data_note);
 
   Slot(s, Quantity::kSaturationPressure) = internal::SaturationPressure(gas, t, vapour_curve_);
@@ -591,7 +640,9 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kRelativeHumidity) = Value::Of(ur);
   Slot(s, Quantity::kAbsoluteHumidity) = Positive(FromLibrary(gas.ClUmAss(t, ur, p)));
   Slot(s, Quantity::kMoleFraction) = Derived(1e6 * pv / total);
-  const bool heat_outside = Outside(carrier_heat_, t) || Outside(vapour_heat_, t);
+  const bool pressure_outside = CorrectionOutside(gas, carrier_heat_at_pressure_, t, p);
+  const bool heat_outside =
+      Outside(carrier_heat_, t) || Outside(vapour_heat_, t) || pressure_outside;
   const Value h = FromLibrary(gas.ClEntalpia(t, ur, p));
   Slot(s, Quantity::kEnthalpy) = h.ok() && heat_outside ? Value::None(Status::kOutsideRange) : h;
   if (Needs(wanted, Search::kDewPoint)) {
@@ -612,7 +663,8 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
   Slot(s, Quantity::kDensity) = rho;
   Slot(s, Quantity::kSpecificHeat) =
       Positive(FromLibrary(gas.CaloreSpecifico(t, ur, p)), carrier_heat_, t);
-  if (s[Quantity::kSpecificHeat].ok() && Outside(vapour_heat_, t))
+  if (s[Quantity::kSpecificHeat].ok() &&
+      (Outside(vapour_heat_, t) || pressure_outside))
     Slot(s, Quantity::kSpecificHeat) = Value::None(Status::kOutsideRange);
 
   Slot(s, Quantity::kVolumePercent) = Derived(100 * pv / total);
@@ -634,13 +686,49 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
                                                    : Derived((1 + x.value / 1000) / rho.value);
   const Value& lel = vapour_data_[static_cast<int>(VapourQuantity::kLowerExplosiveLimit)];
   Slot(s, Quantity::kLelPercent) = lel.ok() ? Derived(100 * (100 * pv / total) / lel.value) : lel;
+  // Above the boiling point at p the gas cannot saturate: the state is
+  // real, it has no saturation humidity to be a fraction of.
   Slot(s, Quantity::kDegreeOfSaturation) =
-      DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
-  Slot(s, Quantity::kFrostPoint) = Needs(wanted, Search::kFrostPoint)
-                                       ? FrostPointOf(gas, vapour_, pv)
-                                       : Value::None(Status::kNotComputed);
+      x.ok() && !(s[Quantity::kSaturationPressure].value < total)
+          ? Value::None(Status::kAboveBoilingPoint)
+          : DegreeOfSaturation(x, s[Quantity::kSaturationHumidity]);
+  if (Needs(wanted, Search::kFrostPoint)) {
+    // Where the class finds no dew point (too little vapour for its
+    // enthalpy-based search), there is no frost point either.
+    Value dew = s[Quantity::kDewPoint];
+    if (dew.status == Status::kNotComputed && IsWater(vapour_))
+      dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
+    Slot(s, Quantity::kFrostPoint) = FrostPointOf(gas, vapour_, pv, dew);
+  } else {
+    Slot(s, Quantity::kFrostPoint) = Value::None(Status::kNotComputed);
+  }
   Slot(s, Quantity::kOxygenPercent) = OxygenPercent(carrier_, pv, total);
 }
+
+namespace {
+
+// Whether the frost point of `s` lies above its dew point; none where the
+// vapour is not water or the state has neither.
+std::optional<bool> FrostAboveDew(CGas& gas, const Substance& vapour, const State& s) {
+  if (!IsWater(vapour)) return std::nullopt;
+  const Conditions& c = s.conditions;
+  // The frost point lies above the dew point where, at the dew point, the
+  // classes' curve over water lies above the ice curve.
+  const auto above_at_dew = [&gas](double dew) {
+    return gas.ClPresSat(dew) > IceSublimationPressure(dew + kKelvin) / 1000;
+  };
+  if (c.input == Input::kDew) return above_at_dew(c.value);
+  if (const Value& dew = s[Quantity::kDewPoint]; dew.ok()) return above_at_dew(dew.value);
+  // Else at the frost point: the water curve lies above the vapour pressure
+  // there when the dew point lies below it.
+  const Value& pv = s[Quantity::kVapourPressure];
+  if (!pv.ok()) return std::nullopt;
+  const std::optional<double> frost = FrostPoint(pv.value);
+  if (!frost) return std::nullopt;
+  return gas.ClPresSat(*frost) > pv.value;
+}
+
+}  // namespace
 
 Value Gas::WetBulb(State& s, double ur) const {
   CGas& gas = *legacy_;
@@ -665,15 +753,22 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   // The notes below that a value gives are about that value: once the
   // quantities not asked for are let go of, only the others can give one.
   const Value rh = s[Quantity::kRelativeHumidity];
-  for (int q = 0; q < kQuantityCount; ++q)
-    if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Conditions& c = s.conditions;
   const double t = c.t;
   const bool water_curve = IsWater(vapour_);
+  // Whether a humidity is read on the water curve below 0 °C, and then on
+  // which side of the dew point the frost point lies, from the values as
+  // computed (the dew point is computed only where it is asked for).
+  const Value& computed_dew = s[Quantity::kDewPoint];
+  const bool supercooled = water_curve && (t < 0 || (computed_dew.ok() && computed_dew.value < 0) ||
+                                           (c.input == Input::kDew && c.value < 0));
+  const bool frost_above_dew =
+      !supercooled || FrostAboveDew(*legacy_, vapour_, s).value_or(true);
+  for (int q = 0; q < kQuantityCount; ++q)
+    if (!wanted.Contains(static_cast<Quantity>(q))) s.values[q] = Value::None(Status::kNotComputed);
   const Value& dew = s[Quantity::kDewPoint];
-  if (water_curve &&
-      (t < 0 || (dew.ok() && dew.value < 0) || (c.input == Input::kDew && c.value < 0)))
-    s.notes.Add(Note::kSupercooledWater);
+  if (supercooled)
+    s.notes.Add(frost_above_dew ? Note::kSupercooledWater : Note::kSupercooledWaterFrostBelowDew);
   if (s[Quantity::kFrostPoint].ok()) s.notes.Add(Note::kFrostPointOverIce);
   if (!water_curve && (s[Quantity::kWetBulb].ok() || c.input == Input::kWetBulb))
     s.notes.Add(Note::kSolventPsychrometer);
@@ -693,6 +788,13 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   };
   for (const auto& k : checked)
     if (s[k.quantity].ok() && Unchecked(k.range, t)) s.notes.Add(k.note);
+  // The vapour's curve is also evaluated at the dew point and the wet bulb,
+  // given or found.
+  for (const Value& at : {dew, s[Quantity::kWetBulb]})
+    if (at.ok() && Unchecked(vapour_curve_, at.value))
+      s.notes.Add(Note::kSaturationPressureUnchecked);
+  if ((c.input == Input::kDew || c.input == Input::kWetBulb) && Unchecked(vapour_curve_, c.value))
+    s.notes.Add(Note::kSaturationPressureUnchecked);
   if (mixture_air_) s.notes.Add(Note::kMixtureAirMolecularWeight);
   const Value& lel_percent = s[Quantity::kLelPercent];
   if (lel_percent.ok()) {

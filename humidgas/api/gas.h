@@ -239,6 +239,7 @@ class HUMIDGAS_API Gas {
   const CorrelationRange* vapour_curve_;
   const CorrelationRange* vapour_heat_;
   const CorrelationRange* carrier_heat_;
+  const CorrelationRange* carrier_heat_at_pressure_;  // nullptr where the class has none
   const CorrelationRange* carrier_viscosity_;
   const CorrelationRange* carrier_conductivity_;
   const CorrelationRange* carrier_density_;

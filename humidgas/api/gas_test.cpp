@@ -431,7 +431,14 @@ TEST(GasStates, QuantitiesBesideTheStateSayWhyTheyHaveNoNumber) {
       {"no saturation humidity above boiling", air, {120, 1.01325, Input::kX, 10},
        Quantity::kSaturationHumidity, Status::kNoPhysicalState},
       {"no degree of saturation above boiling", air, {120, 1.01325, Input::kX, 10},
-       Quantity::kDegreeOfSaturation, Status::kNoPhysicalState},
+       Quantity::kDegreeOfSaturation, Status::kAboveBoilingPoint},
+      {"no degree of saturation above a solvent's boiling point", acetone,
+       {70, 1.01325, Input::kVol, 30}, Quantity::kDegreeOfSaturation,
+       Status::kAboveBoilingPoint},
+      // The mixture class finds no dew point below 1e-5 kPa of vapour.
+      {"no frost point where the class finds no dew point", Gas("nitrogen", "steam"),
+       {20, 1.01325, Input::kPpmv, 8.9e-6 / 101.325 * 1e6}, Quantity::kFrostPoint,
+       Status::kNoDewPoint},
       {"frost of a solvent", acetone, {-20, 1.01325, Input::kRh, 50}, Quantity::kFrostPoint,
        Status::kFrostPointWaterOnly},
       {"dew point above freezing", air, {20, 1.01325, Input::kRh, 50}, Quantity::kFrostPoint,
@@ -486,6 +493,12 @@ TEST(GasStates, QuantitiesBesideTheStateHoldOverRandomStatesOfEveryPair) {
           const double lib = gas.legacy().ClPresSat(dew.value);
           const double ice = IceSublimationPressure(dew.value + 273.15) / 1000;
           EXPECT_EQ(frost.value > dew.value, lib > ice) << frost.value << " " << dew.value;
+          // The note on the curve over supercooled water says that order.
+          if (dew.value < 0) {
+            EXPECT_EQ(s.notes.Contains(Note::kSupercooledWater), frost.value > dew.value);
+            EXPECT_EQ(s.notes.Contains(Note::kSupercooledWaterFrostBelowDew),
+                      frost.value < dew.value);
+          }
         }
       }
       if (const Value& o2 = s[Quantity::kOxygenPercent]; o2.ok()) {
@@ -696,8 +709,15 @@ TEST(GasStatesOfSomeQuantities, EqualTheFullStateBitForBitOverRandomCases) {
                      Note::kDecalinLatentHeat})
         ASSERT_EQ(some.notes.Contains(n), full.notes.Contains(n)) << NoteKey(n);
       // A note about one quantity stays exactly when that quantity is asked.
+      // The vapour's curve: at the dry bulb, the dew point and the wet bulb.
+      if (some.notes.Contains(Note::kSaturationPressureUnchecked)) {
+        ASSERT_TRUE(full.notes.Contains(Note::kSaturationPressureUnchecked));
+        ASSERT_TRUE(wanted.Intersects({Quantity::kSaturationPressure, Quantity::kDewPoint,
+                                       Quantity::kWetBulb}) ||
+                    c.input == Input::kDew || c.input == Input::kWetBulb);
+      }
       for (Note n : {Note::kWetBulbBelowSearch, Note::kLelQuarter, Note::kLelHalf,
-                     Note::kSaturationPressureUnchecked, Note::kSpecificHeatUnchecked,
+                     Note::kSpecificHeatUnchecked,
                      Note::kDensityUnchecked, Note::kViscosityUnchecked,
                      Note::kConductivityUnchecked}) {
         const Quantity about = *humidgas::Describe(n, gas).quantity;
@@ -816,6 +836,113 @@ TEST(ThreadSafetyGas, OneGasServesManyThreads) {
     return true;
   };
   EXPECT_EQ(internal::MismatchesOnThreads(6, 3, same), 0);
+}
+
+// Below 0 °C the note on the water curve says on which side of the dew point
+// the frost point lies: above it, except within 0.894 K below 0 °C and below
+// -96.3 °C, where the classes' curve lies under the ice curve.
+TEST(GasStates, TheSupercooledNoteSaysWhereTheFrostPointLies) {
+  const Gas air;
+  const struct {
+    double t;
+    Input input;
+    double value;
+    bool frost_above;
+  } cases[] = {
+      {20, Input::kDew, -0.0001, false}, {20, Input::kDew, -0.85, false},
+      {20, Input::kDew, -0.95, true},    {20, Input::kDew, -5, true},
+      {20, Input::kDew, -96, true},      {20, Input::kDew, -97, false},
+      {-10, Input::kRh, 50, true},       {-0.5, Input::kRh, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.t) + " " + Info(c.input).name + "=" + std::to_string(c.value));
+    const State s = air.At(c.t, c.input, c.value);
+    const Value &frost = s[Quantity::kFrostPoint], &dew = s[Quantity::kDewPoint];
+    ASSERT_TRUE(frost.ok() && dew.ok());
+    EXPECT_EQ(frost.value > dew.value, c.frost_above) << frost.value << " " << dew.value;
+    EXPECT_EQ(s.notes.Contains(Note::kSupercooledWater), c.frost_above);
+    EXPECT_EQ(s.notes.Contains(Note::kSupercooledWaterFrostBelowDew), !c.frost_above);
+    // Asked for the dew point alone, the note says the same.
+    const State dew_only = air.At(s.conditions, {Quantity::kDewPoint});
+    EXPECT_EQ(dew_only.notes.Contains(Note::kSupercooledWater), c.frost_above);
+    EXPECT_EQ(dew_only.notes.Contains(Note::kSupercooledWaterFrostBelowDew), !c.frost_above);
+  }
+}
+
+// The vapour's curve is evaluated at the dew point and the wet bulb as well
+// as at the dry bulb: outside where it was checked, each carries the note,
+// also when it is the one quantity asked for.
+TEST(GasStates, ADewPointOrWetBulbOutsideTheCheckedCurveHasTheNote) {
+  const Gas acetone("air", "acetone");  // checked from -13 to 56 °C
+  const State far = acetone.At(35, Input::kPpmv, 4000);
+  ASSERT_TRUE(far[Quantity::kDewPoint].ok());
+  EXPECT_NEAR(far[Quantity::kDewPoint].value, -47.4, 0.05);
+  EXPECT_TRUE(far.notes.Contains(Note::kSaturationPressureUnchecked));
+  EXPECT_TRUE(acetone.At(far.conditions, {Quantity::kDewPoint})
+                  .notes.Contains(Note::kSaturationPressureUnchecked));
+  EXPECT_FALSE(acetone.At(far.conditions, {Quantity::kDensity})
+                   .notes.Contains(Note::kSaturationPressureUnchecked));
+  // Within the range at all three temperatures: no note.
+  EXPECT_FALSE(acetone.At(35, Input::kRh, 50).notes.Contains(Note::kSaturationPressureUnchecked));
+  // Given as an input.
+  EXPECT_TRUE(acetone.At(20, Input::kDew, -40).notes.Contains(Note::kSaturationPressureUnchecked));
+  // Humid air is checked from -25 °C: a dew point of -40 °C is outside.
+  const State dry_air = Gas().At(20, Input::kDew, -40);
+  EXPECT_TRUE(dry_air.notes.Contains(Note::kSaturationPressureUnchecked));
+  EXPECT_TRUE(Gas().At(20, Input::kRh, 0.5, 1.01325)
+                  .notes.Contains(Note::kSaturationPressureUnchecked));
+  EXPECT_FALSE(Gas().At(20, Input::kRh, 50).notes.Contains(Note::kSaturationPressureUnchecked));
+  // A wet bulb below -25 °C, the dry bulb within the range, asked alone.
+  const State cold = Gas().At({-24, 1.01325, Input::kRh, 10}, {Quantity::kWetBulb});
+  ASSERT_TRUE(cold[Quantity::kWetBulb].ok());
+  EXPECT_LT(cold[Quantity::kWetBulb].value, -25);
+  EXPECT_TRUE(cold.notes.Contains(Note::kSaturationPressureUnchecked));
+}
+
+// Air's specific heat is corrected for pressure from above the standard
+// pressure up to 10 bar: within -140 to 303 °C, where it follows dry air's,
+// with a note on the switch at 10 bar; beyond, the corrected value (400
+// J/(kg K) at 500 °C and 10 bar) and the enthalpy built on it are not
+// available. Other carriers and other pressures keep their numbers.
+TEST(GasStates, AirsSpecificHeatAtPressureIsGivenWhereItsCorrectionHolds) {
+  const Gas air, acetone("air", "acetone"), nitrogen("nitrogen", "water");
+  const struct {
+    const Gas& gas;
+    double t, p;
+    bool available, note;
+  } cases[] = {
+      {air, 500, 10, false, true},          {air, 304, 5, false, true},
+      {air, 300, 10, true, true},           {air, 20, 5, true, true},
+      {air, -150, 2, false, true},          {air, 500, 1.01325, true, false},
+      {air, 500, 1, true, false},           {air, 500, 10.0001, true, false},
+      // Just above 1 atm the correction moves it by less than 0.1 %.
+      {air, 500, 1.0135, true, true},       {air, 500, 1.05, false, true},
+      {acetone, 400, 5, false, true},       {nitrogen, 500, 10, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gas.carrier().name) + "/" + c.gas.vapour().name +
+                 " t=" + std::to_string(c.t) + " p=" + std::to_string(c.p));
+    const State s = c.gas.At(c.t, Input::kRh, 0, c.p);
+    for (Quantity q : {Quantity::kSpecificHeat, Quantity::kEnthalpy}) {
+      EXPECT_EQ(s[q].ok(), c.available) << Info(q).key << " " << ReasonText(s[q].status);
+      if (!c.available) {
+        EXPECT_EQ(s[q].status, Status::kOutsideRange);
+      }
+    }
+    if (s[Quantity::kSpecificHeat].ok()) {
+      EXPECT_EQ(s[Quantity::kSpecificHeat].value,
+                c.gas.legacy().CaloreSpecifico(c.t, 0, c.p));  // the class's own number
+    }
+    EXPECT_EQ(s.notes.Contains(Note::kSpecificHeatPressureSwitch), c.note);
+  }
+  // The note's size is the jump at 10 bar.
+  const NoteDetail d = Describe(Note::kSpecificHeatPressureSwitch, air);
+  ASSERT_TRUE(d.size_percent.has_value());
+  EXPECT_NEAR(*d.size_percent, -1.28, 0.01);
+  EXPECT_NE(d.text.find("-140 to 303 °C"), std::string::npos) << d.text;
+  // Asked for the density alone, the note is not about it.
+  EXPECT_FALSE(air.At({20, 5, Input::kRh, 50}, {Quantity::kDensity})
+                   .notes.Contains(Note::kSpecificHeatPressureSwitch));
 }
 
 }  // namespace

@@ -76,6 +76,18 @@ Bounds HeatBounds(const Dippr107Heat&) {
 }
 Bounds HeatBounds(const KcalPerKmol&) { return GasPhase(); }
 
+struct LatentRow {
+  const char* class_name;
+  LatentHeatCheck check;
+};
+
+constexpr LatentRow kLatentHeats[] = {
+#define HUMIDGAS_CHECKED_LATENT_HEAT(C, ratio_25C, ratio_boiling, anchor, source) \
+  {C, {ratio_25C, ratio_boiling, source, anchor}},
+#include "humidgas/api/checked_latent_heats.inc"
+#undef HUMIDGAS_CHECKED_LATENT_HEAT
+};
+
 std::vector<CorrelationRange> MakeRanges() {
   using C = Correlation;
   std::vector<CorrelationRange> rows;
@@ -101,6 +113,16 @@ std::vector<CorrelationRange> MakeRanges() {
       add(carrier, C::kConductivity, GasPhase());
     }
   }
+  // Air's specific heat from above 1.013 up to 10 bar: cubic fits at 5 and
+  // 10 bar, interpolated. Against dry air at those pressures (Lemmon et al.
+  // 2000, evaluated with python3-iapws) it lies within 10 % at every
+  // pressure from 1.5 to 10 bar from -140 °C (just below, air at 10 bar
+  // condenses) to 303 °C; above, the fits run away (above 450 K the 1 atm fit
+  // changes form and the correction turns negative, and at 10 bar and 500 °C
+  // it leaves 400 J/(kg K)).
+  add("CGas", C::kSpecificHeatAtPressure,
+      {-140, 303, "where the corrected specific heat lies within 10 % of dry air's at 1.5 to "
+                  "10 bar (Lemmon et al. 2000)"});
   // Water, the vapour of every carrier class and of steam. The curve's
   // denominator vanishes at -228.73733 °C; below it the pressure explodes.
   add("CVapore", C::kSaturationPressure,
@@ -134,6 +156,7 @@ const char* CorrelationName(Correlation c) {
     case Correlation::kDensity: return "density";
     case Correlation::kViscosity: return "viscosity";
     case Correlation::kConductivity: return "conductivity";
+    case Correlation::kSpecificHeatAtPressure: return "cp at pressure";
   }
   return "";
 }
@@ -146,6 +169,12 @@ const std::vector<CorrelationRange>& CorrelationRanges() {
 const std::vector<CheckedRange>& CheckedRanges() {
   static const std::vector<CheckedRange> kRows(std::begin(kChecked), std::end(kChecked));
   return kRows;
+}
+
+std::optional<LatentHeatCheck> CheckedLatentHeat(const Substance& vapour) {
+  for (const LatentRow& row : kLatentHeats)
+    if (std::strcmp(row.class_name, vapour.class_name) == 0) return row.check;
+  return std::nullopt;
 }
 
 const CorrelationRange* FindRange(const char* class_name, Correlation correlation) {

@@ -2,7 +2,10 @@
 #define HUMIDGAS_API_RANGES_H_
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "humidgas/api/substances.h"
 
 #include "humidgas/module/export.h"
 
@@ -16,11 +19,15 @@ enum class Correlation : std::uint8_t {
   kDensity,                ///< the dry carrier's
   kViscosity,              ///< the dry carrier's
   kConductivity,           ///< the dry carrier's
+  /// A carrier's correction of its specific heat for pressure: air's, from
+  /// above 1.013 up to 10 bar.
+  kSpecificHeatAtPressure,
 };
-inline constexpr int kCorrelationCount = 6;
+inline constexpr int kCorrelationCount = 7;
 
 /// "saturation pressure", "saturation temperature", "specific heat",
-/// "density", "viscosity", "conductivity".
+/// "density", "viscosity", "conductivity", "cp at pressure" (the specific
+/// heat's pressure correction).
 HUMIDGAS_API const char* CorrelationName(Correlation c);
 
 /// Where the accuracy page (docs/accuracy.md) compared one class's
@@ -65,6 +72,21 @@ HUMIDGAS_API const CorrelationRange* FindRange(const char* class_name, Correlati
 
 /// Every row of the accuracy page's checked ranges.
 HUMIDGAS_API const std::vector<CheckedRange>& CheckedRanges();
+
+/// How a vapour's one latent heat (the class's constant, used at every
+/// temperature) compares with its reference, as the accuracy page measures
+/// it: the constant over the reference, at 25 °C where condensers and dryers
+/// run, and at the normal boiling point. Generated with the page.
+struct LatentHeatCheck {
+  double ratio_25C;
+  double ratio_boiling;
+  const char* source;  ///< both references: "CRC Handbook: 30.99 kJ/mol at 25 °C; ..."
+  const char* anchor;  ///< the page's row at 25 °C: "solvent-acetone-latent-heat-25c"
+};
+
+/// The accuracy page's measure of `vapour`'s latent heat; none where the
+/// page has no row for its class.
+HUMIDGAS_API std::optional<LatentHeatCheck> CheckedLatentHeat(const Substance& vapour);
 
 }  // namespace humidgas
 

@@ -32,6 +32,8 @@ double Evaluate(CGas& gas, Correlation c, double t) {
       return gas.Viscosita(t, 0);
     case Correlation::kConductivity:
       return gas.Conducivita(t);
+    case Correlation::kSpecificHeatAtPressure:
+      return gas.CaloreSpecifico(t, 0, 5);
   }
   return 0;
 }
@@ -53,8 +55,9 @@ TEST(CorrelationRanges, BoundsAreWhereTheFitsChange) {
       const double in = Evaluate(*gas, r.correlation, bound + 0.01 * inward);
       const double out = Evaluate(*gas, r.correlation, bound - 0.01 * inward);
       if (basis.find("gas-phase") != std::string::npos ||
-          basis.find("without a range") != std::string::npos) {
-        continue;  // a convention, not a change in the fit
+          basis.find("without a range") != std::string::npos ||
+          basis.find("Lemmon") != std::string::npos) {
+        continue;  // a convention, or measured against a reference
       } else if (basis.find("positive") != std::string::npos) {
         EXPECT_GT(in, 0);
         EXPECT_LT(out, 0);
@@ -106,6 +109,65 @@ TEST(CorrelationRanges, CheckedRangesBelongToTheirRows) {
     EXPECT_NE(std::string(c.anchor), "");
     EXPECT_NE(std::string(c.reference), "");
   }
+}
+
+// Every vapour has the page's measure of its latent heat: steam and water
+// share their class's, the solvents are each their own, and the ratios are
+// the class's constant over the references the table names. The page's
+// findings: xylene and perchloroethylene far above at 25 °C, decalin far
+// below, pentane through decalin's data; acetone and heptane within 5 %.
+TEST(CheckedLatentHeats, MeasureEveryVapoursConstantAgainstItsReferences) {
+  for (const Substance& s : Substances()) {
+    if (!s.can_be_carried()) continue;
+    SCOPED_TRACE(s.name);
+    const std::optional<LatentHeatCheck> check = CheckedLatentHeat(s);
+    ASSERT_TRUE(check.has_value());
+    EXPECT_GT(check->ratio_25C, 0);
+    EXPECT_GT(check->ratio_boiling, 0);
+    EXPECT_NE(std::string(check->source).find("25 °C"), std::string::npos) << check->source;
+    EXPECT_NE(std::string(check->anchor).find("latent-heat-25c"), std::string::npos);
+    // The latent heat falls as the temperature rises, so a constant stands
+    // higher against the value at the boiling point than at 25 °C.
+    EXPECT_GT(check->ratio_boiling, check->ratio_25C);
+  }
+  const auto ratio = [](const char* name) {
+    return CheckedLatentHeat(*FindSubstance(name, Role::kVapour))->ratio_25C;
+  };
+  EXPECT_NEAR(ratio("xylene"), 1.98, 0.01);
+  EXPECT_NEAR(ratio("perchloroethylene"), 3.16, 0.01);
+  EXPECT_LT(ratio("decalin"), 1e-3);
+  EXPECT_GT(ratio("pentane"), 1000);
+  EXPECT_NEAR(ratio("acetone"), 1, 0.05);
+  EXPECT_NEAR(ratio("heptane"), 1, 0.05);
+  EXPECT_EQ(ratio("water"), ratio("steam"));
+  // A carrier has no latent heat to check.
+  EXPECT_FALSE(CheckedLatentHeat(*FindSubstance("nitrogen", Role::kCarrier)).has_value());
+}
+
+// The range of air's specific heat at pressure: at 10 bar, its worst
+// pressure, the class lies within 10 % of dry air's up to 303 °C and beyond
+// 10 % from 304 °C. Dry air at 10 bar, J/(kg K): Lemmon, Jacobsen,
+// Penoncello & Friend, J. Phys. Chem. Ref. Data 29 (2000) 331, evaluated with
+// python3-iapws (iapws.humidAir.Air).
+TEST(CorrelationRanges, AirsSpecificHeatAtPressureHoldsWhereItsRangeSays) {
+  const CorrelationRange* r = FindRange("CGas", Correlation::kSpecificHeatAtPressure);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->t_min_C, -140);
+  EXPECT_EQ(r->t_max_C, 303);
+  EXPECT_EQ(FindRange("CAzoto", Correlation::kSpecificHeatAtPressure), nullptr);
+  CGas air;
+  const struct {
+    double t, reference, within;
+  } cases[] = {
+      {-140, 1179.26, 0.10},  // liquid just below: 7347.88 at -141 °C
+      {20, 1021.22, 0.005},
+      {303, 1048.85, 0.10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_NEAR(air.CaloreSpecifico(c.t, 0, 10), c.reference, c.within * c.reference);
+  }
+  EXPECT_LT(air.CaloreSpecifico(304, 0, 10), 0.9 * 1049.07);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ constexpr StatusRow kStatuses[kStatusCount] = {
     {Status::kDewPointNotBelowFreezing, "dew_point_not_below_freezing",
      "not available (no frost: the dew point is above freezing)"},
     {Status::kNotGiven, "not_given", "not given (an input of this state is missing)"},
+    {Status::kAboveBoilingPoint, "above_boiling_point",
+     "not available (the gas is above the vapour's boiling point at this pressure, so it has "
+     "no saturation to compare with)"},
     {Status::kWetBulbAboveDryBulb, "wet_bulb_above_dry_bulb",
      "no physical state (a wet bulb cannot lie above the dry bulb: give one up to t)"},
 };
@@ -121,6 +124,16 @@ constexpr NoteRow kNotes[kNoteCount] = {
      "ice (IAPWS R14-08(2011)); the dew point, relative humidity and saturation follow the "
      "water curve over supercooled liquid",
      "docs/accuracy.md#frost-point"},
+    {Note::kSupercooledWaterFrostBelowDew, "supercooled_water_frost_below_dew",
+     "below 0 °C the water curve is over supercooled water, not ice; at this vapour pressure "
+     "(a dew point between about -0.89 and 0 °C, or below about -96 °C) that curve lies below "
+     "the ice curve, so the frost point lies below the dew point shown",
+     "docs/accuracy.md#frost-point"},
+    {Note::kSpecificHeatPressureSwitch, "specific_heat_pressure_switch",
+     "up to 10 bar air's specific heat is corrected for pressure, and just above 10 bar the "
+     "correction stops: the specific heat and enthalpy jump there",
+     "not measured: the page compares at 1.01325 bar; the correction's range comes from dry "
+     "air at 1.5 to 10 bar (Lemmon et al. 2000)"},
 };
 
 constexpr bool InOrder() {

@@ -26,9 +26,10 @@ enum class Status : std::uint8_t {
   kFrostPointWaterOnly,           ///< a frost point is given for water vapour only
   kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
   kNotGiven,                      ///< an input is missing (empty, NaN, NA): no reading to compute from
+  kAboveBoilingPoint,  ///< above the vapour's boiling point at p: no saturation to measure against
   kWetBulbAboveDryBulb,           ///< a wet-bulb input above t: no gas has it
 };
-inline constexpr int kStatusCount = 17;
+inline constexpr int kStatusCount = 18;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".
@@ -76,8 +77,15 @@ enum class Note : std::uint8_t {
   /// The frost point is on the sublimation curve of ice, while the dew point
   /// and saturation follow the classes' curve over supercooled water.
   kFrostPointOverIce,
+  /// As kSupercooledWater, where the classes' curve over water lies below
+  /// the ice curve (just below 0 °C and far below): the frost point lies
+  /// below the dew point shown.
+  kSupercooledWaterFrostBelowDew,
+  /// Above the standard pressure and up to 10 bar the classes correct air's
+  /// specific heat for pressure; just above 10 bar they stop.
+  kSpecificHeatPressureSwitch,
 };
-inline constexpr int kNoteCount = 19;
+inline constexpr int kNoteCount = 21;
 
 /// The general sentence of `note`, e.g. "the viscosity and conductivity are
 /// the dry carrier's; the vapour does not change them". A state's own note,

@@ -33,7 +33,7 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
       process && !process->vapour.empty() && o.vapour == "water" ? process->vapour : o.vapour;
   request.gas = &units::ResolveSubstance(gas, humidgas::Role::kCarrier);
   request.vapour = &units::ResolveSubstance(vapour, humidgas::Role::kVapour);
-  units::CheckIpDatum(u, request.gas->name);
+  units::CheckIpDatum(u, request.gas->name, request.vapour->name);
   if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
   if (!o.pressure.empty())
     request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));

@@ -161,12 +161,18 @@ std::string IpDatumLine(Units u) {
   return fmt::format("enthalpy datum: {} ({})", IpDatumName(u.ip_datum), IpDatumText(u.ip_datum));
 }
 
-void CheckIpDatum(Units u, std::string_view carrier) {
-  if (u.ip() && u.ip_datum == IpDatum::kAshrae && carrier != "air")
+void CheckIpDatum(Units u, std::string_view carrier, std::string_view vapour) {
+  if (!u.ip() || u.ip_datum != IpDatum::kAshrae) return;
+  if (carrier != "air")
     throw InputError(fmt::format(
         "--ip-datum ashrae: the ASHRAE tables' zero is dry air's; give it with --gas air, or "
         "--ip-datum library for {}",
         Echo(carrier)));
+  if (vapour != "water" && vapour != "steam")
+    throw InputError(fmt::format(
+        "--ip-datum ashrae: the ASHRAE tables' zero is of air carrying water (liquid water at "
+        "32 °F); give it with --vapour water, or --ip-datum library for {}",
+        Echo(vapour)));
 }
 
 double ToShown(Dimension d, Units u, double si) {

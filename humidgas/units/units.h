@@ -47,9 +47,10 @@ const char* IpDatumText(IpDatum d);
 /// else "enthalpy datum: library (...)".
 std::string IpDatumLine(Units u);
 
-/// Refuses the ASHRAE datum for a carrier other than air, whose zero it is.
+/// Refuses the ASHRAE datum for a gas other than air carrying water (or
+/// steam), whose zero it is: `carrier` and `vapour` are substance names.
 /// @throws InputError
-void CheckIpDatum(Units u, std::string_view carrier);
+void CheckIpDatum(Units u, std::string_view carrier, std::string_view vapour);
 
 /// What a number measures, so that it can be converted: the engineering
 /// layer's unit type of each input and quantity.

@@ -150,9 +150,18 @@ TEST(Units, IpDatumIsLibraryOrAshraeWithIpAndAshraeForAirOnly) {
     }
   }
   const Units ashrae = ParseUnits("ip", false, "ashrae");
-  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air"));
-  EXPECT_THROW(CheckIpDatum(ashrae, "nitrogen"), InputError);
-  EXPECT_NO_THROW(CheckIpDatum(kIp, "nitrogen"));
+  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air", "water"));
+  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air", "steam"));
+  EXPECT_THROW(CheckIpDatum(ashrae, "nitrogen", "water"), InputError);
+  // Its zero is liquid water's: a solvent's enthalpy has another.
+  try {
+    CheckIpDatum(ashrae, "air", "acetone");
+    ADD_FAILURE() << "accepted";
+  } catch (const InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("--ip-datum library for acetone"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_NO_THROW(CheckIpDatum(kIp, "nitrogen", "acetone"));
 }
 
 TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {

@@ -19,8 +19,11 @@ keys, NaN where a quantity has no number, with an int8 array
 
 from __future__ import annotations
 
-from typing import (TYPE_CHECKING, Any, Dict, Iterable, List, Literal, Mapping, Optional,
-                    Sequence, Tuple, Union, overload)
+import math
+from decimal import Decimal
+from fractions import Fraction
+from typing import (TYPE_CHECKING, Any, Dict, Hashable, Iterable, List, Literal, Mapping,
+                    Optional, Sequence, Tuple, Union, overload)
 
 import numpy as np
 
@@ -58,6 +61,8 @@ __all__ = [
 
 ArrayLike = Union[float, int, Sequence[float], "np.ndarray[Any, Any]"]
 GasLike = Union[str, int, Gas]
+# A column label of any type, one number for every row, or a Series.
+FrameInput = Union[Hashable, "pandas.Series"]
 
 _INPUT_LIST = ", ".join(INPUTS)
 
@@ -80,21 +85,79 @@ _REFUSED_KINDS = {"b": "booleans", "c": "complex numbers", "M": "dates (datetime
 
 
 def _float_array(name: str, value: Any) -> np.ndarray:
-    """`value` as float64; a masked array's masked elements are NaN, whose
-    states carry a status as any NaN input does."""
+    """`value` as float64; a missing value (a masked element, NaN, None or
+    pandas' NA) is NaN, whose states say the input was not given."""
     if isinstance(value, np.ma.MaskedArray):
         mask = np.ma.getmaskarray(value)
         data = _float_array(name, np.ma.getdata(value))
         return np.where(mask, np.nan, data) if mask.any() else data
+    if _is_na(value):
+        return np.array(np.nan)
+    if type(value).__module__.startswith("pandas") and hasattr(value, "to_numpy"):
+        # A Series or an extension array (Float64, Int64) holding NA: as NaN.
+        value = (value.to_numpy(dtype=np.float64, na_value=np.nan)
+                 if getattr(value.dtype, "kind", "") in "fiu" else value.to_numpy())
     try:
         array = np.asarray(value)
-        what = _REFUSED_KINDS.get(array.dtype.kind)
-        if what is None:
-            return array.astype(np.float64, copy=False)
     except (TypeError, ValueError) as e:
         raise type(e)(f"{name}: give a number or an array of numbers ({e})") from None
-    raise TypeError(f"{name}: give real numbers (int or float), not {what} "
-                    f"(dtype {array.dtype})")
+    kind = array.dtype.kind
+    if kind in _TEXT_KINDS:
+        raise ValueError(f"{name}: give a number or an array of numbers (int or float), not "
+                         f"text ({_shown(array)})")
+    what = _REFUSED_KINDS.get(kind)
+    if what is not None:
+        raise TypeError(f"{name}: give real numbers (int or float), not {what} "
+                        f"(dtype {array.dtype})")
+    if kind == "O":
+        out = np.fromiter((_element(name, item) for item in array.reshape(-1)),
+                          dtype=np.float64, count=array.size)
+        return out.reshape(array.shape)
+    return array.astype(np.float64, copy=False)
+
+
+# Text, which NumPy would read as the number it spells ("20", b"20").
+_TEXT_KINDS = frozenset("USa")
+
+
+def _shown(array: np.ndarray) -> str:
+    return repr(array.item() if array.ndim == 0 else array.reshape(-1)[0])
+
+
+def _is_na(value: Any) -> bool:
+    """pandas' missing value (pd.NA), without importing pandas."""
+    return type(value).__name__ == "NAType" and type(value).__module__.startswith("pandas")
+
+
+def _element(name: str, item: Any) -> float:
+    """One element of an array of Python objects as a float: None and NA are
+    missing (NaN); text, booleans and what is not a real number are refused."""
+    if item is None or _is_na(item):
+        return math.nan
+    if isinstance(item, (str, bytes, bytearray)):
+        raise ValueError(f"{name}: give a number or an array of numbers (int or float), not "
+                         f"text ({item!r})")
+    if isinstance(item, (bool, np.bool_)):
+        raise TypeError(f"{name}: give real numbers (int or float), not booleans ({item!r})")
+    if isinstance(item, (complex, np.complexfloating)):
+        raise TypeError(f"{name}: give real numbers (int or float), not complex numbers "
+                        f"({item!r})")
+    try:
+        return float(item)
+    except (TypeError, ValueError):
+        raise TypeError(f"{name}: give a number or an array of numbers (int or float), not "
+                        f"{type(item).__name__}") from None
+
+
+def _scalar(value: Any) -> Optional[float]:
+    """One real number given as a Decimal, a Fraction or pandas' NA (NaN), as
+    a float, so that its state comes back as numbers like a float's; None
+    for anything else."""
+    if isinstance(value, (Decimal, Fraction)):
+        return float(value)
+    if _is_na(value):
+        return math.nan
+    return None
 
 
 # As the calculator's batch --threads takes them.
@@ -213,8 +276,10 @@ def _solve(gas: Gas, p: Any, pair: List[Tuple[str, Any]], threads: int,
            quantities: Optional[List[int]]) -> Dict[str, Any]:
     """The states of two humidity inputs without t, t found by the search."""
     (first, a), (second, b) = pair
-    if _is_number(p) and _is_number(a) and _is_number(b):
-        return _humidgas.solve_scalar(gas, p, first, a, second, b, quantities)
+    numbers = _numbers(p, a, b)
+    if numbers is not None:
+        return _humidgas.solve_scalar(gas, numbers[0], first, numbers[1], second, numbers[2],
+                                      quantities)
     arrays = [_float_array("p", p), _float_array(first, a), _float_array(second, b)]
     shape = _shape(("p", first, second), arrays)
     flat = _flat(arrays, shape)
@@ -256,15 +321,17 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     threads: threads of the computation, 1 to 1024 (0: every core); the GIL
         is released.
 
-    Scalars or arrays of any shape, broadcast by NumPy's rules; a masked
-    array's masked elements count as NaN. Returns a dict of arrays of the
+    Scalars or arrays of any shape, broadcast by NumPy's rules. A missing
+    reading (NaN, None in a list, pd.NA, NA in a Float64 or Int64 array, a
+    masked element) has no state: each quantity it leaves without a number
+    has the status "not given". Returns a dict of arrays of the
     broadcast shape: per quantity of KEYS its values (float64, in the unit its
     key names, NaN where there is no number) and "<key>_status" (int8: 0 for a
     number, else a code of REASONS), and "notes" (uint32: bit n set where
     NOTES[n] applies). When t, p and the humidity input are each one number
-    (Python's or NumPy's, not an array), the dict holds the same as Python
-    numbers: float values, int statuses and notes. Every number equals the
-    library's one-state call to the last bit.
+    (Python's or NumPy's, a Decimal, a Fraction or pd.NA; not an array), the
+    dict holds the same as Python numbers: float values, int statuses and
+    notes. Every number equals the library's one-state call to the last bit.
 
     Without t: each state is the library's solve of the two inputs, its
     numbers those of the one-state call at the t found and the input met.
@@ -274,14 +341,17 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     "missed_relative", "t_tolerance_K", "x_tolerance_g_per_kg" (how far the
     absolute humidity may lie off) and "text". For numbers, a pair with
     no state raises ValueError with the solve's message; for arrays, a
-    refused element has NaN numbers, statuses "not computed" and its message
-    in "solve_error" (an object array, "" where solved).
+    refused element has NaN numbers, statuses "not computed" ("not given"
+    where an input is missing) and its message in "solve_error" (an object
+    array, "" where solved); "found", "from", "met" and "other" are None
+    when no element is solved.
 
     Raises ValueError for an unknown gas or vapour, a pair that cannot go
-    together, not exactly one humidity input with t (two without), shapes that do not broadcast or
-    threads out of range; TypeError for inputs that are not real numbers
-    (booleans, complex numbers, dates, structured records) and for a gas or
-    threads of another type. The message says what is accepted.
+    together, not exactly one humidity input with t (two without), text
+    given as a number, shapes that do not broadcast or threads out of range;
+    TypeError for inputs that are not real numbers (booleans, complex
+    numbers, dates, structured records) and for a gas or threads of another
+    type. The message says what is accepted.
     """
     if t is None:
         pair = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, v,
@@ -308,7 +378,22 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
             _is_number(t) and _is_number(p) and _is_number(value)):
         # Numbers, as the checks say; mypy narrows only the second line.
         return _state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+    numbers = _numbers(t, p, value)
+    if numbers is not None:
+        return _state_scalar(g, numbers[0], numbers[1], name, numbers[2], quantities)
     return _columns(g, t, p, name, value, threads, quantities)
+
+
+def _numbers(*values: Any) -> Optional[List[float]]:
+    """The values as numbers when each is one real number (a Decimal, a
+    Fraction and pandas' NA included), else None."""
+    numbers = []
+    for value in values:
+        number = value if _is_number(value) else _scalar(value)
+        if number is None:
+            return None
+        numbers.append(number)
+    return numbers
 
 
 # The humidity keywords of state(), in its order.
@@ -330,27 +415,44 @@ def note_details(gas: GasLike = "air",
 def note_texts(bits: int, gas: GasLike = "air", vapour: Union[str, int, None] = None) -> List[str]:
     """The sentences of the notes set in one element of a state's "notes", as
     they apply to the gas (its references, ranges and sizes)."""
+    if isinstance(bits, np.ndarray) and bits.ndim == 0:
+        bits = bits[()]
+    accepted = ("give one element of a state's \"notes\": a whole number from 0 to 2**32 - 1, "
+                "bit n set for NOTES[n]")
+    if isinstance(bits, (bool, np.bool_)) or not isinstance(bits, (int, np.integer)):
+        raise TypeError(f"bits: {accepted}, not {type(bits).__name__}")
+    if not 0 <= int(bits) <= _NOTE_BITS:
+        raise ValueError(f"bits={int(bits)}: {accepted}")
     details = note_details(gas, vapour)
     return [details[n]["text"] for n in sorted(details) if int(bits) >> n & 1]
 
 
+_NOTE_BITS = 2**32 - 1  # "notes" is uint32
+
+
 def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
-          t: Union[str, float, None] = None, p: Union[str, float] = STANDARD_PRESSURE,
-          rh: Union[str, float, None] = None, x: Union[str, float, None] = None,
-          dew: Union[str, float, None] = None, wet_bulb: Union[str, float, None] = None,
-          h: Union[str, float, None] = None, ppmv: Union[str, float, None] = None,
-          vol: Union[str, float, None] = None, mg_m3: Union[str, float, None] = None,
-          v: Union[str, float, None] = None, mg_Nm3: Union[str, float, None] = None,
+          t: Optional[FrameInput] = None, p: FrameInput = STANDARD_PRESSURE,
+          rh: Optional[FrameInput] = None, x: Optional[FrameInput] = None,
+          dew: Optional[FrameInput] = None, wet_bulb: Optional[FrameInput] = None,
+          h: Optional[FrameInput] = None, ppmv: Optional[FrameInput] = None,
+          vol: Optional[FrameInput] = None, mg_m3: Optional[FrameInput] = None,
+          v: Optional[FrameInput] = None, mg_Nm3: Optional[FrameInput] = None,
           keys: Union[str, Iterable[str], None] = None, statuses: bool = True,
           threads: int = 0) -> "pandas.DataFrame":
     """A copy of the DataFrame `df` with the state of every row added.
 
     gas, vapour, keys, threads: as state() takes them. Each input (t °C, p
     bar, and exactly one humidity input in the units of state()) is a column
-    name of `df` or one number for every row; as in `humidgas batch`, a
-    missing value in the p column is 1.01325 bar. Adds a float64 column per
-    key of KEYS, or of keys (NaN where there is no number) and, with statuses,
-    an int8 "<key>_status" column each, and a uint32 "notes" column. An empty
+    label of `df`, of any type (after pd.read_csv(..., header=None) the
+    labels are 0, 1, ...: t=0 is the first column), or one number for every
+    row, which a number is only when no column carries it as its label; or a
+    pandas Series, aligned with the frame by its index as pandas aligns a
+    column (a row it has no label for is missing), refused when its labels
+    repeat. A missing value (NaN, None, pd.NA) has no state: its quantities
+    have the status "not given"; as in `humidgas batch`, a missing value in
+    the p column is 1.01325 bar. Adds a float64 column per key of KEYS, or
+    of keys (NaN where there is no number) and, with statuses, an int8
+    "<key>_status" column each, and a uint32 "notes" column. An empty
     frame gives the empty columns with their types, as Dask's metadata needs:
     ddf.map_partitions(humidgas.frame, t="t", rh="rh").
 
@@ -360,37 +462,50 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
     from), "missed_relative", "t_tolerance_K", and "solve_error": "" where the
     row was solved, else why not (its numbers are then NaN).
 
-    Raises ValueError for a column that is not there or is there twice, and
-    for a frame that already has a column named as one it would add; TypeError
-    for a column of booleans, complex numbers, dates or time spans.
+    Raises ValueError for a string that is not a label of a column, a label
+    of two columns, a Series whose labels repeat, a column of text and a
+    frame that already has a column named as one it would add; TypeError for
+    a column of booleans, complex numbers, dates or time spans.
     """
     import pandas  # only here: the rest of the module does not need it
 
     if not isinstance(df, pandas.DataFrame):
         raise ValueError(f"frame: give a pandas DataFrame, not {type(df).__name__}")
 
-    def column(label: str, given: Union[str, float]) -> Any:
-        if not isinstance(given, str):
-            return given
-        found = int((df.columns == given).sum())
-        if found != 1:
-            if found == 0:
+    def column(label: str, given: Any) -> Any:
+        if isinstance(given, pandas.Series):
+            if not given.index.is_unique:
+                raise ValueError(f"{label}: the Series given has labels that are not unique, so "
+                                 "its rows do not align with the frame's; give a column label, "
+                                 "a Series with unique labels or one number")
+            return values(label, given.reindex(df.index), "the Series given")
+        found = _labelled(df.columns, given)
+        if found == 0:
+            if isinstance(given, str):
                 raise ValueError(f"{label}: no column {given!r}; the columns are "
                                  f"{', '.join(map(str, df.columns))}")
+            return given  # one number for every row
+        if found != 1:
             raise ValueError(f"{label}: the frame has {found} columns named {given!r}; give "
                              "each input column once (rename or drop the others)")
-        series = df[given]
+        return values(label, df[given], f"column {given!r}")
+
+    def values(label: str, series: "pandas.Series", named: str) -> np.ndarray:
         what = _REFUSED_KINDS.get(series.dtype.kind)
         if what is not None:
-            raise TypeError(f"{label}: column {given!r} holds {what} (dtype {series.dtype}); "
+            raise TypeError(f"{label}: {named} holds {what} (dtype {series.dtype}); "
                             "give a column of real numbers (int or float)")
+        if series.dtype.kind not in "fiu" and any(
+                isinstance(item, (str, bytes, bytearray)) for item in series.array):
+            raise ValueError(f"{label}: {named} holds what is not a number (text); give a "
+                             "column of real numbers (int or float)")
         try:
-            values = series.to_numpy(dtype=np.float64, na_value=np.nan)
+            out = _float_array(label, series)
         except (TypeError, ValueError) as e:
-            raise type(e)(f"{label}: column {given!r} holds what is not a number ({e})") from None
+            raise type(e)(f"{label}: {named} holds what is not a number ({e})") from None
         if label == "p":
-            values = np.where(np.isnan(values), STANDARD_PRESSURE, values)
-        return values
+            out = np.where(np.isnan(out), STANDARD_PRESSURE, out)
+        return out
 
     pair = _pair(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv, vol=vol,
                       mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3), t is not None)
@@ -427,10 +542,25 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
 _FRAME_SOLVE = ("t_C", "met", "missed_relative", "t_tolerance_K", "solve_error")
 
 
+def _labelled(columns: "pandas.Index", given: Any) -> int:
+    """How many columns carry the label `given` (a name, a number, any
+    hashable label); 0 for what is not a label of them."""
+    try:
+        found = columns.get_loc(given)
+    except Exception:  # KeyError, TypeError (unhashable), pandas' InvalidIndexError
+        return 0
+    if isinstance(found, slice):
+        return len(range(*found.indices(len(columns))))
+    if isinstance(found, (int, np.integer)):
+        return 1
+    return int(np.count_nonzero(found))
+
+
 def _array(value: Any) -> Any:
     """A number as a one-element array: a frame's rows take the array path
     of state() even where every input is one number."""
-    return np.asarray(value, dtype=np.float64).reshape(-1) if _is_number(value) else value
+    numbers = _numbers(value)
+    return value if numbers is None else np.asarray(numbers, dtype=np.float64)
 
 
 def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: float,
@@ -461,11 +591,29 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
 
 
 def _number(name: str, value: Any) -> float:
-    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer,
-                                                                      np.floating)):
-        raise TypeError(f"{name}: give one real number (int or float), not "
-                        f"{type(value).__name__}")
-    return float(value)
+    """One real number (a Decimal and a Fraction included) as a float; what
+    is not one (an array, text, a dict, a boolean) is refused, naming `name`."""
+    if isinstance(value, np.ndarray) and value.ndim == 0 and value.dtype.kind in "fiu":
+        value = value[()]
+    if not isinstance(value, (bool, np.bool_)):
+        if isinstance(value, (int, float, np.integer, np.floating)):
+            return float(value)
+        number = _scalar(value)
+        if number is not None:
+            return number
+    raise TypeError(f"{name}: give one real number (int or float), not "
+                    f"{type(value).__name__}")
+
+
+def _optional(name: str, value: Any) -> Optional[float]:
+    return None if value is None else _number(name, value)
+
+
+def _inlet(inlet: Any) -> Stream:
+    if not isinstance(inlet, Stream):
+        raise TypeError("inlet: give a Stream (humidgas.stream(t=..., rh=...)), not "
+                        f"{type(inlet).__name__}")
+    return inlet
 
 
 def heat(inlet: Stream, t: Optional[float] = None, *,
@@ -475,12 +623,13 @@ def heat(inlet: Stream, t: Optional[float] = None, *,
     `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg, duties
     kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg; to rh also its
     target."""
+    _inlet(inlet)
     if (t is None) == (rh is None):
-        raise ValueError("heat: give t (°C, the outlet temperature) or rh (%), not both")
+        raise ValueError("heat: give t (°C, the outlet temperature) or rh (%), "
+                         + ("not both" if t is not None else "one of them"))
     if rh is not None:
-        return _humidgas.heat_to_relative_humidity(inlet, rh)
-    assert t is not None
-    return _humidgas.heat(inlet, t)
+        return _humidgas.heat_to_relative_humidity(inlet, _number("rh", rh))
+    return _humidgas.heat(inlet, _number("t", t))
 
 
 _COOL_TARGETS = ("x", "ppmv", "mg_Nm3", "lel", "recovery")
@@ -498,6 +647,7 @@ def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None
     recovers at least `recovery` %. Returns the step as heat() does, with the
     coil's sensible_heat_ratio, apparatus_dew_point_C and bypass_factor, and
     for a target its target (name, asked, reached, tolerance_K)."""
+    _inlet(inlet)
     given = {k: v for k, v in zip(_COOL_TARGETS, (x, ppmv, mg_Nm3, lel, recovery))
              if v is not None}
     if len(given) > 1 or (given and (t is not None or rh is not None)) or (
@@ -506,11 +656,10 @@ def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None
                          "x, ppmv, mg_Nm3, lel or recovery")
     if given:
         (name, value), = given.items()
-        return _humidgas.cool_to(inlet, name, value)
-    assert t is not None
+        return _humidgas.cool_to(inlet, name, _number(name, value))
     if rh is not None:
-        return _humidgas.cool_to_state(inlet, t, rh)
-    return _humidgas.cool(inlet, t)
+        return _humidgas.cool_to_state(inlet, _number("t", t), _number("rh", rh))
+    return _humidgas.cool(inlet, _number("t", t))
 
 
 def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = None,
@@ -521,13 +670,38 @@ def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = 
     a water spray at `water` °C (give one). Returns the step as heat() does,
     with the supply (supply_g_per_kg, supply_kg_per_h with a flow, its t and
     enthalpy) and the duty the enthalpy it brings."""
-    return _humidgas.humidify(inlet, rh, x, steam, steam_t, water)
+    _inlet(inlet)
+    if (rh is None) == (x is None):
+        raise ValueError("humidify: give rh (%) or x (g/kg), the outlet's humidity, "
+                         + ("not both" if rh is not None else "one of them"))
+    if steam is None and water is None:
+        raise ValueError("humidify: give the supply: steam (bar, with steam_t °C when "
+                         "superheated) or water (°C, a spray)")
+    if steam is not None and water is not None:
+        raise ValueError("humidify: give steam (bar) or water (°C) as the supply, not both")
+    if steam_t is not None and steam is None:
+        raise ValueError("humidify: steam_t is the temperature of a steam supply; give steam "
+                         "(bar) with it, or water (°C) alone")
+    return _humidgas.humidify(inlet, _optional("rh", rh), _optional("x", x),
+                              _optional("steam", steam), _optional("steam_t", steam_t),
+                              _optional("water", water))
 
 
 def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
     """Adiabatic mixing of two or more streams of one gas and pressure, each
     with a flow. Returns the step as heat() does."""
-    return _humidgas.mix(list(inlets))
+    if isinstance(inlets, Stream):
+        raise TypeError("inlets: give a list of two or more Streams, not one Stream")
+    try:
+        streams = list(inlets)
+    except TypeError:
+        raise TypeError("inlets: give a list of two or more Streams, not "
+                        f"{type(inlets).__name__}") from None
+    for i, inlet in enumerate(streams):
+        if not isinstance(inlet, Stream):
+            raise TypeError(f"inlets: give Streams (humidgas.stream(...)); item {i} is "
+                            f"{type(inlet).__name__}")
+    return _humidgas.mix(streams)
 
 
 def saturate(inlet: Stream, *, t: Optional[float] = None,
@@ -535,18 +709,19 @@ def saturate(inlet: Stream, *, t: Optional[float] = None,
     """Adiabatic saturation of `inlet` at its enthalpy, down to t °C or up to
     rh % (give one). Returns the step as heat() does, with the vapour taken up
     (evaporated_g_per_kg)."""
+    _inlet(inlet)
     if (t is None) == (rh is None):
-        raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), not both")
+        raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), "
+                         + ("not both" if t is not None else "one of them"))
     if t is not None:
-        return _humidgas.saturate_to_temperature(inlet, t)
-    assert rh is not None
-    return _humidgas.saturate_to_relative_humidity(inlet, rh)
+        return _humidgas.saturate_to_temperature(inlet, _number("t", t))
+    return _humidgas.saturate_to_relative_humidity(inlet, _number("rh", rh))
 
 
 def compress(inlet: Stream, p: float) -> Dict[str, Any]:
     """Compression (or expansion) of `inlet` to p bar at its temperature; the
     vapour above saturation condenses. Returns the step as heat() does."""
-    return _humidgas.compress(inlet, p)
+    return _humidgas.compress(_inlet(inlet), _number("p", p))
 
 
 Point = Union[str, Mapping[str, float], Stream]

@@ -48,13 +48,15 @@ STATES: List[Tuple[str, str, float, float, str, float]] = [
 STATE_IDS = [f"{c}-{v}-t{t}-p{p}-{i}{x}" for c, v, t, p, i, x in STATES]
 
 
-def reference_states() -> List[Dict[str, object]]:
-    """The library's own answer for every row of STATES: per quantity, in the
-    order of humidgas.KEYS, (value or None, status code), and the note bits."""
+def reference_states(states: List[Tuple[str, str, float, float, str, float]] = STATES
+                     ) -> List[Dict[str, object]]:
+    """The library's own answer for every row of `states` (those of STATES
+    unless given): per quantity, in the order of humidgas.KEYS, (value or
+    None, status code), and the note bits."""
     path = os.environ.get("HUMIDGAS_REFERENCE")
     if not path:
         pytest.skip("HUMIDGAS_REFERENCE names no reference program (ctest sets it)")
-    text = "".join(f"{c} {v} {t!r} {p!r} {i} {x!r}\n" for c, v, t, p, i, x in STATES)
+    text = "".join(f"{c} {v} {t!r} {p!r} {i} {x!r}\n" for c, v, t, p, i, x in states)
     out = subprocess.run([path], input=text, capture_output=True, text=True, timeout=60,
                          check=True).stdout
     rows = []
@@ -65,7 +67,7 @@ def reference_states() -> List[Dict[str, object]]:
             value, status = cell.split("/")
             values.append((None if value == "-" else float.fromhex(value), int(status)))
         rows.append({"values": values, "notes": int(notes)})
-    assert len(rows) == len(STATES)
+    assert len(rows) == len(states)
     return rows
 
 

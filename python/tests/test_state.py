@@ -15,6 +15,16 @@ def one(carrier, vapour, t, p, name, value, **kwargs):
     return humidgas.state(carrier, vapour, t=t, p=p, **{name: value}, **kwargs)
 
 
+NOT_GIVEN = next(s for s, key in humidgas.STATUS_KEYS.items() if key == "not_given")
+
+
+def status_of(row, status):
+    """The library's status, or "not given" for a quantity a missing input
+    (NaN) leaves without a number."""
+    missing = any(isinstance(a, float) and math.isnan(a) for a in row[2:])
+    return NOT_GIVEN if missing and status != 0 else status
+
+
 def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference):
     # Numbers give Python numbers; 0-d arrays give 0-d arrays; both the library's.
     for row, expected in zip(STATES, reference):
@@ -26,7 +36,7 @@ def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference)
             assert type(numbers[key]) is float and type(numbers[key + "_status"]) is int
             assert arrays[key].shape == () and arrays[key + "_status"].dtype == np.int8
             for s in (numbers, arrays):
-                assert int(s[key + "_status"]) == status, (row, key)
+                assert int(s[key + "_status"]) == status_of(row, status), (row, key)
                 if value is None:
                     assert math.isnan(s[key]), (row, key)
                 else:
@@ -47,7 +57,7 @@ def test_the_table_as_arrays_equals_it_row_by_row(reference):
             s = humidgas.state(c, v, t=t, p=p, threads=threads, **{name: x})
             for k, i in enumerate(rows):
                 for key, (value, status) in zip(humidgas.KEYS, reference[i]["values"]):
-                    assert s[key + "_status"][k] == status
+                    assert s[key + "_status"][k] == status_of(STATES[i], status)
                     got = s[key][k]
                     assert (value is None and np.isnan(got)) or got == value, (STATES[i], key)
 
