@@ -43,6 +43,9 @@ constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb
 // K: a wet bulb this close above the search's end is where it closed.
 constexpr double kWetBulbSearchTolerance = 1e-6;
 constexpr double kIdealGasLimit = 10;      // bar
+// Relative: a humidity this far above 100 % is saturated, to the last bits
+// a search leaves (Solve meets a saturated state to the same).
+constexpr double kSaturatedWetBulb = 1e-9;
 
 // Where the classes correct air's specific heat for pressure (from above
 // 1.013 up to 10 bar) by more than a rounding of the 1 atm value: from the
@@ -450,6 +453,17 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
                           const CorrelationRange* curve, double vapour_m) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double t = c.t, p = c.p, v = c.value;
+  // A value below what its input accepts (a negative x, a dew point below
+  // absolute zero) stands for no humidity, whatever its formula would make
+  // of it (a large negative x reads as saturated).
+  bool accepted = std::isfinite(v);
+  switch (Info(c.input).lowest) {
+    case InputBound::kAny: break;
+    case InputBound::kAboveZero: accepted = accepted && v > 0; break;
+    case InputBound::kFromZero: accepted = accepted && v >= 0; break;
+    case InputBound::kAboveAbsoluteZero: accepted = accepted && v > -kKelvin; break;
+  }
+  if (!accepted) return {kNaN, Status::kNoRelativeHumidity};
   Humidity out;
   switch (c.input) {
     case Input::kRh:
@@ -469,8 +483,12 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
       const double x = gas.ClUmSpec(v, t, p);
       if (x == kNoPhysicalState) return {kNaN, Status::kNoPhysicalState};
       out.ur = gas.ClUmRel(t, x, p);
-      // A wet bulb above the dry bulb is no gas at all, not a supersaturated one.
-      if (v > t) return {out.ur, Status::kWetBulbAboveDryBulb};
+      // A wet bulb above the dry bulb is no gas at all, not a supersaturated
+      // one. Just above t, the psychrometer formula can still read saturated
+      // (below 0 °C it reaches 100 % some µK below its wet bulb): that is a
+      // state.
+      if (v > t && out.ur > 100 * (1 + kSaturatedWetBulb))
+        return {out.ur, Status::kWetBulbAboveDryBulb};
       if (x < 0) return {out.ur, Status::kWetBulbNeedsNegativeHumidity};
       break;
     }

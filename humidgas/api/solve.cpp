@@ -387,6 +387,15 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       if (!known) states.push_back(inner);
     }
   }
+  // A state at an end of the range searched need not change the mismatch's
+  // sign there: each end is a state where both inputs give one.
+  for (const double end : {lo, hi}) {
+    const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
+      return std::fabs(s.t - end) <= 1e-9 * std::max(1.0, std::fabs(end));
+    });
+    if (!known && Classify(c, pr, end) == AtRoot::kState) states.push_back({end, end, end});
+  }
+  std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
