@@ -389,12 +389,30 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   }
   // A state at an end of the range searched need not change the mismatch's
   // sign there: each end is a state where both inputs give one.
+  // There the two humidities must agree relative to themselves, not only to
+  // 1 %: a trace of vapour at the hot end gives tiny humidities for any pair.
   for (const double end : {lo, hi}) {
     const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
-      return std::fabs(s.t - end) <= 1e-9 * std::max(1.0, std::fabs(end));
+      return std::fabs(s.t - end) <= 1e-6 * std::max(1.0, std::fabs(end));
     });
-    if (!known && Classify(c, pr, end) == AtRoot::kState) states.push_back({end, end, end});
+    if (known || Classify(c, pr, end) != AtRoot::kState) continue;
+    if (!DryPair(pr)) {
+      const Value ps = internal::SaturationPressure(c.cls, end, c.curve);
+      const double ua = HumidityAt(c, pr.met, pr.a, end, ps);
+      const double ub = HumidityAt(c, pr.other, pr.b, end, ps);
+      if (!(std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub)))) continue;
+    }
+    states.push_back({end, end, end});
   }
+  // A state is one that gives the other input back: not one whose class
+  // formulas meet but whose value of it is not available there (an
+  // enthalpy outside its correlation's range).
+  states.erase(std::remove_if(states.begin(), states.end(),
+                              [&](const Root& r) {
+                                const Quantity q = QuantityOf(pr.other);
+                                return !gas.At(Conditions{r.t, p, pr.met, pr.a}, {q})[q].ok();
+                              }),
+               states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {
