@@ -348,7 +348,12 @@ const Refusal kRefusals[] = {
     // Process steps: the calculator's checks, then the library's refusals.
     {"frobnicate", "chart, heat, cool, mix, saturate, compress, humidify, serve, batch"},
     {"heat -t 10", "heat needs --to T, the outlet temperature"},
-    {"compress -t 10 --to 5", "unknown option \"--to\" for compress"},
+    {"compress -t 10 --to-p 2 --to 15", "compress: the outlet's 15 °C lies above the isothermal path's 10 °C"},
+    {"compress -t 10 --to-p 0.5 --efficiency 0.8", "an isentropic efficiency is a compressor's"},
+    {"compress -t 10 --to-p 2 --efficiency 1.5", "efficiency of 1.5 is out of range; accepted: above 0 up to 1"},
+    {"saturate -t 30 --rh 20 --to-rh 60 --water -5", "water at -5 °C is ice, not liquid"},
+    {"mix -p 2 --stream 35,40,flow=1kg/h,p=1 --stream 20,50,flow=1kg/h,p=1",
+     "mix: -p gives the pressure of the streams without p=, and every stream gives its own"},
     {"compress -t 10", "compress needs --to-p P"},
     {"compress -t 10 --to-p 0", "--to-p: 0 is not above 0; give a total pressure in bar above 0"},
     {"cool -t 10 --to -300", "--to: -300 is not above -273.15"},
@@ -387,13 +392,14 @@ const Refusal kRefusals[] = {
     {"humidify -t 22 --rh 10 --to-rh 40 --steam 1bar --water 15", "humidify takes one supply"},
     {"humidify -t 22 --rh 10 --to-rh 40 --steam abc", "--steam: \"abc\" has no valid pressure"},
     {"humidify -t 22 --rh 10 --to-rh 40 --steam 1bar,50", "below its saturation temperature"},
-    {"humidify -t 22 --rh 30 --to-rh 20 --steam 1bar", "humidify accepts from the inlet's 30 %"},
+    {"humidify -t 22 --rh 30 --to-rh 20 --steam 1bar", "accepts from the inlet's 30 % up to about"},
     {"heat -t 20 --to 1e300", "heat: the gas has no state at the outlet, 1e+300 °C and 1.01325 bar"},
     {"heat -t 10 --rh 80 --to 40 --chart -", "--chart: give a file to write the chart to"},
-    {"heat -t 20 --to 30 --flow -5kg/h", "heat: inlet: a flow must be a finite number from 0 up"},
+    {"heat -t 20 --to 30 --flow -5kg/h", "heat: inlet: a flow must be a finite number above 0"},
+    {"heat -t 20 --to 30 --flow 0kg/h", "heat: inlet: a flow must be a finite number above 0, got 0 kg/h"},
     {"mix --stream 35,40 --stream 20,50,flow=1kg/h", "mix: stream 1 has no flow"},
     {"mix --stream 35,40,flow=0kg/h --stream 20,50,flow=1kg/h",
-     "mix accepts streams each with a flow above 0"},
+     "mix: stream 1: a flow must be a finite number above 0, got 0 kg/h"},
     {"mix --stream 35,40,flow=1kg/h --stream 20,50,flow=1kg/h,p=2",
      "mix: stream 2 is at 2 bar, stream 1 at 1.01325 bar; mix accepts streams at one pressure"},
     {"saturate -t 30 --rh 20 --to 50", "saturate: the target 50 °C is above the inlet's 30 °C"},
@@ -842,19 +848,21 @@ const Answer kAnswers[] = {
     {"heat -t 10 --rh 80 --to 40 --flow 1000kg/h", "  duty            30.569  kJ/kg  8.49139  kW\n",
      "nan"},
     {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
-     "  recovery        18.8655  %\n", "nan"},
+     "  recovery                 18.8655  %\n", "nan"},
     {"cool --gas nitrogen --vapour toluene -t 40 --x 50 --to 5 --flow 500Nm3/h",
      "  flow of dry carrier                      624.909      624.909  kg/h\n"
      "  flow of moist gas                        581.907      515.408  m³/h\n"
      "  flow of dry carrier, normal                  500          500  Nm³/h\n", "nan"},
-    {"cool -t 30 --rh 50 --to 25", "  condensate            0  g/kg\n", "nan"},
+    {"cool -t 30 --rh 50 --to 25", "  condensate                    0  g/kg\n", "nan"},
     {"mix --stream 35,rh=40,flow=1000kg/h --stream 20,rh=50,flow=2000kg/h",
      "    inlet 1      inlet 2       outlet\n", "nan"},
     {"mix --stream 35,40,flow=1000kg/h --stream 20,x=8,flow=500Nm3/h --stream 10,dew=5,flow=800m3/h",
      "  dew point                                  19.4187      10.7052      4.99993       13.054  °C\n",
      "nan"},
     {"mix --stream 50,100,flow=1000kg/h --stream 0,100,flow=1000kg/h", "note: ", "nan"},
-    {"saturate -t 120 --x 10 --to 50", "  evaporated        28.02  g/kg\n", "nan"},
+    // The water taken up at 50 °C brings its enthalpy: more evaporates than
+    // at constant enthalpy (28.02 g/kg).
+    {"saturate -t 120 --x 10 --to 50", "  evaporated          30.4872  g/kg\n", "nan"},
     {"saturate -t 30 --rh 20 --to-rh 90", "saturate: water in air\n", "nan"},
     // A mix holds the mixed enthalpy at the mixed humidity, in any order of
     // its streams (once 52 °C for a mixed 17.3 °C, and 56 °C one way, 25.5 °C
@@ -867,9 +875,9 @@ const Answer kAnswers[] = {
     {"mix --stream 26,x=5,flow=1000kg/h --stream 25,x=10,flow=1000kg/h",
      "  dry-bulb temperature                            26           25      25.4977  °C\n", "nan"},
     {"mix --stream 40,rh=95,flow=1000kg/h --stream 0,rh=95,flow=1000kg/h",
-     "  duty                     0  kJ/kg         0  kW\n", "nan"},
-    {"compress -t 30 --rh 60 -p 1.01325 --to-p 8", "  condensate      12.7862  g/kg\n", "nan"},
-    {"compress -t 30 --rh 60 --to-p 0.5", "  condensate                0  g/kg\n", "nan"},
+     "  duty                          0  kJ/kg         0  kW\n", "nan"},
+    {"compress -t 30 --rh 60 -p 1.01325 --to-p 8", "  condensate              12.7862  g/kg\n", "nan"},
+    {"compress -t 30 --rh 60 --to-p 0.5", "  condensate                    0  g/kg\n", "nan"},
     {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip", " Btu/h\n", " kW\n"},
     {"heat -t 50 --rh 80 --to 104 --flow 100lb/h --units ip --format json",
      "\"duty_Btu_per_h\": ", "_kW\""},
@@ -888,9 +896,9 @@ const Answer kAnswers[] = {
     {"cool --gas nitrogen --vapour toluene -t 40 --x 200 --flow 500Nm3/h --recovery 95",
      "target: recovery at least 95 %; reached 95 % at an outlet of -15.8199 °C", "nan"},
     {"cool --gas nitrogen --vapour toluene -t 40 --x 200 --flow 500Nm3/h --to-mg-Nm3 20000",
-     "  vapour out      16.0023  g/kg         10  kg/h\n", "nan"},
+     "  vapour out              16.0023  g/kg          10  kg/h\n", "nan"},
     {"cool -t 26 --rh 50 --to 13 --to-rh 90",
-     "coil: apparatus dew point 10.7382 °C, bypass factor 0.148203, sensible heat ratio 0.710173",
+     "coil: apparatus dew point 10.7382 °C, bypass factor 0.148203, sensible heat ratio 0.708797",
      "nan"},
     {"cool -t 26 --rh 50 --to 13 --to-rh 90 --format json", "\"bypass_factor\": ", "nan"},
     // Each line of a process as its step runs: the cool below its dew point bends.
@@ -902,8 +910,16 @@ const Answer kAnswers[] = {
     {"cool -t 80 --rh 50 --to 60 --to-rh 90 --units ip --format json", "\"apparatus_dew_point_F\": ",
      "_C\": 5"},
     {"heat -t 10 --rh 80 --to-rh 30 --format json", "\"asked_percent\": 30", "nan"},
+    // An inert carrier is diluted with itself, not with air.
+    {"--gas nitrogen --vapour toluene -t 40 --x 200",
+     "flammable if air is let in: dilute with the inert carrier, never with air", "ventilate"},
+    {"compress -t 30 --rh 0 --to-p 8 --efficiency 0.8", "compressor: isentropic efficiency 0.8",
+     "nan"},
+    {"compress -t 30 --rh 0 --to-p 8", "  shaft work              179.801  kJ/kg", "nan"},
+    {"saturate -t 35 --rh 20 --to-rh 90 --flow 10000m3/h",
+     "  duty                      0  kJ/kg         0  kW\n", "nan"},
     {"humidify -t 22 --x 2.05128 --flow 6562.63kg/h --steam 1bar --to-rh 40",
-     "  steam           4.82888  g/kg   31.6902  kg/h\n", "nan"},
+     "  steam           4.81424  g/kg   31.5941  kg/h\n", "nan"},
     {"humidify -t 22 --x 2.05128 --steam 1bar,150 --to-x 6", "steam: at 1 bar, 150 °C", "nan"},
     {"humidify -t 30 --rh 20 --water 15 --to-rh 60 --format json", "\"supply\": \"liquid\"",
      "supply_p_bar"},
@@ -1403,7 +1419,8 @@ TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
   EXPECT_NEAR(cool["duty_kW"].get<double>(), dry * cool["duty_kJ_per_kg"].get<double>() / 3600,
               1e-9);
   EXPECT_NEAR(cool["latent_duty_kJ_per_kg"].get<double>() +
-                  cool["sensible_duty_kJ_per_kg"].get<double>(),
+                  cool["sensible_duty_kJ_per_kg"].get<double>() +
+                  cool["liquid_duty_kJ_per_kg"].get<double>(),
               cool["duty_kJ_per_kg"].get<double>(), 1e-9);
   EXPECT_LT(cool["latent_duty_kJ_per_kg"].get<double>(), 0);
 
@@ -1423,8 +1440,14 @@ TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
   EXPECT_GT(dryer["evaporated_g_per_kg"].get<double>(), 0);
   EXPECT_FALSE(dryer.contains("condensate_g_per_kg"));
   EXPECT_FALSE(dryer.contains("duty_kW"));  // no flow, per kg only
+  // The inlet's enthalpy and the water's, taken up at the outlet's 50 °C.
   EXPECT_NEAR(dryer["outlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
-              dryer["inlet"]["state"]["enthalpy_J_per_kg"].get<double>(), 50);
+              dryer["inlet"]["state"]["enthalpy_J_per_kg"].get<double>() +
+                  dryer["evaporated_g_per_kg"].get<double>() / 1000 *
+                      dryer["supply_enthalpy_kJ_per_kg"].get<double>() * 1000,
+              50);
+  EXPECT_EQ(dryer["duty_kJ_per_kg"], 0);
+  EXPECT_EQ(dryer["supply_t_C"], 50);
 
   const json ip = Json("compress -t 86 --rh 60 --to-p 116 --flow 100lb/h --units ip");
   for (const char* key : {"condensate_gr_per_lb", "condensate_lb_per_h", "duty_Btu_per_lb",
@@ -1435,7 +1458,7 @@ TEST(Process, JsonHoldsEachStreamAsStatePrintsItAndTheBalance) {
 }
 
 // The enthalpy flows of the printed streams balance: a mix's outlet and fog
-// hold the mixed enthalpy, a saturate outlet the inlet's.
+// hold the mixed enthalpy, a saturate outlet the inlet's and the liquid's.
 TEST(Process, MixAndSaturateOutletsHoldTheEnthalpyTheyPrint) {
   for (const char* args : {"mix --stream 15,rh=95,flow=2000kg/h --stream 22,rh=30,flow=1000kg/h",
                            "mix --stream 40,rh=95,flow=1000kg/h --stream 0,rh=95,flow=1000kg/h",
@@ -1458,8 +1481,11 @@ TEST(Process, MixAndSaturateOutletsHoldTheEnthalpyTheyPrint) {
   }
   const json cooler = Json("saturate --gas nitrogen --vapour acetone -t 120 --x 20000 --to-rh 100");
   EXPECT_NEAR(cooler["outlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
-              cooler["inlet"]["state"]["enthalpy_J_per_kg"].get<double>(),
+              cooler["inlet"]["state"]["enthalpy_J_per_kg"].get<double>() +
+                  cooler["evaporated_g_per_kg"].get<double>() / 1000 *
+                      cooler["supply_enthalpy_kJ_per_kg"].get<double>() * 1000,
               1e-9 * cooler["inlet"]["state"]["enthalpy_J_per_kg"].get<double>());
+  EXPECT_EQ(cooler["duty_kJ_per_kg"], 0);
 }
 
 TEST(Help, NamesTheProcessCommandsAndBatch) {

@@ -1,5 +1,6 @@
 #include "cli/process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -115,11 +116,15 @@ StepResult RunStep(const humidgas::Gas& gas, const ProcessRequest& r) {
             inlet, *r.supply, FromShown(Dimension::kAbsoluteHumidity, u, r.target));
       }
       case Step::kSaturate:
-        if (r.to_rh) return humidgas::SaturateToRelativeHumidity(inlet, r.target);
-        return humidgas::SaturateToTemperature(inlet,
-                                               FromShown(Dimension::kTemperature, u, r.target));
-      case Step::kCompress:
-        return humidgas::Compress(inlet, FromShown(Dimension::kPressureBar, u, r.target));
+        if (r.to_rh) return humidgas::SaturateToRelativeHumidity(inlet, r.target, r.water_C);
+        return humidgas::SaturateToTemperature(
+            inlet, FromShown(Dimension::kTemperature, u, r.target), r.water_C);
+      case Step::kCompress: {
+        std::optional<double> to;
+        if (r.compress_to) to = FromShown(Dimension::kTemperature, u, *r.compress_to);
+        return humidgas::Compress(inlet, FromShown(Dimension::kPressureBar, u, r.target),
+                                  r.efficiency, to);
+      }
       case Step::kMix:
         break;
     }
@@ -308,13 +313,13 @@ class MixCommand : public Command {
     const Units u = request.units;
     const humidgas::Gas gas = MakeGas(gas_, vapour_);
     CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
-    double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
+    std::optional<double> p;
     if (p_->count() > 0) p = ParseNumber(p_text_, Input::kP, u);
     if (streams_.size() < 2)
       throw InputError(
           "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
           "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-    for (const std::string& s : streams_) request.inlets.push_back(ParseStream(s, u, p));
+    request.inlets = ParseStreams(streams_, u, p);
     return Finish(RunProcess(gas, request), u, format, verbose_, chart_, chart_path_);
   }
 
@@ -383,6 +388,22 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
   return s;
 }
 
+std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
+                                      std::optional<double> p) {
+  // -p is the pressure of the streams without p=: with a p= in every stream
+  // it would stand for nothing.
+  if (p && std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
+        return !std::isnan(ParseStream(s, u, std::nan("")).p);
+      }))
+    throw InputError("mix: -p gives the pressure of the streams without p=, and every stream "
+                     "gives its own; give -p, or p= in the streams, not both");
+  const double default_p =
+      p.value_or(ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure));
+  std::vector<StreamInput> out;
+  for (const std::string& s : texts) out.push_back(ParseStream(s, u, default_p));
+  return out;
+}
+
 namespace {
 
 constexpr char kTo[] = "--to";
@@ -390,6 +411,7 @@ constexpr char kToRh[] = "--to-rh";
 constexpr char kToX[] = "--to-x";
 constexpr char kSteam[] = "--steam";
 constexpr char kWater[] = "--water";
+constexpr char kEfficiency[] = "--efficiency";
 
 // The targets of cool besides its temperature, each with the input whose
 // number it reads (its bound and, for x, its unit).
@@ -468,9 +490,19 @@ std::vector<OutletOption> OutletOptions(Step step) {
     }
     case Step::kSaturate:
       return {{kTo, "NUMBER", "outlet temperature, °C (°F with --units ip)"},
-              {kToRh, "NUMBER", "outlet relative humidity, %, from the inlet's up to 100"}};
+              {kToRh, "NUMBER", "outlet relative humidity, %, from the inlet's up to 100"},
+              {kWater, "NUMBER",
+               "the liquid taken up is at this temperature, °C (°F with --units ip); default: "
+               "the outlet's"}};
     case Step::kCompress:
-      return {{"--to-p", "NUMBER", "outlet total pressure, bar (psia with --units ip), above 0"}};
+      return {{"--to-p", "NUMBER", "outlet total pressure, bar (psia with --units ip), above 0"},
+              {kEfficiency, "NUMBER",
+               "an adiabatic compressor of this isentropic efficiency, above 0 up to 1: its "
+               "discharge temperature and work, then an aftercooler to --to; without it the "
+               "compression is isothermal"},
+              {kTo, "NUMBER",
+               "the aftercooler's outlet temperature, °C (°F with --units ip); default: the "
+               "inlet's"}};
     case Step::kHumidify:
       return {{kToRh, "NUMBER", "outlet relative humidity, %, from the inlet's up to 100"},
               {kToX, "NUMBER",
@@ -504,6 +536,8 @@ void ReadOutlet(const GivenText& given, ProcessRequest& r) {
       if (given("--to-p") == nullptr)
         throw InputError("compress needs --to-p P, the outlet total pressure");
       r.target = number("--to-p", Input::kP);
+      if (given(kEfficiency) != nullptr) r.efficiency = number(kEfficiency, Input::kPpmv);
+      if (to) r.compress_to = number(kTo, Input::kT);
       return;
     case Step::kHeat:
     case Step::kSaturate:
@@ -517,6 +551,8 @@ void ReadOutlet(const GivenText& given, ProcessRequest& r) {
                                      name));
       r.to_rh = to_rh;
       r.target = to_rh ? number(kToRh, Input::kRh) : number(kTo, Input::kT);
+      if (r.step == Step::kSaturate && given(kWater) != nullptr)
+        r.water_C = FromShown(Dimension::kTemperature, u, number(kWater, Input::kT));
       return;
     case Step::kCool: {
       const CoolTargetOption* chosen = nullptr;
@@ -630,7 +666,7 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
     line("evaporated", x, u, r.evaporated_g_per_kg, "g/kg", m, r.evaporated_kg_per_h, "kg/h");
   const bool water = r.outlet.gas().vapour().carriers_own_vapour ||
                      std::string_view(r.outlet.gas().vapour().class_name) == "CVapore";
-  if (r.supply) {
+  if (r.supply && r.step == Step::kHumidify) {
     const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
     line(vapour ? (water ? "steam" : "vapour supplied") : (water ? "water" : "liquid supplied"), x,
          u, r.supply_g_per_kg, "g/kg", m, r.supply_kg_per_h, "kg/h");
@@ -640,8 +676,15 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
   line("duty", e, du, r.duty_J_per_kg, "J/kg", w, r.duty_kW, "kW");
   line("latent duty", e, du, r.latent_duty_J_per_kg, "J/kg", w, r.latent_duty_kW, "kW");
   line("sensible duty", e, du, r.sensible_duty_J_per_kg, "J/kg", w, r.sensible_duty_kW, "kW");
+  if (HasCondensate(r.step) || r.step == Step::kSaturate)
+    line(r.step == Step::kSaturate ? "liquid's enthalpy" : "condensate's enthalpy", e, du,
+         r.liquid_duty_J_per_kg, "J/kg", w, r.liquid_duty_kW, "kW");
+  if (r.step == Step::kCompress)
+    line("shaft work", e, du, r.work_J_per_kg, "J/kg", w, r.work_kW, "kW");
   out += fmt::format("balance of {} (duty: {}{}):\n", humidgas::StepName(r.step),
-                     r.supply ? "the enthalpy the supply brings" : "heat added to the gas",
+                     r.step == Step::kHumidify   ? "the enthalpy the supply brings"
+                     : r.step == Step::kCompress ? "heat added to the gas, the shaft work apart"
+                                                 : "heat added to the gas",
                      hourly ? "" : "; per kg of dry carrier, without a flow");
   out += TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft,
                             Align::kRight, Align::kLeft});
@@ -654,6 +697,13 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
     if (r.sensible_heat_ratio)
       out += fmt::format(", sensible heat ratio {}", TextNumber(*r.sensible_heat_ratio));
     out += "\n";
+  }
+  if (r.discharge_t_C && r.efficiency) {
+    out += fmt::format("compressor: isentropic efficiency {}, discharge {} {}, then an "
+                       "aftercooler to the outlet\n",
+                       TextNumber(*r.efficiency),
+                       TextNumber(ToShown(temperature, u, *r.discharge_t_C)),
+                       UnitText(temperature, u, "°C"));
   }
   if (r.supply) {
     const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;

@@ -47,6 +47,12 @@ struct ProcessRequest {
   /// humidify: what it takes up, in the library's units (bar, °C); the
   /// target is a relative humidity with to_rh, else an absolute humidity.
   std::optional<humidgas::Supply> supply;
+  /// saturate: the liquid's temperature (--water), °C; none: the outlet's.
+  std::optional<double> water_C;
+  /// compress: an adiabatic compressor's isentropic efficiency (0..1) and
+  /// the aftercooler's outlet temperature, in `units`.
+  std::optional<double> efficiency;
+  std::optional<double> compress_to;
   Units units;
 };
 
@@ -74,6 +80,12 @@ using units::ParseFlow;
 /// p= the stream takes `default_p`.
 /// @throws InputError when `text` is no such stream.
 StreamInput ParseStream(std::string_view text, Units u, double default_p);
+/// The --stream texts of a mix, in `u`: each with its own p= or `p` (the
+/// standard pressure when none is given).
+/// @throws InputError for a stream ParseStream refuses, or a `p` given while
+///         every stream gives its own, which it would stand for nothing.
+std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
+                                      std::optional<double> p);
 
 /// Runs the step on `gas`.
 /// @throws InputError with the library's reason for a step it refuses.

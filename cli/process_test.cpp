@@ -61,6 +61,19 @@ TEST(ParseStream, TakesTheChartsPointWithAFlowAndAPressure) {
     EXPECT_THROW(ParseStream(bad, {}, 1), InputError) << bad;
 }
 
+TEST(ParseStreams, GiveAPressureToTheStreamsWithoutOneAndRefuseItWhereEveryStreamHasItsOwn) {
+  const std::vector<StreamInput> some =
+      ParseStreams({"35,40,flow=1kg/h,p=3", "20,50,flow=1kg/h"}, {}, 2.0);
+  EXPECT_EQ(some[0].p, 3);
+  EXPECT_EQ(some[1].p, 2);
+  EXPECT_EQ(ParseStreams({"35,40,flow=1kg/h", "20,50,flow=1kg/h"}, {}, std::nullopt)[1].p,
+            1.01325);
+  EXPECT_EQ(ParseStreams({"35,40,flow=1kg/h,p=1", "20,50,flow=1kg/h,p=1"}, {}, std::nullopt)[0].p,
+            1);
+  EXPECT_THROW(ParseStreams({"35,40,flow=1kg/h,p=1", "20,50,flow=1kg/h,p=1"}, {}, 2.0),
+               InputError);
+}
+
 StreamInput Inlet(double t, Input in, double value, std::optional<humidgas::Flow> flow = {}) {
   StreamInput s;
   s.t = t;
@@ -140,16 +153,18 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
     EXPECT_EQ(j.contains("condensate_g_per_kg"),
               c.request.step == Step::kCool || c.request.step == Step::kCompress || mix);
     EXPECT_EQ(j.contains("evaporated_g_per_kg"), c.request.step == Step::kSaturate);
-    // Sensible + latent = total, per kg and per hour.
+    // Sensible + latent + the liquid's enthalpy = total, per kg and per hour.
     const double duty = Num(j, "duty_kJ_per_kg");
     EXPECT_NEAR(duty, r.duty_J_per_kg / 1000, 1e-12 * std::fabs(duty) + 1e-15);
-    EXPECT_NEAR(Num(j, "latent_duty_kJ_per_kg") + Num(j, "sensible_duty_kJ_per_kg"), duty,
-                1e-9 * (std::fabs(duty) + 1));
+    EXPECT_NEAR(Num(j, "latent_duty_kJ_per_kg") + Num(j, "sensible_duty_kJ_per_kg") +
+                    Num(j, "liquid_duty_kJ_per_kg"),
+                duty, 1e-9 * (std::fabs(duty) + 1));
+    EXPECT_EQ(j.contains("work_kJ_per_kg"), c.request.step == Step::kCompress);
     const bool hourly = std::all_of(c.request.inlets.begin(), c.request.inlets.end(),
                                     [](const StreamInput& s) { return s.flow.has_value(); });
     EXPECT_EQ(j.contains("duty_kW"), hourly);
-    if (mix) {
-      EXPECT_EQ(duty, 0);  // adiabatic, fog or not
+    if (mix || c.request.step == Step::kSaturate) {
+      EXPECT_EQ(duty, 0);  // adiabatic, fog or liquid taken up or not
     }
     if (hourly) {
       const double m = Num(j, "dry_mass_kg_per_h");

@@ -268,14 +268,14 @@ std::string MixAnswer(const Given& g) {
   request.units = StepUnitsOf(g);
   const Units u = request.units;
   const humidgas::Gas gas = GasOf(g, u);
-  double p = ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure);
+  std::optional<double> p;
   if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
   const std::vector<std::string> streams = g.all(kStream);
   if (streams.size() < 2)
     throw InputError(
         "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
         "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-  for (const std::string& s : streams) request.inlets.push_back(ParseStream(s, u, p));
+  request.inlets = ParseStreams(streams, u, p);
   return StepAnswer(gas, request);
 }
 

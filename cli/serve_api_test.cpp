@@ -255,6 +255,12 @@ std::vector<Request> ProcessRequests() {
       {"compress",
        {{"t", "30"}, {"rh", "60"}, {"p", "2"}, {"to_p", "0.5"}},
        {{"t", "86"}, {"rh", "60"}, {"p", "29"}, {"to_p", "7"}}},
+      {"compress",
+       {{"t", "30"}, {"rh", "60"}, {"to_p", "8"}, {"efficiency", "0.75"}, {"to", "35"}},
+       {{"t", "86"}, {"rh", "60"}, {"to_p", "116"}, {"efficiency", "0.75"}, {"to", "95"}}},
+      {"saturate",
+       {{"t", "30"}, {"rh", "20"}, {"to_rh", "90"}, {"water", "15"}},
+       {{"t", "86"}, {"rh", "20"}, {"to_rh", "90"}, {"water", "59"}}},
   };
   const Pair pairs[] = {
       {"air", "water"}, {"nitrogen", "acetone"}, {"nitrogen", "toluene"}, {"methane", "water"}};
@@ -327,6 +333,9 @@ std::vector<Request> ProcessRequests() {
       {"compress", {{"to_p", "0"}}},
       {"compress", {{"to_p", "x"}}},
       {"compress", {{"t", "30"}}},
+      {"compress", {{"t", "30"}, {"to_p", "8"}, {"efficiency", "2"}}},
+      {"saturate", {{"t", "30"}, {"rh", "20"}, {"to_rh", "90"}, {"water", "-5"}}},
+      {"mix", {{"p", "2"}, {"stream", "35,40,flow=1kg/h,p=1"}, {"stream", "20,50,flow=1kg/h,p=1"}}},
       {"compress", {{"units", "si"}, {"kj", "1"}, {"units", "ip"}, {"to_p", "2"}}},
       {"mix", {{"stream", "35,rh=40,flow=1000kg/h"}}},
       {"mix", {}},

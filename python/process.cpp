@@ -182,12 +182,19 @@ void BindProcess(py::module_& m) {
         "Adiabatic mixing of streams with flows, all at once: the outlet holds the mixed "
         "enthalpy (with fog where the gas cannot hold the mixture); no duty.");
   m.def("saturate_to_temperature",
-        [](const Stream& s, double t) { return StepDict(SaturateToTemperature(s, t)); },
-        py::arg("inlet"), py::arg("t"), "Adiabatic saturation down to t °C.");
+        [](const Stream& s, double t, std::optional<double> water) {
+          return StepDict(SaturateToTemperature(s, t, water));
+        },
+        py::arg("inlet"), py::arg("t"), py::arg("water") = py::none(),
+        "Adiabatic saturation down to t °C, the liquid taken up at `water` °C (default: the "
+        "outlet's); no duty.");
   m.def("saturate_to_relative_humidity",
-        [](const Stream& s, double rh) { return StepDict(SaturateToRelativeHumidity(s, rh)); },
-        py::arg("inlet"), py::arg("rh"),
-        "Adiabatic saturation up to rh %, the outlet at the inlet's enthalpy.");
+        [](const Stream& s, double rh, std::optional<double> water) {
+          return StepDict(SaturateToRelativeHumidity(s, rh, water));
+        },
+        py::arg("inlet"), py::arg("rh"), py::arg("water") = py::none(),
+        "Adiabatic saturation up to rh %, the outlet at the inlet's enthalpy plus the liquid's "
+        "(taken up at `water` °C, default the outlet's); no duty.");
   m.def("heat_to_relative_humidity",
         [](const Stream& s, double rh) { return StepDict(HeatToRelativeHumidity(s, rh)); },
         py::arg("inlet"), py::arg("rh"), "Heating until the relative humidity falls to rh %.");
@@ -207,8 +214,15 @@ void BindProcess(py::module_& m) {
         py::arg("steam_t") = py::none(), py::arg("water") = py::none(),
         "A humidifier to rh % or x g/kg, taking up steam at `steam` bar (saturated, or at "
         "steam_t °C) or a water spray at `water` °C.");
-  m.def("compress", [](const Stream& s, double p) { return StepDict(Compress(s, p)); },
-        py::arg("inlet"), py::arg("p"), "Compression or expansion to p bar at the inlet's t.");
+  m.def("compress",
+        [](const Stream& s, double p, std::optional<double> efficiency, std::optional<double> t) {
+          return StepDict(Compress(s, p, efficiency, t));
+        },
+        py::arg("inlet"), py::arg("p"), py::arg("efficiency") = py::none(),
+        py::arg("t") = py::none(),
+        "Compression or expansion to p bar, isothermal (the shaft work and the heat removed), "
+        "or with an isentropic efficiency an adiabatic compressor and an aftercooler to t °C "
+        "(default: the inlet's).");
 }
 
 }  // namespace humidgas::python

@@ -82,15 +82,16 @@ constexpr NoteRow kNotes[kNoteCount] = {
      "docs/accuracy.md#carrier-argon-viscosity"},
     {Note::kLelQuarter, "lel_quarter",
      "the vapour is at or above 25 % of its lower explosive limit, a common alarm level: "
-     "ventilate or dilute",
+     "dilute it (with air, or with the inert carrier where the carrier is inert)",
      "not measured: a safety threshold from the NIOSH Pocket Guide, not a correlation"},
     {Note::kLelHalf, "lel_half",
      "the vapour is at or above 50 % of its lower explosive limit, a common shut-down level: "
-     "stop the source and dilute",
+     "stop the source and dilute (with air, or with the inert carrier where the carrier is "
+     "inert)",
      "not measured: a safety threshold from the NIOSH Pocket Guide, not a correlation"},
     {Note::kInertCarrier, "inert_carrier",
      "the carrier holds no oxygen, so the mixture cannot burn as it is, but it becomes "
-     "flammable if air is let in",
+     "flammable if air is let in: dilute with the inert carrier, never with air",
      "not measured: a statement about oxygen, not a correlation"},
     {Note::kAnsweredAtSaturation, "answered_at_saturation",
      "the humidity input is above saturation: answered at saturation (100 %)",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "humidgas/api/concentration.h"
 #include "humidgas/api/internal/root.h"
 #include "humidgas/api/ranges.h"
+#include "humidgas/process/if97.h"
 #include "humidgas/process/liquids.h"
 
 namespace humidgas {
@@ -74,8 +76,11 @@ StepResult Begin(Step step, std::vector<Stream> inlets, Stream outlet) {
   return r;
 }
 
-// Duties and hourly amounts from the per-kg balance already in `r`.
-void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
+// Duties and hourly amounts from the per-kg balance already in `r` (and its
+// work): the split's latent part taken at (t_ref, p_ref), the inlet's
+// temperature and pressure unless the step says otherwise.
+void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h, double t_ref,
+           double p_ref) {
   CGas& g = r.outlet.gas().legacy();
   const double t = r.outlet.t();
   const double p = r.outlet.p();
@@ -83,21 +88,30 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   // The enthalpy formula is linear in the humidity: its slope is the vapour term.
   r.vapour_term_J_per_kg = g.ClEntalpia1(t, 1, p) - g.ClEntalpia1(t, 0, p);
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;  // kg/kg
-  // A mix is adiabatic: its outlet, fog included, holds the mixed enthalpy
-  // (to rounding, which would otherwise show as a duty of 1e-12 J/kg).
-  // A humidifier's duty is what its supply brings, which its outlet holds.
-  r.duty_J_per_kg = r.step == Step::kMix        ? 0
+  // A humidifier's supply is its duty, not a liquid leaving.
+  r.liquid_duty_J_per_kg = r.step == Step::kHumidify
+                               ? 0
+                               : liquid * r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
+  // A mix and a saturator are adiabatic: their outlets, fog or liquid
+  // included, hold the enthalpy that entered (to rounding, which would
+  // otherwise show as a duty of 1e-12 J/kg). A humidifier's duty is what its
+  // supply brings, which its outlet holds.
+  r.duty_J_per_kg = r.step == Step::kMix || r.step == Step::kSaturate ? 0
                     : r.step == Step::kHumidify ? 0 - liquid * r.supply_enthalpy_J_per_kg
                                                 : r.outlet_enthalpy_J_per_kg -
                                                       r.inlet_enthalpy_J_per_kg +
-                                                      liquid * r.liquid_specific_heat_J_per_kg_K *
-                                                          r.liquid_temperature_C;
-  r.latent_duty_J_per_kg = 0 - liquid * r.vapour_term_J_per_kg;  // +0, not -0, without liquid
-  r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg;
+                                                      r.liquid_duty_J_per_kg - r.work_J_per_kg;
+  // +0, not -0, where the humidity stays.
+  r.latent_duty_J_per_kg =
+      r.vapour_out_g_per_kg == r.vapour_in_g_per_kg
+          ? 0
+          : Enthalpy(g, t_ref, r.vapour_out_g_per_kg, p_ref) -
+                Enthalpy(g, t_ref, r.vapour_in_g_per_kg, p_ref);
+  r.sensible_duty_J_per_kg = r.duty_J_per_kg - r.latent_duty_J_per_kg - r.liquid_duty_J_per_kg;
   // Far outside the correlations (an outlet at 1e300 °C) the enthalpies
   // overflow: no balance to report.
   if (!std::isfinite(r.outlet_enthalpy_J_per_kg) || !std::isfinite(r.duty_J_per_kg) ||
-      !std::isfinite(r.latent_duty_J_per_kg)) {
+      !std::isfinite(r.latent_duty_J_per_kg) || !std::isfinite(r.sensible_duty_J_per_kg)) {
     throw std::invalid_argument(std::string(StepName(r.step)) + ": the outlet at " + Num(t) +
                                 " °C and " + Num(p) + " bar has no finite enthalpy, so no "
                                 "balance; give an outlet within the range of the correlations");
@@ -112,14 +126,16 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
   r.duty_kW = m * r.duty_J_per_kg / 3.6e6;
   r.latent_duty_kW = m * r.latent_duty_J_per_kg / 3.6e6;
   r.sensible_duty_kW = m * r.sensible_duty_J_per_kg / 3.6e6;
-  if (r.step == Step::kHumidify) r.supply_kg_per_h = r.evaporated_kg_per_h;
-  const double per_kg[] = {r.vapour_in_g_per_kg,  r.vapour_out_g_per_kg, r.condensate_g_per_kg,
-                           r.evaporated_g_per_kg, r.duty_J_per_kg,       r.latent_duty_J_per_kg,
-                           r.sensible_duty_J_per_kg};
-  const std::optional<double>* hourly[] = {&r.vapour_in_kg_per_h,  &r.vapour_out_kg_per_h,
-                                           &r.condensate_kg_per_h, &r.evaporated_kg_per_h,
-                                           &r.duty_kW,             &r.latent_duty_kW,
-                                           &r.sensible_duty_kW};
+  r.liquid_duty_kW = m * r.liquid_duty_J_per_kg / 3.6e6;
+  r.work_kW = m * r.work_J_per_kg / 3.6e6;
+  if (r.supply) r.supply_kg_per_h = r.evaporated_kg_per_h;
+  const double per_kg[] = {r.vapour_in_g_per_kg,    r.vapour_out_g_per_kg, r.condensate_g_per_kg,
+                           r.evaporated_g_per_kg,   r.duty_J_per_kg,       r.latent_duty_J_per_kg,
+                           r.sensible_duty_J_per_kg, r.liquid_duty_J_per_kg, r.work_J_per_kg};
+  const std::optional<double>* hourly[] = {
+      &r.vapour_in_kg_per_h, &r.vapour_out_kg_per_h, &r.condensate_kg_per_h,
+      &r.evaporated_kg_per_h, &r.duty_kW,           &r.latent_duty_kW,
+      &r.sensible_duty_kW,   &r.liquid_duty_kW,     &r.work_kW};
   if (std::all_of(std::begin(hourly), std::end(hourly),
                   [](const std::optional<double>* v) { return std::isfinite(**v); }))
     return;
@@ -130,6 +146,11 @@ void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
       std::string(StepName(r.step)) + ": a flow of " + Num(m) + " kg/h of dry carrier makes the "
       "hourly amounts or duties overflow; accepted: a flow at which they are finite numbers, "
       "here up to about " + Num(std::numeric_limits<double>::max() / largest) + " kg/h");
+}
+
+void Close(StepResult& r, const std::optional<double>& dry_mass_kg_per_h) {
+  const Stream& in = r.inlets.front();
+  Close(r, dry_mass_kg_per_h, in.t(), in.p());
 }
 
 // The conditions of an outlet holding `x` g/kg at (t, p): saturated when the
@@ -188,26 +209,41 @@ struct Root {
 };
 
 // The temperature from kSearchFloorC up to `t_max` at which the gas at `rh` %
-// has the enthalpy `h`, the class's own (ClEntalpia) as the outlet state
-// shows it; none when it lies outside.
-std::optional<Root> AdiabaticTemperature(CGas& g, double h, double rh, double t_max, double p) {
-  const auto excess = [&](double t) { return g.ClEntalpia(t, rh, p) - h; };
+// has the enthalpy `h` of the inlet `in` plus that of the liquid taken up at
+// `water_C` (the outlet's temperature when none), the class's own enthalpy
+// (ClEntalpia) as the outlet state shows it; none when it lies outside.
+std::optional<Root> AdiabaticTemperature(const Stream& in, double h, double rh, double t_max,
+                                         std::optional<double> water_C) {
+  CGas& g = in.gas().legacy();
+  const double p = in.p();
+  const double c_liquid = LiquidHeatOf(in.gas().vapour()).specific_heat_J_per_kg_K;
+  const auto excess = [&](double t) {
+    const double taken_up = (g.ClUmAss(t, rh, p) - in.x()) / 1000;
+    return g.ClEntalpia(t, rh, p) - (h + taken_up * c_liquid * water_C.value_or(t));
+  };
   const std::optional<double> t =
       internal::FindRoot(excess, kSearchFloorC, HighestStateAt(g, rh, t_max, p));
   if (!t) return std::nullopt;
   return Root{*t, Meets(excess(*t), h)};
 }
 
-// The outlet of an adiabatic saturation at `outlet`, holding the inlet's
-// enthalpy `h` and `x` g/kg of vapour.
-StepResult Saturated(const Stream& in, const Conditions& outlet, double h, double x) {
+// The outlet of an adiabatic saturation at `outlet` holding `x` g/kg of
+// vapour, the liquid taken up at `water_C`.
+StepResult Saturated(const Stream& in, const Conditions& outlet, double x, double water_C) {
+  CGas& g = in.gas().legacy();
   StepResult r =
       Begin(Step::kSaturate, {in}, Outlet("saturate", in.gas(), outlet, DryMass(in)));
-  r.inlet_enthalpy_J_per_kg = h;
-  r.outlet_enthalpy_J_per_kg = h;
+  r.inlet_enthalpy_J_per_kg = Enthalpy(g, in.t(), in.x(), in.p());
+  r.outlet_enthalpy_J_per_kg = Enthalpy(g, outlet.t, x, outlet.p);
   r.vapour_in_g_per_kg = in.x();
   r.vapour_out_g_per_kg = x;
   r.evaporated_g_per_kg = x - in.x();
+  r.liquid_temperature_C = water_C;
+  r.supply = Supply::Liquid(water_C);
+  r.supply_t_C = water_C;
+  r.supply_enthalpy_J_per_kg =
+      LiquidHeatOf(in.gas().vapour()).specific_heat_J_per_kg_K * water_C;
+  r.supply_g_per_kg = r.evaporated_g_per_kg;
   Close(r, DryMass(in));
   return r;
 }
@@ -310,8 +346,15 @@ bool SetCoil(StepResult& r, bool saturated, bool condensate_at_adp) {
   return true;
 }
 
+// The coil's sensible heat ratio, and why a cooling step would show one above
+// 1 or a positive duty: a vapour whose latent heat in the data leaves its
+// enthalpy at or below its liquid's.
 void SetSensibleHeatRatio(StepResult& r) {
-  if (r.duty_J_per_kg != 0) r.sensible_heat_ratio = r.sensible_duty_J_per_kg / r.duty_J_per_kg;
+  const double gas = r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg;
+  if (gas != 0) r.sensible_heat_ratio = r.sensible_duty_J_per_kg / gas;
+  if (r.condensate_g_per_kg > 0 &&
+      (r.duty_J_per_kg > 0 || (r.sensible_heat_ratio && *r.sensible_heat_ratio > 1)))
+    r.notes.push_back(ProcessNote::kVapourBelowItsLiquid);
 }
 
 StepResult HeatOrCool(Step step, const Stream& in, double t) {
@@ -380,17 +423,30 @@ CoolMeasure MeasureOf(CoolTarget target) {
   return {Quantity::kRelativeHumidity, UnitType::kNone};
 }
 
-// What a target's reachable range reads like: "500 g/kg".
-std::string TargetText(CoolTarget target, double v) {
-  switch (target) {
-    case CoolTarget::kAbsoluteHumidity: return Num(v) + " g/kg";
-    case CoolTarget::kMoleFraction: return Num(v) + " ppmv";
-    case CoolTarget::kMassConcentrationNormalDry: return Num(v) + " mg/Nm³";
-    case CoolTarget::kLelPercent: return Num(v) + " % of the LEL";
-    case CoolTarget::kRecoveryPercent: return Num(v) + " % recovery";
+// A value asked for as given, every digit that tells it from its neighbours
+// (99.9999999 is not 100).
+std::string Echo(double v) {
+  char buf[32];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
   }
-  return Num(v);
+  return buf;
 }
+
+// What a target's reachable range reads like: "500 g/kg".
+std::string TargetText(CoolTarget target, const std::string& v) {
+  switch (target) {
+    case CoolTarget::kAbsoluteHumidity: return v + " g/kg";
+    case CoolTarget::kMoleFraction: return v + " ppmv";
+    case CoolTarget::kMassConcentrationNormalDry: return v + " mg/Nm³";
+    case CoolTarget::kLelPercent: return v + " % of the LEL";
+    case CoolTarget::kRecoveryPercent: return v + " % recovery";
+  }
+  return v;
+}
+
+std::string TargetText(CoolTarget target, double v) { return TargetText(target, Num(v)); }
 
 // The temperature of saturated vapour at `p_bar` on the class's own curve
 // (ClPresSat, which the outlet states use), within the curve's range.
@@ -464,19 +520,25 @@ StepResult CoolTo(const Stream& in, CoolTarget target, double value) {
   const double lo = std::min(span.lo, in.t());
   const std::string reachable = "; cool accepts from the inlet's " +
                                 TargetText(target, inlet_value) + " to " +
-                                TargetText(target, at(lo)) + " at " + Num(lo) +
-                                " °C, the lowest of the correlations' range";
+                                (recovery && Num(at(lo)) == "100"
+                                     ? TargetText(target, Echo(at(lo)))
+                                     : TargetText(target, at(lo))) +
+                                " at " + Num(lo) + " °C, the lowest of the correlations' range";
   if (recovery ? (value < 0 || value >= 100) : (value > inlet_value || !(value > 0))) {
-    // Saturation holds some vapour at any temperature: no outlet reaches 0.
-    throw std::invalid_argument(what + TargetText(target, value) + " is " +
-                                (recovery       ? "outside 0..100 %"
-                                 : value > 0    ? "above the inlet's"
-                                                : "never reached, as saturation holds some vapour "
-                                                  "at any temperature") +
+    // Saturation holds some vapour at any temperature: no outlet reaches 0,
+    // nor recovers all of it.
+    throw std::invalid_argument(what + TargetText(target, Echo(value)) + " is " +
+                                (recovery && value >= 100
+                                     ? "never reached, as saturation holds some vapour at any "
+                                       "temperature"
+                                 : recovery  ? "below 0 %"
+                                 : value > 0 ? "above the inlet's"
+                                             : "never reached, as saturation holds some vapour "
+                                               "at any temperature") +
                                 reachable);
   }
   if (excess(lo) > 0) {
-    throw std::invalid_argument(what + TargetText(target, value) + " needs an outlet below " +
+    throw std::invalid_argument(what + TargetText(target, Echo(value)) + " needs an outlet below " +
                                 Num(lo) + " °C" + reachable);
   }
   const std::optional<double> t = excess(in.t()) <= 0 ? std::optional<double>(in.t())
@@ -519,6 +581,17 @@ StepResult CoolToState(const Stream& in, double t, double rh) {
     throw std::invalid_argument("cool: a leaving state at " + Num(t) + " °C and " + Num(rh) +
                                 " % holds " + Num(x) + " g/kg, more than the inlet's " +
                                 Num(in.x()) + accepted);
+  }
+  if (t == in.t()) {
+    // A leaving state at the inlet's temperature: the inlet itself (to
+    // rounding) leaves the coil unchanged; a drier one no coil line reaches.
+    const double x = g.ClUmAss(t, rh, p);
+    if (std::isfinite(x) && x >= in.x() * (1 - 1e-12)) return Cool(in, t);
+    throw std::invalid_argument("cool: a coil line from the inlet to a leaving state at its own " +
+                                Num(t) + " °C runs at that temperature and meets no saturation; "
+                                "a coil accepts at " + Num(t) + " °C only the inlet's own " +
+                                Num(rh_max) + " % (no change), or a leaving temperature below "
+                                "the inlet's");
   }
   const Conditions c{t, p, Input::kRh, rh};
   StepResult r = Begin(Step::kCool, {in}, Outlet("cool", in.gas(), c, DryMass(in)));
@@ -581,36 +654,137 @@ StepResult HeatToRelativeHumidity(const Stream& in, double rh) {
 
 namespace {
 
+bool IsWater(const Gas& gas) {
+  return gas.vapour().carriers_own_vapour ||
+         std::strcmp(gas.vapour().class_name, "CVapore") == 0;
+}
+
+// The boiling point of the vapour's liquid at `p_bar`: water's by IAPWS-IF97,
+// another's on the class's own curve; none where it lies outside them.
+std::optional<double> BoilingPoint(const Gas& gas, double p_bar) {
+  if (IsWater(gas)) {
+    const double p_MPa = p_bar / 10;
+    if (!(p_MPa >= internal::if97::SaturationPressureMPa(273.15) &&
+          p_MPa <= internal::if97::kCriticalPressureMPa))
+      return std::nullopt;
+    return internal::if97::SaturationTemperatureK(p_MPa) - 273.15;
+  }
+  return SaturationTemperature(gas, p_bar);
+}
+
+void CheckLiquid(const char* step, const Gas& gas, double t, double p_bar) {
+  const bool water = IsWater(gas);
+  const std::optional<double> boils = BoilingPoint(gas, p_bar);
+  const std::string liquid = water ? "water" : std::string("liquid ") + gas.vapour().name;
+  const std::string accepted =
+      "; accepted: " + liquid + " from " + (water ? "0" : Num(kAbsoluteZeroC)) + " °C" +
+      (boils ? " to below its boiling point at " + Num(p_bar) + " bar, " + Num(*boils) + " °C"
+             : std::string(" up"));
+  if (!std::isfinite(t) || t <= kAbsoluteZeroC || (water && t < 0)) {
+    throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) + " °C is " +
+                                (water && std::isfinite(t) && t > kAbsoluteZeroC
+                                     ? "ice, not liquid"
+                                     : "no temperature") +
+                                accepted);
+  }
+  if (boils && t >= *boils) {
+    throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) + " °C and " +
+                                Num(p_bar) + " bar is not liquid: it boils at " + Num(*boils) +
+                                " °C" + accepted);
+  }
+}
+
 struct Supplied {
   double t;  // °C
   double h;  // J per kg of what is taken up
 };
 
+// Steam at `p_bar`, saturated or at `t_C`, by IAPWS-IF97 (regions 2 and 4),
+// J/kg relative to liquid water at 0 °C on its own saturation line, as the
+// gas's enthalpy counts its water from there.
+Supplied Steam(double p_bar, std::optional<double> t_C) {
+  namespace if97 = internal::if97;
+  const double p = p_bar / 10;  // MPa
+  const double p_min = if97::SaturationPressureMPa(273.15);
+  const std::string accepted =
+      "; accepted: steam from " + Num(10 * p_min) + " bar up to the critical pressure, " +
+      Num(10 * if97::kCriticalPressureMPa) + " bar, saturated up to " +
+      Num(10 * if97::kRegion3SaturationPressureMPa) + " bar, superheated up to " +
+      Num(if97::kRegion2TopK - 273.15) + " °C";
+  if (p > if97::kCriticalPressureMPa) {
+    throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar lies above the "
+                                "critical pressure, " + Num(10 * if97::kCriticalPressureMPa) +
+                                " bar, where water has no vapour of its own" + accepted);
+  }
+  if (p < p_min) {
+    throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar lies below the "
+                                "saturation pressure at 0 °C, where the supply would be ice's "
+                                "vapour" + accepted);
+  }
+  const double t_sat = if97::SaturationTemperatureK(p);
+  double T = t_sat;
+  if (t_C) {
+    // A rounding below the saturation temperature as printed is saturated.
+    const double asked = *t_C + 273.15;
+    if (!std::isfinite(*t_C) || asked < t_sat - 1e-6 * t_sat) {
+      const double from = p > if97::kRegion3SaturationPressureMPa
+                              ? if97::Boundary23TemperatureK(p)
+                              : t_sat;
+      throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar and " + Num(*t_C) +
+                                  " °C lies below its saturation temperature, " +
+                                  Num(t_sat - 273.15) + " °C; accepted: from " +
+                                  Num(from - 273.15) + " °C up to " +
+                                  Num(if97::kRegion2TopK - 273.15) + " °C");
+    }
+    T = std::max(asked, t_sat);
+  }
+  // Saturated vapour is region 2's only up to 623.15 K; superheated, up to
+  // the 2-3 boundary there.
+  const bool saturated = T == t_sat;
+  if (saturated ? p > if97::kRegion3SaturationPressureMPa : !if97::InRegion2(T, p)) {
+    // Above 165.29 bar the vapour next to saturation is region 3's, which
+    // is not implemented: from the 2-3 boundary up.
+    const std::string here =
+        p > if97::kRegion3SaturationPressureMPa
+            ? "; accepted at " + Num(p_bar) + " bar: superheated steam from " +
+                  Num(if97::Boundary23TemperatureK(p) - 273.15) + " °C (the boundary of "
+                  "IAPWS-IF97's region 3) up to " + Num(if97::kRegion2TopK - 273.15) + " °C"
+            : accepted;
+    throw std::invalid_argument("humidify: steam at " + Num(p_bar) + " bar and " +
+                                Num(T - 273.15) + " °C lies outside IAPWS-IF97's region 2, "
+                                "which gives its enthalpy here" + here);
+  }
+  const double h_liquid_0C = if97::Region1EnthalpyKJPerKg(273.15, p_min);
+  return {T - 273.15, 1000 * (if97::Region2EnthalpyKJPerKg(T, p) - h_liquid_0C)};
+}
+
 Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
   CGas& g = gas.legacy();
   const Span span = RangeOf(gas);
-  // Beyond the correlations' range the supply's enthalpy means nothing.
-  if (s.t_C && std::isfinite(*s.t_C) && (*s.t_C < span.lo || *s.t_C > span.hi)) {
-    throw std::invalid_argument("humidify: the supply at " + Num(*s.t_C) + " °C lies outside "
-                                "the correlations' range; accepted: a temperature from " +
-                                Num(span.lo) + " to " + Num(span.hi) + " °C");
-  }
   if (s.kind == Supply::Kind::kLiquid) {
-    if (!s.t_C || !std::isfinite(*s.t_C) || *s.t_C <= kAbsoluteZeroC) {
-      throw std::invalid_argument("humidify: the water's temperature must be a finite number "
-                                  "above -273.15 °C, got " + Num(s.t_C.value_or(NAN)));
+    if (!s.t_C) {
+      throw std::invalid_argument("humidify: the liquid's temperature is not given; accepted: "
+                                  "a temperature at which it is liquid");
     }
+    CheckLiquid("humidify", gas, *s.t_C, p);
     return {*s.t_C, LiquidHeatOf(gas.vapour()).specific_heat_J_per_kg_K * *s.t_C};
   }
   if (!std::isfinite(s.p_bar) || !(s.p_bar > 0)) {
     throw std::invalid_argument("humidify: the steam's pressure must be a finite number above "
                                 "0 bar, got " + Num(s.p_bar));
   }
+  if (IsWater(gas)) return Steam(s.p_bar, s.t_C);
+  // Beyond the correlations' range the supply's enthalpy means nothing.
+  if (s.t_C && std::isfinite(*s.t_C) && (*s.t_C < span.lo || *s.t_C > span.hi)) {
+    throw std::invalid_argument("humidify: the supply at " + Num(*s.t_C) + " °C lies outside "
+                                "the correlations' range; accepted: a temperature from " +
+                                Num(span.lo) + " to " + Num(span.hi) + " °C");
+  }
   const std::optional<double> t_sat = SaturationTemperature(gas, s.p_bar);
   if (!t_sat) {
     throw std::invalid_argument(
-        "humidify: steam at " + Num(s.p_bar) + " bar has no saturation temperature within the "
-        "vapour curve's range, " + Num(span.lo) + " to " + Num(span.hi) + " °C; accepted: a "
+        "humidify: the vapour at " + Num(s.p_bar) + " bar has no saturation temperature within "
+        "the vapour curve's range, " + Num(span.lo) + " to " + Num(span.hi) + " °C; accepted: a "
         "pressure from " + Num(g.ClPresSat(span.lo) / 100) + " to " +
         Num(g.ClPresSat(span.hi) / 100) + " bar");
   }
@@ -618,7 +792,7 @@ Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
   if (s.t_C) {
     // A rounding below the saturation temperature as printed is saturated.
     if (!std::isfinite(*s.t_C) || *s.t_C < *t_sat - 1e-6 * std::max(1.0, std::fabs(*t_sat))) {
-      throw std::invalid_argument("humidify: steam at " + Num(s.p_bar) + " bar and " +
+      throw std::invalid_argument("humidify: the vapour at " + Num(s.p_bar) + " bar and " +
                                   Num(s.t_C.value_or(NAN)) + " °C is below its saturation "
                                   "temperature; accepted: from " + Num(*t_sat) + " °C up");
     }
@@ -697,17 +871,20 @@ StepResult HumidifyToRelativeHumidity(const Stream& in, const Supply& supply, do
   const Supplied s = SupplyOf(in.gas(), supply, p);
   const double rh_in = g.ClUmRel(in.t(), in.x(), p);
   const double h_in = Enthalpy(g, in.t(), in.x(), p);
+  const Span span = RangeOf(in.gas());
   if (!std::isfinite(rh) || rh > 100 || rh < rh_in - 1e-6) {
-    throw std::invalid_argument("humidify: the target relative humidity " + Num(rh) +
-                                " % is out of range; humidify accepts from the inlet's " +
-                                Num(rh_in) + " % up to 100 %");
+    throw std::invalid_argument(
+        "humidify: the target relative humidity " + Num(rh) + " % is out of range; a humidifier "
+        "only adds vapour, so with this supply it accepts from the inlet's " + Num(rh_in) +
+        " % up to about " +
+        Num(MostRelativeHumidity(g, in, s, span.lo, std::max({in.t(), s.t, span.lo}))) +
+        " %, the most its line reaches");
   }
   if (rh <= rh_in) {
     StepResult r = Humidified(in, supply, s, in.state().conditions, h_in);
     r.target = StepTarget{"rh", rh, rh_in, 0};
     return r;
   }
-  const Span span = RangeOf(in.gas());
   const double hi = HighestStateAt(g, rh, std::max({in.t(), s.t, span.lo}), p);
   // From where the inlet's own vapour has rh (the outlet holds no less).
   const auto short_of = [&](double t) { return g.ClUmAss(t, rh, p) - in.x(); };
@@ -736,10 +913,18 @@ StepResult HumidifyToAbsoluteHumidity(const Stream& in, const Supply& supply, do
   const double p = in.p();
   const Supplied s = SupplyOf(in.gas(), supply, p);
   const double h_in = Enthalpy(g, in.t(), in.x(), p);
-  // The most the gas takes up: saturated at the outlet.
-  const auto most = [&] {
-    const StepResult wet = HumidifyToRelativeHumidity(in, supply, 100);
-    return Num(wet.outlet.x()) + " g/kg (saturated at " + Num(wet.outlet.t()) + " °C)";
+  // The most the gas takes up: saturated at the outlet, or where the
+  // supply's line turns away from saturation.
+  const auto most = [&]() -> std::string {
+    try {
+      const StepResult wet = HumidifyToRelativeHumidity(in, supply, 100);
+      return Num(wet.outlet.x()) + " g/kg (saturated at " + Num(wet.outlet.t()) + " °C)";
+    } catch (const std::invalid_argument&) {
+      const Span span = RangeOf(in.gas());
+      return "where its line reaches about " +
+             Num(MostRelativeHumidity(g, in, s, span.lo, std::max({in.t(), s.t, span.lo}))) +
+             " %, the most it reaches, short of saturation";
+    }
   };
   if (!std::isfinite(x) || x < in.x()) {
     throw std::invalid_argument("humidify: the target absolute humidity " + Num(x) +
@@ -790,6 +975,10 @@ const char* ProcessNoteText(ProcessNote note) {
     case ProcessNote::kCondensateAtApparatusDewPoint:
       return "the condensate leaves the coil at its apparatus dew point, where the coil line "
              "meets saturation, and its enthalpy is counted there";
+    case ProcessNote::kVapourBelowItsLiquid:
+      return "the vapour's latent heat in the data is far too small (decalin's is 80 J/kg), so "
+             "its vapour's enthalpy lies at or below its liquid's: condensing it warms the gas, "
+             "which puts the sensible heat ratio above 1 or makes a cooling duty positive";
   }
   return "";
 }
@@ -799,6 +988,7 @@ const char* ProcessNoteKey(ProcessNote note) {
     case ProcessNote::kFogForms: return "fog_forms";
     case ProcessNote::kAboveBoilingPoint: return "above_boiling_point";
     case ProcessNote::kCondensateAtApparatusDewPoint: return "condensate_at_apparatus_dew_point";
+    case ProcessNote::kVapourBelowItsLiquid: return "vapour_below_its_liquid";
   }
   return "";
 }
@@ -811,6 +1001,8 @@ const char* ProcessNoteAccuracy(ProcessNote note) {
       return "not measured: it follows from the vapour's curve at the total pressure";
     case ProcessNote::kCondensateAtApparatusDewPoint:
       return "not measured: it follows from the coil line and the vapour's curve";
+    case ProcessNote::kVapourBelowItsLiquid:
+      return "docs/accuracy.md#solvent-decalin-latent-heat";
   }
   return "";
 }
@@ -894,6 +1086,7 @@ StepResult Mix(const std::vector<Stream>& inlets) {
     return std::fabs(f(lo)) <= std::fabs(f(hi)) ? lo : hi;
   };
   double t = crossing(gas_excess, t_lo, t_hi);
+  const double t_without_fog = t;
   if (const std::optional<double> sat = SaturationHumidity(g, t, p); sat && x > *sat) {
     // Fog. Condensing gives the gas the vapour term less the liquid's
     // enthalpy, which warms it: the outlet lies above, up to where the gas
@@ -917,40 +1110,62 @@ StepResult Mix(const std::vector<Stream>& inlets) {
   r.vapour_out_g_per_kg = x_out;
   r.condensate_g_per_kg = x - x_out;
   if (r.condensate_g_per_kg > 0) r.notes.push_back(ProcessNote::kFogForms);
-  Close(r, m);
+  Close(r, m, t_without_fog, p);
   return r;
 }
 
-StepResult SaturateToTemperature(const Stream& in, double t) {
-  CheckTemperature("saturate", t);
-  if (t > in.t()) {
-    throw std::invalid_argument("saturate: the target " + Num(t) + " °C is above the inlet's " +
-                                Num(in.t()) + " °C; the gas cools as it takes up vapour, so "
-                                "saturate accepts a target from the inlet temperature down to "
-                                "the adiabatic saturation temperature");
+namespace {
+
+// What a saturator reaches from `in`: from its temperature down to its
+// adiabatic saturation temperature with the liquid at `water_C`.
+std::string SaturatorRange(const Stream& in, double h, std::optional<double> water_C) {
+  const std::optional<Root> t_sat = AdiabaticTemperature(in, h, 100, in.t(), water_C);
+  const bool takes_up = t_sat && t_sat->t < in.t() && in.gas().legacy().ClUmAss(t_sat->t, 100, in.p()) > in.x();
+  if (!takes_up) {
+    return "only the inlet's own " + Num(in.t()) + " °C and " +
+           Num(in.gas().legacy().ClUmRel(in.t(), in.x(), in.p())) +
+           " %: below it the gas would have to give up vapour, as where the vapour's enthalpy "
+           "lies below its liquid's (decalin's latent heat in the data is 80 J/kg)";
   }
+  return "from the inlet's " + Num(in.t()) + " °C down to the adiabatic saturation temperature, "
+         "about " + Num(t_sat->t) + " °C";
+}
+
+}  // namespace
+
+StepResult SaturateToTemperature(const Stream& in, double t, std::optional<double> water_C) {
+  CheckTemperature("saturate", t);
+  if (water_C) CheckLiquid("saturate", in.gas(), *water_C, in.p());
   CGas& g = in.gas().legacy();
   const double p = in.p();
   const double h = Enthalpy(g, in.t(), in.x(), p);
+  if (t > in.t()) {
+    throw std::invalid_argument("saturate: the target " + Num(t) + " °C is above the inlet's " +
+                                Num(in.t()) + " °C; the gas cools as it takes up vapour, so "
+                                "saturate accepts " + SaturatorRange(in, h, water_C));
+  }
   double x = in.x();
   if (t != in.t()) {
-    // Invert the enthalpy formula, linear in the humidity, at t.
+    // The enthalpy formula is linear in the humidity: at t the outlet holds
+    // the inlet's enthalpy plus the liquid's, h0 + x v = h + (x - x_in) h_w.
+    const double h_w = LiquidHeatOf(in.gas().vapour()).specific_heat_J_per_kg_K * water_C.value_or(t);
     const double h0 = g.ClEntalpia1(t, 0, p);
-    x = 1000 * (h - h0) / (g.ClEntalpia1(t, 1, p) - h0);
+    const double v = g.ClEntalpia1(t, 1, p) - h0;
+    x = 1000 * (h - h0 - in.x() / 1000 * h_w) / (v - h_w);
   }
   const std::optional<double> sat = SaturationHumidity(g, t, p);
-  if (!std::isfinite(x) || (sat && x > *sat)) {
-    const std::optional<Root> t_sat = AdiabaticTemperature(g, h, 100, in.t(), p);
-    throw std::invalid_argument(
-        "saturate: at " + Num(t) + " °C the inlet's enthalpy would need more vapour than "
-        "saturation; saturate accepts a target from the inlet's " + Num(in.t()) + " °C down to "
-        "the adiabatic saturation temperature, " +
-        (t_sat ? "about " + Num(t_sat->t) + " °C" : "here below " + Num(kSearchFloorC) + " °C"));
+  if (!std::isfinite(x) || x < in.x() || (sat && x > *sat)) {
+    const std::string why = !std::isfinite(x) || x < in.x()
+                                ? "no vapour taken up brings the gas to it"
+                                : "the inlet's enthalpy would need more vapour than saturation";
+    throw std::invalid_argument("saturate: at " + Num(t) + " °C " + why + "; saturate accepts " +
+                                SaturatorRange(in, h, water_C));
   }
-  return Saturated(in, Conditions{t, p, Input::kX, x}, h, x);
+  return Saturated(in, Conditions{t, p, Input::kX, x}, x, water_C.value_or(t));
 }
 
-StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
+StepResult SaturateToRelativeHumidity(const Stream& in, double rh, std::optional<double> water_C) {
+  if (water_C) CheckLiquid("saturate", in.gas(), *water_C, in.p());
   CGas& g = in.gas().legacy();
   const double p = in.p();
   const double rh_in = g.ClUmRel(in.t(), in.x(), p);
@@ -962,8 +1177,8 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
   }
   const double h = Enthalpy(g, in.t(), in.x(), p);
   // Already there, or a rounding above: nothing evaporates.
-  if (rh <= rh_in) return Saturated(in, in.state().conditions, h, in.x());
-  const std::optional<Root> t = AdiabaticTemperature(g, h, rh, in.t(), p);
+  if (rh <= rh_in) return Saturated(in, in.state().conditions, in.x(), water_C.value_or(in.t()));
+  const std::optional<Root> t = AdiabaticTemperature(in, h, rh, in.t(), water_C);
   const double x = t ? g.ClUmAss(t->t, rh, p) : 0;
   if (t && !t->meets) {
     throw std::invalid_argument("saturate: no outlet at " + Num(rh) + " % holds the inlet's "
@@ -971,34 +1186,149 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh) {
                                 PassesText(t->t) + "; saturate accepts a relative humidity whose "
                                 "adiabatic temperature lies off that temperature");
   }
-  if (!t || !std::isfinite(x) || x < 0) {
+  if (!t || !std::isfinite(x) || x < in.x()) {
     throw std::invalid_argument("saturate: no temperature between " + Num(kSearchFloorC) +
                                 " °C and the inlet's " + Num(in.t()) + " °C gives " + Num(rh) +
-                                " % at the inlet's enthalpy; saturate accepts a relative "
-                                "humidity whose adiabatic temperature lies in that range");
+                                " % with the inlet's enthalpy and the vapour taken up; saturate "
+                                "accepts " + SaturatorRange(in, h, water_C));
   }
-  return Saturated(in, Conditions{t->t, p, Input::kRh, rh}, h, x);
+  return Saturated(in, Conditions{t->t, p, Input::kRh, rh}, x, water_C.value_or(t->t));
 }
 
-StepResult Compress(const Stream& in, double p) {
+namespace {
+
+// The molar gas constant, J/(kmol K) (CODATA 2018, exact).
+constexpr double kMolarGasConstant = 8314.462618;
+
+// The span of the specific heats alone, which a compressor's discharge may
+// pass beyond the vapour's saturation curve.
+Span HeatSpan(const Gas& gas) {
+  Span s{kSearchFloorC, 1000};
+  const CorrelationRange* ranges[] = {
+      gas.vapour().carriers_own_vapour
+          ? nullptr
+          : FindRange(gas.vapour().class_name, Correlation::kSpecificHeat),
+      FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)};
+  for (const CorrelationRange* r : ranges) {
+    if (r == nullptr) continue;
+    s.lo = std::max(s.lo, r->t_min_C);
+    s.hi = std::min(s.hi, r->t_max_C);
+  }
+  return s;
+}
+
+// The gas constant of the inlet gas per kg of dry carrier, J/(kg K): the
+// carrier's and x g/kg of the vapour's, by their classes' molecular weights.
+double GasConstant(const Gas& gas, double x) {
+  // kg/kmol, dry air's (ASHRAE Handbook Fundamentals, ch. 1), where the
+  // classes give the 29.8 of their mixtures.
+  constexpr double kAirMolarMass = 28.966;
+  const double carrier = std::strcmp(gas.carrier().name, "air") == 0
+                             ? kAirMolarMass
+                             : gas.carrier().make()->PesoMolecolare();
+  const double vapour = gas[VapourQuantity::kMolecularWeight].value;
+  return kMolarGasConstant / carrier + x / 1000 * kMolarGasConstant / vapour;
+}
+
+// The isentropic discharge temperature of the inlet gas from (t, p1) to p2:
+// where its entropy rise, the integral of dh / T along the enthalpy formula
+// at the inlet's humidity, reaches R ln(p2/p1); summed over 256 panels of
+// the enthalpy's own differences, so that a step of the classes' curve (air's
+// enthalpy jumps by 0.3 kJ/kg near 177 °C at 1.5 bar) counts as the heat it
+// is, not as a spike of a derivative.
+std::optional<double> IsentropicTemperature(CGas& g, double t, double x, double p1, double p2,
+                                            double R, double t_max) {
+  const double rise = R * std::log(p2 / p1);
+  const auto excess = [&](double t2) {
+    constexpr int n = 256;
+    double s = 0;
+    double t_prev = t, h_prev = Enthalpy(g, t, x, p1);
+    for (int i = 1; i <= n; ++i) {
+      const double tt = t + (t2 - t) * i / n;
+      const double h = Enthalpy(g, tt, x, p1);
+      s += (h - h_prev) / ((t_prev + tt) / 2 - kAbsoluteZeroC);
+      t_prev = tt;
+      h_prev = h;
+    }
+    return s - rise;
+  };
+  return internal::FindRoot(excess, t, t_max);
+}
+
+}  // namespace
+
+StepResult Compress(const Stream& in, double p, std::optional<double> efficiency,
+                    std::optional<double> t_out) {
   if (!std::isfinite(p) || !(p > 0)) {
     throw std::invalid_argument("compress: the outlet pressure must be a finite number above "
                                 "0 bar, got " + Num(p));
   }
-  CGas& g = in.gas().legacy();
-  const double t = in.t();
+  if (efficiency && !(*efficiency > 0 && *efficiency <= 1)) {
+    throw std::invalid_argument("compress: an isentropic efficiency of " + Num(*efficiency) +
+                                " is out of range; accepted: above 0 up to 1");
+  }
+  if (efficiency && !(p > in.p())) {
+    throw std::invalid_argument("compress: an isentropic efficiency is a compressor's, and " +
+                                Num(p) + " bar is not above the inlet's " + Num(in.p()) +
+                                " bar; accepted: an efficiency with a higher outlet pressure, "
+                                "or an expansion without one (isothermal)");
+  }
+  if (t_out) CheckTemperature("compress", *t_out);
+  const Gas& gas = in.gas();
+  CGas& g = gas.legacy();
+  const double h_in = Enthalpy(g, in.t(), in.x(), in.p());
+  const double R = GasConstant(gas, in.x());
+  // The isothermal path's work, the least a compression takes.
+  double work = R * (in.t() - kAbsoluteZeroC) * std::log(p / in.p());
+  double t_ref = in.t(), p_ref = in.p();
+  std::optional<double> discharge;
+  if (efficiency) {
+    const Span heat = HeatSpan(gas);
+    const std::string beyond = "; accepted: a pressure ratio and efficiency whose discharge stays "
+                               "below " + Num(heat.hi) + " °C, the top of the specific heats' "
+                               "range";
+    const std::optional<double> t_s =
+        IsentropicTemperature(g, in.t(), in.x(), in.p(), p, R, std::max(heat.hi, in.t()));
+    if (!t_s) {
+      throw std::invalid_argument("compress: the isentropic discharge lies above " +
+                                  Num(heat.hi) + " °C" + beyond);
+    }
+    work = (Enthalpy(g, *t_s, in.x(), in.p()) - h_in) / *efficiency;
+    // An ideal gas's enthalpy does not depend on its pressure: the
+    // discharge's is taken at the inlet's, where the classes' correction of
+    // air's heat between 1.013 and 10 bar does not bend it.
+    const auto excess = [&](double t) {
+      return Enthalpy(g, t, in.x(), in.p()) - (h_in + work);
+    };
+    discharge = internal::FindRoot(excess, in.t(), std::max(heat.hi, in.t()));
+    if (!discharge) {
+      throw std::invalid_argument("compress: the discharge lies above " + Num(heat.hi) + " °C" +
+                                  beyond);
+    }
+    t_ref = *discharge;
+  }
+  const double t = t_out.value_or(in.t());
+  if (t > t_ref) {
+    throw std::invalid_argument("compress: the outlet's " + Num(t) + " °C lies above the " +
+                                (discharge ? "discharge's " : "isothermal path's ") +
+                                Num(t_ref) + " °C; accepted: an aftercooler's outlet from that "
+                                "temperature down");
+  }
   Conditions c;
   bool above_boiling = false;
   const double x_out = Condense(g, t, p, in.x(), c, above_boiling);
-  StepResult r = Begin(Step::kCompress, {in}, Outlet("compress", in.gas(), c, DryMass(in)));
-  r.inlet_enthalpy_J_per_kg = Enthalpy(g, t, in.x(), in.p());
+  StepResult r = Begin(Step::kCompress, {in}, Outlet("compress", gas, c, DryMass(in)));
+  r.inlet_enthalpy_J_per_kg = h_in;
   r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, x_out, p);
   r.vapour_in_g_per_kg = in.x();
   r.vapour_out_g_per_kg = x_out;
   r.condensate_g_per_kg = in.x() - x_out;
+  r.work_J_per_kg = work;
+  r.efficiency = efficiency;
+  r.discharge_t_C = discharge;
   SetRecovery(r);
   if (above_boiling) r.notes.push_back(ProcessNote::kAboveBoilingPoint);
-  Close(r, DryMass(in));
+  Close(r, DryMass(in), t_ref, p_ref);
   return r;
 }
 

@@ -30,6 +30,11 @@ enum class ProcessNote : std::uint8_t {
   /// condensate leaves at the apparatus dew point, where the coil line meets
   /// saturation, and carries its enthalpy from there.
   kCondensateAtApparatusDewPoint,
+  /// A cooling step's sensible heat ratio lies above 1 or its duty is
+  /// positive: the vapour's latent heat in the data (decalin's 80 J/kg) puts
+  /// its vapour's enthalpy at or below its liquid's, so condensing it warms
+  /// the gas.
+  kVapourBelowItsLiquid,
 };
 
 /// The sentence of `note`.
@@ -84,31 +89,30 @@ struct StepTarget {
 /// Amounts are per kg of dry carrier (which every step conserves) and, when
 /// the inlet streams have flows, per hour. Duties are heat added to the gas
 /// (negative when removed), J per kg of dry carrier and kW:
-///   total  = outlet enthalpy - inlet enthalpy
-///            + (condensate - evaporated) × c_liquid × liquid temperature,
+///   total = outlet enthalpy - inlet enthalpy + liquid - work,
+///     liquid = (condensate - evaporated) × c_liquid × liquid temperature,
 ///     the liquid leaving (or taken up) at the outlet temperature (a coil's
-///     condensate at its apparatus dew point), with the specific heat of
-///     LiquidHeatOf;
-///   latent = -(condensate - evaporated) × the vapour term of the enthalpy
-///     formula at the outlet temperature (humid air and the carriers' own
-///     water: 4185 × (595 + 0.46 t) J/kg; a mixture: the vapour's latent heat
-///     plus its specific heat × t), so the liquid's own enthalpy falls in
-///   sensible = total - latent.
-/// A saturate step keeps the enthalpy of the gas, so its total duty is the
-/// enthalpy the liquid taken up brings at the outlet temperature, which the
-/// constant-enthalpy line sets aside (negative; its latent part is positive,
-/// its sensible part the gas's cooling). A mix is adiabatic: its total duty is
-/// 0, fog or not (with fog, a negative latent part and the sensible part that
-/// warms the gas).
-/// A humidify step's duty is the enthalpy the steam or water brings (its mass
-/// times its enthalpy per kg on the enthalpy formula's datum), so that the
-/// inlet's enthalpy plus the duty is the outlet's; its latent part is the
-/// vapour taken up (evaporated) times the vapour term at the outlet
-/// temperature, and its sensible part, the rest, warms the gas (steam) or
-/// cools it (water).
+///     condensate at its apparatus dew point, a saturator's water at its
+///     own), with the specific heat of LiquidHeatOf; work is a compressor's
+///     shaft work (0 for the other steps);
+/// and its split as the ASHRAE Handbook defines it, at the inlet's
+/// temperature and pressure t_in, x_in (a mix: the temperature it would mix
+/// to without fog; an adiabatic compressor: its discharge):
+///   latent   = h(t_in, x_out) - h(t_in, x_in),
+///   sensible = total - latent - liquid (h(t_out, x_out) - h(t_in, x_out),
+///              less a compressor's work),
+///   the liquid's enthalpy its own line, and
+///   sensible heat ratio = sensible / (sensible + latent) (a cool step).
+/// A mix and a saturate step are adiabatic: their total duty is 0 (a
+/// saturator takes its liquid up at the outlet temperature or at the
+/// temperature asked, and its outlet holds the inlet's enthalpy plus the
+/// liquid's). A humidify step's duty is the enthalpy the steam or water
+/// brings (its mass times its enthalpy per kg, steam by IAPWS-IF97 relative to
+/// liquid water at 0 °C), so that the inlet's enthalpy plus the duty is the
+/// outlet's; its liquid line is 0.
 /// Balances, to rounding: vapour_in + evaporated = vapour_out + condensate,
 /// and with the outlet state's own enthalpy (Quantity::kEnthalpy) the
-/// enthalpy balance of the duty's definition.
+/// enthalpy balance of the duty's definition. No amount is negative.
 struct StepResult {
   Step step = Step::kHeat;
   std::vector<Stream> inlets;  ///< one, or the streams of a mix in their order
@@ -138,6 +142,16 @@ struct StepResult {
   double duty_J_per_kg = 0;
   double latent_duty_J_per_kg = 0;
   double sensible_duty_J_per_kg = 0;
+  /// The liquid's part of the duty: the enthalpy the condensate carries
+  /// away, less that of the liquid taken up (a saturator's).
+  double liquid_duty_J_per_kg = 0;
+  /// Compress: the shaft work done on the gas (negative for an expansion),
+  /// J per kg of dry carrier; 0 for the other steps.
+  double work_J_per_kg = 0;
+  /// Compress with an isentropic efficiency: it, and the discharge
+  /// temperature before the aftercooler, °C.
+  std::optional<double> efficiency{};
+  std::optional<double> discharge_t_C{};
 
   /// With flows (every inlet has one): dry carrier, kg/h; vapour flows, kg/h;
   /// duties, kW.
@@ -149,6 +163,8 @@ struct StepResult {
   std::optional<double> duty_kW{};
   std::optional<double> latent_duty_kW{};
   std::optional<double> sensible_duty_kW{};
+  std::optional<double> liquid_duty_kW{};
+  std::optional<double> work_kW{};
 
   std::vector<ProcessNote> notes{};
 
@@ -156,8 +172,8 @@ struct StepResult {
   /// the outlet's temperature, a coil's condensate at its apparatus dew
   /// point.
   double liquid_temperature_C = 0;
-  /// Cool: the coil. The sensible heat ratio, sensible over total duty (none
-  /// without a duty); the apparatus dew point, °C, where the straight line
+  /// Cool: the coil. The sensible heat ratio, sensible over sensible plus
+  /// latent (none where both are 0); the apparatus dew point, °C, where the straight line
   /// through the inlet and outlet (t, x) meets saturation below the outlet
   /// (the outlet itself when it is saturated; none for a dry gas or an
   /// outlet at the inlet's temperature); the bypass factor
@@ -167,9 +183,10 @@ struct StepResult {
   std::optional<double> bypass_factor{};
   /// A step to a target: the target and how it is met.
   std::optional<StepTarget> target{};
-  /// Humidify: what was taken up, at what state, its enthalpy per kg (the
-  /// vapour term of the enthalpy formula at its temperature for a vapour,
-  /// LiquidHeatOf × t for a liquid), its amount, g per kg of dry carrier (the
+  /// Humidify and saturate: what was taken up, at what state, its enthalpy
+  /// per kg (steam: IAPWS-IF97 relative to liquid water at 0 °C; another
+  /// vapour: the vapour term of the enthalpy formula at its temperature; a
+  /// liquid: LiquidHeatOf × t), its amount, g per kg of dry carrier (the
   /// same as evaporated), and with flows kg/h.
   std::optional<Supply> supply{};
   double supply_t_C = 0;
@@ -212,21 +229,28 @@ HUMIDGAS_API StepResult Cool(const Stream& inlet, double t);
 ///         or hourly amounts overflow.
 HUMIDGAS_API StepResult Mix(const std::vector<Stream>& inlets);
 
-/// Adiabatic saturation or evaporation (an evaporative cooler, a dryer) at the
-/// inlet enthalpy, down to `t` °C: from the inlet temperature down to the
-/// adiabatic saturation temperature. Gives the vapour picked up.
+/// Adiabatic saturation or evaporation (an evaporative cooler, a dryer) down
+/// to `t` °C, from the inlet temperature down to the adiabatic saturation
+/// temperature: the liquid taken up at `water_C` °C (by default the outlet's
+/// temperature) brings its enthalpy, so the outlet's is the inlet's plus the
+/// liquid's, and the duty is 0. Gives the vapour picked up.
 /// @throws std::invalid_argument for a target above the inlet's temperature
-///         or below the adiabatic saturation temperature.
-HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t);
+///         or below the adiabatic saturation temperature, one at which the gas
+///         would give up vapour instead (the message gives the reachable
+///         range), or a liquid temperature at which it is not liquid.
+HUMIDGAS_API StepResult SaturateToTemperature(const Stream& inlet, double t,
+                                              std::optional<double> water_C = std::nullopt);
 
 /// As SaturateToTemperature, up to `rh` % (from the inlet's relative humidity
 /// up to 100): the outlet temperature, searched from -60 °C (as the classes'
 /// own searches) up to the inlet's, is the one at which the class's enthalpy
-/// at rh (ClEntalpia, the outlet state's) is the inlet's (to about 1e-13 K).
+/// at rh (ClEntalpia, the outlet state's) is the inlet's plus the liquid's
+/// (to about 1e-13 K).
 /// An rh at the inlet's, or a rounding below it, leaves the inlet as it is.
 /// @throws std::invalid_argument for an rh below the inlet's or above 100, or
 ///         one whose adiabatic temperature lies below -60 °C.
-HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh);
+HUMIDGAS_API StepResult SaturateToRelativeHumidity(const Stream& inlet, double rh,
+                                                   std::optional<double> water_C = std::nullopt);
 
 /// Heating until the relative humidity falls to `rh` %, from the inlet's down:
 /// the lowest outlet temperature that reaches it, searched from the inlet's up
@@ -267,12 +291,18 @@ HUMIDGAS_API StepResult CoolToState(const Stream& inlet, double t, double rh);
 /// a little and water cools it. The outlet temperature is searched from the
 /// lowest temperature of the correlations' ranges up to the hotter of the
 /// inlet and the supply.
+/// Steam (water's vapour) brings its enthalpy by IAPWS-IF97, relative to
+/// liquid water at 0 °C; a solvent's vapour the vapour term of the enthalpy
+/// formula at its temperature; a liquid LiquidHeatOf × t.
 /// @throws std::invalid_argument for a target below the inlet's humidity, not
 ///         finite, or above saturation at the outlet; a supply pressure or
-///         temperature that is not finite, steam below its saturation
-///         temperature, a supply outside the correlations' range, or a target
-///         the supply's line does not reach (the message gives the most it
-///         reaches).
+///         temperature that is not finite, steam above the critical pressure,
+///         below its saturation temperature or where IF97 needs its region 3
+///         (saturated above 165.29 bar), a liquid that is not liquid (water
+///         below 0 °C, any liquid at its boiling point at the gas's pressure
+///         or above), a solvent's vapour outside the correlations' range, or
+///         a target the supply's line does not reach (the message gives the
+///         most it reaches).
 HUMIDGAS_API StepResult HumidifyToRelativeHumidity(const Stream& inlet, const Supply& supply,
                                                    double rh);
 HUMIDGAS_API StepResult HumidifyToAbsoluteHumidity(const Stream& inlet, const Supply& supply,
@@ -282,10 +312,23 @@ HUMIDGAS_API StepResult HumidifyToAbsoluteHumidity(const Stream& inlet, const Su
 /// "lel", "recovery".
 HUMIDGAS_API const char* CoolTargetName(CoolTarget target);
 
-/// Compression or expansion to `p` bar at the inlet temperature; the vapour
-/// above saturation at `p` condenses.
-/// @throws std::invalid_argument for a pressure that is not above 0 and finite.
-HUMIDGAS_API StepResult Compress(const Stream& inlet, double p);
+/// Compression or expansion to `p` bar, the outlet at `t_out` °C (by default
+/// the inlet's); the vapour above saturation there condenses. Without
+/// `efficiency` the path is isothermal at the inlet temperature: the ideal
+/// gas's shaft work (R_carrier + x_in × R_vapour) × T × ln(p / p_in) per kg
+/// of dry carrier, the heat removed the rest of the balance. With it, an
+/// adiabatic compressor of that isentropic efficiency (0 < E <= 1, p above
+/// the inlet's): the isentropic enthalpy rise of the inlet gas (the classes'
+/// heat over T integrated to R × ln(p / p_in)) over E is the work, the
+/// discharge temperature the one at which the gas holds the inlet's enthalpy
+/// plus the work, and the duty the aftercooler's from it down to `t_out`.
+/// @throws std::invalid_argument for a pressure that is not above 0 and
+///         finite, an efficiency outside 0..1 or with an expansion, an outlet
+///         temperature above the discharge's, or a discharge outside the
+///         range of the specific heats.
+HUMIDGAS_API StepResult Compress(const Stream& inlet, double p,
+                                 std::optional<double> efficiency = std::nullopt,
+                                 std::optional<double> t_out = std::nullopt);
 
 }  // namespace humidgas
 

@@ -73,8 +73,9 @@ std::optional<double> EnthalpyImbalance(const StepResult& r) {
                             : m * (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000 *
                                   r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
   const double duty = m * r.duty_J_per_kg;
-  largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty)});
-  const double imbalance = std::fabs(in + duty - gas - liquid);
+  const double work = m * r.work_J_per_kg;
+  largest = std::max({largest, std::fabs(gas), std::fabs(liquid), std::fabs(duty), std::fabs(work)});
+  const double imbalance = std::fabs(in + duty + work - gas - liquid);
   return largest > 0 ? imbalance / largest : imbalance;
 }
 
@@ -95,14 +96,26 @@ void ExpectBalanced(const StepResult& r) {
   EXPECT_GE(r.condensate_g_per_kg, 0);
   EXPECT_GE(r.evaporated_g_per_kg, -1e-12 * scale);
   const double duty_scale = std::max({1.0, std::fabs(r.duty_J_per_kg), std::fabs(r.latent_duty_J_per_kg)});
-  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg, r.duty_J_per_kg, 1e-12 * duty_scale);
+  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg + r.liquid_duty_J_per_kg,
+              r.duty_J_per_kg, 1e-12 * duty_scale);
   const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;
   const double taken_up =
       r.step == Step::kHumidify ? 0 : liquid * r.liquid_specific_heat_J_per_kg_K * r.liquid_temperature_C;
-  EXPECT_NEAR(r.duty_J_per_kg, r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg + taken_up,
-              1e-9 * std::max(1.0, std::fabs(r.outlet_enthalpy_J_per_kg)));
+  EXPECT_EQ(r.liquid_duty_J_per_kg, taken_up);
+  EXPECT_NEAR(r.duty_J_per_kg,
+              r.outlet_enthalpy_J_per_kg - r.inlet_enthalpy_J_per_kg + taken_up - r.work_J_per_kg,
+              1e-9 * std::max({1.0, std::fabs(r.outlet_enthalpy_J_per_kg), std::fabs(r.work_J_per_kg)}));
+  if (r.step != Step::kCompress) {
+    EXPECT_EQ(r.work_J_per_kg, 0);
+  }
+  if (r.step == Step::kMix || r.step == Step::kSaturate) {
+    EXPECT_EQ(r.duty_J_per_kg, 0);
+  }
   if (r.step == Step::kHumidify) {
     EXPECT_EQ(r.duty_J_per_kg, r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg);
+    EXPECT_EQ(r.supply_g_per_kg, r.evaporated_g_per_kg);
+  } else if (r.step == Step::kSaturate) {
+    EXPECT_EQ(r.liquid_temperature_C, r.supply_t_C);
     EXPECT_EQ(r.supply_g_per_kg, r.evaporated_g_per_kg);
   } else {
     EXPECT_EQ(r.liquid_temperature_C, r.apparatus_dew_point_C && r.condensate_g_per_kg > 0
@@ -134,7 +147,19 @@ void ExpectBalanced(const StepResult& r) {
   if (r.step == Step::kHumidify) {
     EXPECT_EQ(r.supply_kg_per_h, r.evaporated_kg_per_h);
   }
-  EXPECT_NEAR(*r.sensible_duty_kW + *r.latent_duty_kW, *r.duty_kW, 1e-12 * m * duty_scale);
+  EXPECT_NEAR(*r.sensible_duty_kW + *r.latent_duty_kW + *r.liquid_duty_kW, *r.duty_kW,
+              1e-12 * m * duty_scale);
+  EXPECT_NEAR(*r.work_kW, m * r.work_J_per_kg / 3.6e6, 1e-12 * m * std::fabs(r.work_J_per_kg));
+}
+
+// A step that must refuse, its message holding `says`.
+void ExpectRefused(const std::function<StepResult()>& step, const std::string& says) {
+  try {
+    step();
+    ADD_FAILURE() << "accepted; expected a refusal saying: " << says;
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
 }
 
 // The vapour term of the enthalpy formulas, written out: humid air and the
@@ -224,9 +249,15 @@ TEST_P(Steps, BalanceCarrierVapourAndDuty) {
   EXPECT_EQ(r.inlet_enthalpy_J_per_kg, H(gas, in.t(), in.x(), in.p()));
   EXPECT_NEAR(r.vapour_term_J_per_kg, VapourTerm(gas, r.outlet.t(), r.outlet.p()),
               1e-6 * r.vapour_term_J_per_kg);
-  const double liquid = (r.condensate_g_per_kg - r.evaporated_g_per_kg) / 1000;
-  EXPECT_NEAR(r.latent_duty_J_per_kg, -liquid * VapourTerm(gas, r.outlet.t(), r.outlet.p()),
+  // The Handbook's latent part: the humidity's change at the inlet's
+  // temperature and pressure.
+  const double dx = (r.vapour_out_g_per_kg - r.vapour_in_g_per_kg) / 1000;
+  EXPECT_NEAR(r.latent_duty_J_per_kg, dx * VapourTerm(gas, in.t(), in.p()),
               1e-6 * std::max(1.0, std::fabs(r.latent_duty_J_per_kg)));
+  EXPECT_NEAR(r.sensible_duty_J_per_kg + r.work_J_per_kg,
+              H(gas, r.outlet.t(), r.vapour_out_g_per_kg, r.outlet.p()) -
+                  H(gas, in.t(), r.vapour_out_g_per_kg, in.p()),
+              1e-6 * std::max(1.0, std::fabs(r.sensible_duty_J_per_kg)));
 }
 
 TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStates) {
@@ -237,10 +268,13 @@ TEST_P(Steps, OutletEnthalpyIsTheBalanceValueAndTheOutletStates) {
   ASSERT_TRUE(r.outlet.state()[Quantity::kEnthalpy].ok());
   EXPECT_EQ(h_state, H(gas, r.outlet.t(), r.outlet.x(), r.outlet.p()));
   if (r.step == Step::kSaturate) {
-    // The inlet's, kept: to a temperature the formula is inverted, to an rh
-    // the temperature is searched, both to rounding.
-    EXPECT_EQ(r.outlet_enthalpy_J_per_kg, r.inlet_enthalpy_J_per_kg);
-  } else {
+    // The inlet's and the liquid's: to a temperature the formula is
+    // inverted, to an rh the temperature is searched, both to rounding.
+    EXPECT_NEAR(r.outlet_enthalpy_J_per_kg,
+                r.inlet_enthalpy_J_per_kg + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+                1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+  }
+  {
     // Outlet temperature given: the balance value is the formula at the
     // outlet's own temperature and humidity.
     EXPECT_EQ(r.outlet_enthalpy_J_per_kg,
@@ -555,7 +589,8 @@ TEST(Mix, ASupersaturatedMixtureFormsFogAtNoDuty) {
                 1e-9 * r.inlet_enthalpy_J_per_kg);
     EXPECT_GT(r.condensate_g_per_kg, 0.5);
     EXPECT_LT(r.latent_duty_J_per_kg, 0);
-    EXPECT_EQ(r.sensible_duty_J_per_kg, -r.latent_duty_J_per_kg);
+    EXPECT_EQ(r.sensible_duty_J_per_kg, 0 - r.latent_duty_J_per_kg - r.liquid_duty_J_per_kg);
+    EXPECT_GT(r.sensible_duty_J_per_kg, 0);
     EXPECT_EQ(*r.duty_kW, 0);
   }
 }
@@ -576,19 +611,33 @@ TEST(Mix, BadStreamsAreRefusedSayingWhatIsAccepted) {
   refused({a, In(Gas("nitrogen", "water"), 20, Input::kRh, 50, kP, 100)}, "one gas");
   refused({a, AirStream(20, 50, 100, 2)}, "one pressure");
   refused({a, In(Gas(), 20, Input::kRh, 50)}, "with a flow");
-  refused({a, AirStream(20, 50, 0)}, "above 0");
+  EXPECT_THROW(AirStream(20, 50, 0), std::invalid_argument);  // a flow above 0, as every stream
   EXPECT_THROW(AirStream(20, 50, -5), std::invalid_argument);
 }
 
 // Adiabatic saturation
 
-TEST(Saturate, ToAnOutletTemperatureKeepsTheEnthalpy) {
+TEST(Saturate, ToAnOutletTemperatureTakesUpTheWatersEnthalpyAtNoDuty) {
   const Gas air;
   const Stream in = In(air, 120, Input::kX, 10, kP, 3000);
   const StepResult r = SaturateToTemperature(in, 50);
   EXPECT_EQ(r.outlet.t(), 50);
-  EXPECT_EQ(r.outlet_enthalpy_J_per_kg, H(air, 120, 10, kP));
-  EXPECT_NEAR(H(air, 50, r.vapour_out_g_per_kg, kP), r.outlet_enthalpy_J_per_kg, 1e-6);
+  EXPECT_EQ(r.duty_J_per_kg, 0);
+  EXPECT_EQ(*r.duty_kW, 0);
+  // The water taken up at the outlet temperature brings 4186 J/(kg K) × 50 K.
+  EXPECT_EQ(r.supply_t_C, 50);
+  EXPECT_EQ(r.supply_enthalpy_J_per_kg, r.liquid_specific_heat_J_per_kg_K * 50);
+  EXPECT_NEAR(r.outlet_enthalpy_J_per_kg,
+              H(air, 120, 10, kP) + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+              1e-6);
+  EXPECT_NEAR(r.liquid_duty_J_per_kg, -r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+              1e-9);
+  // Water at another temperature, as a spray of it: colder water takes up
+  // less vapour to 50 °C.
+  const StepResult cold = SaturateToTemperature(in, 50, 10);
+  EXPECT_EQ(cold.supply_t_C, 10);
+  EXPECT_EQ(cold.duty_J_per_kg, 0);
+  EXPECT_LT(cold.evaporated_g_per_kg, r.evaporated_g_per_kg);
   EXPECT_NEAR(r.evaporated_g_per_kg, r.vapour_out_g_per_kg - 10, 1e-12);
   EXPECT_GT(r.evaporated_g_per_kg, 20);
   EXPECT_NEAR(*r.evaporated_kg_per_h, 3 * r.evaporated_g_per_kg, 1e-9);
@@ -624,7 +673,10 @@ TEST(Saturate, ToAnOutletRelativeHumidityKeepsTheEnthalpyTheOutletShows) {
     EXPECT_EQ(r.vapour_out_g_per_kg, gas.legacy().ClUmAss(r.outlet.t(), c.rh, kP));
     const double h_state = r.outlet.state()[Quantity::kEnthalpy].value;
     EXPECT_EQ(h_state, gas.legacy().ClEntalpia(r.outlet.t(), c.rh, kP));
-    EXPECT_NEAR(h_state, r.inlet_enthalpy_J_per_kg, 1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+    EXPECT_NEAR(h_state,
+                r.inlet_enthalpy_J_per_kg + r.evaporated_g_per_kg / 1000 * r.supply_enthalpy_J_per_kg,
+                1e-9 * std::fabs(r.inlet_enthalpy_J_per_kg));
+    EXPECT_EQ(r.duty_J_per_kg, 0);
     EXPECT_LT(r.outlet.t(), c.t);
   }
   // At the inlet's own rh, or a rounding below it, the inlet stays as it is.
@@ -695,6 +747,13 @@ TEST(Saturate, TargetsOutsideTheAdiabaticLineAreRefused) {
   }
   EXPECT_THROW(SaturateToTemperature(in, 0), std::invalid_argument);
   EXPECT_THROW(SaturateToTemperature(in, std::nan("")), std::invalid_argument);
+  // Decalin's vapour lies below its liquid's enthalpy: evaporating it cools
+  // nothing, so below the inlet no outlet takes up vapour (once -6283.6 g/kg
+  // "taken up" at -2.5 °C).
+  const Stream decalin = In(Gas("nitrogen", "decalin"), 16.92, Input::kRh, 52.58);
+  ExpectRefused([&] { return SaturateToTemperature(decalin, -2.5); },
+                "saturate accepts only the inlet's own 16.92 °C and 52.58 %");
+  ExpectRefused([&] { return SaturateToTemperature(decalin, 10); }, "only the inlet's own");
 }
 
 // Compression
@@ -730,21 +789,47 @@ TEST(Compress, ABadPressureIsRefused) {
   }
 }
 
+TEST(Compress, DoesTheIdealGasWorkIsothermallyOrThroughACompressorAndItsAftercooler) {
+  const Stream dry = AirStream(30, 0, 1000);
+  // Isothermal: R T ln(p2/p1), dry air's R 287.04 J/(kg K), all of it
+  // removed as heat but the classes' small enthalpy change with pressure.
+  const StepResult iso = Compress(dry, 8);
+  EXPECT_NEAR(iso.work_J_per_kg, 8314.462618 / 28.966 * 303.15 * std::log(8 / kP), 1e-6);
+  EXPECT_NEAR(iso.work_J_per_kg, 179.8e3, 0.1e3);
+  EXPECT_NEAR(iso.duty_J_per_kg, -iso.work_J_per_kg, 0.5e3);
+  EXPECT_FALSE(iso.efficiency || iso.discharge_t_C);
+  ExpectBalanced(iso);
+  // Adiabatic, isentropic: 303 K × 7.9^(R/cp) is 547 K at a constant
+  // 1005 J/(kg K); the classes' heat of air rises to 1090 J/(kg K) near
+  // 300 °C, which brings it to about 538 K. At 80 % the work is a quarter
+  // more and the discharge hotter.
+  const StepResult ideal = Compress(dry, 8, 1.0);
+  EXPECT_GT(*ideal.discharge_t_C, 255);
+  EXPECT_LT(*ideal.discharge_t_C, 547 - 273.15);
+  const StepResult real = Compress(dry, 8, 0.8);
+  EXPECT_NEAR(real.work_J_per_kg, ideal.work_J_per_kg / 0.8, 1e-6 * ideal.work_J_per_kg);
+  EXPECT_GT(*real.discharge_t_C, *ideal.discharge_t_C);
+  EXPECT_EQ(real.outlet.t(), 30);  // aftercooled to the inlet's temperature
+  ExpectBalanced(real);
+  // Humid air: the aftercooler condenses what 8 bar cannot hold at 35 °C.
+  const StepResult wet = Compress(AirStream(30, 60, 1000), 8, 0.75, 35);
+  EXPECT_EQ(wet.outlet.t(), 35);
+  EXPECT_GT(wet.condensate_g_per_kg, 0);
+  EXPECT_LT(wet.latent_duty_J_per_kg, 0);
+  ExpectBalanced(wet);
+  ExpectRefused([&] { return Compress(dry, 0.5, 0.8); }, "an isentropic efficiency is a compressor's");
+  ExpectRefused([&] { return Compress(dry, 8, 0); }, "accepted: above 0 up to 1");
+  ExpectRefused([&] { return Compress(dry, 8, 1.2); }, "accepted: above 0 up to 1");
+  ExpectRefused([&] { return Compress(dry, 8, 0.8, 400); }, "lies above the discharge's");
+  ExpectRefused([&] { return Compress(dry, 8, std::nullopt, 40); },
+                "lies above the isothermal path's 30 °C");
+}
+
 // Flows too large for a double
 
 // ---- steps to a target ----
 
 std::string Exact(double v);
-
-// A step that must refuse, its message holding `says`.
-void ExpectRefused(const std::function<StepResult()>& step, const std::string& says) {
-  try {
-    step();
-    ADD_FAILURE() << "accepted; expected a refusal saying: " << says;
-  } catch (const std::invalid_argument& e) {
-    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
-  }
-}
 
 // The measure of a cool target as the step's result shows it.
 double Reached(const StepResult& r, CoolTarget target) {
@@ -847,9 +932,11 @@ TEST(CoolTo, RefusesATargetItCannotMeetSayingTheReachableRange) {
     const char* says;
   } cases[] = {
       {&in, CoolTarget::kAbsoluteHumidity, 300, "above the inlet's; cool accepts from the inlet's 200 g/kg to "},
-      {&in, CoolTarget::kRecoveryPercent, 100, "outside 0..100 %"},
-      {&in, CoolTarget::kRecoveryPercent, -1, "outside 0..100 %"},
+      {&in, CoolTarget::kRecoveryPercent, -1, "-1 % recovery is below 0 %"},
+      {&in, CoolTarget::kRecoveryPercent, 100, "100 % recovery is never reached, as saturation"},
       {&in, CoolTarget::kRecoveryPercent, 99.999999, "needs an outlet below"},
+      // Echoed as asked, not rounded to 100 %.
+      {&in, CoolTarget::kRecoveryPercent, 99.9999999, "99.9999999 % recovery needs an outlet"},
       {&in, CoolTarget::kMoleFraction, 0, "never reached, as saturation holds some vapour"},
       {&in, CoolTarget::kMoleFraction, 1, "needs an outlet below"},
       {&in, CoolTarget::kLelPercent, std::nan(""), "must be a finite number"},
@@ -899,8 +986,11 @@ TEST(Coil, TheApparatusDewPointLiesOnTheCoilLineAndOnSaturation) {
   EXPECT_NEAR(r.outlet.x() + slope * (adp - r.outlet.t()), Saturation(air, adp, kP), 1e-9);
   EXPECT_NEAR(adp, 10.74, 0.01);
   EXPECT_EQ(*r.bypass_factor, (r.outlet.t() - adp) / (in.t() - adp));
-  EXPECT_EQ(*r.sensible_heat_ratio, r.sensible_duty_J_per_kg / r.duty_J_per_kg);
-  EXPECT_NEAR(*r.sensible_heat_ratio, 0.71, 0.01);
+  // The Handbook's ratio: of the gas's sensible and latent parts, the
+  // condensate's enthalpy apart.
+  EXPECT_EQ(*r.sensible_heat_ratio,
+            r.sensible_duty_J_per_kg / (r.sensible_duty_J_per_kg + r.latent_duty_J_per_kg));
+  EXPECT_NEAR(*r.sensible_heat_ratio, 0.709, 0.001);
   EXPECT_NEAR(r.outlet.state()[Quantity::kRelativeHumidity].value, 90, 1e-9);
   EXPECT_TRUE(Contains(r, ProcessNote::kCondensateAtApparatusDewPoint));
   EXPECT_EQ(r.liquid_temperature_C, adp);
@@ -930,6 +1020,41 @@ TEST(Coil, ASaturatedOutletIsItsOwnApparatusDewPoint) {
   EXPECT_FALSE(Cool(AirStream(30, 0), 10).apparatus_dew_point_C);
 }
 
+TEST(Coil, TheSplitIsTheHandbooksAndDecalinsRatioAbove1HasItsNote) {
+  // The Handbook's parts: latent at the inlet's temperature, sensible at the
+  // outlet's humidity, the condensate's enthalpy its own line. Hot humid air
+  // cooled far below its dew point once showed an SHR of -0.044.
+  const Stream in = AirStream(92.473378, 95.614502);
+  const StepResult r = Cool(in, 52.116833);
+  const Gas air;
+  EXPECT_NEAR(r.latent_duty_J_per_kg,
+              H(air, in.t(), r.vapour_out_g_per_kg, kP) - H(air, in.t(), in.x(), kP), 1e-6);
+  EXPECT_NEAR(r.sensible_duty_J_per_kg,
+              H(air, r.outlet.t(), r.vapour_out_g_per_kg, kP) -
+                  H(air, in.t(), r.vapour_out_g_per_kg, kP),
+              1e-6);
+  EXPECT_GT(r.liquid_duty_J_per_kg, 0);
+  ASSERT_TRUE(r.sensible_heat_ratio);
+  EXPECT_GT(*r.sensible_heat_ratio, 0);
+  EXPECT_LT(*r.sensible_heat_ratio, 1);
+  EXPECT_FALSE(Contains(r, ProcessNote::kVapourBelowItsLiquid));
+  // Decalin below 0 °C: its vapour term is negative, condensing it warms.
+  const StepResult decalin = Cool(In(Gas("nitrogen", "decalin"), -5, Input::kRh, 100), -30);
+  EXPECT_GT(decalin.latent_duty_J_per_kg, 0);
+  EXPECT_GT(*decalin.sensible_heat_ratio, 1);
+  EXPECT_TRUE(Contains(decalin, ProcessNote::kVapourBelowItsLiquid));
+}
+
+TEST(Coil, ALeavingStateAtTheInletIsTheInletAndADrierOneThereIsRefused) {
+  const Stream in = AirStream(26, 50);
+  const StepResult same = CoolToState(in, 26, 50);
+  EXPECT_EQ(same.outlet.x(), in.x());
+  EXPECT_EQ(same.condensate_g_per_kg, 0);
+  EXPECT_EQ(same.duty_J_per_kg, 0);
+  ExpectRefused([&] { return CoolToState(in, 26, 40); },
+                "a coil accepts at 26 °C only the inlet's own 50 % (no change)");
+}
+
 TEST(Coil, ALeavingStateNoCoilProducesIsRefused) {
   const Stream in = AirStream(26, 50);
   ExpectRefused([&] { return CoolToState(in, 20, 95); }, "a coil only removes vapour");
@@ -951,12 +1076,64 @@ TEST(Humidify, SteamForTheWinterAirOfTheExample) {
   // Steam at 100 °C brings more than the vapour term at the outlet: it warms the air.
   EXPECT_GT(r.outlet.t(), 22.3);
   EXPECT_LT(r.outlet.t(), 23);
-  EXPECT_NEAR(Gas().legacy().ClPresSat(r.supply_t_C), 100, 1e-9);
+  // Saturated at 1 bar by IAPWS-IF97: 372.755919 K (R7-97 Table 36).
+  EXPECT_NEAR(r.supply_t_C, 372.755919 - 273.15, 1e-6);
   EXPECT_GT(r.sensible_duty_J_per_kg, 0);
   ExpectBalanced(r);
   // Superheated steam warms it more.
   const StepResult hot = HumidifyToRelativeHumidity(heated.outlet, Supply::Vapour(1, 200), 40);
   EXPECT_GT(hot.outlet.t(), r.outlet.t());
+}
+
+TEST(Humidify, SteamBringsItsIf97EnthalpyFromLiquidWaterAt0C) {
+  // IAPWS-IF97 region 1's liquid at 273.15 K on its saturation line, the
+  // datum: -0.04158783 kJ/kg on IF97's own.
+  constexpr double kLiquidAt0C = -0.04158783;
+  const Stream in = AirStream(20, 10);
+  struct Case {
+    double p_bar;
+    std::optional<double> t_C;
+    double h_kJ_per_kg;  // IF97's, on its own datum
+  };
+  const Case cases[] = {
+      // The verification values of R7-97 Table 15, region 2 (300 K and 700 K
+      // at 0.0035 MPa).
+      {0.035, 300 - 273.15, 0.254991145e4},
+      {0.035, 700 - 273.15, 0.333568375e4},
+      // Saturated at 1, 10 and 50 bar, where the enthalpy of the vapour term
+      // ignored the pressure; 3 bar and 150 °C superheated (python3-iapws).
+      {1, std::nullopt, 2674.94964},
+      {10, std::nullopt, 2777.11954},
+      {50, std::nullopt, 2794.22707},
+      {3, 150, 2761.18150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p_bar);
+    const StepResult r = HumidifyToAbsoluteHumidity(in, Supply::Vapour(c.p_bar, c.t_C), in.x() + 1);
+    EXPECT_NEAR(r.supply_enthalpy_J_per_kg, 1000 * (c.h_kJ_per_kg - kLiquidAt0C), 1e-2);
+    ExpectBalanced(r);
+  }
+  // Above the critical pressure, below saturation, or in region 3.
+  const auto steam = [&](double p, std::optional<double> t) {
+    return [=] { return HumidifyToRelativeHumidity(in, Supply::Vapour(p, t), 50); };
+  };
+  ExpectRefused(steam(250, std::nullopt), "above the critical pressure, 220.64 bar");
+  ExpectRefused(steam(10, 150), "below its saturation temperature, 179.886 °C");
+  ExpectRefused(steam(200, std::nullopt), "outside IAPWS-IF97's region 2");
+  ExpectRefused(steam(0.001, std::nullopt), "below the saturation pressure at 0 °C");
+  EXPECT_NO_THROW(steam(200, 450)());
+}
+
+TEST(Humidify, WaterThatIsNotLiquidIsRefused) {
+  const Stream in = AirStream(30, 20);
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(-5), 60); },
+                "water at -5 °C is ice, not liquid");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(150), 60); },
+                "is not liquid: it boils at 99.97");
+  ExpectRefused([&] { return SaturateToRelativeHumidity(in, 60, 150); }, "not liquid");
+  const Stream toluene = In(Gas("nitrogen", "toluene"), 30, Input::kRh, 10);
+  ExpectRefused([&] { return SaturateToRelativeHumidity(toluene, 60, 120); },
+                "liquid toluene at 120 °C and 1.01325 bar is not liquid");
 }
 
 TEST(Humidify, AWaterSprayCoolsTheGasAndBringsTheWatersEnthalpy) {
@@ -977,22 +1154,25 @@ TEST(Humidify, RefusesWhatItCannotReach) {
   const Stream in = AirStream(22, 30);
   const Supply steam = Supply::Vapour(1);
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 20); }, "from the inlet's 30 %");
-  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 101); }, "up to 100 %");
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(in, steam, 101); }, "up to about 100 %");
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 1); }, "from the inlet's");
   ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, steam, 500); },
                 "more than the gas holds at the outlet");
   // Hot steam into hot humid air warms it faster than it wets it.
-  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2), 90); },
-                "from the inlet's 70 % up to about 8");
+  ExpectRefused([] { return HumidifyToRelativeHumidity(AirStream(60, 70), Supply::Vapour(2, 400), 90); },
+                "from the inlet's 70 % up to about 70 %");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 50), 40); },
                 "below its saturation temperature");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(0), 40); },
                 "above 0 bar");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(std::nan("")), 40); },
-                "the water's temperature");
+                "water at nan °C is no temperature");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Liquid(1e300), 40); },
-                "outside the correlations' range");
+                "is not liquid");
   ExpectRefused([&] { return HumidifyToRelativeHumidity(in, Supply::Vapour(1, 1e300), 40); },
+                "outside IAPWS-IF97's region 2");
+  const Stream toluene = In(Gas("nitrogen", "toluene"), 30, Input::kRh, 10);
+  ExpectRefused([&] { return HumidifyToRelativeHumidity(toluene, Supply::Vapour(1, 1e300), 40); },
                 "outside the correlations' range");
 }
 
@@ -1119,6 +1299,7 @@ struct RandomStep {
                                           std::string&)>
       run;
   int inlets = 1;
+  bool mostly_refused = false;  // a target drawn beyond the step's reach, on purpose
 };
 
 template <class F>
@@ -1158,6 +1339,15 @@ const RandomStep kRandomSteps[] = {
        what = "saturate to " + Exact(t) + " °C";
        return Refusable([&] { return SaturateToTemperature(in[0], t); });
      }},
+    {"saturate to any temperature below the inlet",
+     [](Draw& draw, const Gas& gas, const std::vector<Stream>& in, std::string& what) {
+       // Most are refused, beyond the adiabatic saturation temperature; what
+       // is answered takes up vapour (decalin once gave up 6 kg/kg).
+       const double t = draw(WindowOf(gas).lo, in[0].t());
+       what = "saturate to " + Exact(t) + " °C";
+       return Refusable([&] { return SaturateToTemperature(in[0], t); });
+     },
+     1, true},
     {"saturate to rh",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
        const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
@@ -1170,6 +1360,24 @@ const RandomStep kRandomSteps[] = {
        const double p = draw(0.5, 5);
        what = "compress to " + Exact(p) + " bar";
        return Refusable([&] { return Compress(in[0], p); });
+     }},
+    {"adiabatic compressor",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double p = in[0].p() * draw(1.01, 8);
+       const double e = draw(0.5, 1);
+       // An aftercooler to somewhere between the inlet's temperature and 20 K below.
+       const double t = in[0].t() - draw(0, 20);
+       what = "compress to " + Exact(p) + " bar at an efficiency of " + Exact(e) +
+              ", aftercooled to " + Exact(t) + " °C";
+       return Refusable([&] { return Compress(in[0], p, e, t); });
+     }},
+    {"saturate with liquid at a temperature",
+     [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
+       const double rh_in = in[0].state()[Quantity::kRelativeHumidity].value;
+       const double rh = draw(rh_in, 100);
+       const double t_w = draw(1, 60);
+       what = "saturate to " + Exact(rh) + " % with liquid at " + Exact(t_w) + " °C";
+       return Refusable([&] { return SaturateToRelativeHumidity(in[0], rh, t_w); });
      }},
     {"heat to rh",
      [](Draw& draw, const Gas&, const std::vector<Stream>& in, std::string& what) {
@@ -1227,6 +1435,71 @@ const RandomStep kRandomSteps[] = {
      }},
 };
 
+// The least work of a compression from p_in to p: the isothermal ideal gas's,
+// R T ln(p / p_in) per kg of dry carrier, the carrier's and the vapour's
+// gas constants from their molar masses (dry air 28.966 kg/kmol, ASHRAE
+// Handbook Fundamentals ch. 1).
+double IsothermalWork(const Stream& in, double p) {
+  constexpr double kR = 8314.462618;
+  const double m_carrier = std::string(in.gas().carrier().name) == "air"
+                               ? 28.966
+                               : in.gas().carrier().make()->PesoMolecolare();
+  const double m_vapour = in.gas()[VapourQuantity::kMolecularWeight].value;
+  return (kR / m_carrier + in.x() / 1000 * kR / m_vapour) * (in.t() + 273.15) *
+         std::log(p / in.p());
+}
+
+// What every step owes besides its balances: no amount below 0; a cooling
+// step's sensible part at most 0 and, where it condenses, its sensible heat
+// ratio within 0..1 (or the note that says why not); an adiabatic step (mix,
+// saturate) at no duty; a mix's outlet between its inlets' temperatures
+// unless fog forms; a compression's work at least the isothermal one.
+void ExpectSignsAndBounds(const std::vector<Stream>& inlets, const StepResult& r) {
+  EXPECT_GE(r.vapour_in_g_per_kg, 0);
+  EXPECT_GE(r.vapour_out_g_per_kg, 0);
+  EXPECT_GE(r.condensate_g_per_kg, 0);
+  EXPECT_GE(r.evaporated_g_per_kg, 0);
+  EXPECT_GE(r.outlet.x(), 0);
+  if (r.recovery_percent) {
+    EXPECT_GE(*r.recovery_percent, 0);
+    EXPECT_LT(*r.recovery_percent, 100);
+  }
+  const double scale = std::max(1.0, std::fabs(r.inlet_enthalpy_J_per_kg));
+  if (r.step == Step::kCool) {
+    EXPECT_LE(r.sensible_duty_J_per_kg, 1e-9 * scale);
+    if (r.condensate_g_per_kg > 0 && !Contains(r, ProcessNote::kVapourBelowItsLiquid)) {
+      ASSERT_TRUE(r.sensible_heat_ratio);
+      EXPECT_GE(*r.sensible_heat_ratio, 0);
+      EXPECT_LE(*r.sensible_heat_ratio, 1);
+      EXPECT_LE(r.latent_duty_J_per_kg, 0);
+      EXPECT_LE(r.duty_J_per_kg, 0);
+    }
+  }
+  if (r.step == Step::kMix || r.step == Step::kSaturate) {
+    EXPECT_EQ(r.duty_J_per_kg, 0);
+  }
+  if (r.step == Step::kMix && !Contains(r, ProcessNote::kFogForms)) {
+    double lo = inlets.front().t(), hi = lo;
+    for (const Stream& s : inlets) {
+      lo = std::min(lo, s.t());
+      hi = std::max(hi, s.t());
+    }
+    EXPECT_GE(r.outlet.t(), lo - 1e-9 * std::max(1.0, std::fabs(lo)));
+    EXPECT_LE(r.outlet.t(), hi + 1e-9 * std::max(1.0, std::fabs(hi)));
+  }
+  if (r.step == Step::kCompress && r.outlet.p() > inlets.front().p()) {
+    const double least = IsothermalWork(inlets.front(), r.outlet.p());
+    EXPECT_GE(r.work_J_per_kg, least * (1 - 1e-12));
+    if (r.efficiency) {
+      EXPECT_GT(r.work_J_per_kg, least);
+      ASSERT_TRUE(r.discharge_t_C);
+      EXPECT_GT(*r.discharge_t_C, inlets.front().t());
+    } else {
+      EXPECT_NEAR(r.work_J_per_kg, least, 1e-12 * least);
+    }
+  }
+}
+
 // A few thousand cases of each kind here; HUMIDGAS_PROCESS_CASES=N runs N
 // of each and prints the largest imbalance found (a one-off measurement).
 int RandomCases() {
@@ -1264,6 +1537,7 @@ TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + what + inlet_text);
     ASSERT_LE(*imbalance, 1e-9);
     ExpectBalanced(*r);
+    ExpectSignsAndBounds(inlets, *r);
     if (r->step == Step::kMix) {
       ExpectMixed(inlets, *r);
       std::vector<Stream> reversed(inlets.rbegin(), inlets.rend());
@@ -1274,7 +1548,7 @@ TEST_P(RandomSteps, BalanceCarrierVapourAndEnthalpyAsTheStatesShowThem) {
     if (testing::Test::HasFailure()) return;
   }
   // Most cases are steps the library takes, and mixes with fog among them.
-  EXPECT_GT(ran, cases / 2);
+  EXPECT_GT(ran, kind.mostly_refused ? cases / 20 : cases / 2);
   if (kind.inlets > 1) {
     EXPECT_GT(fog, ran / 100);
   }

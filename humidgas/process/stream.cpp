@@ -47,9 +47,12 @@ Stream::Stream(const Gas& gas, const State& state)
     : gas_(gas), state_(state), x_(AbsoluteHumidity(state)) {}
 
 Stream::Stream(const Gas& gas, const State& state, Flow flow) : Stream(gas, state) {
-  if (!std::isfinite(flow.value) || flow.value < 0) {
-    throw std::invalid_argument("a flow must be a finite number from 0 up, got " +
-                                std::to_string(flow.value));
+  // A flow of 0 carries nothing through a step: no stream, as mix refuses it.
+  if (!std::isfinite(flow.value) || !(flow.value > 0)) {
+    char given[32];
+    std::snprintf(given, sizeof given, "%.6g", flow.value);
+    throw std::invalid_argument(std::string("a flow must be a finite number above 0, got ") +
+                                given + " " + UnitName(flow.unit));
   }
   const Value& v = state_[Quantity::kSpecificVolume];  // m³ of moist gas per kg dry
   const double rho_n = NormalDryDensity(gas_);

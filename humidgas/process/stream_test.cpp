@@ -85,7 +85,7 @@ TEST(StreamFlows, BadFlowsAndStatesAreRefused) {
     EXPECT_THROW(Stream::At(air, c, Flow{bad, FlowUnit::kDryMassKgPerH}), std::invalid_argument);
     EXPECT_THROW(Stream::At(air, c, Flow{bad, FlowUnit::kActualM3PerH}), std::invalid_argument);
   }
-  EXPECT_NO_THROW(Stream::At(air, c, Flow{0, FlowUnit::kDryMassKgPerH}));
+  EXPECT_THROW(Stream::At(air, c, Flow{0, FlowUnit::kDryMassKgPerH}), std::invalid_argument);
   EXPECT_THROW(Stream::At(air, Conditions{std::nan(""), kStandardPressure, Input::kRh, 50}),
                std::invalid_argument);
   // Toluene boils at 1 bar long before 150 °C: a saturated state there has

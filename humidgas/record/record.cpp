@@ -238,6 +238,12 @@ Record RecordOf(const StepResult& s) {
   r.Number("duty_J_per_kg", Value::Of(s.duty_J_per_kg), e, true);
   r.Number("latent_duty_J_per_kg", Value::Of(s.latent_duty_J_per_kg), e, true);
   r.Number("sensible_duty_J_per_kg", Value::Of(s.sensible_duty_J_per_kg), e, true);
+  r.Number("liquid_duty_J_per_kg", Value::Of(s.liquid_duty_J_per_kg), e, true);
+  if (s.step == Step::kCompress) {
+    r.Number("work_J_per_kg", Value::Of(s.work_J_per_kg), e, true);
+    if (s.efficiency) r.Number("efficiency", *s.efficiency);
+    if (s.discharge_t_C) r.Number("discharge_t_C", *s.discharge_t_C, UnitType::kTemperature);
+  }
   if (s.dry_mass_kg_per_h) {
     r.Number("dry_mass_kg_per_h", *s.dry_mass_kg_per_h, m);
     r.Number("vapour_in_kg_per_h", *s.vapour_in_kg_per_h, m);
@@ -248,6 +254,8 @@ Record RecordOf(const StepResult& s) {
     r.Number("duty_kW", *s.duty_kW, w);
     r.Number("latent_duty_kW", *s.latent_duty_kW, w);
     r.Number("sensible_duty_kW", *s.sensible_duty_kW, w);
+    r.Number("liquid_duty_kW", *s.liquid_duty_kW, w);
+    if (s.step == Step::kCompress) r.Number("work_kW", *s.work_kW, w);
   }
   r.Number("liquid_specific_heat_J_per_kg_K", s.liquid_specific_heat_J_per_kg_K,
            UnitType::kSpecificHeat);

@@ -77,15 +77,24 @@ TEST(Records, OfAStepCarryTheBalanceThenWhatOnlySomeInterfacesHad) {
   const std::vector<std::string> expected = {
       "step", "units", "inlet", "outlet", "vapour_in_g_per_kg", "vapour_out_g_per_kg",
       "condensate_g_per_kg", "recovery_percent", "duty_J_per_kg", "latent_duty_J_per_kg",
-      "sensible_duty_J_per_kg", "dry_mass_kg_per_h", "vapour_in_kg_per_h",
-      "vapour_out_kg_per_h", "condensate_kg_per_h", "duty_kW", "latent_duty_kW",
-      "sensible_duty_kW", "liquid_specific_heat_J_per_kg_K", "notes",
+      "sensible_duty_J_per_kg", "liquid_duty_J_per_kg", "dry_mass_kg_per_h",
+      "vapour_in_kg_per_h", "vapour_out_kg_per_h", "condensate_kg_per_h", "duty_kW",
+      "latent_duty_kW", "sensible_duty_kW", "liquid_duty_kW", "liquid_specific_heat_J_per_kg_K",
+      "notes",
       "inlet_enthalpy_J_per_kg", "outlet_enthalpy_J_per_kg", "vapour_term_J_per_kg",
       "sensible_heat_ratio", "apparatus_dew_point_C", "bypass_factor"};
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(r.Find("duty_J_per_kg")->kj);
   EXPECT_EQ(r.Find("duty_J_per_kg")->number.value, cool.duty_J_per_kg);
   EXPECT_NE(r.Find("outlet")->records.front().Find("flows"), nullptr);
+  // A compressor's work, its efficiency and discharge where it has them.
+  const StepResult compressor = Compress(in, 4, 0.8);
+  const Record c = RecordOf(compressor);
+  EXPECT_EQ(c.Find("work_J_per_kg")->number.value, compressor.work_J_per_kg);
+  EXPECT_EQ(c.Find("efficiency")->number.value, 0.8);
+  EXPECT_EQ(c.Find("discharge_t_C")->number.value, *compressor.discharge_t_C);
+  EXPECT_EQ(c.Find("work_kW")->number.value, *compressor.work_kW);
+  EXPECT_EQ(r.Find("work_J_per_kg"), nullptr);
 }
 
 TEST(Records, OfAStepToATargetAppendTheTargetWithTheUnitOfItsQuantity) {

@@ -705,23 +705,31 @@ def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
 
 
 def saturate(inlet: Stream, *, t: Optional[float] = None,
-             rh: Optional[float] = None) -> Dict[str, Any]:
-    """Adiabatic saturation of `inlet` at its enthalpy, down to t °C or up to
-    rh % (give one). Returns the step as heat() does, with the vapour taken up
-    (evaporated_g_per_kg)."""
+             rh: Optional[float] = None, water: Optional[float] = None) -> Dict[str, Any]:
+    """Adiabatic saturation of `inlet` down to t °C or up to rh % (give one),
+    the liquid taken up at `water` °C (default: the outlet's temperature)
+    bringing its enthalpy; no duty. Returns the step as heat() does, with the
+    vapour taken up (evaporated_g_per_kg)."""
     _inlet(inlet)
     if (t is None) == (rh is None):
         raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), "
                          + ("not both" if t is not None else "one of them"))
+    water_c = None if water is None else _number("water", water)
     if t is not None:
-        return _humidgas.saturate_to_temperature(inlet, _number("t", t))
-    return _humidgas.saturate_to_relative_humidity(inlet, _number("rh", rh))
+        return _humidgas.saturate_to_temperature(inlet, _number("t", t), water_c)
+    return _humidgas.saturate_to_relative_humidity(inlet, _number("rh", rh), water_c)
 
 
-def compress(inlet: Stream, p: float) -> Dict[str, Any]:
-    """Compression (or expansion) of `inlet` to p bar at its temperature; the
-    vapour above saturation condenses. Returns the step as heat() does."""
-    return _humidgas.compress(_inlet(inlet), _number("p", p))
+def compress(inlet: Stream, p: float, *, efficiency: Optional[float] = None,
+             t: Optional[float] = None) -> Dict[str, Any]:
+    """Compression (or expansion) of `inlet` to p bar: isothermal, with its
+    shaft work (work_J_per_kg) and the heat removed (duty), or with an
+    isentropic `efficiency` an adiabatic compressor (discharge_t_C) and an
+    aftercooler to t °C (default: the inlet's); the vapour above saturation
+    condenses. Returns the step as heat() does."""
+    return _humidgas.compress(_inlet(inlet), _number("p", p),
+                              None if efficiency is None else _number("efficiency", efficiency),
+                              None if t is None else _number("t", t))
 
 
 Point = Union[str, Mapping[str, float], Stream]

@@ -1,6 +1,8 @@
 """The process steps, returning what their JSON holds."""
 
 import json
+import math
+import random
 import subprocess
 
 import pytest
@@ -117,12 +119,27 @@ def test_fog_has_no_duty_and_its_liquid_closes_the_balance():
     assert _enthalpy_flow(m["outlet"]) + fog == pytest.approx(inflow, rel=1e-9)
 
 
-def test_saturating_to_an_rh_keeps_the_enthalpy_the_outlet_shows():
+def test_saturating_to_an_rh_holds_the_inlets_enthalpy_and_the_liquids_at_no_duty():
     inlet = humidgas.stream("nitrogen", "acetone", t=120, x=20000)
-    r = humidgas.saturate(inlet, rh=100)
-    h_in = r["inlet"]["state"]["enthalpy_J_per_kg"]
-    assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in, rel=1e-9)
-    assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
+    for water in (None, 20.0):
+        r = humidgas.saturate(inlet, rh=100, water=water)
+        h_in = r["inlet"]["state"]["enthalpy_J_per_kg"]
+        liquid = r["evaporated_g_per_kg"] * r["supply_enthalpy_kJ_per_kg"]
+        assert r["outlet"]["state"]["enthalpy_J_per_kg"] == pytest.approx(h_in + liquid, rel=1e-9)
+        assert r["outlet"]["state"]["relative_humidity_percent"] == pytest.approx(100)
+        assert r["duty_kJ_per_kg"] == 0
+    assert r["supply_t_C"] == 20
+
+
+def test_compress_reports_the_work_isothermal_or_adiabatic():
+    inlet = humidgas.stream(t=30, rh=0)
+    iso = humidgas.compress(inlet, 8)
+    assert iso["work_kJ_per_kg"] == pytest.approx(179.8, rel=1e-3)
+    assert iso["duty_kJ_per_kg"] == pytest.approx(-iso["work_kJ_per_kg"], rel=1e-2)
+    hot = humidgas.compress(inlet, 8, efficiency=0.8, t=40)
+    assert hot["work_kJ_per_kg"] > iso["work_kJ_per_kg"]
+    assert hot["efficiency"] == 0.8 and hot["discharge_t_C"] > 250
+    assert hot["outlet"]["inputs"]["t_C"] == 40
 
 
 def test_a_flow_whose_hourly_figures_overflow_raises_value_error():
@@ -160,3 +177,23 @@ def test_a_coil_and_a_humidifier():
     assert humidgas.heat(inlet, rh=5)["outlet"]["state"]["relative_humidity_percent"] <= 5
     with pytest.raises(ValueError, match="not both"):
         humidgas.humidify(inlet, rh=40, steam=1, water=15)
+
+
+def test_the_steam_a_humidifier_takes_has_its_iapws_if97_enthalpy():
+    # An independent implementation of IAPWS-IF97 as the reference, from
+    # liquid water at 0 °C on its saturation line.
+    iapws97 = pytest.importorskip("iapws.iapws97")
+    p0 = iapws97._PSat_T(273.15)
+    datum = iapws97._Region1(273.15, p0)["h"]
+    rng = random.Random(20270104)
+    inlet = humidgas.stream(t=20, rh=10)
+    for _ in range(40):
+        p_bar = 10 ** rng.uniform(-1, math.log10(150))
+        t_sat = iapws97._TSat_P(p_bar / 10) - 273.15
+        t = None if rng.random() < 0.3 else rng.uniform(t_sat + 1, 600)
+        if t is not None and t > 350 and p_bar / 10 > iapws97._P23_T(t + 273.15):
+            continue
+        r = humidgas.humidify(inlet, x=inlet.x + 1, steam=p_bar, steam_t=t)
+        T = t_sat + 273.15 if t is None else t + 273.15
+        expected = iapws97._Region2(T, p_bar / 10)["h"] - datum
+        assert r["supply_enthalpy_kJ_per_kg"] == pytest.approx(expected, rel=1e-9), (p_bar, t)
