@@ -193,8 +193,12 @@ const Refusal kRefusals[] = {
     {"state --h 50000 --wet-bulb 17.8", "barely fix the state"},
     {"state --units ip --dew 70 --wet-bulb 60",
      "no state has both dew = 70 °F and wet_bulb = 60 °F at 14.6959 psia"},
-    {"table --rh 0:120:40 --h 40000",
-     "at --rh 120: rh = 120 %: without t give a relative humidity"},
+    // A table whose every row is refused is refused by its first.
+    {"table --rh 110:130:10 --h 40000",
+     "at --rh 110: rh = 110 %: without t give a relative humidity"},
+    {"state --altitude 11000.001", "--altitude: 11000.001 m lies outside the standard atmosphere"},
+    // Refusals write their numbers as every output does, as Python shows them.
+    {"state --rh 50 --h -640791690", "no state has both rh = 50 % and h = -640791690 J/kg"},
     {"state --altitude 1500 -p 1", "--altitude and -p both given"},
     {"state --altitude 12000", "--altitude: 12000 m lies outside the standard atmosphere; give an "
                                "altitude in m from -500 to 11000"},
@@ -1037,6 +1041,76 @@ TEST(Table, SweepsEitherOfTwoHumidityInputs) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("t found in each row"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("dew point given"), std::string::npos) << text.out;
+}
+
+// An input of 0 is a value, never "not given"; states at the ends of what
+// an input gives are found.
+TEST(State, AtTheEndsOfTheInputs) {
+  const struct {
+    const char* args;
+    const char* key;
+    double expected, tolerance;
+  } cases[] = {
+      {"-t -3.5 --h 0", "relative_humidity_percent", 49.3876, 1e-4},
+      {"--v 0.77 --h 0", "t_C", -1.52025, 1e-5},
+      {"--rh 50 --h 0", "t_C", -3.53420, 1e-5},
+      {"--units ip --ip-datum ashrae --rh 50 --h 7.68", "t_F", 25.6384, 1e-4},
+      {"--rh 0 --h 0", "t_C", 0, 1e-9},
+      {"--rh 0 --h -1000", "t_C", -0.993561, 1e-6},
+      {"--ppmv 0 --h 1000", "t_C", 0.993605, 1e-6},
+      {"--rh 100 --v 0.8953", "t_C", 29.8202, 1e-4},
+      {"--v 1.200252480929656 --x 1", "t_C", 150, 1e-6},
+      {"--altitude -1640.42 --units ip", "p_psia", 107.478 / 6.894757, 1e-3},
+  };
+  for (const auto& c : cases) {
+    const json j = Json(c.args);
+    const json& where = j["inputs"].contains(c.key) ? j["inputs"] : j["state"];
+    ASSERT_TRUE(where[c.key].is_number()) << c.args << ": " << j.dump();
+    EXPECT_NEAR(where[c.key].get<double>(), c.expected, c.tolerance) << c.args;
+  }
+  // Decalin below 0 °C from its own forward enthalpy, with t and without.
+  const json decalin = Json("--gas air --vapour decalin -t -10 --rh 50");
+  const std::string h = decalin["state"]["enthalpy_J_per_kg"].dump();
+  EXPECT_NEAR(Json("--gas air --vapour decalin -t -10 --h " + h)["state"]
+                  ["relative_humidity_percent"].get<double>(),
+              50, 1e-6);
+  EXPECT_NEAR(Json("--gas air --vapour decalin --rh 50 --h " + h)["inputs"]["t_C"].get<double>(),
+              -10, 1e-6);
+  // A wet bulb above the dry bulb is no state, not a saturated one.
+  const json wet = Json("-t 95 --wet-bulb 96 --units ip");
+  EXPECT_TRUE(wet["state"]["relative_humidity_percent"].is_null()) << wet.dump();
+  // A wet-bulb pair says how far its humidity can be off.
+  const json pair = Json("--wet-bulb -14.585 --v 2.393 -p 0.321");
+  EXPECT_GE(pair["solve"]["x_tolerance_g_per_kg"].get<double>(), 0.001);
+  EXPECT_NE(pair["solve"]["text"].get<std::string>().find("x to "), std::string::npos);
+}
+
+// Without t a row that has no state says why in its place, and the table
+// goes on, as batch does.
+TEST(Table, WithoutTWritesARefusedRowsReasonAndGoesOn) {
+  const json j = Json("table --rh 50 --h -2000:2000:1000");
+  ASSERT_EQ(j["rows"].size(), 5u);
+  EXPECT_NEAR(j["rows"][2]["inputs"]["t_C"].get<double>(), -3.5342, 1e-4);
+  const json gap = Json("table --rh 50 --h 40000:-1.5e9:-5e8");
+  ASSERT_EQ(gap["rows"].size(), 4u);
+  EXPECT_TRUE(gap["rows"][0]["inputs"]["t_C"].is_number());
+  EXPECT_TRUE(gap["rows"][1]["inputs"]["t_C"].is_null());
+  EXPECT_NE(gap["rows"][1]["error"].get<std::string>().find("no state has both"),
+            std::string::npos);
+  const Outcome text = Humidgas("table --h 40000:-1.5e9:-5e8 --rh 50");
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("refused: no state has both rh = 50 % and h = -499960000 J/kg"),
+            std::string::npos)
+      << text.out;
+  const Outcome csv = Humidgas("table --h 40000:-1.5e9:-5e8 --rh 50 --format csv");
+  std::istringstream lines(csv.out);
+  // The header's fields, and a refused row's (its reason has no comma).
+  std::vector<std::ptrdiff_t> fields;
+  for (std::string line; std::getline(lines, line);)
+    fields.push_back(std::count(line.begin(), line.end(), ','));
+  ASSERT_EQ(fields.size(), 5u) << csv.out;
+  EXPECT_EQ(fields[2], fields[0]) << csv.out;
+  EXPECT_NE(csv.out.find(",no state has both"), std::string::npos) << csv.out;
 }
 
 TEST(State, AltitudeSetsTheStandardAtmospheresPressure) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -291,16 +292,36 @@ class TableCommand : public Command {
     const auto& [swept, range] = *sweep;
     Report report{&gas, units, {}, options_.verbose};
     report.rows.reserve(range.points.size());
+    // Without t a row Solve refuses says why in its place, as batch does, and
+    // the table goes on; a table of refusals only is refused by its first.
+    std::optional<std::string> first_refusal;
     for (double point : range.points) {
       GivenInputs g = base;
       Set(g, swept, point);
       try {
         report.rows.push_back(Compute(gas, units, g));
       } catch (const InputError& e) {
-        throw InputError(
-            fmt::format("at {} {}: {}", Info(swept).option, TextNumber(point), e.what()));
+        const std::string at =
+            fmt::format("at {} {}: {}", Info(swept).option, TextNumber(point), e.what());
+        if (!g.second) throw InputError(at);
+        if (!first_refusal) first_refusal = at;
+        report.rows.push_back(RefusedSolvedRow(units, g.p, g.humidity, g.value, *g.second,
+                                               g.second_value, e.what()));
       }
       MarkGiven(report.rows.back(), options_);
+    }
+    const auto answered = std::find_if(report.rows.begin(), report.rows.end(),
+                                       [](const Row& row) { return row.refusal.empty(); });
+    if (answered == report.rows.end() && first_refusal) throw InputError(*first_refusal);
+    // Every row in the columns of the rows answered: the met input first.
+    for (Row& row : report.rows) {
+      if (row.refusal.empty() || row.humidity == answered->humidity) continue;
+      const Input other = FromApi(*row.solved->other.input);
+      const double other_value = ToShown(Info(other).dimension, units, row.solved->other.value);
+      Row swapped = RefusedSolvedRow(units, row.p, other, other_value, row.humidity, row.value,
+                                     std::move(row.refusal));
+      swapped.given = row.given;
+      row = std::move(swapped);
     }
     return FormatTable(report, {swept, range.start, range.stop, range.step}, format);
   }
@@ -566,10 +587,15 @@ double PressureAtAltitude(const std::string& text, bool p_given, Units u) {
     throw InputError(fmt::format(
         "--altitude: {}; {}",
         humidgas::internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\""), accepted));
-  const std::optional<double> p = humidgas::PressureAtAltitude(read.value * metres);
+  double z = read.value * metres;
+  // A bound as the message prints it stands for that bound, though in feet
+  // its six digits lie a little beyond it.
+  for (double bound : {humidgas::kLowestAltitude, humidgas::kHighestAltitude})
+    if (read.value == std::strtod(TextNumber(bound / metres).c_str(), nullptr)) z = bound;
+  const std::optional<double> p = humidgas::PressureAtAltitude(z);
   if (!p)
     throw InputError(fmt::format("--altitude: {} {} lies outside the standard atmosphere; {}",
-                                 TextNumber(read.value), unit, accepted));
+                                 Echo(text), unit, accepted));
   return ToShown(Dimension::kPressureBar, u, *p);
 }
 

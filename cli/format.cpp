@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -149,6 +150,19 @@ Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
   return j;
 }
 
+// A refused row of a table: its inputs and the refusal, as batch writes it.
+Json RefusedRowJson(const Row& row, Units u) {
+  Json inputs;
+  inputs[InputKey(Input::kT, u)] = nullptr;
+  inputs[InputKey(Input::kP, u)] = row.p;
+  inputs[InputKey(row.humidity, u)] = row.value;
+  inputs[InputKey(FromApi(*row.solved->other.input), u)] = OtherGiven(row, u);
+  Json j;
+  j["inputs"] = std::move(inputs);
+  j["error"] = row.refusal;
+  return j;
+}
+
 Json ReportJson(const Report& r) {
   return humidgas::units::JsonOf(humidgas::units::Shown(humidgas::RecordOf(*r.gas), r.units));
 }
@@ -163,14 +177,44 @@ std::string CsvField(std::string_view text) {
 
 std::string CsvNumber(const Value& v) { return v.ok() ? fmt::format("{}", v.value) : ""; }
 
+// A refused row of a table in the columns of `good`, a row answered: its
+// inputs, no t and no state, and the refusal where the notes go.
+std::string RefusedCsvLine(const humidgas::Record& good, const Row& row) {
+  using Field = humidgas::Record::Field;
+  std::string out;
+  humidgas::units::AppendCsvField(out, good.Find("gas")->records.front().Find("name")->text);
+  out += ',';
+  humidgas::units::AppendCsvField(out, good.Find("vapour")->records.front().Find("name")->text);
+  const auto& inputs = good.Find("inputs")->records.front().fields();
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    out += ',';
+    if (k == 1) out += fmt::format("{}", row.p);
+    if (k == 2) out += fmt::format("{}", row.value);
+  }
+  for (const Field& f : good.Find("state")->records.front().fields()) {
+    (void)f;
+    out += ',';
+  }
+  for (const Field& f : good.Find("vapour")->records.front().fields()) {
+    if (f.kind != humidgas::Record::Kind::kNumber) continue;
+    out += ',';
+    if (f.number.ok()) out += fmt::format("{}", f.number.value);
+  }
+  out += ',';
+  humidgas::units::AppendCsvField(out, row.refusal);
+  return out + "\n";
+}
+
 std::string CsvStates(const Report& r) {
   if (r.rows.empty()) return "";
-  std::string out;
-  for (const Row& row : r.rows) {
-    const humidgas::Record state = ShownRow(*r.gas, row, r.units);
-    if (out.empty()) out = humidgas::units::CsvHeader(state);
-    out += humidgas::units::CsvLine(state);
-  }
+  const auto good = std::find_if(r.rows.begin(), r.rows.end(),
+                                 [](const Row& row) { return row.refusal.empty(); });
+  if (good == r.rows.end()) return "";
+  const humidgas::Record first = ShownRow(*r.gas, *good, r.units);
+  std::string out = humidgas::units::CsvHeader(first);
+  for (const Row& row : r.rows)
+    out += row.refusal.empty() ? humidgas::units::CsvLine(ShownRow(*r.gas, row, r.units))
+                               : RefusedCsvLine(first, row);
   return out;
 }
 
@@ -269,12 +313,21 @@ std::string CellReasons(const humidgas::Gas& gas, const std::vector<std::string>
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
+// The first row a table answered (one always is: a table of refusals only is
+// refused as a whole).
+const Row& FirstAnswered(const Report& r) {
+  for (const Row& row : r.rows)
+    if (row.refusal.empty()) return row;
+  return r.rows.front();
+}
+
 // Whether quantity `i` is empty for the same reason in every row: then the
 // reason is written once, below the table.
 bool EmptyInEveryRow(const Report& r, int i) {
-  const Value& first = r.rows.front().state.values[i];
+  const Row& front = FirstAnswered(r);
+  const Value& first = front.state.values[i];
   return !first.ok() && std::all_of(r.rows.begin(), r.rows.end(), [&](const Row& row) {
-    return row.state.values[i].status == first.status;
+    return !row.refusal.empty() || row.state.values[i].status == first.status;
   });
 }
 
@@ -300,6 +353,11 @@ std::string RowReasons(const Report& r, const Row& row, const std::vector<bool>&
   if (const humidgas::Solved* s = row.solved.get(); s != nullptr && s->searched) {
     if (s->t_tolerance_K > 1e-6)
       parts.push_back(fmt::format("t good to {:.2g} K", s->t_tolerance_K));
+    if (s->t_tolerance_K > 1e-6 && std::isfinite(s->x_tolerance_g_per_kg))
+      parts.push_back(fmt::format(
+          "x good to {:.2g} {}",
+          ToShown(Dimension::kAbsoluteHumidity, r.units, s->x_tolerance_g_per_kg),
+          UnitText(Dimension::kAbsoluteHumidity, r.units, "g/kg")));
     if (!(s->missed_relative <= humidgas::kMissedNoted))
       parts.push_back(fmt::format("{} missed by {:.2g} relative", humidgas::NameOf(s->other),
                                   s->missed_relative));
@@ -313,7 +371,7 @@ std::vector<std::string> SharedNotes(const Report& r) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (int i = 0; i < kQuantityCount; ++i) {
     if (!EmptyInEveryRow(r, i)) continue;
-    const Value& v = r.rows.front().state.values[i];
+    const Value& v = FirstAnswered(r).state.values[i];
     const std::string reason = NotFlammable(v) ? NotFlammableText(*r.gas) : Reason(v);
     auto it = std::find_if(groups.begin(), groups.end(),
                            [&](const auto& g) { return g.first == reason; });
@@ -323,8 +381,9 @@ std::vector<std::string> SharedNotes(const Report& r) {
   std::vector<std::string> reasons;
   for (const auto& [reason, columns] : groups)
     reasons.push_back(fmt::format("{}: {}", fmt::join(columns, " "), reason));
-  for (const NoteLine& n : NotesOf(*r.gas, r.rows.front(), r.units)) shared.push_back(n.text);
+  for (const NoteLine& n : NotesOf(*r.gas, FirstAnswered(r), r.units)) shared.push_back(n.text);
   for (const Row& row : r.rows) {
+    if (!row.refusal.empty()) continue;
     std::vector<std::string> texts;
     for (const NoteLine& n : NotesOf(*r.gas, row, r.units)) texts.push_back(n.text);
     shared.erase(std::remove_if(shared.begin(), shared.end(),
@@ -339,7 +398,7 @@ std::vector<std::string> SharedNotes(const Report& r) {
 
 std::string TextTable(const Report& r, const SweepInfo& sweep) {
   const Units u = r.units;
-  const Row& first = r.rows.front();
+  const Row& first = FirstAnswered(r);
   const Input humidity = first.humidity;
   // Found from two inputs: t is found in each row, the other input is a
   // column of its own.
@@ -388,14 +447,16 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
   for (int i = 0; i < kQuantityCount; ++i) empty_everywhere[i] = EmptyInEveryRow(r, i);
   std::vector<std::string> tails(2);
   for (const Row& row : r.rows) {
-    std::vector<std::string> cells = {TextNumber(row.t), TextNumber(row.p), TextNumber(row.value)};
+    std::vector<std::string> cells = {row.refusal.empty() ? TextNumber(row.t) : kNoValue,
+                                      TextNumber(row.p), TextNumber(row.value)};
     if (other) cells.push_back(TextNumber(OtherGiven(row, u)));
     for (int i = 0; i < kQuantityCount; ++i) {
       const Value v = Converted(row.state.values[i], DimensionOf(QuantityAt(i)), u);
       cells.push_back(v.ok() ? TextNumber(v.value) : kNoValue);
     }
     rows.push_back(std::move(cells));
-    tails.push_back(RowReasons(r, row, empty_everywhere, shared));
+    tails.push_back(row.refusal.empty() ? RowReasons(r, row, empty_everywhere, shared)
+                                        : "refused: " + row.refusal);
   }
   out += TextColumns(rows, std::vector<Align>(columns, Align::kRight), tails);
   if (!shared.empty()) out += "\n";
@@ -555,6 +616,23 @@ Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, doubl
   } catch (const humidgas::SolveError& e) {
     throw InputError(e.what());
   }
+}
+
+Row RefusedSolvedRow(Units u, double p, Input a, double a_value, Input b, double b_value,
+                     std::string refusal) {
+  auto solved = std::make_shared<humidgas::Solved>();
+  solved->searched = true;
+  solved->met = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
+  solved->other = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
+  Row row;
+  for (Value& v : row.state.values) v = Value::None(humidgas::Status::kNotComputed);
+  row.t = std::numeric_limits<double>::quiet_NaN();
+  row.p = p;
+  row.value = a_value;
+  row.humidity = a;
+  row.solved = std::move(solved);
+  row.refusal = std::move(refusal);
+  return row;
 }
 
 std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u) {
@@ -794,7 +872,9 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
       range["step"] = sweep.step;
       j["sweep"] = std::move(range);
       Json rows = Json::array();
-      for (const Row& row : report.rows) rows.push_back(RowJson(*report.gas, row, report.units));
+      for (const Row& row : report.rows)
+        rows.push_back(row.refusal.empty() ? RowJson(*report.gas, row, report.units)
+                                           : RefusedRowJson(row, report.units));
       j["rows"] = std::move(rows);
       return j.dump(2) + "\n";
     }

@@ -33,6 +33,9 @@ struct Row {
   std::array<bool, 3> given = {true, true, true};
   /// How the state was found from two humidity inputs without t, if it was.
   std::shared_ptr<const humidgas::Solved> solved{};
+  /// A table row without t that Solve refused: its one line; the row then
+  /// has no state, only its given inputs.
+  std::string refusal{};
 };
 
 /// Everything a state or table output shows.
@@ -55,6 +58,10 @@ Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humi
 /// @throws InputError with Solve's refusal.
 Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
                      Input b, double b_value);
+/// A row of a table without t that `refusal` refused, with its inputs as
+/// given in `u`, `a` the row's humidity input and `b` the other.
+Row RefusedSolvedRow(Units u, double p, Input a, double a_value, Input b, double b_value,
+                     std::string refusal);
 
 /// What a quantity measures, for its conversion.
 Dimension DimensionOf(humidgas::Quantity q);

@@ -244,7 +244,7 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
 // The states of two humidity inputs without t, each Solve's: the columns of
 // StateColumns, then t_C and the solve's keys as its record names them (the
 // names of the two, the given other, other_in_state, missed_relative,
-// t_tolerance_K, text), and solve_error: Solve's message where it refused
+// t_tolerance_K, x_tolerance_g_per_kg, text), and solve_error: Solve's message where it refused
 // the element ("" where it did not), whose numbers are then NaN.
 py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
                       const Array& first_value, const std::string& second,
@@ -257,7 +257,8 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   if (in.a == in.b)
     throw std::invalid_argument(first + " given twice; give two different humidity inputs");
   QuantityArrays arrays(QuantitiesOf(asked), shape, rows);
-  py::array_t<double> t(shape), other_in_state(shape), missed(shape), tolerance(shape);
+  py::array_t<double> t(shape), other_in_state(shape), missed(shape), tolerance(shape),
+      x_tolerance(shape);
   std::vector<Input> met(rows);
   std::vector<std::string> text(rows), error(rows);
   SolveBatchOutput solved;
@@ -266,6 +267,7 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   solved.other_in_state = other_in_state.mutable_data();
   solved.missed_relative = missed.mutable_data();
   solved.t_tolerance_K = tolerance.mutable_data();
+  solved.x_tolerance_g_per_kg = x_tolerance.mutable_data();
   solved.text = text.data();
   solved.error = error.data();
   {
@@ -301,6 +303,7 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
   result["other_in_state"] = other_in_state;
   result["missed_relative"] = missed;
   result["t_tolerance_K"] = tolerance;
+  result["x_tolerance_g_per_kg"] = x_tolerance;
   py::list texts, errors;
   for (std::size_t i = 0; i < rows; ++i) {
     texts.append(text[i]);

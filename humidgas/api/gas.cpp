@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "humidgas/api/concentration.h"
@@ -42,6 +43,9 @@ constexpr double kWetBulbSearchLow = -30;  // °C, the lower end of the wet-bulb
 // K: a wet bulb this close above the search's end is where it closed.
 constexpr double kWetBulbSearchTolerance = 1e-6;
 constexpr double kIdealGasLimit = 10;      // bar
+// Relative: a humidity this far above 100 % is saturated, to the last bits
+// a search leaves (Solve meets a saturated state to the same).
+constexpr double kSaturatedWetBulb = 1e-9;
 
 // Where the classes correct air's specific heat for pressure (from above
 // 1.013 up to 10 bar) by more than a rounding of the 1 atm value: from the
@@ -445,7 +449,19 @@ Value SaturationPressure(CGas& gas, double t, const CorrelationRange* curve) {
 // Found through the class itself so that every carrier and vapour answer alike.
 Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
                           const CorrelationRange* curve, double vapour_m) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double t = c.t, p = c.p, v = c.value;
+  // A value below what its input accepts (a negative x, a dew point below
+  // absolute zero) stands for no humidity, whatever its formula would make
+  // of it (a large negative x reads as saturated).
+  bool accepted = std::isfinite(v);
+  switch (Info(c.input).lowest) {
+    case InputBound::kAny: break;
+    case InputBound::kAboveZero: accepted = accepted && v > 0; break;
+    case InputBound::kFromZero: accepted = accepted && v >= 0; break;
+    case InputBound::kAboveAbsoluteZero: accepted = accepted && v > -kKelvin; break;
+  }
+  if (!accepted) return {kNaN, Status::kNoRelativeHumidity};
   Humidity out;
   switch (c.input) {
     case Input::kRh:
@@ -455,33 +471,65 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
       out.ur = gas.ClUmRel(t, v, p);
       break;
     case Input::kDew: {
-      if (Outside(curve, v)) return {0, Status::kOutsideRange};
+      if (Outside(curve, v)) return {kNaN, Status::kOutsideRange};
       const double ps_dew = gas.ClPresSat(v);
       out.ur = 100 * ps_dew / gas.ClPresSat(t);
       break;
     }
     case Input::kWetBulb: {
-      if (Outside(curve, v)) return {0, Status::kOutsideRange};
+      if (Outside(curve, v)) return {kNaN, Status::kOutsideRange};
       const double x = gas.ClUmSpec(v, t, p);
-      if (x == kNoPhysicalState) return {0, Status::kNoPhysicalState};
-      if (x < 0) return {0, Status::kWetBulbNeedsNegativeHumidity};
+      if (x == kNoPhysicalState) return {kNaN, Status::kNoPhysicalState};
       out.ur = gas.ClUmRel(t, x, p);
+      // A wet bulb above the dry bulb is no gas at all, not a supersaturated
+      // one. Just above t, the psychrometer formula can still read saturated
+      // (below 0 °C it reaches 100 % some µK below its wet bulb): that is a
+      // state.
+      if (v > t && out.ur > 100 * (1 + kSaturatedWetBulb))
+        return {out.ur, Status::kWetBulbAboveDryBulb};
+      if (x < 0) return {out.ur, Status::kWetBulbNeedsNegativeHumidity};
       break;
     }
-    case Input::kH:
-      // Tested before ClUm, which answers an enthalpy of exactly 0 with 0 %.
-      if (v < gas.ClEntalpia1(t, 0, p)) return {0, Status::kEnthalpyBelowDryCarrier};
-      out.ur = gas.ClUm(v, t, p);
+    case Input::kH: {
+      // ClUm answers an enthalpy of exactly 0 with 0 % whatever t is. The
+      // smallest enthalpy above 0 gives its formula's answer for 0: h - cp t
+      // is then the same double (and 0 at 0 °C, where 0 % is right).
+      const double h = v == 0 ? std::numeric_limits<double>::denorm_min() : v;
+      out.ur = gas.ClUm(h, t, p);
+      // A vapour whose enthalpy term is negative (decalin's below about
+      // -0.06 °C) lowers h as it is added: the sign of the humidity, not the
+      // dry carrier's h, says whether a state has this enthalpy.
+      if (out.ur < 0)
+        return {out.ur, v < gas.ClEntalpia1(t, 0, p) ? Status::kEnthalpyBelowDryCarrier
+                                                      : Status::kNoRelativeHumidity};
       break;
+    }
     case Input::kV: {
-      if (!ps.ok()) return {0, ps.status};
+      if (!ps.ok()) return {kNaN, ps.status};
       // Up to saturation, or to just below where the vapour alone would fill
       // the gas: above 100 % some classes answer the saturation humidity, or
       // no density.
       const double top = std::min(100.0, 100 * (100 * p) / ps.value * (1 - 1e-12));
-      const std::optional<double> ur = internal::FindRoot(
-          [&](double u) { return SpecificVolume(gas, t, u, p) - v; }, 0, top);
-      if (!ur) return {0, Status::kNoRelativeHumidity};
+      const auto volume = [&](double u) { return SpecificVolume(gas, t, u, p); };
+      const double dry = volume(0), high = volume(top);
+      if (top == 100 && v > high) {
+        // Above the saturated volume: the humidity it would mean, on the
+        // volume's slope at saturation, so that a state is answered at
+        // saturation as an x or an h above it is.
+        constexpr double kStep = 1e-3;  // %
+        out.ur = 100 + (v - high) * kStep / (high - volume(100 - kStep));
+        return std::isfinite(out.ur) ? out : Humidity{kNaN, Status::kNoRelativeHumidity};
+      }
+      const std::optional<double> ur =
+          internal::FindRoot([&](double u) { return volume(u) - v; }, 0, top);
+      if (!ur) {
+        // Beyond the ends the humidity goes on along the volume's slope at
+        // the dry end, for searches that bracket a state across them.
+        const double step = top * 1e-3;
+        const double slope = (volume(step) - dry) / step;
+        return {std::isfinite(slope) && slope > 0 ? (v - dry) / slope : kNaN,
+                Status::kNoRelativeHumidity};
+      }
       out.ur = *ur;
       break;
     }
@@ -489,7 +537,7 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
     case Input::kVol:
     case Input::kMgM3:
     case Input::kMgNm3: {
-      if (!ps.ok()) return {0, ps.status};
+      if (!ps.ok()) return {kNaN, ps.status};
       double pv = 0;
       if (c.input == Input::kPpmv) {
         pv = v * 1e-6 * (100 * p);
@@ -504,7 +552,10 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
       break;
     }
   }
-  if (!(out.ur >= 0) || std::isinf(out.ur)) out.status = Status::kNoRelativeHumidity;
+  if (!(out.ur >= 0) || std::isinf(out.ur)) {
+    out.status = Status::kNoRelativeHumidity;
+    if (!std::isfinite(out.ur)) out.ur = kNaN;
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "humidgas/api/solve.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,11 +48,7 @@ int Preference(Input in) { return in == Input::kWetBulb ? kInputCount : static_c
 
 bool IsTemperature(Input in) { return Info(in).unit_type == UnitType::kTemperature; }
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string Number(double v) { return NumberText(v); }
 
 std::string SiText(UnitType, double si, const char* unit) { return Number(si) + " " + unit; }
 
@@ -112,38 +109,19 @@ struct Context {
 // The relative humidity, %, that `in` = `v` stands for at t, as At finds it;
 // NaN where At would give no humid state. Extended, it goes on past the
 // ends where the input gives no humidity from 0 up (an enthalpy below the
-// dry carrier's, a wet bulb that needs a negative humidity, a volume beyond
-// dry or saturated gas), so that a scan brackets a state whose window of t
-// is narrower than its step.
+// dry carrier's, a wet bulb that needs a negative humidity or lies above t,
+// a volume beyond dry gas), as the input's formula continues, so that a scan
+// brackets a state whose window of t is narrower than its step.
 double HumidityAt(const Context& c, Input in, double v, double t, const Value& ps,
                   bool extended = false) {
   if (!ps.ok()) return kNaN;
   const internal::Humidity h =
       internal::RelativeHumidity(c.cls, Conditions{t, c.p, in, v}, ps, c.curve, c.vapour_m);
-  double ur = h.ur;
-  if (h.status != Status::kOk) {
-    if (!extended) return kNaN;
-    CGas& g = c.cls;
-    if (h.status == Status::kEnthalpyBelowDryCarrier) {
-      ur = g.ClUm(v, t, c.p);
-    } else if (h.status == Status::kWetBulbNeedsNegativeHumidity) {
-      ur = g.ClUmRel(t, g.ClUmSpec(v, t, c.p), c.p);
-    } else if (h.status == Status::kNoRelativeHumidity && in != Input::kV) {
-      // A humidity below 0 (or not finite) as the input's formula gives it.
-    } else if (h.status == Status::kNoRelativeHumidity) {
-      // The volume is nearly linear in the humidity between dry and saturated.
-      const double dry = 1 / g.Densita(t, 0, c.p);
-      const double wet = (1 + g.ClUmAss(t, 100, c.p) / 1000) / g.Densita(t, 100, c.p);
-      ur = 100 * (v - dry) / (wet - dry);
-    } else {
-      return kNaN;
-    }
-    return std::isfinite(ur) ? ur : kNaN;
-  }
+  if (h.status != Status::kOk) return extended && std::isfinite(h.ur) ? h.ur : kNaN;
   // Where the vapour alone would fill the gas there is no state; the formulas
   // of the humidity still go on there, as its extension.
-  if (!extended && !(ps.value * ur / 100 < 100 * c.p)) return kNaN;
-  return ur;
+  if (!extended && !(ps.value * h.ur / 100 < 100 * c.p)) return kNaN;
+  return h.ur;
 }
 
 // A pair without t: `met` = `a`, `other` = `b`.
@@ -154,15 +132,22 @@ struct Pair {
   double b;
 };
 
-// Zero where the two inputs stand for the same state at t. With a dry met
-// input the other's dry value is compared instead (its humidity would be 0
-// only at the edge of where it has one).
+// Whether the met input is a dry gas at every t and the other an enthalpy
+// or a volume: then the other's dry value is compared, since its humidity is
+// 0 only at the edge of where it has one, and may fall either side of it.
+bool DryPair(const Pair& pr) {
+  return ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV);
+}
+
+// The enthalpy or volume of the dry gas at t, by the formulas of a state.
+double DryValue(const Context& c, Input in, double t) {
+  if (in == Input::kH) return c.cls.ClEntalpia(t, 0, c.p);
+  return (1 + c.cls.ClUmAss(t, 0, c.p) / 1000) / c.cls.Densita(t, 0, c.p);
+}
+
+// Zero where the two inputs stand for the same state at t.
 double Mismatch(const Context& c, const Pair& pr, double t) {
-  if (ZeroIsDry(pr.met) && pr.a == 0 && (pr.other == Input::kH || pr.other == Input::kV)) {
-    const double dry =
-        pr.other == Input::kH ? c.cls.ClEntalpia1(t, 0, c.p) : 1 / c.cls.Densita(t, 0, c.p);
-    return dry - pr.b;
-  }
+  if (DryPair(pr)) return DryValue(c, pr.other, t) - pr.b;
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
   return HumidityAt(c, pr.met, pr.a, t, ps, true) - HumidityAt(c, pr.other, pr.b, t, ps, true);
 }
@@ -171,12 +156,18 @@ double Mismatch(const Context& c, const Pair& pr, double t) {
 // is one state: no more than saturated, the two humidities the same.
 enum class AtRoot { kState, kAboveSaturation, kNone };
 AtRoot Classify(const Context& c, const Pair& pr, double t) {
+  constexpr double kSame = 1e-7;  // relative
+  if (DryPair(pr)) {
+    const double dry = DryValue(c, pr.other, t);
+    return std::fabs(dry - pr.b) <= kSame * std::max(1.0, std::fabs(pr.b)) ? AtRoot::kState
+                                                                           : AtRoot::kNone;
+  }
   const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
   const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
   const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
   if (!std::isfinite(ua) || !std::isfinite(ub)) return AtRoot::kNone;
-  if (std::fabs(ua - ub) > 1e-7 * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
-  return ua <= 100 * (1 + 1e-12) ? AtRoot::kState : AtRoot::kAboveSaturation;
+  if (std::fabs(ua - ub) > kSame * std::max(1.0, std::fabs(ua))) return AtRoot::kNone;
+  return ua <= 100 * (1 + 1e-9) ? AtRoot::kState : AtRoot::kAboveSaturation;
 }
 
 struct Root {
@@ -224,6 +215,40 @@ std::vector<Root> Roots(const Context& c, const Pair& pr, Scan s) {
     s.f.insert(s.f.begin() + i + 1, f(edge));
     ++i;
   }
+  // Where |f| dips between two scan points of one sign, two roots may lie
+  // closer than the step (heavy in a solvent, h and v): the dip's bottom,
+  // found by a golden-section search, brackets them if it crosses.
+  for (int i = 1; i + 1 < static_cast<int>(s.t.size()); ++i) {
+    const double fl = s.f[i - 1], fm = s.f[i], fr = s.f[i + 1];
+    if (!std::isfinite(fl) || !std::isfinite(fm) || !std::isfinite(fr)) continue;
+    if (fm == 0 || (fl < 0) != (fm < 0) || (fm < 0) != (fr < 0)) continue;
+    if (!(std::fabs(fm) < std::fabs(fl) && std::fabs(fm) <= std::fabs(fr))) continue;
+    const double sign = fm < 0 ? -1 : 1;
+    const auto g = [&](double t) {
+      const double v = sign * f(t);
+      return std::isfinite(v) ? v : std::numeric_limits<double>::infinity();
+    };
+    constexpr double kGolden = 0.6180339887498949;
+    double a = s.t[i - 1], b = s.t[i + 1];
+    double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    double gc = g(c), gd = g(d);
+    for (int k = 0; k < 60 && gc > 0 && gd > 0; ++k) {  // 60 steps: the bracket shrinks 1e12-fold
+      if (gc < gd) {
+        b = d, d = c, gd = gc;
+        c = b - kGolden * (b - a), gc = g(c);
+      } else {
+        a = c, c = d, gc = gd;
+        d = a + kGolden * (b - a), gd = g(d);
+      }
+    }
+    const double bottom = gc <= gd ? c : d;
+    if (!(std::min(gc, gd) <= 0)) continue;
+    const auto at = std::upper_bound(s.t.begin(), s.t.end(), bottom) - s.t.begin();
+    if (s.t[at - 1] == bottom) continue;
+    s.t.insert(s.t.begin() + at, bottom);
+    s.f.insert(s.f.begin() + at, f(bottom));
+    ++i;
+  }
   for (int i = 0; i + 1 < static_cast<int>(s.t.size()); ++i) {
     const double f0 = s.f[i], f1 = s.f[i + 1];
     if (!std::isfinite(f0) || !std::isfinite(f1)) continue;
@@ -267,10 +292,30 @@ double TemperatureTolerance(const Context& c, const Pair& pr, const Root& r, con
   double spread = 0;
   const double da = SearchTolerance(c, pr.met, pr.a, r.t, state);
   const double db = SearchTolerance(c, pr.other, pr.b, r.t, state);
-  if (da > 0) spread += std::fabs(Moved(c, {pr.met, pr.a + da, pr.other, pr.b}, r) - r.t);
-  if (db > 0) spread += std::fabs(Moved(c, {pr.met, pr.a, pr.other, pr.b + db}, r) - r.t);
+  // Either way: the searches leave their error of either sign, and t need
+  // not move alike for both.
+  const auto moved = [&](double a, double b) { return std::fabs(Moved(c, {pr.met, a, pr.other, b}, r) - r.t); };
+  if (da > 0) spread += std::max(moved(pr.a + da, pr.b), moved(pr.a - da, pr.b));
+  if (db > 0) spread += std::max(moved(pr.a, pr.b + db), moved(pr.a, pr.b - db));
   if (std::isnan(spread)) return std::numeric_limits<double>::infinity();
   return std::max(kExactTolerance, spread);
+}
+
+// g/kg: how far x moves when t moves by `tolerance` either way along the met
+// input; with a wet bulb at least what the class's bisection leaves of x.
+double HumidityTolerance(const Gas& gas, const Pair& pr, double t, double tolerance,
+                         const State& state) {
+  const Value& x = state[Quantity::kAbsoluteHumidity];
+  if (!x.ok()) return kNaN;
+  double spread = 0;
+  for (double dt : {-tolerance, tolerance}) {
+    const Value moved = gas.At(Conditions{t + dt, state.conditions.p, pr.met, pr.a},
+                               {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    if (moved.ok()) spread = std::max(spread, std::fabs(moved.value - x.value));
+  }
+  if (pr.met == Input::kWetBulb || pr.other == Input::kWetBulb)
+    spread = std::max(spread, kWetBulbHumidityTolerance);
+  return spread;
 }
 
 // Whether the humidities of the two inputs change with t so nearly alike at
@@ -290,7 +335,11 @@ bool NearlyParallel(const Context& c, const Pair& pr, double t) {
 }
 
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
-  const Given& met = Preference(*a.input) <= Preference(*b.input) ? a : b;
+  // A dry gas given as 0 is met exactly, whatever else is given.
+  const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
+  const Given& met = dry(a) != dry(b) ? (dry(a) ? a : b)
+                     : Preference(*a.input) <= Preference(*b.input) ? a
+                                                                     : b;
   const Given& other = &met == &a ? b : a;
   const std::string both = w.Shown(met) + " and " + w.Shown(other);
   if (FixesContent(*a.input) && FixesContent(*b.input))
@@ -299,7 +348,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                      "t, rh, wet_bulb, h, v or mg_m3");
   if (*met.input == Input::kRh && met.value > 100)
     throw SolveError(w.Shown(met) + ": without t give a relative humidity from 0 to 100 %");
-  if (ZeroIsDry(*met.input) && met.value == 0 && *other.input == Input::kWetBulb)
+  if (dry(met) && *other.input == Input::kWetBulb)
     throw SolveError(both + ": a dry gas has no wet bulb; give t or another property");
 
   CGas& cls = gas.legacy();
@@ -322,9 +371,49 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   std::vector<Root> states, saturated;
   for (const Root& r : Roots(c, pr, scan)) {
     const AtRoot k = Classify(c, pr, r.t);
-    if (k == AtRoot::kState) states.push_back(r);
+    if (k == AtRoot::kState) {
+      states.push_back(r);
+      continue;
+    }
     if (k == AtRoot::kAboveSaturation) saturated.push_back(r);
+    // A crossing that is no state may hide one beside it in its bracket,
+    // where a fit's jump (a heat capacity clamped at its end) turns the
+    // mismatch back: the bracket is scanned once more, finer.
+    for (const Root& inner : Roots(c, pr, ScanOf(c, pr, r.lo, r.hi))) {
+      if (Classify(c, pr, inner.t) != AtRoot::kState) continue;
+      const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
+        return std::fabs(s.t - inner.t) <= 1e-9 * std::max(1.0, std::fabs(inner.t));
+      });
+      if (!known) states.push_back(inner);
+    }
   }
+  // A state at an end of the range searched need not change the mismatch's
+  // sign there: each end is a state where both inputs give one.
+  // There the two humidities must agree relative to themselves, not only to
+  // 1 %: a trace of vapour at the hot end gives tiny humidities for any pair.
+  for (const double end : {lo, hi}) {
+    const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
+      return std::fabs(s.t - end) <= 1e-6 * std::max(1.0, std::fabs(end));
+    });
+    if (known || Classify(c, pr, end) != AtRoot::kState) continue;
+    if (!DryPair(pr)) {
+      const Value ps = internal::SaturationPressure(c.cls, end, c.curve);
+      const double ua = HumidityAt(c, pr.met, pr.a, end, ps);
+      const double ub = HumidityAt(c, pr.other, pr.b, end, ps);
+      if (!(std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub)))) continue;
+    }
+    states.push_back({end, end, end});
+  }
+  // A state is one that gives the other input back: not one whose class
+  // formulas meet but whose value of it is not available there (an
+  // enthalpy outside its correlation's range).
+  states.erase(std::remove_if(states.begin(), states.end(),
+                              [&](const Root& r) {
+                                const Quantity q = QuantityOf(pr.other);
+                                return !gas.At(Conditions{r.t, p, pr.met, pr.a}, {q})[q].ok();
+                              }),
+               states.end());
+  std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
@@ -362,6 +451,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   out.state = std::move(state);
   out.other_value = out.state[QuantityOf(*other.input)];
   out.t_tolerance_K = tolerance;
+  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, root.t, tolerance, out.state);
   const char* name = Info(*other.input).name;
   std::string missed;
   if (out.other_value.ok()) {
@@ -383,11 +473,32 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   }
   out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
              " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
-             "; t is good to " + Number(tolerance) + " K";
+             "; t is good to " + Number(tolerance) + " K" +
+             (std::isfinite(out.x_tolerance_g_per_kg)
+                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
+                  : std::string());
   return out;
 }
 
 }  // namespace
+
+std::string NumberText(double v) {
+  if (v == 0) return "0";
+  char buf[64];
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 1e-4 && magnitude < 1e9)) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr;
+    return std::string(buf, end);
+  }
+  const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+  std::string text(buf, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
 
 Quantity QuantityOf(Input in) {
   switch (in) {

@@ -55,6 +55,11 @@ struct Solved {
   /// what the state's dew point misses the given one by (1e-3 K, the water
   /// curve's inverse, where it has none).
   double t_tolerance_K = 0;
+  /// g/kg: how far the state's absolute humidity moves when t moves by
+  /// t_tolerance_K along the met input; with a wet bulb it is at least the
+  /// class bisection's 0.001 g/kg, which bounds the humidity it gives. 0 when
+  /// t was given; NaN where the state has no humidity.
+  double x_tolerance_g_per_kg = 0;
   /// One line saying how t was found and what was met, for a reader; empty
   /// when t was given.
   std::string text;
@@ -96,9 +101,14 @@ inline constexpr double kBarelyFixedK = 0.05;
 HUMIDGAS_API Solved Solve(const Gas& gas, const Given& a, const Given& b,
                           double p = kStandardPressure);
 
+/// How a number is written in refusals and texts, in every interface: "0"
+/// for 0, six significant digits without trailing zeros from 1e-4 up to 1e9
+/// ("640791690", "0.00123457"), else as "%.6g" ("1.5e-05"); in the C locale.
+HUMIDGAS_API std::string NumberText(double v);
+
 /// How Solve writes a value with its unit in its refusals and Solved::text:
 /// `si` in the classes' unit `unit` ("°C", "bar", "J/kg"), of type `type`.
-/// By default "%.6g" and the unit; an interface that shows other units
+/// By default NumberText and the unit; an interface that shows other units
 /// passes its own ("68 °F").
 using ValueText = std::function<std::string(UnitType type, double si, const char* unit)>;
 /// Solve, writing its values by `text`.

@@ -39,104 +39,248 @@ std::string Case(const Gas& gas, double t, double rh, double p, Input a, Input b
          Info(b).name + ") seed " + std::to_string(kSeed);
 }
 
-// A state from (t, rh) gives every input; each independent pair of them
-// without t gives back the same t, within the pair's stated tolerance, and
-// the same quantities as far as that tolerance moves them.
+// The kinds of forward state the round trip starts from: where the inputs'
+// formulas reach their ends (saturated, dry, an input of exactly 0, a gas
+// hotter than the vapour's boiling point) as well as between them.
+enum class Kind { kOrdinary, kSaturated, kDry, kZeroEnthalpy, kHot };
+const char* NameOf(Kind k) {
+  switch (k) {
+    case Kind::kOrdinary: return "ordinary";
+    case Kind::kSaturated: return "saturated";
+    case Kind::kDry: return "dry";
+    case Kind::kZeroEnthalpy: return "h = 0";
+    case Kind::kHot: return "hot";
+  }
+  return "";
+}
+
+// How many states of each kind a pair of substances gives; more with
+// HUMIDGAS_ROUND_TRIP_STATES.
+int StatesPerKind() {
+  const char* n = std::getenv("HUMIDGAS_ROUND_TRIP_STATES");
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 6;
+}
+
+struct Tally {
+  std::map<std::string, int> solved_per_gas, barely, two_states, solved_per_kind;
+  int solved = 0;
+  int no_state_loose = 0;
+};
+
+// A forward state of `kind` and the value each input is given as (the
+// state's own, except an enthalpy of 0 given as 0); false when the pair of
+// substances has no such state at the point drawn.
+bool Draw(const Gas& gas, Kind kind, std::mt19937_64& rng, State& base, double& rh, double& p,
+          double given[kInputCount]) {
+  std::uniform_real_distribution<double> t_of(-10, 70), rh_of(3, 97), p_of(0.7, 3),
+      hot_of(105, 300), x_of(0.05, 2), cold_of(-12, -0.5);
+  double t = t_of(rng);
+  p = p_of(rng);
+  switch (kind) {
+    case Kind::kOrdinary: rh = rh_of(rng); base = gas.At(t, Input::kRh, rh, p); break;
+    case Kind::kSaturated: rh = 100; base = gas.At(t, Input::kRh, rh, p); break;
+    case Kind::kDry: rh = 0; base = gas.At(t, Input::kRh, rh, p); break;
+    case Kind::kZeroEnthalpy:
+      t = cold_of(rng);
+      base = gas.At(t, Input::kH, 0, p);
+      if (!base[Quantity::kRelativeHumidity].ok() || base.notes.Contains(Note::kAnsweredAtSaturation))
+        return false;
+      rh = base[Quantity::kRelativeHumidity].value;
+      if (!(rh > 0.5 && rh < 99.5)) return false;
+      break;
+    case Kind::kHot:
+      t = hot_of(rng);
+      p = kStandardPressure;
+      base = gas.At(t, Input::kX, x_of(rng), p);
+      if (!base[Quantity::kRelativeHumidity].ok()) return false;
+      rh = base[Quantity::kRelativeHumidity].value;
+      break;
+  }
+  for (int i = 0; i < kInputCount; ++i) {
+    const Value& v = base[QuantityOf(static_cast<Input>(i))];
+    given[i] = v.ok() ? v.value : std::numeric_limits<double>::quiet_NaN();
+  }
+  if (kind == Kind::kZeroEnthalpy) given[static_cast<int>(Input::kH)] = 0;
+  return true;
+}
+
+bool IsDryZero(Input in, double v) {
+  return v == 0 && (in == Input::kRh || in == Input::kX || in == Input::kPpmv ||
+                    in == Input::kVol || in == Input::kMgM3 || in == Input::kMgNm3);
+}
+
+// Every independent pair of `base`'s inputs, given without t, gives back its
+// t within the pair's stated tolerance, and the same quantities as far as
+// that tolerance moves them; a refusal names a true reason.
+void RoundTrip(const Gas& gas, Kind kind, const State& base, double rh, double p,
+               const double given[kInputCount], Tally& tally) {
+  const double t = base.conditions.t;
+  // The inputs that give this state back with t (an enthalpy below the
+  // dry carrier's at t does not, nor one outside its range).
+  bool gives_back[kInputCount] = {};
+  // %/K: how the humidity each input stands for changes with t near it.
+  double slope[kInputCount] = {};
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto in = static_cast<Input>(i);
+    if (!std::isfinite(given[i])) continue;
+    const State back_state = gas.At(t, in, given[i], p);
+    const Value back = back_state[Quantity::kRelativeHumidity];
+    gives_back[i] = back.ok() && std::fabs(back.value - rh) <= 0.01 * rh + 1e-9;
+    // A dry gas's enthalpy and volume lie on the edge of what they can give,
+    // either side of it: with t they are met as the dry carrier's.
+    if (kind == Kind::kDry && (in == Input::kH || in == Input::kV)) {
+      gives_back[i] = true;
+      slope[i] = 1;  // apart from the dry inputs, whose humidity is 0 at every t
+      continue;
+    }
+    constexpr double kDt = 1e-3;
+    const Value up = gas.At(t + kDt, in, given[i], p).requested_relative_humidity;
+    const Value down = gas.At(t - kDt, in, given[i], p).requested_relative_humidity;
+    gives_back[i] = gives_back[i] && up.ok() && down.ok();
+    // A closed formula's own value gives its state back with t (a decalin
+    // enthalpy below the dry carrier's); a saturated one a humidity either
+    // side of it too (a saturated volume is answered at saturation just
+    // below its t).
+    if (ReportNoise(QuantityOf(in)) == 0) {
+      constexpr double kSide = 1e-6;  // K; decalin's h moves its humidity fast
+      const bool sides =
+          kind != Kind::kSaturated ||
+          (gas.At(t + kSide, in, given[i], p).requested_relative_humidity.ok() &&
+           gas.At(t - kSide, in, given[i], p).requested_relative_humidity.ok());
+      EXPECT_TRUE(back.ok() && std::fabs(back.value - rh) <= 0.01 * rh + 1e-9 && sides)
+          << Case(gas, t, rh, p, in, in) << " " << NameOf(kind)
+                                 << ": with t, " << Info(in).name << " = " << given[i] << " gives "
+                                 << (back.ok() ? std::to_string(back.value)
+                                               : std::string(ReasonText(back.status)))
+                                 << (sides ? "" : ", and none 1 uK either side");
+    }
+    if (gives_back[i]) slope[i] = (up.value - down.value) / (2 * kDt);
+  }
+  for (int i = 0; i < kInputCount; ++i) {
+    for (int j = i + 1; j < kInputCount; ++j) {
+      const auto a = static_cast<Input>(i), b = static_cast<Input>(j);
+      if (FixesContent(a) && FixesContent(b)) continue;
+      if (!gives_back[i] || !gives_back[j]) continue;
+      // A dry gas fixes t only with a dry input and its h or v; no wet bulb.
+      if (kind == Kind::kDry && !(IsDryZero(a, given[i]) != IsDryZero(b, given[j]) &&
+                                  (a == Input::kH || a == Input::kV || b == Input::kH ||
+                                   b == Input::kV)))
+        continue;
+      // A saturated gas's wet bulb and dew point as the class searches report
+      // them lie up to their tolerance below t, where no gas is saturated:
+      // only the closed formulas are met there.
+      const bool loose = ReportNoise(QuantityOf(a)) > 0 || ReportNoise(QuantityOf(b)) > 0;
+      if (kind == Kind::kSaturated && loose) continue;
+      // Independent here: the two humidities do not change with t alike
+      // (a heavy solvent's h and v nearly do).
+      const double apart = std::fabs(slope[i] - slope[j]);
+      if (!(apart > 0.01 * std::max(std::fabs(slope[i]), std::fabs(slope[j])))) continue;
+      char inputs[96];
+      std::snprintf(inputs, sizeof inputs, " given %.17g, %.17g at %.17g bar", given[i], given[j], p);
+      const std::string where = Case(gas, t, rh, p, a, b) + " " + NameOf(kind) + inputs;
+      Solved s;
+      try {
+        s = Solve(gas, With(a, given[i]), With(b, given[j]), p);
+      } catch (const SolveError& e) {
+        const std::string what = e.what();
+        if (what.find("more than one state") != std::string::npos) {
+          // Heavy in a solvent, two states can share h and v, and a hot, nearly
+          // dry gas h and its wet bulb: ours among them (to the wet bulb's
+          // tolerance).
+          char t_text[32];
+          std::snprintf(t_text, sizeof t_text, "%.6g", t);
+          if (!loose) {
+            EXPECT_NE(what.find(t_text), std::string::npos) << where << ": " << what;
+          }
+          ++tally.two_states[std::string(Info(a).name) + "+" + Info(b).name];
+          continue;
+        }
+        // Hot and nearly dry, h and a wet bulb can have two states close
+        // together, and nearly saturated a wet bulb lies within its
+        // bisection's tolerance of the saturated one: moved by that
+        // tolerance, the two curves may no longer cross below saturation.
+        if ((kind == Kind::kHot || rh > 95) && loose &&
+            what.find("no state has both") != std::string::npos) {
+          ++tally.no_state_loose;
+          continue;
+        }
+        ASSERT_NE(what.find("barely fix"), std::string::npos) << where << ": " << what;
+        ++tally.barely[std::string(Info(a).name) + "+" + Info(b).name];
+        if (std::getenv("HUMIDGAS_SHOW_REFUSALS"))
+          std::printf("%s: %s\n", where.c_str(), what.c_str());
+        continue;
+      }
+      ASSERT_TRUE(s.searched) << where;
+      const double t2 = s.state.conditions.t;
+      ASSERT_LE(std::fabs(t2 - t), s.t_tolerance_K) << where << " found " << t2;
+      ASSERT_GE(s.t_tolerance_K, 1e-6) << where;
+      const bool exact = ReportNoise(QuantityOf(a)) == 0 && ReportNoise(QuantityOf(b)) == 0;
+      if (exact) {
+        ASSERT_EQ(s.t_tolerance_K, 1e-6) << where;
+      }
+      // The state of the met input at the t it came from, and how far the
+      // tolerance moves each quantity from there.
+      const Input met = s.met.input.value();
+      const State ref = gas.At(t, met, s.met.value, p);
+      const State moved = gas.At(t + s.t_tolerance_K, met, s.met.value, p);
+      for (int q = 0; q < kQuantityCount; ++q) {
+        const auto quantity = static_cast<Quantity>(q);
+        const Value &q1 = ref[quantity], &q2 = s.state[quantity], &qm = moved[quantity];
+        if (!q1.ok() || !q2.ok() || !qm.ok()) continue;
+        // An enthalpy near 0 is a difference of terms as large as cp t.
+        const double noise =
+            quantity == Quantity::kEnthalpy ? 1e-10 * (1 + std::fabs(t)) : 1e-12;
+        const double bound = 2 * std::fabs(qm.value - q1.value) + 1e-8 * std::fabs(q1.value) +
+                             noise + ReportNoise(quantity);
+        EXPECT_LE(std::fabs(q2.value - q1.value), bound) << where << " " << Info(quantity).key;
+      }
+      // The humidity is good to what the solve says.
+      const Value& x1 = ref[Quantity::kAbsoluteHumidity];
+      const Value& x2 = s.state[Quantity::kAbsoluteHumidity];
+      if (x1.ok() && x2.ok()) {
+        EXPECT_LE(std::fabs(x2.value - x1.value), s.x_tolerance_g_per_kg + 1e-9 * x1.value + 1e-15)
+            << where;
+      }
+      ++tally.solved;
+      ++tally.solved_per_gas[std::string(gas.carrier().name) + "/" + gas.vapour().name];
+      ++tally.solved_per_kind[NameOf(kind)];
+    }
+  }
+}
+
+// States of every kind, of every pair of substances.
 TEST(SolveRoundTrip, AnyTwoInputsGiveBackTheStateForEveryPair) {
   std::mt19937_64 rng(kSeed);
-  std::uniform_real_distribution<double> t_of(-10, 70), rh_of(3, 97), p_of(0.7, 3);
-  std::map<std::string, int> solved_per_gas, barely, two_states;
-  int solved = 0;
+  Tally tally;
+  const int n = StatesPerKind();
   for (const auto& [carrier, vapour] : AllPairs()) {
     const Gas gas(*carrier, *vapour);
-    for (int k = 0; k < 6; ++k) {
-      const double t = t_of(rng), rh = rh_of(rng), p = p_of(rng);
-      const State base = gas.At(t, Input::kRh, rh, p);
-      // The inputs that give this state back with t (an enthalpy below the
-      // dry carrier's at t does not, nor one outside its range).
-      bool gives_back[kInputCount] = {};
-      // %/K: how the humidity each input stands for changes with t near it.
-      double slope[kInputCount] = {};
-      for (int i = 0; i < kInputCount; ++i) {
-        const auto in = static_cast<Input>(i);
-        const Value& v = base[QuantityOf(in)];
-        if (!v.ok()) continue;
-        const Value back = gas.At(t, in, v.value, p)[Quantity::kRelativeHumidity];
-        gives_back[i] = back.ok() && std::fabs(back.value - rh) <= 0.01 * rh;
-        constexpr double kDt = 1e-3;
-        const Value up = gas.At(t + kDt, in, v.value, p).requested_relative_humidity;
-        const Value down = gas.At(t - kDt, in, v.value, p).requested_relative_humidity;
-        gives_back[i] = gives_back[i] && up.ok() && down.ok();
-        if (gives_back[i]) slope[i] = (up.value - down.value) / (2 * kDt);
-      }
-      for (int i = 0; i < kInputCount; ++i) {
-        for (int j = i + 1; j < kInputCount; ++j) {
-          const auto a = static_cast<Input>(i), b = static_cast<Input>(j);
-          if (FixesContent(a) && FixesContent(b)) continue;
-          if (!gives_back[i] || !gives_back[j]) continue;
-          // Independent here: the two humidities do not change with t alike
-          // (a heavy solvent's h and v nearly do).
-          const double apart = std::fabs(slope[i] - slope[j]);
-          if (!(apart > 0.01 * std::max(std::fabs(slope[i]), std::fabs(slope[j])))) continue;
-          const Value& va = base[QuantityOf(a)];
-          const Value& vb = base[QuantityOf(b)];
-          const std::string where = Case(gas, t, rh, p, a, b);
-          Solved s;
-          try {
-            s = Solve(gas, With(a, va.value), With(b, vb.value), p);
-          } catch (const SolveError& e) {
-            const std::string what = e.what();
-            if (what.find("more than one state") != std::string::npos) {
-              // Heavy in a solvent, two states can share h and v: ours among them.
-              char t_text[32];
-              std::snprintf(t_text, sizeof t_text, "%.6g", t);
-              EXPECT_NE(what.find(t_text), std::string::npos) << where << ": " << what;
-              ++two_states[std::string(Info(a).name) + "+" + Info(b).name];
-              continue;
-            }
-            ASSERT_NE(what.find("barely fix"), std::string::npos) << where << ": " << what;
-            ++barely[std::string(Info(a).name) + "+" + Info(b).name];
-            if (std::getenv("HUMIDGAS_SHOW_REFUSALS"))
-              std::printf("%s: %s\n", where.c_str(), what.c_str());
-            continue;
-          }
-          ASSERT_TRUE(s.searched) << where;
-          const double t2 = s.state.conditions.t;
-          ASSERT_LE(std::fabs(t2 - t), s.t_tolerance_K) << where << " found " << t2;
-          ASSERT_GE(s.t_tolerance_K, 1e-6) << where;
-          const bool exact = ReportNoise(QuantityOf(a)) == 0 && ReportNoise(QuantityOf(b)) == 0;
-          if (exact) {
-            ASSERT_EQ(s.t_tolerance_K, 1e-6) << where;
-          }
-          // The state of the met input at the t it came from, and how far the
-          // tolerance moves each quantity from there.
-          const Input met = s.met.input.value();
-          const State ref = gas.At(t, met, s.met.value, p);
-          const State moved = gas.At(t + s.t_tolerance_K, met, s.met.value, p);
-          for (int q = 0; q < kQuantityCount; ++q) {
-            const auto quantity = static_cast<Quantity>(q);
-            const Value &q1 = ref[quantity], &q2 = s.state[quantity], &qm = moved[quantity];
-            if (!q1.ok() || !q2.ok() || !qm.ok()) continue;
-            const double bound = 2 * std::fabs(qm.value - q1.value) + 1e-8 * std::fabs(q1.value) +
-                                 1e-12 + ReportNoise(quantity);
-            EXPECT_LE(std::fabs(q2.value - q1.value), bound) << where << " " << Info(quantity).key;
-          }
-          ++solved;
-          ++solved_per_gas[std::string(carrier->name) + "/" + vapour->name];
-        }
+    for (Kind kind : {Kind::kOrdinary, Kind::kSaturated, Kind::kDry, Kind::kZeroEnthalpy,
+                      Kind::kHot}) {
+      for (int k = 0; k < n; ++k) {
+        State base;
+        double rh = 0, p = 0, given[kInputCount];
+        if (!Draw(gas, kind, rng, base, rh, p, given)) continue;
+        RoundTrip(gas, kind, base, rh, p, given, tally);
+        if (HasFatalFailure()) return;
       }
     }
-    EXPECT_GT(solved_per_gas[std::string(carrier->name) + "/" + vapour->name], 20)
+    EXPECT_GT(tally.solved_per_gas[std::string(carrier->name) + "/" + vapour->name], 20)
         << carrier->name << "/" << vapour->name;
   }
-  EXPECT_GT(solved, 5000);
+  EXPECT_GT(tally.solved, 5000);
+  EXPECT_LT(tally.no_state_loose, tally.solved / 100);
+  for (const char* kind : {"saturated", "dry", "h = 0", "hot"})
+    EXPECT_GT(tally.solved_per_kind[kind], 50) << kind;
   // Only a pair with a wet bulb or a dew point, whose class searches leave
   // them loose, may be refused as barely fixing the state.
-  for (const auto& [pair, n] : barely)
+  for (const auto& [pair, n] : tally.barely)
     EXPECT_TRUE(pair.find("wet_bulb") != std::string::npos || pair.find("dew") != std::string::npos)
         << pair << " " << n;
-  EXPECT_GT(barely["wet_bulb+h"], 0);
-  for (const auto& [pair, n] : two_states) EXPECT_EQ(pair, "h+v") << n;
+  EXPECT_GT(tally.barely["wet_bulb+h"], 0);
+  for (const auto& [pair, n] : tally.two_states)
+    EXPECT_TRUE(pair == "h+v" || pair == "wet_bulb+h") << pair << " " << n;
+  for (const auto& [kind, n] : tally.solved_per_kind) std::printf("%s: %d solved\n", kind.c_str(), n);
 }
 
 TEST(Solve, GivenTIsTheOrdinaryState) {
@@ -273,6 +417,84 @@ TEST(Solve, DryGasFromItsEnthalpyOrVolume) {
     EXPECT_NEAR(s.state.conditions.t, 35, 1e-9) << Info(in).name;
     EXPECT_EQ(s.state[Quantity::kRelativeHumidity].value, 0);
   }
+}
+
+// States at the ends of what an input gives: an input of exactly 0, a gas
+// saturated or dry, hot above the vapour's boiling point, a vapour whose
+// enthalpy term is negative. Each is the state its forward path gives.
+TEST(Solve, StatesAtTheEndsOfTheInputs) {
+  const State decalin_cold = Gas("air", "decalin").At(-10, Input::kRh, 50);
+  const double decalin_h = decalin_cold[Quantity::kEnthalpy].value;
+  const double v_saturated = Gas().At(25, Input::kRh, 100)[Quantity::kSpecificVolume].value;
+  const struct {
+    const char* vapour;
+    Given a, b;
+    double p;
+    double t, rh;  // expected, °C and %
+    double tolerance_K;
+  } cases[] = {
+      // h = 0 is no dry gas: with t the state is the one next to h = 0.001.
+      {"water", DryBulb(-3.5), With(Input::kH, 0), 1.01325, -3.5, 49.3876, 1e-4},
+      {"water", With(Input::kV, 0.77), With(Input::kH, 0), 1.01325, -1.52025, 18.4788, 1e-4},
+      {"water", With(Input::kRh, 50), With(Input::kH, 0), 1.01325, -3.5342, 50, 1e-4},
+      // Saturated from v, at its edge either side.
+      {"water", With(Input::kRh, 100), With(Input::kV, 0.8953), 1.01325, 29.8202, 100, 1e-4},
+      {"water", With(Input::kRh, 100), With(Input::kV, 0.8953000001), 1.01325, 29.8202, 100, 1e-4},
+      {"water", DryBulb(25), With(Input::kV, std::nextafter(v_saturated, 10)), 1.01325, 25, 100, 0},
+      // Hot and nearly dry: the saturation pressure above the total.
+      {"water", With(Input::kV, 1.200252480929656), With(Input::kX, 1), 1.01325, 150, 0.0342166,
+       1e-6},
+      // A dry gas with its enthalpy: t of the dry carrier, either sign.
+      {"water", With(Input::kRh, 0), With(Input::kH, -1000), 1.01325, -0.993561, 0, 1e-5},
+      {"water", With(Input::kRh, 0), With(Input::kH, 1000), 1.01325, 0.993605, 0, 1e-5},
+      {"water", With(Input::kPpmv, 0), With(Input::kH, -1000), 1.01325, -0.993561, 0, 1e-5},
+      {"water", With(Input::kH, 1000), With(Input::kPpmv, 0), 1.01325, 0.993605, 0, 1e-5},
+      {"water", With(Input::kRh, 0), With(Input::kH, 0), 1.01325, 0, 0, 1e-12},
+      // Decalin below 0 °C: its own forward enthalpy, with t and without.
+      {"decalin", DryBulb(-10), With(Input::kH, decalin_h), 1.01325, -10, 50, 0},
+      {"decalin", With(Input::kRh, 50), With(Input::kH, decalin_h), 1.01325, -10, 50, 1e-6},
+  };
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.vapour) + " " + NameOf(c.a) + " " +
+                              std::to_string(c.a.value) + ", " + NameOf(c.b) + " " +
+                              std::to_string(c.b.value);
+    Solved s;
+    try {
+      s = Solve(Gas("air", c.vapour), c.a, c.b, c.p);
+    } catch (const SolveError& e) {
+      ADD_FAILURE() << where << ": " << e.what();
+      continue;
+    }
+    EXPECT_NEAR(s.state.conditions.t, c.t, c.tolerance_K + 1e-12) << where;
+    ASSERT_TRUE(s.state[Quantity::kRelativeHumidity].ok()) << where;
+    EXPECT_NEAR(s.state[Quantity::kRelativeHumidity].value, c.rh, 1e-3 * c.rh + 1e-12) << where;
+  }
+  // One ulp above the saturated volume is answered at saturation, as an x
+  // or an h above it is.
+  const State above = Gas().At(25, Input::kV, std::nextafter(v_saturated, 10));
+  EXPECT_TRUE(above.notes.Contains(Note::kAnsweredAtSaturation));
+}
+
+// A wet bulb above the dry bulb is no gas: refused with t and without.
+TEST(Solve, RefusesAWetBulbAboveTheDryBulb) {
+  const Gas gas;
+  const State s = gas.At(35, Input::kWetBulb, 35.56);
+  EXPECT_EQ(s[Quantity::kRelativeHumidity].status, Status::kWetBulbAboveDryBulb);
+  EXPECT_FALSE(s.notes.Contains(Note::kAnsweredAtSaturation));
+  EXPECT_TRUE(gas.At(35, Input::kWetBulb, 35)[Quantity::kRelativeHumidity].ok());
+  // Without t, the state found lies at or above the wet bulb.
+  const Solved found = Solve(gas, With(Input::kWetBulb, 36), With(Input::kRh, 100));
+  EXPECT_GE(found.state.conditions.t, 36 - found.t_tolerance_K);
+}
+
+// A tiny humidity from a wet-bulb pair is only as good as the bisection's
+// 0.001 g/kg, and says so.
+TEST(Solve, GivesTheHumiditysToleranceOfAWetBulbPair) {
+  const Solved s = Solve(Gas(), With(Input::kWetBulb, -14.585), With(Input::kV, 2.393), 0.321);
+  EXPECT_GE(s.x_tolerance_g_per_kg, 0.001);
+  EXPECT_NE(s.text.find("x to "), std::string::npos) << s.text;
+  const Solved exact = Solve(Gas(), With(Input::kRh, 40), With(Input::kH, 45000));
+  EXPECT_LT(exact.x_tolerance_g_per_kg, 1e-4);
 }
 
 // Whatever two values come, a state of finite numbers or a refusal; every

@@ -41,6 +41,8 @@ constexpr StatusRow kStatuses[kStatusCount] = {
     {Status::kAboveBoilingPoint, "above_boiling_point",
      "not available (the gas is above the vapour's boiling point at this pressure, so it has "
      "no saturation to compare with)"},
+    {Status::kWetBulbAboveDryBulb, "wet_bulb_above_dry_bulb",
+     "no physical state (a wet bulb cannot lie above the dry bulb: give one up to t)"},
     {Status::kLatentHeatFarOff, "latent_heat_far_off",
      "not available (the vapour's latent heat in the data lies beyond a factor of 1.5 from its "
      "reference)"},

@@ -27,9 +27,10 @@ enum class Status : std::uint8_t {
   kDewPointNotBelowFreezing,      ///< frost point: the dew point is not below 0 °C
   kNotGiven,                      ///< an input is missing (empty, NaN, NA): no reading to compute from
   kAboveBoilingPoint,  ///< above the vapour's boiling point at p: no saturation to measure against
+  kWetBulbAboveDryBulb,           ///< a wet-bulb input above t: no gas has it
   kLatentHeatFarOff,   ///< a step's duty rests on a latent heat beyond a factor of 1.5 of its reference
 };
-inline constexpr int kStatusCount = 18;
+inline constexpr int kStatusCount = 19;
 
 /// The one reason text of `status` ("" for kOk), e.g. "no dew point
 /// (practically no vapour)".

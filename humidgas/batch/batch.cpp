@@ -108,6 +108,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
       put(solved.other_in_state, i, kNaN);
       put(solved.missed_relative, i, kNaN);
       put(solved.t_tolerance_K, i, kNaN);
+      put(solved.x_tolerance_g_per_kg, i, kNaN);
       put(solved.met, i, in.a);
       if (solved.text) solved.text[i].clear();
       continue;
@@ -120,6 +121,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
     put(solved.other_in_state, i, s->other_value.ok() ? s->other_value.value : kNaN);
     put(solved.missed_relative, i, s->missed_relative);
     put(solved.t_tolerance_K, i, s->t_tolerance_K);
+    put(solved.x_tolerance_g_per_kg, i, s->x_tolerance_g_per_kg);
     if (solved.text) solved.text[i] = std::move(s->text);
   }
 }

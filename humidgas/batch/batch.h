@@ -122,6 +122,7 @@ struct SolveBatchOutput {
   double* other_in_state = nullptr;   ///< Solved::other_value, in the other input's unit
   double* missed_relative = nullptr;  ///< Solved::missed_relative
   double* t_tolerance_K = nullptr;    ///< Solved::t_tolerance_K
+  double* x_tolerance_g_per_kg = nullptr;  ///< Solved::x_tolerance_g_per_kg
   std::string* text = nullptr;        ///< Solved::text
   std::string* error = nullptr;       ///< empty; Solve's one line for a refused row
 };

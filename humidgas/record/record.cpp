@@ -196,6 +196,7 @@ Record RecordOf(const Gas& gas, const Solved& solved) {
   s.Number("other_in_state", solved.other_value, other.unit_type);
   s.Number("missed_relative", solved.missed_relative);
   s.Number("t_tolerance_K", solved.t_tolerance_K);
+  s.Number("x_tolerance_g_per_kg", solved.x_tolerance_g_per_kg, UnitType::kAbsoluteHumidity);
   s.Text("text", solved.text);
   r.Child("solve", std::move(s));
   return r;

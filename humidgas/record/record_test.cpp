@@ -26,7 +26,8 @@ TEST(Records, OfASolvedStateSayHowItWasFound) {
   const Record& s = r.Find("solve")->records.front();
   EXPECT_EQ(Keys(s), (std::vector<std::string>{"found", "from", "met", "other", "h_J_per_kg",
                                                "other_in_state", "missed_relative",
-                                               "t_tolerance_K", "text"}));
+                                               "t_tolerance_K", "x_tolerance_g_per_kg",
+                                               "text"}));
   EXPECT_EQ(s.Find("met")->text, "rh");
   EXPECT_EQ(s.Find("h_J_per_kg")->number.value, 45000);
   EXPECT_EQ(s.Find("h_J_per_kg")->unit_type, UnitType::kGasEnthalpy);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "humidgas/api/solve.h"
 #include "humidgas/internal/text.h"
 
 #include "humidgas/units/flows.h"
@@ -230,12 +231,6 @@ std::string FixedWithoutTrailingZeros(double v, int decimals) {
   return text;
 }
 
-std::string TextNumber(double v) {
-  if (v == 0) return "0";
-  const double magnitude = std::fabs(v);
-  if (magnitude < 1e-4 || magnitude >= 1e9) return fmt::format("{:.6g}", v);
-  const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
-  return FixedWithoutTrailingZeros(v, decimals);
-}
+std::string TextNumber(double v) { return humidgas::NumberText(v); }
 
 }  // namespace humidgas::units

@@ -79,7 +79,8 @@ std::string UnitKey(const char* si_key, Dimension d, Units u);
 double AbsoluteZero(Units u);
 
 /// A number as the text output shows it: six significant digits, no
-/// trailing zeros, an exponent only for very small or very large values.
+/// trailing zeros, an exponent only for very small or very large values
+/// (humidgas::NumberText, which every refusal writes its numbers by).
 std::string TextNumber(double v);
 /// `v` with `decimals` fixed decimals, locale-independent, without the
 /// trailing zeros of its fraction ("2.50" -> "2.5", "3.00" -> "3").

@@ -338,7 +338,8 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     The dict gains "t_C" (the t found) and the solve's keys as the state's
     record names them: "found", "from", "met", "other" (names), the other's
     key with its value as given ("rh_percent"), "other_in_state",
-    "missed_relative", "t_tolerance_K" and "text". For numbers, a pair with
+    "missed_relative", "t_tolerance_K", "x_tolerance_g_per_kg" (how far the
+    absolute humidity may lie off) and "text". For numbers, a pair with
     no state raises ValueError with the solve's message; for arrays, a
     refused element has NaN numbers, statuses "not computed" ("not given"
     where an input is missing) and its message in "solve_error" (an object

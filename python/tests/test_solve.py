@@ -11,7 +11,8 @@ from test_state import pairs
 
 # The solve's keys beside the state's, in the order of the state's record.
 SOLVE_KEYS = ["t_C", "found", "from", "met", "other"]
-SOLVE_TAIL = ["other_in_state", "missed_relative", "t_tolerance_K", "text"]
+SOLVE_TAIL = ["other_in_state", "missed_relative", "t_tolerance_K", "x_tolerance_g_per_kg",
+              "text"]
 # What the forward state gives for each input, by the input's keyword.
 QUANTITY_OF = {"h": "enthalpy_J_per_kg", "wet_bulb": "wet_bulb_temperature_C",
                "ppmv": "vapour_mole_fraction_ppmv", "v": "specific_volume_m3_per_kg"}

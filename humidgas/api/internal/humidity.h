@@ -9,8 +9,12 @@
 namespace humidgas::internal {
 
 struct Humidity {
-  double ur = 0;                // %, possibly above 100
-  Status status = Status::kOk;  // not ok when no relative humidity from 0 up gives the input
+  /// %, possibly above 100. Where the status is not ok, the humidity the
+  /// input's formula goes on to past the ends of what it can give (below 0,
+  /// a wet bulb above t), for searches that bracket a state across them;
+  /// NaN where it has none.
+  double ur = 0;
+  Status status = Status::kOk;  ///< not ok when no relative humidity from 0 up gives the input
 };
 
 /// The saturation pressure at `t`, kPa, as a state has it: none outside
