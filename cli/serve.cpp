@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -80,6 +81,18 @@ const char* Reason(int status) {
     case 503: return "Service Unavailable";
     default: return "Error";
   }
+}
+
+// The time now as an HTTP date: "Mon, 04 Jan 2027 19:11:13 GMT".
+std::string HttpDate() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::gmtime_r(&now, &t);
+  return fmt::format("{}, {:02} {} {} {:02}:{:02}:{:02} GMT", kDays[t.tm_wday % 7], t.tm_mday,
+                     kMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 std::string Seconds(milliseconds t) { return fmt::format("{}", t.count() / 1000.0); }
@@ -166,47 +179,31 @@ Reply Route(std::string_view target) {
 }
 
 // The names a request may give the server in its Host field (and in an
-// absolute target), each with the port listened on.
+// absolute target), each with the port listened on or a port of its own.
 class HostNames {
  public:
-  void Add(std::string name) {
-    name = humidgas::internal::Lower(name);
-    if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
-    names_.insert(std::move(name));
+  /// `name` as ParseAllowedHost reads it; false when it refuses it.
+  bool Add(const std::string& name) {
+    const std::optional<AllowedHost> host = ParseAllowedHost(name);
+    if (!host) return false;
+    names_.emplace(host->name, host->port);
+    return true;
   }
   void SetPort(int port) { port_ = port; }
   int port() const { return port_; }
 
-  /// "name:port", "[v6]:port", or a name alone when the port is 80.
+  /// "name:port", "[v6]:port", or a name alone for port 80.
   bool Allows(std::string_view host) const {
-    std::string_view name = host, port;
-    if (!host.empty() && host.front() == '[') {
-      const auto close = host.find(']');
-      if (close == std::string_view::npos) return false;
-      name = host.substr(0, close + 1);
-      const std::string_view rest = host.substr(close + 1);
-      if (!rest.empty()) {
-        if (rest.front() != ':') return false;
-        port = rest.substr(1);
-        if (port.empty()) return false;
-      }
-    } else if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
-      name = host.substr(0, colon);
-      port = host.substr(colon + 1);
-      if (port.empty() || name.find(':') != std::string_view::npos) return false;
-    }
-    if (port.empty()) {
-      if (port_ != 80) return false;
-    } else if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-                 return c >= '0' && c <= '9';
-               }) || std::stoi(std::string(port)) != port_) {
-      return false;
-    }
-    return names_.count(humidgas::internal::Lower(name)) > 0;
+    if (host.empty() || host.back() == ':') return false;
+    const std::optional<AllowedHost> asked = ParseAllowedHost(std::string(host));
+    if (!asked || (asked->name.front() == '[' && host.front() != '[')) return false;
+    const int port = asked->port < 0 ? 80 : asked->port;
+    return names_.count({asked->name, port}) > 0 ||
+           (port == port_ && names_.count({asked->name, -1}) > 0);
   }
 
  private:
-  std::set<std::string> names_;
+  std::set<std::pair<std::string, int>> names_;  // port -1: the one listened on
   int port_ = 0;
 };
 
@@ -389,8 +386,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->header_limit(static_cast<std::uint32_t>(
         std::min<std::size_t>(server_.limits.max_head, UINT32_MAX)));
     parser_->body_limit(server_.limits.max_body);
-    parser_->eager(true);
+    parser_->eager(false);
     head_seen_ = 0;
+    head_used_ = 0;
     line_end_ = std::string::npos;
     NoteHead(in_);
     Arm();
@@ -496,7 +494,16 @@ class Session : public std::enable_shared_from_this<Session> {
       const std::size_t used = in_.empty() ? 0 : parser_->put(asio::buffer(in_), ec);
       in_.erase(0, used);
       if (ec && ec != http::error::need_more) return Malformed(ec);
+      if (phase_ == Phase::kHead) {
+        // The parser stops at the head's end (eager only for the body), so
+        // that what it took is the head, the blank line after it included.
+        head_used_ += used;
+        const bool done = parser_->is_header_done();
+        if (head_used_ + (done ? 0 : in_.size()) > server_.limits.max_head)
+          return Malformed(http::error::header_limit);
+      }
       if (phase_ == Phase::kHead && parser_->is_header_done()) {
+        parser_->eager(true);
         phase_ = Phase::kBody;
         if (std::optional<Reply> refused = CheckHead())
           return Send(std::move(*refused), request_end_);
@@ -560,6 +567,18 @@ class Session : public std::enable_shared_from_this<Session> {
       return Refusal(400, "more than one Content-Length field; give one");
     if (req.count(http::field::content_length) > 0 && req.count(http::field::transfer_encoding) > 0)
       return Refusal(400, "both Content-Length and Transfer-Encoding given; give one");
+    // Only a chunked body is read: any other coding would leave its bytes to
+    // be read as a request of their own.
+    if (req.count(http::field::transfer_encoding) > 0) {
+      const auto te = req[http::field::transfer_encoding];
+      std::string coding = humidgas::internal::Lower(std::string_view(te.data(), te.size()));
+      const auto first = coding.find_first_not_of(" \t");
+      coding = first == std::string::npos ? "" : coding.substr(first, coding.find_last_not_of(" \t") - first + 1);
+      if (req.count(http::field::transfer_encoding) > 1 || coding != "chunked")
+        return Refusal(400, fmt::format("the Transfer-Encoding \"{}\" is not read; give the "
+                                        "body with a Content-Length, or as chunked alone",
+                                        humidgas::internal::Echo(std::string_view(te.data(), te.size()), 80)));
+    }
     const std::string_view target(req.target().data(), req.target().size());
     if (!target.empty() && target.front() == '/') {
       target_ = std::string(target);
@@ -631,9 +650,10 @@ class Session : public std::enable_shared_from_this<Session> {
                    served_ >= server_.limits.requests_per_connection;
     reply_ = std::move(reply);
     std::string& h = head_;
-    h = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
+    h = fmt::format("HTTP/1.1 {} {}\r\nDate: {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
                     "X-Content-Type-Options: nosniff\r\n",
-                    reply_.status, Reason(reply_.status), reply_.content_type, reply_.body.size());
+                    reply_.status, Reason(reply_.status), HttpDate(), reply_.content_type,
+                    reply_.body.size());
     for (const auto& [name, value] : reply_.fields) h += fmt::format("{}: {}\r\n", name, value);
     if (close_after_) {
       h += "Connection: close\r\n";
@@ -704,7 +724,7 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned timer_generation_ = 0;
   int served_ = 0;
   std::size_t drained_ = 0;
-  std::size_t head_seen_ = 0, line_end_ = std::string::npos;
+  std::size_t head_seen_ = 0, head_used_ = 0, line_end_ = std::string::npos;
   Clock::time_point idle_end_{}, head_end_{}, request_end_{}, write_end_{};
   std::optional<Clock::time_point> stop_end_;
   std::array<char, 4096> buffer_{};
@@ -827,7 +847,10 @@ WebServer::~WebServer() {
   impl_->core.acceptor.close(ec);
 }
 
-void WebServer::AllowHost(const std::string& name) { impl_->core.hosts.Add(name); }
+void WebServer::AllowHost(const std::string& name) {
+  if (!impl_->core.hosts.Add(name))
+    throw InputError(fmt::format("\"{}\" is not a host name to allow", Echo(name)));
+}
 
 int WebServer::Bind(const std::string& host, int port) {
   Core& s = impl_->core;

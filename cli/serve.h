@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -15,6 +16,16 @@ std::unique_ptr<Command> MakeServeCommand();
 
 /// True when this program has the web server.
 bool HaveWebServer();
+
+/// A name given to --allow-host: "calc.example", "calc.example:80",
+/// "[fe80::1]:8080" or "fe80::1"; port -1 when none is given.
+struct AllowedHost {
+  std::string name;  ///< lower case; an IPv6 address in brackets
+  int port = -1;
+};
+/// The name and port of `text`, or none for an empty name, a port that is
+/// not 1 to 65535, or a space, '/', '?', '#' or '@'.
+std::optional<AllowedHost> ParseAllowedHost(const std::string& text);
 
 /// What one client may ask of the server. A request beyond them is answered
 /// with a JSON error and its connection closed.
@@ -55,8 +66,10 @@ class WebServer {
   int Bind(const std::string& host, int port);
   /// Lets requests name the server as `name` in their Host field, beside
   /// 127.0.0.1, localhost and [::1] (and, bound to a wildcard or another
-  /// address than loopback, the machine's own addresses and host name).
-  /// Before Bind.
+  /// address than loopback, the machine's own addresses and host name):
+  /// with the port listened on, or with the port `name` gives
+  /// ("calc.example:80", as a proxy in front of the server names it).
+  /// Before Bind. @throws InputError for a name ParseAllowedHost refuses.
   void AllowHost(const std::string& name);
   /// Serves until Stop, then returns once the requests running are answered.
   void Listen();

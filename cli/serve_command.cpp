@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <thread>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -53,6 +55,12 @@ bool OnlyLoopback(const std::string& host) {
   return loopback;
 }
 
+// A whole number from 1 to 65535, or -1.
+int ParseNonZeroPort(std::string_view text) {
+  const int port = ParsePort(std::string(text));
+  return port == 0 ? -1 : port;
+}
+
 std::string Url(const std::string& host, int port) {
   const bool v6 = host.find(':') != std::string::npos;
   return fmt::format("http://{}{}{}:{}/", v6 ? "[" : "", host, v6 ? "]" : "", port);
@@ -77,8 +85,11 @@ class ServeCommand : public Command {
     app.add_option("--allow-host", allowed_hosts_,
                    "a name the server answers to in a request's Host field, beside 127.0.0.1, "
                    "localhost and [::1] (and, with a --host other than loopback, this "
-                   "machine's addresses and host name); may be repeated")
-        ->type_name("NAME");
+                   "machine's addresses and host name), with the port listened on, or with its "
+                   "own (calc.example:80, behind a proxy); may be repeated")
+        ->type_name("NAME[:PORT]")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.footer(
         "Serves the page at / and the API: /api/state, /api/chart, /api/list, /api/options "
         "and /api/process/NAME, each taking its command's options as parameters "
@@ -100,9 +111,10 @@ class ServeCommand : public Command {
                                    "give a whole number from 1 to 100000",
                                    Echo(max_per_client_text_)));
     for (const std::string& name : allowed_hosts_)
-      if (name.empty() || name.find_first_of(" \t\r\n/?#@") != std::string::npos)
+      if (!ParseAllowedHost(name))
         throw InputError(fmt::format("--allow-host: \"{}\" is not a host name; give a name such "
-                                     "as calculator.example, without a port or path",
+                                     "as calculator.example, or one with a port from 1 to 65535 "
+                                     "(calculator.example:80, [fe80::1]:8080), without a path",
                                      Echo(name)));
     if (!HaveWebServer())
       throw InputError(
@@ -187,6 +199,35 @@ class ServeCommand : public Command {
 };
 
 }  // namespace
+
+std::optional<AllowedHost> ParseAllowedHost(const std::string& text) {
+  if (text.empty() || text.find_first_of(" \t\r\n/?#@") != std::string::npos) return std::nullopt;
+  AllowedHost out;
+  std::string_view name = text, port;
+  if (text.front() == '[') {
+    const auto close = text.find(']');
+    if (close == std::string::npos || close == 1) return std::nullopt;
+    name = std::string_view(text).substr(0, close + 1);
+    const std::string_view rest = std::string_view(text).substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (port.empty()) return std::nullopt;
+    }
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {
+    const auto colon = text.find(':');
+    name = std::string_view(text).substr(0, colon);
+    port = std::string_view(text).substr(colon + 1);
+    if (name.empty() || port.empty()) return std::nullopt;
+  }
+  if (!port.empty() && (out.port = ParseNonZeroPort(port)) < 0) return std::nullopt;
+  out.name.assign(name);
+  std::transform(out.name.begin(), out.name.end(), out.name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (out.name.front() != '[' && out.name.find(':') != std::string::npos)
+    out.name = "[" + out.name + "]";
+  return out;
+}
 
 std::unique_ptr<Command> MakeServeCommand() { return std::make_unique<ServeCommand>(); }
 

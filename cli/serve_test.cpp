@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -167,8 +169,9 @@ class Client {
 // A server on 127.0.0.1 for the life of the object.
 class Running {
  public:
-  explicit Running(ServeLimits limits = {}, const std::string& allowed = "") : server_(limits) {
-    if (!allowed.empty()) server_.AllowHost(allowed);
+  explicit Running(ServeLimits limits = {}, const std::vector<std::string>& allowed = {})
+      : server_(limits) {
+    for (const std::string& name : allowed) server_.AllowHost(name);
     port_ = server_.Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.Listen(); });
   }
@@ -444,7 +447,8 @@ TEST_F(ServeTest, ServesThePageFromTheProgram) {
 }
 
 // The size bounds: a request line, header fields or a body above 8 KiB are
-// answered with 414, 431 and 413 in JSON, and the connection is closed.
+// answered with 414, 431 and 413 in JSON, and the connection is closed; a
+// head of 8 KiB, however many fields it holds, is the most read.
 TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
   struct Case {
     std::string request;
@@ -452,6 +456,11 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
     const char* says;
   };
   const std::string host = HostLine(server_->port());
+  // A head of `size` bytes, its blank line included.
+  const auto Head = [&host](std::size_t size) {
+    const std::string start = "GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nX: ";
+    return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\n";
+  };
   const std::string big(9000, 'a');
   const std::string fits(8000, 'a');
   const Case cases[] = {
@@ -463,6 +472,15 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
        431, "header fields"},
       {"POST /api/state HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" + big, 413,
        "body"},
+      {Head(8192), 200, ""},
+      {Head(8193), 431, "header fields"},
+      {"GET /api/state HTTP/1.1\r\n" + host + [] {
+         std::string many;
+         for (int i = 0; i < 2039; ++i) many += "A: x\r\n";
+         return many;
+       }() + "\r\n", 431, "header fields"},
+      {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nTransfer-Encoding: chunked\r\n"
+       "\r\n5\r\nabcde\r\n0\r\n\r\n", 200, ""},
       {"GARBAGE\r\n\r\n", 400, "malformed"},
       {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 5\r\n\r\nabcde",
        200, ""},
@@ -520,6 +538,16 @@ TEST_F(ServeTest, RefusesAnAmbiguousHeadOrAnotherServersName) {
       {"Host: " + own + "\r\nContent-Length: -1\r\n", nullptr, 400, "malformed"},
       {"Host: " + own + "\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n", nullptr, 400,
        ""},
+      // Only chunked is read: with another coding the body would be read
+      // as the next request.
+      {"Host: " + own + "\r\nTransfer-Encoding: gzip\r\n", nullptr, 400,
+       "the Transfer-Encoding \"gzip\" is not read"},
+      {"Host: " + own + "\r\nTransfer-Encoding: identity\r\n", nullptr, 400, "identity"},
+      {"Host: " + own + "\r\nTransfer-Encoding: xchunked\r\n", nullptr, 400, "xchunked"},
+      {"Host: " + own + "\r\nTransfer-Encoding: chunked, identity\r\n", nullptr, 400,
+       "chunked, identity"},
+      {"Host: " + own + "\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", nullptr,
+       400, "Transfer-Encoding"},
       {"", nullptr, 400, "an HTTP/1.1 request needs a Host field naming the server: 127.0.0.1:"},
       {"Host: " + own + "\r\nHost: " + own + "\r\n", nullptr, 400, "more than one Host field"},
       {"", "GET /api/state HTTP/1.0", 200, ""},
@@ -556,14 +584,25 @@ TEST_F(ServeTest, RefusesAnAmbiguousHeadOrAnotherServersName) {
   }
 }
 
+// A name allowed without a port answers with the port listened on; one
+// given with a port (as a proxy in front names the server) with that port.
 TEST(ServeHostTest, AnswersToANameAllowed) {
-  Running server({}, "calculator.example");
+  Running server({}, {"calculator.example", "Proxy.example:80", "[fe80::1]:8443", "fe80::2"});
   const std::string port = std::to_string(server.port());
   for (const auto& [host, status] : std::vector<std::pair<std::string, int>>{
            {"calculator.example:" + port, 200},
            {"CALCULATOR.example:" + port, 200},
            {"calculator.example:1", 403},
-           {"other.example:" + port, 403}}) {
+           {"calculator.example", 403},
+           {"other.example:" + port, 403},
+           {"proxy.example", 200},
+           {"proxy.example:80", 200},
+           {"proxy.example:" + port, 403},
+           {"proxy.example:", 403},
+           {"[fe80::1]:8443", 200},
+           {"[fe80::1]:" + port, 403},
+           {"[fe80::2]:" + port, 200},
+           {"fe80::2", 403}}) {
     SCOPED_TRACE(host);
     Socket s(server.port());
     ASSERT_TRUE(s.connected());
@@ -572,8 +611,19 @@ TEST(ServeHostTest, AnswersToANameAllowed) {
   }
 }
 
-// Every response says nosniff; one that ends the connection says so and
-// offers no keep-alive, one that does not says how long it waits.
+// The Date field of `head` is an IMF-fixdate within a minute of now.
+void ExpectDateNow(const std::string& head) {
+  const auto at = head.find("\r\nDate: ");
+  ASSERT_NE(at, std::string::npos) << head;
+  const std::string date = head.substr(at + 8, head.find("\r\n", at + 8) - at - 8);
+  std::tm t{};
+  const char* end = ::strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &t);
+  ASSERT_TRUE(end && *end == '\0' && date.size() == 29) << date;
+  EXPECT_LT(std::abs(std::difftime(::timegm(&t), std::time(nullptr))), 60.0) << date;
+}
+
+// Every response says nosniff and the date; one that ends the connection
+// says so and offers no keep-alive, one that does not says how long it waits.
 TEST_F(ServeTest, MarksEveryResponse) {
   const int port = server_->port();
   const std::string host = HostLine(port);
@@ -607,6 +657,7 @@ TEST_F(ServeTest, MarksEveryResponse) {
     EXPECT_EQ(StatusOf(response), c.status);
     const std::string head = response.substr(0, response.find("\r\n\r\n") + 2);
     EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos) << head;
+    ExpectDateNow(head);
     EXPECT_EQ(head.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << head;
     EXPECT_EQ(head.find("\r\nKeep-Alive: ") != std::string::npos, !c.closes) << head;
   }
@@ -904,6 +955,18 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
       {{"serve", "--allow-host", "evil.example/x"},
        "--allow-host: \"evil.example/x\" is not a host name"},
       {{"serve", "--allow-host="}, "--allow-host needs a value"},
+      {{"serve", "--allow-host", "calc.example:0"}, "--allow-host: \"calc.example:0\" is not a "
+                                                    "host name; give a name such as "
+                                                    "calculator.example, or one with a port from 1 "
+                                                    "to 65535"},
+      {{"serve", "--allow-host", "calc.example:65536"}, "is not a host name"},
+      {{"serve", "--allow-host", "calc.example:"}, "is not a host name"},
+      {{"serve", "--allow-host", ":80"}, "is not a host name"},
+      {{"serve", "--allow-host", "[::1"}, "is not a host name"},
+      // Repeated, each name read: the command goes on to the port, taken.
+      {{"serve", "--allow-host", "a.example", "--allow-host", "b.example:80", "--port",
+        std::to_string(taken.port())},
+       "cannot listen on 127.0.0.1 port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
