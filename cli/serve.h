@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,27 @@ struct ServeLimits {
   std::chrono::milliseconds stop_grace{1000};
 };
 
+class WebServer;
+
+namespace internal {
+
+/// What a server has done so far, for a test that waits for an event
+/// rather than sleeping.
+struct ServeProgress {
+  bool listening = false;    ///< taking connections
+  int accepted = 0;          ///< connections taken so far
+  int requests_begun = 0;    ///< requests whose first bytes were read
+  int open = 0;              ///< connections open now
+  std::map<std::string, int> open_from;  ///< connections open now, by client address
+};
+
+/// Waits until `ready` holds for what `server` has done, at most `limit`;
+/// false when it did not.
+bool WaitForServe(WebServer& server, const std::function<bool(const ServeProgress&)>& ready,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+}  // namespace internal
+
 /// The web server: the page at /, the calculator's API under /api/.
 /// Only with HaveWebServer().
 class WebServer {
@@ -87,6 +110,9 @@ class WebServer {
   int CutOff() const;
 
  private:
+  friend bool internal::WaitForServe(WebServer&,
+                                     const std::function<bool(const internal::ServeProgress&)>&,
+                                     std::chrono::milliseconds);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

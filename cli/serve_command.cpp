@@ -150,9 +150,15 @@ class ServeCommand : public Command {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, &old);
+    // Once a signal has asked for the stop, they stay blocked: the process
+    // is ending, and one more during its exit must not end it by the
+    // default action, with another status than the stop's.
     struct Restore {
       const sigset_t& mask;
-      ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+      bool keep = false;
+      ~Restore() {
+        if (!keep) pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+      }
     } restore{old};
 
     WebServer server(limits);
@@ -176,6 +182,7 @@ class ServeCommand : public Command {
       const timespec slice{0, 50 * 1000 * 1000};
       const int sig = sigtimedwait(&signals, nullptr, &slice);
       if (sig != SIGINT && sig != SIGTERM) continue;
+      restore.keep = true;
       if (++signals_seen == 1) {
         server.Shutdown();
       } else {
@@ -184,11 +191,6 @@ class ServeCommand : public Command {
       }
     }
     listener.join();
-    // Signals still pending go here, not to the default action once the
-    // mask is restored.
-    const timespec none{0, 0};
-    while (sigtimedwait(&signals, nullptr, &none) > 0) {
-    }
     return std::max(cut_off, server.CutOff());
   }
 
@@ -244,6 +246,12 @@ void WebServer::Shutdown() {}
 void WebServer::Stop() {}
 int WebServer::Abort() { return 0; }
 int WebServer::CutOff() const { return 0; }
+namespace internal {
+bool WaitForServe(WebServer&, const std::function<bool(const ServeProgress&)>&,
+                  std::chrono::milliseconds) {
+  return false;
+}
+}  // namespace internal
 #endif
 
 }  // namespace humidgas::cli

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ctime>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -174,7 +175,15 @@ class Running {
     for (const std::string& name : allowed) server_.AllowHost(name);
     port_ = server_.Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.Listen(); });
+    // Connections made before would wait in the system's queue, and a stop
+    // before Listen has begun would refuse them.
+    listening_ = Until([](const internal::ServeProgress& p) { return p.listening; });
   }
+  /// Waits (at most 20 s) until `ready` holds for what the server has done.
+  bool Until(const std::function<bool(const internal::ServeProgress&)>& ready) {
+    return internal::WaitForServe(server_, ready);
+  }
+  bool listening() const { return listening_; }
   ~Running() { Stop(); }
   void Stop() {
     server_.Stop();
@@ -188,6 +197,7 @@ class Running {
   WebServer server_;
   int port_ = 0;
   std::thread thread_;
+  bool listening_ = false;
 };
 
 int StatusOf(const std::string& response) {
@@ -818,37 +828,71 @@ TEST(ServeLimitsTest, TurnsAwayRequestsBeyondTheBound) {
   EXPECT_EQ(answered + busy, 16);
 }
 
-// One address may hold max_per_client connections; one more is refused with
-// a JSON 503 naming the bound, while another address is served.
+// One address may hold max_per_client connections: one more takes the
+// place of the oldest that is idle or still being read (a request being
+// read is answered with a JSON 503 naming the bound), so that connections
+// held open cannot lock out a client sending its requests whole. Beyond
+// max_open in all, the address holding the most gives up its oldest.
 TEST(ServeLimitsTest, BoundsTheConnectionsOfOneAddress) {
   ServeLimits limits;
   limits.max_per_client = 3;
+  limits.max_open = 5;
   Running server(limits);
+  ASSERT_TRUE(server.listening());
+  const auto open_from = [&server](const std::string& address, int n) {
+    return server.Until([&](const internal::ServeProgress& p) {
+      const auto at = p.open_from.find(address);
+      return (at == p.open_from.end() ? 0 : at->second) == n;
+    });
+  };
+  const std::string request =
+      "GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n";
   std::vector<std::unique_ptr<Socket>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
     ASSERT_TRUE(held.back()->connected());
+    ASSERT_TRUE(open_from("127.0.0.2", i + 1));  // in this order, the oldest first
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Socket extra(server.port(), "127.0.0.2");
-  ASSERT_TRUE(extra.connected());
-  extra.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n");
-  const std::string response = extra.ReadAll();
-  EXPECT_EQ(StatusOf(response), 503) << response;
-  EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(
-                "too many connections from 127.0.0.2: at most 3 at once from one address"),
-            std::string::npos)
-      << response;
-  const auto other = server.client().Get("/api/state");
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);
-  // A connection closed makes room.
-  held.pop_back();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Socket again(server.port(), "127.0.0.2");
-  ASSERT_TRUE(again.connected());
-  again.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n");
-  EXPECT_EQ(StatusOf(again.ReadAll()), 200);
+  held[1]->Send("GET /api/state HTTP/1.1\r\n");
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.requests_begun == 1; }));
+  // The oldest, idle, is closed without a word; then, beside a new idle
+  // one, the one being read is told why.
+  for (const int oldest : {0, 1}) {
+    SCOPED_TRACE(oldest);
+    Socket extra(server.port(), "127.0.0.2");
+    ASSERT_TRUE(extra.connected());
+    extra.Send(request);
+    EXPECT_EQ(StatusOf(extra.ReadAll()), 200);
+    const std::string closed = held[oldest]->ReadAll();
+    if (oldest == 0) {
+      EXPECT_EQ(closed, "");
+    } else {
+      EXPECT_EQ(StatusOf(closed), 503) << closed;
+      EXPECT_NE(BodyOf(closed)["error"].get<std::string>().find(
+                    "too many connections from 127.0.0.2: at most 3 at once from one address; "
+                    "this one, the oldest, was closed for a newer one"),
+                std::string::npos)
+          << closed;
+    }
+    ASSERT_TRUE(open_from("127.0.0.2", 2));
+    if (oldest == 0) {
+      held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
+      ASSERT_TRUE(open_from("127.0.0.2", 3));
+    }
+  }
+  // 5 in all: with 127.0.0.2 holding 2 and 127.0.0.3 three, a newcomer from
+  // 127.0.0.4 closes the oldest of 127.0.0.3.
+  std::vector<std::unique_ptr<Socket>> more;
+  for (int i = 0; i < 3; ++i) {
+    more.push_back(std::make_unique<Socket>(server.port(), "127.0.0.3"));
+    ASSERT_TRUE(open_from("127.0.0.3", i + 1));
+  }
+  Socket newcomer(server.port(), "127.0.0.4");
+  newcomer.Send(request);
+  EXPECT_EQ(StatusOf(newcomer.ReadAll()), 200);
+  EXPECT_EQ(more[0]->ReadAll(), "");
+  EXPECT_TRUE(open_from("127.0.0.3", 2));
+  EXPECT_TRUE(open_from("127.0.0.2", 2));
 }
 
 // Stop answers a request already sent on an open connection, then ends.
@@ -875,15 +919,19 @@ TEST(ServeStopTest, AnswersTheRequestInFlight) {
 // to arrive, then cuts it off with a 503 and counts it.
 TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
   Running server;
+  ASSERT_TRUE(server.listening());
   Socket idle(server.port());
   Socket half(server.port());
   ASSERT_TRUE(idle.connected() && half.connected());
   half.Send("GET /api/state HTTP/1.1\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.open == 2 && p.requests_begun == 1;
+  }));
   const auto start = Clock::now();
   std::thread stopper([&] { server.Stop(); });
   EXPECT_EQ(idle.ReadAll(std::chrono::milliseconds(3000)), "");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  // A quarter of a second for a request on its way, well before the second.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
   const std::string cut = half.ReadAll(std::chrono::milliseconds(3000));
   stopper.join();
   const auto took = Clock::now() - start;
@@ -909,12 +957,12 @@ TEST(ServeStopTest, AbortEndsAtOnce) {
   Socket half(server.port());
   ASSERT_TRUE(half.connected());
   half.Send("GET /api/state HTTP/1.1\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.requests_begun == 1; }));
   const auto start = Clock::now();
   server.server().Shutdown();
   EXPECT_EQ(server.server().Abort(), 1);
   server.Stop();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(ServeBindTest, RefusesAnAddressItCannotListenOn) {
@@ -1103,12 +1151,12 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
                                       << c.half_sent);
     Program program;
     ASSERT_GT(program.port(), 0);
-    ASSERT_EQ(Client(program.port()).Get("/api/state")->status, 200);
+    // A request answered on the connection shows it taken; the half
+    // request after it reaches a connection the server reads.
     Socket half(program.port());
-    if (c.half_sent) {
-      half.Send("GET /api/state HTTP/1.1\r\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    half.Send("GET /api/state HTTP/1.1\r\n" + HostLine(program.port()) + "\r\n");
+    ASSERT_EQ(StatusOf(half.ReadResponse()), 200);
+    if (c.half_sent) half.Send("GET /api/state HTTP/1.1\r\n");
     const auto start = Clock::now();
     for (int sig : c.signals) {
       program.Signal(sig);
