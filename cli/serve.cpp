@@ -2,7 +2,8 @@
 // parser. A few event loops wait on every connection at once, each
 // connection under its deadlines (idle, head, whole request, response
 // written), so that a slow or silent client holds no thread. A request read
-// whole goes to the queue of its client's address; max_connections workers
+// whole goes to the queue of its client's address; a worker a core (at most
+// max_connections)
 // compute the answers, taking the addresses in turn by the compute time each
 // has used, and hand each answer back to its connection's loop to write.
 #include "cli/serve.h"
@@ -10,6 +11,7 @@
 #include <ifaddrs.h>
 #include <malloc.h>
 #include <netdb.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +74,9 @@ constexpr milliseconds kIdleStopGrace{250};
 // nothing of it for kWriteStall is cut off.
 constexpr std::size_t kWriteSlice = 64u << 10;
 constexpr milliseconds kWriteStall{1000};
+// What the system may buffer of a response (it doubles this): without a
+// bound it grows to megabytes for a client that reads nothing.
+constexpr int kSendBuffer = 128 << 10;
 // Memory freed after a burst of answers goes back to the system once the
 // server is idle and this many bytes of responses were written since.
 constexpr std::size_t kTrimAfterBytes = 16u << 20;
@@ -256,6 +261,14 @@ int RaiseFileLimit(int wanted) {
                                      : static_cast<int>(std::min<rlim_t>(r.rlim_cur, wanted));
 }
 
+// The cores this process may run on.
+int Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
 class Session;
 
 // What waits for a worker: a request read whole, its session, and a hold on
@@ -289,7 +302,7 @@ struct ClientConnections {
 struct Core {
   explicit Core(ServeLimits l)
       : limits(l),
-        pool(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, kMaxLoops)) {
+        pool(std::clamp(Cores(), 2, kMaxLoops)) {
     for (int k = 0; k < pool.size(); ++k) {
       loops.push_back(std::make_unique<asio::io_context>(1));
       guards.push_back(asio::make_work_guard(*loops.back()));
@@ -329,13 +342,16 @@ struct Core {
   std::string Busy(const asio::ip::address& peer) const {
     return fmt::format("the server is busy: {} requests at once, {} more from {} waiting; try "
                        "again",
-                       limits.max_connections, limits.max_waiting, peer.to_string());
+                       worker_count, limits.max_waiting, peer.to_string());
   }
 
   static constexpr int kMaxLoops = 4;
   static constexpr std::size_t kRememberedClients = 4096;
 
   const ServeLimits limits;
+  // More workers than cores would only slice the cores finer: a quick
+  // answer would wait behind every slow one sharing its core.
+  const int worker_count = std::clamp(Cores(), 1, std::max(limits.max_connections, 1));
   int max_open = 0;  // limits.max_open within the files the process may hold
   HostNames hosts;
 
@@ -838,6 +854,7 @@ void Core::Take(asio::io_context& loop, tcp::socket socket) {
   const asio::ip::address peer = socket.remote_endpoint(ec).address();
   if (ec) return;
   socket.set_option(tcp::no_delay(true), ec);
+  socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), ec);
   auto session = std::make_shared<Session>(*this, loop, std::move(socket), peer);
   std::shared_ptr<Session> evicted;
   std::string refused, message;
@@ -885,13 +902,16 @@ std::shared_ptr<Session> Core::Evictable(const asio::ip::address* peer) {
       if (!from || connections.order.size() > from->order.size()) from = &connections;
   }
   if (!from) return nullptr;
+  // A session in the map is alive while the lock is held (its end waits for
+  // the lock in Forget), so it is asked through its pointer: a reference
+  // taken and dropped here could be the last, and end it under the lock.
   for (Session* raw : from->order) {
+    if (!raw->Evictable()) continue;
     const auto found = sessions.find(raw);
     if (found == sessions.end()) continue;
-    std::shared_ptr<Session> candidate = found->second.session.lock();
-    if (candidate && candidate->Evictable()) {
-      candidate->MarkEvicted();
-      return candidate;
+    if (std::shared_ptr<Session> chosen = found->second.session.lock()) {
+      chosen->MarkEvicted();
+      return chosen;
     }
   }
   return nullptr;
@@ -917,7 +937,7 @@ Core::Turn Core::Enqueue(const std::shared_ptr<Session>& session, asio::io_conte
   {
     std::lock_guard<std::mutex> lock(turns);
     ClientQueue& q = queues[peer];
-    if (computing >= limits.max_connections &&
+    if (computing >= worker_count &&
         q.jobs.size() >= static_cast<std::size_t>(std::max(limits.max_waiting, 0))) {
       if (q.jobs.empty() && q.computing == 0 && q.used <= clock) queues.erase(peer);
       return Turn::kBusy;
@@ -934,7 +954,7 @@ Core::Turn Core::Enqueue(const std::shared_ptr<Session>& session, asio::io_conte
 
 void Core::StartWorkers() {
   std::lock_guard<std::mutex> lock(turns);
-  for (int k = static_cast<int>(workers.size()); k < std::max(limits.max_connections, 1); ++k) {
+  for (int k = static_cast<int>(workers.size()); k < worker_count; ++k) {
     try {
       workers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -979,6 +999,10 @@ void Core::Work() {
     ++q.computing;
     ++computing;
     lock.unlock();
+    Note([this, &peer] {
+      if (progress.begun.size() < internal::ServeProgress::kBegunKept)
+        progress.begun.push_back(peer.to_string());
+    });
 
     const auto start = Clock::now();
     Reply reply;

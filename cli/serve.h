@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 
@@ -34,8 +35,12 @@ std::optional<AllowedHost> ParseAllowedHost(const std::string& text);
 struct ServeLimits {
   std::size_t max_head = 8192;  ///< bytes of request line and header fields (414, 431)
   std::size_t max_body = 8192;  ///< bytes of body (413)
-  int max_connections = 64;     ///< requests answered at once, one thread each
-  int max_waiting = 64;         ///< requests read beyond those, waiting for a thread; more: 503
+  /// Answers computed at once, one worker thread each (no more than the
+  /// machine's cores).
+  int max_connections = 64;
+  /// Requests of one client address waiting for a worker while every
+  /// worker is busy; more: 503.
+  int max_waiting = 64;
   /// Connections open at once (no more than the process may open files);
   /// more: 503. An open connection holds no thread while it waits.
   int max_open = 4096;
@@ -65,6 +70,9 @@ struct ServeProgress {
   int requests_begun = 0;    ///< requests whose first bytes were read
   int open = 0;              ///< connections open now
   std::map<std::string, int> open_from;  ///< connections open now, by client address
+  /// The client address of each answer begun, in order, the first kBegunKept.
+  std::vector<std::string> begun;
+  static constexpr std::size_t kBegunKept = 64;
 };
 
 /// Waits until `ready` holds for what `server` has done, at most `limit`;

@@ -38,9 +38,12 @@ using Clock = std::chrono::steady_clock;
 // A raw connection, for what a well-behaved client never sends.
 class Socket {
  public:
-  /// Connects from `source`, an address of the loopback's 127.0.0.0/8.
-  explicit Socket(int port, const char* source = nullptr)
+  /// Connects from `source`, an address of the loopback's 127.0.0.0/8,
+  /// receiving into a buffer of `receive_buffer` bytes (0: the system's).
+  explicit Socket(int port, const char* source = nullptr, int receive_buffer = 0)
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receive_buffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     if (source) {
       sockaddr_in from{};
       from.sin_family = AF_INET;
@@ -826,6 +829,65 @@ TEST(ServeLimitsTest, TurnsAwayRequestsBeyondTheBound) {
   EXPECT_GE(answered, 1);
   EXPECT_GE(busy, 1);
   EXPECT_EQ(answered + busy, 16);
+}
+
+// Addresses take turns by the compute time they used: a client's quick
+// request is answered next beside a queue of slow ones from another
+// address, not after them.
+TEST(ServeLimitsTest, ServesAnotherAddressBesideAQueueOfSlowAnswers) {
+  ServeLimits limits;
+  limits.max_connections = 1;
+  Running server(limits);
+  ASSERT_TRUE(server.listening());
+  constexpr int kSlow = 32;
+  std::vector<std::unique_ptr<Socket>> flood;
+  const std::string chart = "GET /api/chart?style=handbook HTTP/1.1\r\n" +
+                            HostLine(server.port()) + "Connection: close\r\n\r\n";
+  for (int i = 0; i < kSlow; ++i) {
+    flood.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(flood.back()->connected());
+    flood.back()->Send(chart);
+  }
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.requests_begun == kSlow && !p.begun.empty();
+  }));
+  Socket quick(server.port(), "127.0.0.3");
+  quick.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n");
+  EXPECT_EQ(StatusOf(quick.ReadAll()), 200);
+  for (auto& s : flood) EXPECT_EQ(StatusOf(s->ReadAll()), 200);
+  std::vector<std::string> begun;
+  ASSERT_TRUE(server.Until([&begun](const internal::ServeProgress& p) {
+    begun = p.begun;
+    return p.begun.size() == kSlow + 1;
+  }));
+  const auto at = std::find(begun.begin(), begun.end(), "127.0.0.3") - begun.begin();
+  // First come, first served would put it last; a chart or two may have
+  // begun before it arrived.
+  EXPECT_LT(at, kSlow / 2) << ::testing::PrintToString(begun);
+}
+
+// An answer its client does not read is dropped once the client has taken
+// none of it for a second, not held for the whole time a request may take.
+TEST(ServeLimitsTest, DropsAnAnswerItsClientDoesNotRead) {
+  ServeLimits limits;
+  limits.request_time = std::chrono::seconds(120);
+  limits.keep_alive = std::chrono::seconds(120);
+  Running server(limits);
+  ASSERT_TRUE(server.listening());
+  std::string target = "/api/process/mix?";
+  for (int i = 0; i < 340; ++i) target += "stream=9,9,flow=1kg/h&";
+  target.pop_back();
+  // A mix of many streams: an answer far beyond what the system buffers for
+  // a client that reads nothing.
+  const auto size = server.client().Get(target)->body.size();
+  ASSERT_GT(size, 300000u);
+  Socket s(server.port(), nullptr, 4096);
+  ASSERT_TRUE(s.connected());
+  s.Send("GET " + target + " HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n");
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.requests_begun == 2 && p.begun.size() == 2;
+  }));
+  EXPECT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.open == 0; }));
 }
 
 // One address may hold max_per_client connections: one more takes the
