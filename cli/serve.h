@@ -41,10 +41,14 @@ struct ServeLimits {
   /// Requests of one client address waiting for a worker while every
   /// worker is busy; more: 503.
   int max_waiting = 64;
-  /// Connections open at once (no more than the process may open files);
-  /// more: 503. An open connection holds no thread while it waits.
+  /// Connections open at once (no more than the process may open files).
+  /// One more takes the place of the oldest connection, idle or still being
+  /// read, of the address holding the most; with none such it gets a 503.
+  /// An open connection holds no thread while it waits.
   int max_open = 4096;
-  int max_per_client = 256;  ///< connections open at once from one address; more: 503
+  /// Connections open at once from one address; one more takes the place of
+  /// that address's oldest, idle or still being read (else: 503).
+  int max_per_client = 256;
   /// From a request's first byte to the end of its head (503 when it has
   /// not arrived by then).
   std::chrono::milliseconds head_time{2000};
@@ -105,8 +109,10 @@ class WebServer {
   /// Serves until Stop, then returns once the requests running are answered.
   void Listen();
   /// Begins to stop and returns at once: no new connection is taken, idle
-  /// ones are closed, requests still being read have stop_grace to arrive,
-  /// those running are answered. From any thread but a signal handler's.
+  /// ones are closed once a quarter second passes without a request on its
+  /// way, requests still being read have stop_grace to arrive, those
+  /// running or waiting for a worker are answered. From any thread but a
+  /// signal handler's.
   void Shutdown();
   /// Shutdown, then waits until Listen has returned.
   void Stop();
