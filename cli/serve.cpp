@@ -2,10 +2,10 @@
 // parser. A few event loops wait on every connection at once, each
 // connection under its deadlines (idle, head, whole request, response
 // written), so that a slow or silent client holds no thread. A request read
-// whole goes to the queue of its client's address; a worker a core (at most
-// max_connections)
-// compute the answers, taking the addresses in turn by the compute time each
-// has used, and hand each answer back to its connection's loop to write.
+// whole goes to the queue of its client's address; workers, one a core (at
+// most max_connections), compute the answers, taking the addresses in turn
+// by the compute time each has used, and hand each answer back to its
+// connection's loop to write.
 #include "cli/serve.h"
 
 #include <ifaddrs.h>
@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <list>
@@ -378,6 +378,7 @@ struct Core {
   double clock = 0;  // the fair-queueing clock: `used` of the last job begun
   int computing = 0;
   bool quit = false;
+  std::atomic<bool> paused{false};  // answers begun wait to be computed (for tests)
   std::vector<std::thread> workers;
 
   // One event loop per thread of the pool, each with connections of its
@@ -499,7 +500,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void Arm() {
     std::optional<Clock::time_point> at;
     switch (phase_) {
-      case Phase::kIdle: at = idle_stop_end_ ? std::min(idle_end_, *idle_stop_end_) : idle_end_; break;
+      case Phase::kIdle:
+        at = idle_stop_end_ ? std::min(idle_end_, *idle_stop_end_) : idle_end_;
+        break;
       case Phase::kHead: at = std::min(head_end_, request_end_); break;
       case Phase::kBody: at = request_end_; break;
       case Phase::kAnswering: break;
@@ -661,14 +664,17 @@ class Session : public std::enable_shared_from_this<Session> {
     // Only a chunked body is read: any other coding would leave its bytes to
     // be read as a request of their own.
     if (req.count(http::field::transfer_encoding) > 0) {
-      const auto te = req[http::field::transfer_encoding];
-      std::string coding = humidgas::internal::Lower(std::string_view(te.data(), te.size()));
-      const auto first = coding.find_first_not_of(" \t");
-      coding = first == std::string::npos ? "" : coding.substr(first, coding.find_last_not_of(" \t") - first + 1);
+      const auto field = req[http::field::transfer_encoding];
+      const std::string_view te(field.data(), field.size());
+      const auto first = te.find_first_not_of(" \t");
+      const std::string coding =
+          first == std::string_view::npos
+              ? ""
+              : humidgas::internal::Lower(te.substr(first, te.find_last_not_of(" \t") - first + 1));
       if (req.count(http::field::transfer_encoding) > 1 || coding != "chunked")
         return Refusal(400, fmt::format("the Transfer-Encoding \"{}\" is not read; give the "
                                         "body with a Content-Length, or as chunked alone",
-                                        humidgas::internal::Echo(std::string_view(te.data(), te.size()), 80)));
+                                        humidgas::internal::Echo(te, 80)));
     }
     const std::string_view target(req.target().data(), req.target().size());
     if (!target.empty() && target.front() == '/') {
@@ -1003,6 +1009,11 @@ void Core::Work() {
       if (progress.begun.size() < internal::ServeProgress::kBegunKept)
         progress.begun.push_back(peer.to_string());
     });
+    if (paused) {
+      lock.lock();
+      work.wait(lock, [this] { return !paused || quit; });
+      lock.unlock();
+    }
 
     const auto start = Clock::now();
     Reply reply;
@@ -1215,6 +1226,15 @@ bool WaitForServe(WebServer& server, const std::function<bool(const ServeProgres
       now.open_from[address.to_string()] = static_cast<int>(connections.order.size());
     return ready(now);
   });
+}
+
+void PauseAnswers(WebServer& server, bool paused) {
+  Core& s = server.impl_->core;
+  {
+    std::lock_guard<std::mutex> lock(s.turns);
+    s.paused = paused;
+  }
+  s.work.notify_all();
 }
 
 }  // namespace internal

@@ -84,6 +84,10 @@ struct ServeProgress {
 bool WaitForServe(WebServer& server, const std::function<bool(const ServeProgress&)>& ready,
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+/// While paused, each answer a worker begins waits before it is computed,
+/// its worker held: a test's way to keep every worker busy.
+void PauseAnswers(WebServer& server, bool paused);
+
 }  // namespace internal
 
 /// The web server: the page at /, the calculator's API under /api/.
@@ -127,6 +131,7 @@ class WebServer {
   friend bool internal::WaitForServe(WebServer&,
                                      const std::function<bool(const internal::ServeProgress&)>&,
                                      std::chrono::milliseconds);
+  friend void internal::PauseAnswers(WebServer&, bool);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -251,6 +251,7 @@ bool WaitForServe(WebServer&, const std::function<bool(const ServeProgress&)>&,
                   std::chrono::milliseconds) {
   return false;
 }
+void PauseAnswers(WebServer&, bool) {}
 }  // namespace internal
 #endif
 

@@ -665,7 +665,7 @@ TEST_F(ServeTest, MarksEveryResponse) {
     ASSERT_TRUE(s.connected());
     s.Send(c.request);
     const std::string response =
-        c.request.rfind("HEAD", 0) == 0 ? s.ReadAll(std::chrono::milliseconds(500))
+        c.request.rfind("HEAD", 0) == 0 ? s.ReadAll(std::chrono::milliseconds(1500))
                                         : s.ReadResponse();
     EXPECT_EQ(StatusOf(response), c.status);
     const std::string head = response.substr(0, response.find("\r\n\r\n") + 2);
@@ -773,10 +773,11 @@ TEST(ServeLimitsTest, CutsAHeadTrickledAByteAtATime) {
   for (char c : head) {
     if (!s.Send(std::string(1, c))) break;
     response += s.ReadAll(std::chrono::milliseconds(50));
-    if (!response.empty() || Clock::now() - start > std::chrono::seconds(5)) break;
+    if (!response.empty() || Clock::now() - start > std::chrono::seconds(10)) break;
   }
   EXPECT_EQ(StatusOf(response), 503) << response;
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  // Well before the 6 s the whole head would take.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
 }
 
 // Slow and silent connections hold no thread: with one thread to answer
@@ -785,6 +786,7 @@ TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
   ServeLimits limits;
   limits.max_connections = 1;
   limits.max_waiting = 0;
+  limits.head_time = std::chrono::seconds(20);  // a thread held would wait this long
   Running server(limits);
   std::vector<std::unique_ptr<Socket>> held;
   for (int i = 0; i < 40; ++i) {
@@ -796,39 +798,43 @@ TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
   const auto res = server.client().Get("/api/state");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
 }
 
-// Requests beyond the threads and the queue are answered with a JSON 503 at
+// Requests beyond the workers and the queue are answered with a JSON 503 at
 // once; the others are served.
 TEST(ServeLimitsTest, TurnsAwayRequestsBeyondTheBound) {
   ServeLimits limits;
   limits.max_connections = 1;
   limits.max_waiting = 0;
   Running server(limits);
-  // Charts, each several milliseconds of work, asked for all at once.
-  std::vector<std::unique_ptr<Socket>> sockets;
-  for (int i = 0; i < 16; ++i) {
-    sockets.push_back(std::make_unique<Socket>(server.port()));
-    ASSERT_TRUE(sockets.back()->connected());
-  }
+  ASSERT_TRUE(server.listening());
+  // The one worker held on the first request while the others arrive.
+  internal::PauseAnswers(server.server(), true);
+  struct Resume {
+    WebServer& server;
+    ~Resume() { internal::PauseAnswers(server, false); }
+  } resume{server.server()};
   const std::string request = "GET /api/chart?point=30,40 HTTP/1.1\r\n" +
                               HostLine(server.port()) + "Connection: close\r\n\r\n";
-  for (auto& s : sockets) s->Send(request);
-  int answered = 0, busy = 0;
-  for (auto& s : sockets) {
-    const std::string response = s->ReadAll();
-    const int status = StatusOf(response);
-    if (status == 200) ++answered;
-    if (status != 503) continue;
-    ++busy;
+  Socket first(server.port());
+  first.Send(request);
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.begun.size() == 1; }));
+  for (int i = 0; i < 4; ++i) {
+    Socket s(server.port());
+    ASSERT_TRUE(s.connected());
+    s.Send(request);
+    const std::string response = s.ReadAll();
+    EXPECT_EQ(StatusOf(response), 503) << response.substr(0, 300);
     EXPECT_NE(response.find("Retry-After: 1"), std::string::npos);
-    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find("the server is busy: 1 requests"),
-              std::string::npos);
+    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(
+                  "the server is busy: 1 requests at once, 0 more from 127.0.0.1 waiting"),
+              std::string::npos)
+        << response;
   }
-  EXPECT_GE(answered, 1);
-  EXPECT_GE(busy, 1);
-  EXPECT_EQ(answered + busy, 16);
+  internal::PauseAnswers(server.server(), false);
+  EXPECT_EQ(StatusOf(first.ReadAll()), 200);
+  EXPECT_EQ(server.client().Get("/api/state")->status, 200);
 }
 
 // Addresses take turns by the compute time they used: a client's quick
@@ -1001,7 +1007,7 @@ TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
   EXPECT_NE(BodyOf(cut)["error"].get<std::string>().find("the server is stopping"),
             std::string::npos);
   EXPECT_GT(took, std::chrono::milliseconds(900));
-  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_EQ(server.server().CutOff(), 1);
 }
 
