@@ -16,6 +16,11 @@ serve_attack.py flood PORT --clients N --path PATH [--sources FIRST-LAST]
     127.0.0.1 alone). Runs until SIGTERM, then prints the answers and the
     503s it got on one line.
 
+serve_attack.py unread PORT --clients N --path PATH
+    N connections, each receiving into a 4 KiB buffer, that send one request
+    for PATH and read nothing of the answer. Runs until SIGTERM, then prints
+    how many the server had closed.
+
 serve_attack.py victim PORT [--requests N] [--within SECONDS]
     A normal client from 127.0.0.1: GET /api/state?t=30&rh=40 on a new
     connection each time, one after the other, 10 ms apart, for N requests or
@@ -229,6 +234,39 @@ def flood(args):
     print(f"answered {stats['answered']}, 503 {stats['503']}, reopened {stats['reopened']}")
 
 
+def unread(args):
+    raise_file_limit()
+    request = b"GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (args.path.encode(), args.port)
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(1))
+    socks = []
+    for _ in range(args.clients):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.connect(("127.0.0.1", args.port))
+        s.sendall(request)
+        socks.append(s)
+    while not stopping:
+        time.sleep(0.1)
+    closed = 0
+    for s in socks:
+        # A connection the server closed reads to its end (or is reset)
+        # once its buffer is drained.
+        s.setblocking(False)
+        try:
+            while True:
+                data = s.recv(1 << 20)
+                if not data:
+                    closed += 1
+                    break
+        except BlockingIOError:
+            pass
+        except OSError:
+            closed += 1
+        s.close()
+    print(f"closed by the server {closed} of {len(socks)}")
+
+
 def one_request(port, timeout):
     """Status of one GET on a new connection, or -1 for an error or no answer."""
     deadline = time.monotonic() + timeout
@@ -292,12 +330,16 @@ def main():
     f.add_argument("--clients", type=int, default=128)
     f.add_argument("--path", default="/api/chart?style=handbook")
     f.add_argument("--sources", default="127.0.0.1")
+    u = sub.add_parser("unread")
+    u.add_argument("port", type=int)
+    u.add_argument("--clients", type=int, default=32)
+    u.add_argument("--path", required=True)
     v = sub.add_parser("victim")
     v.add_argument("port", type=int)
     v.add_argument("--requests", type=int, default=200)
     v.add_argument("--within", type=float, default=60.0)
     args = parser.parse_args()
-    {"hold": hold, "flood": flood, "victim": victim}[args.what](args)
+    {"hold": hold, "flood": flood, "unread": unread, "victim": victim}[args.what](args)
 
 
 if __name__ == "__main__":

@@ -15,10 +15,13 @@
 #    against a p99 under 100 ms and no 503;
 #  - the listen backlog (ss), against at least 128;
 #  - memory: the resident size idle, after a flood of large mix answers, and
-#    5 s later, against 50 MB above idle.
+#    5 s later, against 50 MB above idle;
+#  - unread answers: the resident size idle, 0.5 s and 3 s after 64
+#    clients each asked for a large mix answer and read none of it, against
+#    at most 16 MB above idle at 3 s.
 # With BEFORE=<another humidgas>, each part runs on both programs in turn, so
 # that the tables show them side by side; the goals bind the program given.
-# PARTS names the parts to run (default "throughput attacks memory").
+# PARTS names the parts to run (default "throughput attacks memory unread").
 # Prints Markdown tables; fails when the program given misses a goal.
 # usage: [BEFORE=OLD_HUMIDGAS] [PARTS=...] bench/serve_load.sh HUMIDGAS [seconds]
 set -euo pipefail
@@ -78,7 +81,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 rss_mb() { awk '/^VmRSS:/ {printf "%.0f", $2 / 1024}' "/proc/$server/status"; }
 tick=$(getconf CLK_TCK)
 
-parts=" ${PARTS:-throughput attacks memory} "
+parts=" ${PARTS:-throughput attacks memory unread} "
 wanted() { [[ $parts == *" $1 "* ]]; }
 
 if wanted throughput; then
@@ -208,6 +211,38 @@ for i in "${!programs[@]}"; do
   stop_server "$i"
 done
 
+fi
+
+if wanted unread; then
+mix="/api/process/mix?$(for _ in $(seq 366); do printf 'stream=9,9,flow=1kg/h&'; done)"
+mix=${mix%&}
+echo
+echo "### Answers nobody reads"
+echo
+echo "| server | RSS idle | 0.5 s after 64 unread mix answers | 3 s after | connections closed by the server | goal |"
+echo "| --- | ---: | ---: | ---: | ---: | --- |"
+for i in "${!programs[@]}"; do
+  start_server "${programs[$i]}"
+  idle=$(rss_mb)
+  "${attack[@]}" unread "$port" --clients 64 --path "$mix" >"$work/unread" &
+  reader=$!
+  holders=("$reader")
+  sleep 0.5
+  early=$(rss_mb)
+  sleep 2.5
+  late=$(rss_mb)
+  kill -TERM "$reader"
+  wait "$reader" || true
+  holders=()
+  closed=$(sed 's/.* \([0-9]*\) of .*/\1/' "$work/unread")
+  goal=met
+  if [ $((late - idle)) -gt 16 ]; then
+    goal=missed
+    [ "$i" -eq "$last" ] && missed=1
+  fi
+  echo "| ${names[$i]} | $idle MB | $early MB | $late MB | $closed of 64 | $goal |"
+  stop_server "$i"
+done
 fi
 
 [ "$missed" -eq 0 ] || { echo "a goal was missed" >&2; exit 1; }

@@ -743,8 +743,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     h += "\r\n";
     if (head_only_) reply_.body.clear();
-    reply_.body.insert(0, head_);
-    head_.clear();
     sent_ = 0;
     send_end_ = deadline;
     WriteMore();
@@ -756,19 +754,33 @@ class Session : public std::enable_shared_from_this<Session> {
   void WriteMore() {
     write_end_ = std::min(send_end_, Clock::now() + kWriteStall);
     Arm();
-    const std::size_t size = std::min(reply_.body.size() - sent_, kWriteSlice);
-    socket_.async_write_some(asio::buffer(reply_.body.data() + sent_, size),
-                             [self = shared_from_this()](error_code ec, std::size_t n) {
-                               self->OnWritten(ec, n);
-                             });
+    // What is left of the head and the body, a slice at most.
+    std::array<asio::const_buffer, 2> out{asio::buffer(head_), asio::buffer(reply_.body)};
+    std::size_t skip = sent_, room = kWriteSlice;
+    for (asio::const_buffer& b : out) {
+      const std::size_t done = std::min(skip, b.size());
+      b += done;
+      skip -= done;
+      b = asio::buffer(b, room);
+      room -= b.size();
+    }
+    socket_.async_write_some(out, [self = shared_from_this()](error_code ec, std::size_t n) {
+      self->OnWritten(ec, n);
+    });
   }
 
+  std::size_t ResponseSize() const { return head_.size() + reply_.body.size(); }
+
   void OnWritten(error_code ec, std::size_t n) {
-    if (closed_) return;
+    if (closed_) {
+      reply_ = Reply();
+      head_.clear();
+      return;
+    }
     server_.written += n;
     if (ec) return Close();
     sent_ += n;
-    if (sent_ < reply_.body.size()) return WriteMore();
+    if (sent_ < ResponseSize()) return WriteMore();
     reply_ = Reply();
     head_.clear();
     if (close_after_) return Linger();
@@ -798,6 +810,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    // An answer dropped unwritten counts toward giving memory back, as one
+    // written does (it is freed once its write has ended).
+    if (phase_ == Phase::kWriting)
+      server_.written += ResponseSize() - std::min(sent_, ResponseSize());
     phase_ = Phase::kClosing;
     error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);

@@ -9,8 +9,8 @@
 #include <cctype>
 #include <csignal>
 #include <iostream>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -222,7 +222,10 @@ std::optional<AllowedHost> ParseAllowedHost(const std::string& text) {
     port = std::string_view(text).substr(colon + 1);
     if (name.empty() || port.empty()) return std::nullopt;
   }
-  if (!port.empty() && (out.port = ParseNonZeroPort(port)) < 0) return std::nullopt;
+  if (!port.empty()) {
+    out.port = ParseNonZeroPort(port);
+    if (out.port < 0) return std::nullopt;
+  }
   out.name.assign(name);
   std::transform(out.name.begin(), out.name.end(), out.name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
