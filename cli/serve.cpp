@@ -1039,12 +1039,9 @@ void Core::Work() {
       reply = Refusal(500, "internal error", false);
     }
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    Session* raw = job.session.get();
-    asio::post(raw->executor(), [session = std::move(job.session), keep = std::move(job.keep),
-                                 reply = std::move(reply)]() mutable {
-      session->Deliver(std::move(reply));
-    });
 
+    // The worker is free before its answer goes out: a client that has its
+    // answer finds the place it held free again.
     lock.lock();
     --computing;
     ClientQueue& mine = queues[peer];
@@ -1064,6 +1061,13 @@ void Core::Work() {
       for (auto q = queues.begin(); q != queues.end();)
         q = q->second.jobs.empty() && q->second.computing == 0 ? queues.erase(q) : std::next(q);
     }
+    lock.unlock();
+    Session* raw = job.session.get();
+    asio::post(raw->executor(), [session = std::move(job.session), keep = std::move(job.keep),
+                                 reply = std::move(reply)]() mutable {
+      session->Deliver(std::move(reply));
+    });
+    lock.lock();
   }
 }
 
