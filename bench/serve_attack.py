@@ -10,6 +10,17 @@ serve_attack.py hold PORT --slow N --idle M [--source ADDRESS]
     refuses) is opened again a second later. Runs until SIGTERM, then prints
     what it saw on one line.
 
+serve_attack.py flood PORT --clients N --path PATH [--sources FIRST-LAST]
+    N keep-alive clients, each asking for PATH again as soon as its answer
+    has come, spread over the loopback addresses FIRST to LAST (default
+    127.0.0.1 alone). Runs until SIGTERM, then prints the answers and the
+    503s it got on one line.
+
+serve_attack.py unread PORT --clients N --path PATH
+    N connections, each receiving into a 4 KiB buffer, that send one request
+    for PATH and read nothing of the answer. Runs until SIGTERM, then prints
+    how many the server had closed.
+
 serve_attack.py victim PORT [--requests N] [--within SECONDS]
     A normal client from 127.0.0.1: GET /api/state?t=30&rh=40 on a new
     connection each time, one after the other, 10 ms apart, for N requests or
@@ -132,6 +143,130 @@ def hold(args):
           f"open at the end {still}")
 
 
+def addresses(span):
+    """127.0.0.2-127.0.0.9 as the list of its addresses."""
+    first, _, last = span.partition("-")
+    last = last or first
+    base, a = first.rsplit(".", 1)
+    return [f"{base}.{k}" for k in range(int(a), int(last.rsplit(".", 1)[1]) + 1)]
+
+
+class Flooder:
+    def __init__(self, source):
+        self.source = source
+        self.sock = None
+        self.got = b""
+
+
+def flood(args):
+    raise_file_limit()
+    sel = selectors.DefaultSelector()
+    sources = addresses(args.sources)
+    clients = [Flooder(sources[k % len(sources)]) for k in range(args.clients)]
+    request = b"GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (args.path.encode(), args.port)
+    stats = {"answered": 0, "503": 0, "reopened": 0}
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(1))
+    signal.signal(signal.SIGINT, lambda *_: stopping.append(1))
+
+    def start(c):
+        if c.sock is not None:
+            try:
+                sel.unregister(c.sock)
+            except (KeyError, ValueError):
+                pass
+            c.sock.close()
+            stats["reopened"] += 1
+        try:
+            c.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            c.sock.bind((c.source, 0))
+            c.sock.connect(("127.0.0.1", args.port))
+            c.sock.setblocking(False)
+            c.sock.sendall(request)
+        except OSError:
+            c.sock.close()
+            c.sock = None
+            return
+        c.got = b""
+        sel.register(c.sock, selectors.EVENT_READ, c)
+
+    for c in clients:
+        start(c)
+    while not stopping:
+        for c in clients:
+            if c.sock is None:
+                start(c)
+        try:
+            events = sel.select(timeout=0.1)
+        except InterruptedError:
+            continue
+        for key, _ in events:
+            c = key.data
+            try:
+                data = c.sock.recv(1 << 20)
+            except (BlockingIOError, InterruptedError):
+                continue
+            except OSError:
+                data = b""
+            if not data:
+                start(c)
+                continue
+            c.got += data
+            head, sep, body = c.got.partition(b"\r\n\r\n")
+            if not sep:
+                continue
+            length = 0
+            for line in head.split(b"\r\n")[1:]:
+                name, _, value = line.partition(b":")
+                if name.strip().lower() == b"content-length":
+                    length = int(value.strip())
+            if len(body) < length:
+                continue
+            stats["503" if c.got[9:12] == b"503" else "answered"] += 1
+            if b"connection: close" in head.lower():
+                start(c)
+                continue
+            c.got = body[length:]
+            try:
+                c.sock.sendall(request)
+            except OSError:
+                start(c)
+    print(f"answered {stats['answered']}, 503 {stats['503']}, reopened {stats['reopened']}")
+
+
+def unread(args):
+    raise_file_limit()
+    request = b"GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (args.path.encode(), args.port)
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(1))
+    socks = []
+    for _ in range(args.clients):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.connect(("127.0.0.1", args.port))
+        s.sendall(request)
+        socks.append(s)
+    while not stopping:
+        time.sleep(0.1)
+    closed = 0
+    for s in socks:
+        # A connection the server closed reads to its end (or is reset)
+        # once its buffer is drained.
+        s.setblocking(False)
+        try:
+            while True:
+                data = s.recv(1 << 20)
+                if not data:
+                    closed += 1
+                    break
+        except BlockingIOError:
+            pass
+        except OSError:
+            closed += 1
+        s.close()
+    print(f"closed by the server {closed} of {len(socks)}")
+
+
 def one_request(port, timeout):
     """Status of one GET on a new connection, or -1 for an error or no answer."""
     deadline = time.monotonic() + timeout
@@ -190,12 +325,21 @@ def main():
     h.add_argument("--slow", type=int, default=0)
     h.add_argument("--idle", type=int, default=0)
     h.add_argument("--source", default="")
+    f = sub.add_parser("flood")
+    f.add_argument("port", type=int)
+    f.add_argument("--clients", type=int, default=128)
+    f.add_argument("--path", default="/api/chart?style=handbook")
+    f.add_argument("--sources", default="127.0.0.1")
+    u = sub.add_parser("unread")
+    u.add_argument("port", type=int)
+    u.add_argument("--clients", type=int, default=32)
+    u.add_argument("--path", required=True)
     v = sub.add_parser("victim")
     v.add_argument("port", type=int)
     v.add_argument("--requests", type=int, default=200)
     v.add_argument("--within", type=float, default=60.0)
     args = parser.parse_args()
-    hold(args) if args.what == "hold" else victim(args)
+    {"hold": hold, "flood": flood, "unread": unread, "victim": victim}[args.what](args)
 
 
 if __name__ == "__main__":

@@ -8,15 +8,22 @@
 #    new connection, one after the other) beside 150 connections sending
 #    their head a byte a second and 60 silent ones from its own address,
 #    then beside 1000 connections from each of 127.0.0.2 to 127.0.0.9 (half
-#    slow, half silent); its p50, p99 and 503s, against a p99 under 100 ms
-#    and no 503;
+#    slow, half silent), beside 300 held from its own address (more than
+#    one address may hold), beside 4096 held over 32 addresses (as many as
+#    the server holds in all), and beside 128 clients looping the handbook
+#    chart from 127.0.0.2 to 127.0.0.9 (a CPU flood); its p50, p99 and 503s,
+#    against a p99 under 100 ms and no 503;
 #  - the listen backlog (ss), against at least 128;
 #  - memory: the resident size idle, after a flood of large mix answers, and
-#    5 s later, against 50 MB above idle.
+#    5 s later, against 50 MB above idle;
+#  - unread answers: the resident size idle, 0.5 s and 3 s after 64
+#    clients each asked for a large mix answer and read none of it, against
+#    at most 16 MB above idle at 3 s.
 # With BEFORE=<another humidgas>, each part runs on both programs in turn, so
 # that the tables show them side by side; the goals bind the program given.
+# PARTS names the parts to run (default "throughput attacks memory unread").
 # Prints Markdown tables; fails when the program given misses a goal.
-# usage: [BEFORE=OLD_HUMIDGAS] bench/serve_load.sh HUMIDGAS [seconds]
+# usage: [BEFORE=OLD_HUMIDGAS] [PARTS=...] bench/serve_load.sh HUMIDGAS [seconds]
 set -euo pipefail
 program=$1
 seconds=${2:-10}
@@ -74,6 +81,10 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 rss_mb() { awk '/^VmRSS:/ {printf "%.0f", $2 / 1024}' "/proc/$server/status"; }
 tick=$(getconf CLK_TCK)
 
+parts=" ${PARTS:-throughput attacks memory unread} "
+wanted() { [[ $parts == *" $1 "* ]]; }
+
+if wanted throughput; then
 echo "### Throughput"
 echo
 echo "| request | server | requests/s | p50 | p99 | server CPU per request | requests | failed |"
@@ -100,9 +111,12 @@ for path in "api/state?t=30&rh=40" "api/chart?point=30,40"; do
   done
 done
 
+fi
+
 # The victim's requests beside attackers started by the arguments: each
 # "SOURCE SLOW IDLE" a process holding SLOW slow and IDLE silent connections
-# from SOURCE ("-": 127.0.0.1).
+# from SOURCE ("-": 127.0.0.1), each "flood FIRST-LAST N" one of N clients
+# looping the handbook chart from those addresses.
 under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
   local title=$1 i=$2
   shift 2
@@ -111,9 +125,13 @@ under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
   local k=0
   for attacker in "$@"; do
     read -r source slow idle <<<"$attacker"
-    [ "$source" = - ] && source=""
-    "${attack[@]}" hold "$port" --slow "$slow" --idle "$idle" ${source:+--source "$source"} \
-      >"$work/hold.$k" &
+    if [ "$source" = flood ]; then
+      "${attack[@]}" flood "$port" --sources "$slow" --clients "$idle" >"$work/flood.$k" &
+    else
+      [ "$source" = - ] && source=""
+      "${attack[@]}" hold "$port" --slow "$slow" --idle "$idle" ${source:+--source "$source"} \
+        >"$work/hold.$k" &
+    fi
     holders+=($!)
     k=$((k + 1))
   done
@@ -123,22 +141,25 @@ under_attack() {  # under_attack TITLE INDEX "SOURCE SLOW IDLE"...
   for h in "${holders[@]}"; do wait "$h" || true; done
   holders=()
   local open
-  open=$(cat "$work"/hold.* | awk '{gsub(",", ""); n += $2} END {print n + 0}')
-  rm -f "$work"/hold.*
+  open=$({ cat "$work"/hold.* 2>/dev/null || true; } | awk '{gsub(",", ""); n += $2} END {print n + 0}')
+  local answered
+  answered=$({ cat "$work"/flood.* 2>/dev/null || true; } | awk '{gsub(",", ""); n += $2} END {print n + 0}')
+  rm -f "$work"/hold.* "$work"/flood.*
   local goal=met
   if [ "$failed" -ne 0 ] || [ "$s503" -ne 0 ] || awk -v p="$p99" 'BEGIN {exit !(p >= 100)}'; then
     goal=missed
     [ "$i" -eq "$last" ] && missed=1
   fi
-  echo "| $title | ${names[$i]} | $n | $p50 ms | $p99 ms | $longest ms | $s503 | $failed | $open | $goal |"
+  echo "| $title | ${names[$i]} | $n | $p50 ms | $p99 ms | $longest ms | $s503 | $failed | $open | $answered | $goal |"
   stop_server "$i"
 }
 
+if wanted attacks; then
 echo
 echo "### A normal client beside hostile ones"
 echo
-echo "| attack | server | requests | p50 | p99 | longest | 503 | failed | attack connections opened | goal |"
-echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
+echo "| attack | server | requests | p50 | p99 | longest | 503 | failed | attack connections opened | attack answers | goal |"
+echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
 for i in "${!programs[@]}"; do
   under_attack "150 slow heads and 60 silent connections from its own address" "$i" "- 150 60"
 done
@@ -147,7 +168,22 @@ for i in "${!programs[@]}"; do
   for a in 2 3 4 5 6 7 8 9; do attackers+=("127.0.0.$a 500 500"); done
   under_attack "1000 connections from each of 127.0.0.2 to 127.0.0.9" "$i" "${attackers[@]}"
 done
+for i in "${!programs[@]}"; do
+  under_attack "300 connections held from its own address" "$i" "- 150 150"
+done
+for i in "${!programs[@]}"; do
+  attackers=()
+  for a in $(seq 32); do attackers+=("127.0.1.$a 64 64"); done
+  under_attack "4096 connections over 127.0.1.1 to 127.0.1.32" "$i" "${attackers[@]}"
+done
+for i in "${!programs[@]}"; do
+  under_attack "128 clients looping the handbook chart from 127.0.0.2 to 127.0.0.9" "$i" \
+    "flood 127.0.0.2-127.0.0.9 64" "flood 127.0.0.2-127.0.0.9 64"
+done
 
+fi
+
+if wanted memory; then
 echo
 echo "### Listen backlog and memory"
 echo
@@ -174,5 +210,39 @@ for i in "${!programs[@]}"; do
   echo "| ${names[$i]} | $backlog | $((size / 1000)) kB | $idle MB | $flood MB | $later MB | $goal |"
   stop_server "$i"
 done
+
+fi
+
+if wanted unread; then
+mix="/api/process/mix?$(for _ in $(seq 366); do printf 'stream=9,9,flow=1kg/h&'; done)"
+mix=${mix%&}
+echo
+echo "### Answers nobody reads"
+echo
+echo "| server | RSS idle | 0.5 s after 64 unread mix answers | 3 s after | connections closed by the server | goal |"
+echo "| --- | ---: | ---: | ---: | ---: | --- |"
+for i in "${!programs[@]}"; do
+  start_server "${programs[$i]}"
+  idle=$(rss_mb)
+  "${attack[@]}" unread "$port" --clients 64 --path "$mix" >"$work/unread" &
+  reader=$!
+  holders=("$reader")
+  sleep 0.5
+  early=$(rss_mb)
+  sleep 2.5
+  late=$(rss_mb)
+  kill -TERM "$reader"
+  wait "$reader" || true
+  holders=()
+  closed=$(sed 's/.* \([0-9]*\) of .*/\1/' "$work/unread")
+  goal=met
+  if [ $((late - idle)) -gt 16 ]; then
+    goal=missed
+    [ "$i" -eq "$last" ] && missed=1
+  fi
+  echo "| ${names[$i]} | $idle MB | $early MB | $late MB | $closed of 64 | $goal |"
+  stop_server "$i"
+done
+fi
 
 [ "$missed" -eq 0 ] || { echo "a goal was missed" >&2; exit 1; }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <iostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,12 @@ bool OnlyLoopback(const std::string& host) {
   return loopback;
 }
 
+// A whole number from 1 to 65535, or -1.
+int ParseNonZeroPort(std::string_view text) {
+  const int port = ParsePort(std::string(text));
+  return port == 0 ? -1 : port;
+}
+
 std::string Url(const std::string& host, int port) {
   const bool v6 = host.find(':') != std::string::npos;
   return fmt::format("http://{}{}{}:{}/", v6 ? "[" : "", host, v6 ? "]" : "", port);
@@ -77,8 +85,11 @@ class ServeCommand : public Command {
     app.add_option("--allow-host", allowed_hosts_,
                    "a name the server answers to in a request's Host field, beside 127.0.0.1, "
                    "localhost and [::1] (and, with a --host other than loopback, this "
-                   "machine's addresses and host name); may be repeated")
-        ->type_name("NAME");
+                   "machine's addresses and host name), with the port listened on, or with its "
+                   "own (calc.example:80, behind a proxy); may be repeated")
+        ->type_name("NAME[:PORT]")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.footer(
         "Serves the page at / and the API: /api/state, /api/chart, /api/list, /api/options "
         "and /api/process/NAME, each taking its command's options as parameters "
@@ -100,9 +111,10 @@ class ServeCommand : public Command {
                                    "give a whole number from 1 to 100000",
                                    Echo(max_per_client_text_)));
     for (const std::string& name : allowed_hosts_)
-      if (name.empty() || name.find_first_of(" \t\r\n/?#@") != std::string::npos)
+      if (!ParseAllowedHost(name))
         throw InputError(fmt::format("--allow-host: \"{}\" is not a host name; give a name such "
-                                     "as calculator.example, without a port or path",
+                                     "as calculator.example, or one with a port from 1 to 65535 "
+                                     "(calculator.example:80, [fe80::1]:8080), without a path",
                                      Echo(name)));
     if (!HaveWebServer())
       throw InputError(
@@ -138,9 +150,15 @@ class ServeCommand : public Command {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, &old);
+    // Once a signal has asked for the stop, they stay blocked: the process
+    // is ending, and one more during its exit must not end it by the
+    // default action, with another status than the stop's.
     struct Restore {
       const sigset_t& mask;
-      ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+      bool keep = false;
+      ~Restore() {
+        if (!keep) pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+      }
     } restore{old};
 
     WebServer server(limits);
@@ -164,6 +182,7 @@ class ServeCommand : public Command {
       const timespec slice{0, 50 * 1000 * 1000};
       const int sig = sigtimedwait(&signals, nullptr, &slice);
       if (sig != SIGINT && sig != SIGTERM) continue;
+      restore.keep = true;
       if (++signals_seen == 1) {
         server.Shutdown();
       } else {
@@ -172,11 +191,6 @@ class ServeCommand : public Command {
       }
     }
     listener.join();
-    // Signals still pending go here, not to the default action once the
-    // mask is restored.
-    const timespec none{0, 0};
-    while (sigtimedwait(&signals, nullptr, &none) > 0) {
-    }
     return std::max(cut_off, server.CutOff());
   }
 
@@ -187,6 +201,38 @@ class ServeCommand : public Command {
 };
 
 }  // namespace
+
+std::optional<AllowedHost> ParseAllowedHost(const std::string& text) {
+  if (text.empty() || text.find_first_of(" \t\r\n/?#@") != std::string::npos) return std::nullopt;
+  AllowedHost out;
+  std::string_view name = text, port;
+  if (text.front() == '[') {
+    const auto close = text.find(']');
+    if (close == std::string::npos || close == 1) return std::nullopt;
+    name = std::string_view(text).substr(0, close + 1);
+    const std::string_view rest = std::string_view(text).substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (port.empty()) return std::nullopt;
+    }
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {
+    const auto colon = text.find(':');
+    name = std::string_view(text).substr(0, colon);
+    port = std::string_view(text).substr(colon + 1);
+    if (name.empty() || port.empty()) return std::nullopt;
+  }
+  if (!port.empty()) {
+    out.port = ParseNonZeroPort(port);
+    if (out.port < 0) return std::nullopt;
+  }
+  out.name.assign(name);
+  std::transform(out.name.begin(), out.name.end(), out.name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (out.name.front() != '[' && out.name.find(':') != std::string::npos)
+    out.name = "[" + out.name + "]";
+  return out;
+}
 
 std::unique_ptr<Command> MakeServeCommand() { return std::make_unique<ServeCommand>(); }
 
@@ -203,6 +249,13 @@ void WebServer::Shutdown() {}
 void WebServer::Stop() {}
 int WebServer::Abort() { return 0; }
 int WebServer::CutOff() const { return 0; }
+namespace internal {
+bool WaitForServe(WebServer&, const std::function<bool(const ServeProgress&)>&,
+                  std::chrono::milliseconds) {
+  return false;
+}
+void PauseAnswers(WebServer&, bool) {}
+}  // namespace internal
 #endif
 
 }  // namespace humidgas::cli

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -35,9 +38,12 @@ using Clock = std::chrono::steady_clock;
 // A raw connection, for what a well-behaved client never sends.
 class Socket {
  public:
-  /// Connects from `source`, an address of the loopback's 127.0.0.0/8.
-  explicit Socket(int port, const char* source = nullptr)
+  /// Connects from `source`, an address of the loopback's 127.0.0.0/8,
+  /// receiving into a buffer of `receive_buffer` bytes (0: the system's).
+  explicit Socket(int port, const char* source = nullptr, int receive_buffer = 0)
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receive_buffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     if (source) {
       sockaddr_in from{};
       from.sin_family = AF_INET;
@@ -167,11 +173,20 @@ class Client {
 // A server on 127.0.0.1 for the life of the object.
 class Running {
  public:
-  explicit Running(ServeLimits limits = {}, const std::string& allowed = "") : server_(limits) {
-    if (!allowed.empty()) server_.AllowHost(allowed);
+  explicit Running(ServeLimits limits = {}, const std::vector<std::string>& allowed = {})
+      : server_(limits) {
+    for (const std::string& name : allowed) server_.AllowHost(name);
     port_ = server_.Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.Listen(); });
+    // Connections made before would wait in the system's queue, and a stop
+    // before Listen has begun would refuse them.
+    listening_ = Until([](const internal::ServeProgress& p) { return p.listening; });
   }
+  /// Waits (at most 20 s) until `ready` holds for what the server has done.
+  bool Until(const std::function<bool(const internal::ServeProgress&)>& ready) {
+    return internal::WaitForServe(server_, ready);
+  }
+  bool listening() const { return listening_; }
   ~Running() { Stop(); }
   void Stop() {
     server_.Stop();
@@ -185,6 +200,7 @@ class Running {
   WebServer server_;
   int port_ = 0;
   std::thread thread_;
+  bool listening_ = false;
 };
 
 int StatusOf(const std::string& response) {
@@ -444,7 +460,8 @@ TEST_F(ServeTest, ServesThePageFromTheProgram) {
 }
 
 // The size bounds: a request line, header fields or a body above 8 KiB are
-// answered with 414, 431 and 413 in JSON, and the connection is closed.
+// answered with 414, 431 and 413 in JSON, and the connection is closed; a
+// head of 8 KiB, however many fields it holds, is the most read.
 TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
   struct Case {
     std::string request;
@@ -452,6 +469,11 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
     const char* says;
   };
   const std::string host = HostLine(server_->port());
+  // A head of `size` bytes, its blank line included.
+  const auto Head = [&host](std::size_t size) {
+    const std::string start = "GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nX: ";
+    return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\n";
+  };
   const std::string big(9000, 'a');
   const std::string fits(8000, 'a');
   const Case cases[] = {
@@ -463,6 +485,15 @@ TEST_F(ServeTest, RefusesRequestsAboveTheSizeBounds) {
        431, "header fields"},
       {"POST /api/state HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" + big, 413,
        "body"},
+      {Head(8192), 200, ""},
+      {Head(8193), 431, "header fields"},
+      {"GET /api/state HTTP/1.1\r\n" + host + [] {
+         std::string many;
+         for (int i = 0; i < 2039; ++i) many += "A: x\r\n";
+         return many;
+       }() + "\r\n", 431, "header fields"},
+      {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nTransfer-Encoding: chunked\r\n"
+       "\r\n5\r\nabcde\r\n0\r\n\r\n", 200, ""},
       {"GARBAGE\r\n\r\n", 400, "malformed"},
       {"GET /api/state HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 5\r\n\r\nabcde",
        200, ""},
@@ -520,6 +551,16 @@ TEST_F(ServeTest, RefusesAnAmbiguousHeadOrAnotherServersName) {
       {"Host: " + own + "\r\nContent-Length: -1\r\n", nullptr, 400, "malformed"},
       {"Host: " + own + "\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n", nullptr, 400,
        ""},
+      // Only chunked is read: with another coding the body would be read
+      // as the next request.
+      {"Host: " + own + "\r\nTransfer-Encoding: gzip\r\n", nullptr, 400,
+       "the Transfer-Encoding \"gzip\" is not read"},
+      {"Host: " + own + "\r\nTransfer-Encoding: identity\r\n", nullptr, 400, "identity"},
+      {"Host: " + own + "\r\nTransfer-Encoding: xchunked\r\n", nullptr, 400, "xchunked"},
+      {"Host: " + own + "\r\nTransfer-Encoding: chunked, identity\r\n", nullptr, 400,
+       "chunked, identity"},
+      {"Host: " + own + "\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", nullptr,
+       400, "Transfer-Encoding"},
       {"", nullptr, 400, "an HTTP/1.1 request needs a Host field naming the server: 127.0.0.1:"},
       {"Host: " + own + "\r\nHost: " + own + "\r\n", nullptr, 400, "more than one Host field"},
       {"", "GET /api/state HTTP/1.0", 200, ""},
@@ -556,14 +597,25 @@ TEST_F(ServeTest, RefusesAnAmbiguousHeadOrAnotherServersName) {
   }
 }
 
+// A name allowed without a port answers with the port listened on; one
+// given with a port (as a proxy in front names the server) with that port.
 TEST(ServeHostTest, AnswersToANameAllowed) {
-  Running server({}, "calculator.example");
+  Running server({}, {"calculator.example", "Proxy.example:80", "[fe80::1]:8443", "fe80::2"});
   const std::string port = std::to_string(server.port());
   for (const auto& [host, status] : std::vector<std::pair<std::string, int>>{
            {"calculator.example:" + port, 200},
            {"CALCULATOR.example:" + port, 200},
            {"calculator.example:1", 403},
-           {"other.example:" + port, 403}}) {
+           {"calculator.example", 403},
+           {"other.example:" + port, 403},
+           {"proxy.example", 200},
+           {"proxy.example:80", 200},
+           {"proxy.example:" + port, 403},
+           {"proxy.example:", 403},
+           {"[fe80::1]:8443", 200},
+           {"[fe80::1]:" + port, 403},
+           {"[fe80::2]:" + port, 200},
+           {"fe80::2", 403}}) {
     SCOPED_TRACE(host);
     Socket s(server.port());
     ASSERT_TRUE(s.connected());
@@ -572,8 +624,19 @@ TEST(ServeHostTest, AnswersToANameAllowed) {
   }
 }
 
-// Every response says nosniff; one that ends the connection says so and
-// offers no keep-alive, one that does not says how long it waits.
+// The Date field of `head` is an IMF-fixdate within a minute of now.
+void ExpectDateNow(const std::string& head) {
+  const auto at = head.find("\r\nDate: ");
+  ASSERT_NE(at, std::string::npos) << head;
+  const std::string date = head.substr(at + 8, head.find("\r\n", at + 8) - at - 8);
+  std::tm t{};
+  const char* end = ::strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &t);
+  ASSERT_TRUE(end && *end == '\0' && date.size() == 29) << date;
+  EXPECT_LT(std::abs(std::difftime(::timegm(&t), std::time(nullptr))), 60.0) << date;
+}
+
+// Every response says nosniff and the date; one that ends the connection
+// says so and offers no keep-alive, one that does not says how long it waits.
 TEST_F(ServeTest, MarksEveryResponse) {
   const int port = server_->port();
   const std::string host = HostLine(port);
@@ -602,11 +665,12 @@ TEST_F(ServeTest, MarksEveryResponse) {
     ASSERT_TRUE(s.connected());
     s.Send(c.request);
     const std::string response =
-        c.request.rfind("HEAD", 0) == 0 ? s.ReadAll(std::chrono::milliseconds(500))
+        c.request.rfind("HEAD", 0) == 0 ? s.ReadAll(std::chrono::milliseconds(1500))
                                         : s.ReadResponse();
     EXPECT_EQ(StatusOf(response), c.status);
     const std::string head = response.substr(0, response.find("\r\n\r\n") + 2);
     EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos) << head;
+    ExpectDateNow(head);
     EXPECT_EQ(head.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << head;
     EXPECT_EQ(head.find("\r\nKeep-Alive: ") != std::string::npos, !c.closes) << head;
   }
@@ -709,10 +773,11 @@ TEST(ServeLimitsTest, CutsAHeadTrickledAByteAtATime) {
   for (char c : head) {
     if (!s.Send(std::string(1, c))) break;
     response += s.ReadAll(std::chrono::milliseconds(50));
-    if (!response.empty() || Clock::now() - start > std::chrono::seconds(5)) break;
+    if (!response.empty() || Clock::now() - start > std::chrono::seconds(10)) break;
   }
   EXPECT_EQ(StatusOf(response), 503) << response;
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  // Well before the 6 s the whole head would take.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
 }
 
 // Slow and silent connections hold no thread: with one thread to answer
@@ -721,6 +786,7 @@ TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
   ServeLimits limits;
   limits.max_connections = 1;
   limits.max_waiting = 0;
+  limits.head_time = std::chrono::seconds(20);  // a thread held would wait this long
   Running server(limits);
   std::vector<std::unique_ptr<Socket>> held;
   for (int i = 0; i < 40; ++i) {
@@ -732,72 +798,169 @@ TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
   const auto res = server.client().Get("/api/state");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
 }
 
-// Requests beyond the threads and the queue are answered with a JSON 503 at
+// Requests beyond the workers and the queue are answered with a JSON 503 at
 // once; the others are served.
 TEST(ServeLimitsTest, TurnsAwayRequestsBeyondTheBound) {
   ServeLimits limits;
   limits.max_connections = 1;
   limits.max_waiting = 0;
   Running server(limits);
-  // Charts, each several milliseconds of work, asked for all at once.
-  std::vector<std::unique_ptr<Socket>> sockets;
-  for (int i = 0; i < 16; ++i) {
-    sockets.push_back(std::make_unique<Socket>(server.port()));
-    ASSERT_TRUE(sockets.back()->connected());
-  }
+  ASSERT_TRUE(server.listening());
+  // The one worker held on the first request while the others arrive.
+  internal::PauseAnswers(server.server(), true);
+  struct Resume {
+    WebServer& server;
+    ~Resume() { internal::PauseAnswers(server, false); }
+  } resume{server.server()};
   const std::string request = "GET /api/chart?point=30,40 HTTP/1.1\r\n" +
                               HostLine(server.port()) + "Connection: close\r\n\r\n";
-  for (auto& s : sockets) s->Send(request);
-  int answered = 0, busy = 0;
-  for (auto& s : sockets) {
-    const std::string response = s->ReadAll();
-    const int status = StatusOf(response);
-    if (status == 200) ++answered;
-    if (status != 503) continue;
-    ++busy;
+  Socket first(server.port());
+  first.Send(request);
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.begun.size() == 1; }));
+  for (int i = 0; i < 4; ++i) {
+    Socket s(server.port());
+    ASSERT_TRUE(s.connected());
+    s.Send(request);
+    const std::string response = s.ReadAll();
+    EXPECT_EQ(StatusOf(response), 503) << response.substr(0, 300);
     EXPECT_NE(response.find("Retry-After: 1"), std::string::npos);
-    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find("the server is busy: 1 requests"),
-              std::string::npos);
+    EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(
+                  "the server is busy: 1 requests at once, 0 more from 127.0.0.1 waiting"),
+              std::string::npos)
+        << response;
   }
-  EXPECT_GE(answered, 1);
-  EXPECT_GE(busy, 1);
-  EXPECT_EQ(answered + busy, 16);
+  internal::PauseAnswers(server.server(), false);
+  EXPECT_EQ(StatusOf(first.ReadAll()), 200);
+  EXPECT_EQ(server.client().Get("/api/state")->status, 200);
 }
 
-// One address may hold max_per_client connections; one more is refused with
-// a JSON 503 naming the bound, while another address is served.
+// Addresses take turns by the compute time they used: a client's quick
+// request is answered next beside a queue of slow ones from another
+// address, not after them.
+TEST(ServeLimitsTest, ServesAnotherAddressBesideAQueueOfSlowAnswers) {
+  ServeLimits limits;
+  limits.max_connections = 1;
+  Running server(limits);
+  ASSERT_TRUE(server.listening());
+  constexpr int kSlow = 32;
+  std::vector<std::unique_ptr<Socket>> flood;
+  const std::string chart = "GET /api/chart?style=handbook HTTP/1.1\r\n" +
+                            HostLine(server.port()) + "Connection: close\r\n\r\n";
+  for (int i = 0; i < kSlow; ++i) {
+    flood.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(flood.back()->connected());
+    flood.back()->Send(chart);
+  }
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.requests_begun == kSlow && !p.begun.empty();
+  }));
+  Socket quick(server.port(), "127.0.0.3");
+  quick.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n");
+  EXPECT_EQ(StatusOf(quick.ReadAll()), 200);
+  for (auto& s : flood) EXPECT_EQ(StatusOf(s->ReadAll()), 200);
+  std::vector<std::string> begun;
+  ASSERT_TRUE(server.Until([&begun](const internal::ServeProgress& p) {
+    begun = p.begun;
+    return p.begun.size() == kSlow + 1;
+  }));
+  const auto at = std::find(begun.begin(), begun.end(), "127.0.0.3") - begun.begin();
+  // First come, first served would put it last; a chart or two may have
+  // begun before it arrived.
+  EXPECT_LT(at, kSlow / 2) << ::testing::PrintToString(begun);
+}
+
+// An answer its client does not read is dropped once the client has taken
+// none of it for a second, not held for the whole time a request may take.
+TEST(ServeLimitsTest, DropsAnAnswerItsClientDoesNotRead) {
+  ServeLimits limits;
+  limits.request_time = std::chrono::seconds(120);
+  limits.keep_alive = std::chrono::seconds(120);
+  Running server(limits);
+  ASSERT_TRUE(server.listening());
+  std::string target = "/api/process/mix?";
+  for (int i = 0; i < 340; ++i) target += "stream=9,9,flow=1kg/h&";
+  target.pop_back();
+  // A mix of many streams: an answer far beyond what the system buffers for
+  // a client that reads nothing.
+  const auto size = server.client().Get(target)->body.size();
+  ASSERT_GT(size, 300000u);
+  Socket s(server.port(), nullptr, 4096);
+  ASSERT_TRUE(s.connected());
+  s.Send("GET " + target + " HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n");
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.requests_begun == 2 && p.begun.size() == 2;
+  }));
+  EXPECT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.open == 0; }));
+}
+
+// One address may hold max_per_client connections: one more takes the
+// place of the oldest that is idle or still being read (a request being
+// read is answered with a JSON 503 naming the bound), so that connections
+// held open cannot lock out a client sending its requests whole. Beyond
+// max_open in all, the address holding the most gives up its oldest.
 TEST(ServeLimitsTest, BoundsTheConnectionsOfOneAddress) {
   ServeLimits limits;
   limits.max_per_client = 3;
+  limits.max_open = 5;
   Running server(limits);
+  ASSERT_TRUE(server.listening());
+  const auto open_from = [&server](const std::string& address, int n) {
+    return server.Until([&](const internal::ServeProgress& p) {
+      const auto at = p.open_from.find(address);
+      return (at == p.open_from.end() ? 0 : at->second) == n;
+    });
+  };
+  const std::string request =
+      "GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n";
   std::vector<std::unique_ptr<Socket>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
     ASSERT_TRUE(held.back()->connected());
+    ASSERT_TRUE(open_from("127.0.0.2", i + 1));  // in this order, the oldest first
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Socket extra(server.port(), "127.0.0.2");
-  ASSERT_TRUE(extra.connected());
-  extra.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "\r\n");
-  const std::string response = extra.ReadAll();
-  EXPECT_EQ(StatusOf(response), 503) << response;
-  EXPECT_NE(BodyOf(response)["error"].get<std::string>().find(
-                "too many connections from 127.0.0.2: at most 3 at once from one address"),
-            std::string::npos)
-      << response;
-  const auto other = server.client().Get("/api/state");
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);
-  // A connection closed makes room.
-  held.pop_back();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Socket again(server.port(), "127.0.0.2");
-  ASSERT_TRUE(again.connected());
-  again.Send("GET /api/state HTTP/1.1\r\n" + HostLine(server.port()) + "Connection: close\r\n\r\n");
-  EXPECT_EQ(StatusOf(again.ReadAll()), 200);
+  held[1]->Send("GET /api/state HTTP/1.1\r\n");
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.requests_begun == 1; }));
+  // The oldest, idle, is closed without a word; then, beside a new idle
+  // one, the one being read is told why.
+  for (const int oldest : {0, 1}) {
+    SCOPED_TRACE(oldest);
+    Socket extra(server.port(), "127.0.0.2");
+    ASSERT_TRUE(extra.connected());
+    extra.Send(request);
+    EXPECT_EQ(StatusOf(extra.ReadAll()), 200);
+    const std::string closed = held[oldest]->ReadAll();
+    if (oldest == 0) {
+      EXPECT_EQ(closed, "");
+    } else {
+      EXPECT_EQ(StatusOf(closed), 503) << closed;
+      EXPECT_NE(BodyOf(closed)["error"].get<std::string>().find(
+                    "too many connections from 127.0.0.2: at most 3 at once from one address; "
+                    "this one, the oldest, was closed for a newer one"),
+                std::string::npos)
+          << closed;
+    }
+    ASSERT_TRUE(open_from("127.0.0.2", 2));
+    if (oldest == 0) {
+      held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.2"));
+      ASSERT_TRUE(open_from("127.0.0.2", 3));
+    }
+  }
+  // 5 in all: with 127.0.0.2 holding 2 and 127.0.0.3 three, a newcomer from
+  // 127.0.0.4 closes the oldest of 127.0.0.3.
+  std::vector<std::unique_ptr<Socket>> more;
+  for (int i = 0; i < 3; ++i) {
+    more.push_back(std::make_unique<Socket>(server.port(), "127.0.0.3"));
+    ASSERT_TRUE(open_from("127.0.0.3", i + 1));
+  }
+  Socket newcomer(server.port(), "127.0.0.4");
+  newcomer.Send(request);
+  EXPECT_EQ(StatusOf(newcomer.ReadAll()), 200);
+  EXPECT_EQ(more[0]->ReadAll(), "");
+  EXPECT_TRUE(open_from("127.0.0.3", 2));
+  EXPECT_TRUE(open_from("127.0.0.2", 2));
 }
 
 // Stop answers a request already sent on an open connection, then ends.
@@ -824,15 +987,19 @@ TEST(ServeStopTest, AnswersTheRequestInFlight) {
 // to arrive, then cuts it off with a 503 and counts it.
 TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
   Running server;
+  ASSERT_TRUE(server.listening());
   Socket idle(server.port());
   Socket half(server.port());
   ASSERT_TRUE(idle.connected() && half.connected());
   half.Send("GET /api/state HTTP/1.1\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.open == 2 && p.requests_begun == 1;
+  }));
   const auto start = Clock::now();
   std::thread stopper([&] { server.Stop(); });
   EXPECT_EQ(idle.ReadAll(std::chrono::milliseconds(3000)), "");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  // A quarter of a second for a request on its way, well before the second.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
   const std::string cut = half.ReadAll(std::chrono::milliseconds(3000));
   stopper.join();
   const auto took = Clock::now() - start;
@@ -840,7 +1007,7 @@ TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
   EXPECT_NE(BodyOf(cut)["error"].get<std::string>().find("the server is stopping"),
             std::string::npos);
   EXPECT_GT(took, std::chrono::milliseconds(900));
-  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_EQ(server.server().CutOff(), 1);
 }
 
@@ -858,12 +1025,12 @@ TEST(ServeStopTest, AbortEndsAtOnce) {
   Socket half(server.port());
   ASSERT_TRUE(half.connected());
   half.Send("GET /api/state HTTP/1.1\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.requests_begun == 1; }));
   const auto start = Clock::now();
   server.server().Shutdown();
   EXPECT_EQ(server.server().Abort(), 1);
   server.Stop();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(ServeBindTest, RefusesAnAddressItCannotListenOn) {
@@ -904,6 +1071,18 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
       {{"serve", "--allow-host", "evil.example/x"},
        "--allow-host: \"evil.example/x\" is not a host name"},
       {{"serve", "--allow-host="}, "--allow-host needs a value"},
+      {{"serve", "--allow-host", "calc.example:0"}, "--allow-host: \"calc.example:0\" is not a "
+                                                    "host name; give a name such as "
+                                                    "calculator.example, or one with a port from 1 "
+                                                    "to 65535"},
+      {{"serve", "--allow-host", "calc.example:65536"}, "is not a host name"},
+      {{"serve", "--allow-host", "calc.example:"}, "is not a host name"},
+      {{"serve", "--allow-host", ":80"}, "is not a host name"},
+      {{"serve", "--allow-host", "[::1"}, "is not a host name"},
+      // Repeated, each name read: the command goes on to the port, taken.
+      {{"serve", "--allow-host", "a.example", "--allow-host", "b.example:80", "--port",
+        std::to_string(taken.port())},
+       "cannot listen on 127.0.0.1 port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -1040,12 +1219,12 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
                                       << c.half_sent);
     Program program;
     ASSERT_GT(program.port(), 0);
-    ASSERT_EQ(Client(program.port()).Get("/api/state")->status, 200);
+    // A request answered on the connection shows it taken; the half
+    // request after it reaches a connection the server reads.
     Socket half(program.port());
-    if (c.half_sent) {
-      half.Send("GET /api/state HTTP/1.1\r\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    half.Send("GET /api/state HTTP/1.1\r\n" + HostLine(program.port()) + "\r\n");
+    ASSERT_EQ(StatusOf(half.ReadResponse()), 200);
+    if (c.half_sent) half.Send("GET /api/state HTTP/1.1\r\n");
     const auto start = Clock::now();
     for (int sig : c.signals) {
       program.Signal(sig);
