@@ -1194,6 +1194,10 @@ TEST(Humidify, ASolventSupplyOutsideItsVapourOrLiquidRangeIsRefused) {
       // acetone's 234.95 °C.
       {"methanol", Supply::Vapour(1, 300), "above its critical temperature, 239.35 °C"},
       {"acetone", Supply::Vapour(1, 240), "above its critical temperature, 234.95 °C"},
+      // Saturated below the critical pressure, where the vapour curve's
+      // extrapolation passes the critical temperature.
+      {"acetone", Supply::Vapour(45), "lies at 236.427 °C on the vapour curve, above its critical "
+                                      "temperature, 234.95 °C"},
       // Below them, saturated or superheated.
       {"methanol", Supply::Vapour(2), ""},
       {"methanol", Supply::Vapour(1, 239), ""},
@@ -1236,6 +1240,11 @@ TEST(Humidify, ASolventSupplyOutsideItsVapourOrLiquidRangeIsRefused) {
                 "accepted: liquid methanol from -97.53 °C (its melting point) to below its "
                 "boiling point at 1.01325 bar, 64.");
   ExpectRefused([&] { return SaturateToRelativeHumidity(in, 60, -100); }, "it melts at -97.53 °C");
+  // Above the critical pressure a liquid exists up to its critical temperature.
+  const Stream heptane = In(Gas("nitrogen", "heptane"), 20, Input::kRh, 10, 30);
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(heptane, Supply::Liquid(270), heptane.x() * 1.01); },
+                "it lies above the critical temperature, 267.05 °C; accepted: liquid heptane from "
+                "-90.55 °C (its melting point) up to its critical temperature, 267.05 °C");
 }
 
 TEST(Humidify, AWaterSprayCoolsTheGasAndBringsTheWatersEnthalpy) {
