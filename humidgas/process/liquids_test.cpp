@@ -45,5 +45,36 @@ TEST(LiquidHeats, ACarrierIsRefusedNamingTheVapours) {
   }
 }
 
+TEST(PhaseLimits, EveryVapourHasOneSourcedRowWithItsLiquidRangeInOrder) {
+  int vapours = 0;
+  for (const Substance& s : Substances()) {
+    SCOPED_TRACE(s.name);
+    if (!s.can_be_carried()) {
+      EXPECT_THROW(PhaseLimitsOf(s), std::invalid_argument);
+      continue;
+    }
+    ++vapours;
+    const PhaseLimits& row = PhaseLimitsOf(s);
+    EXPECT_STREQ(row.substance, s.name);
+    EXPECT_NE(std::string(row.source), "");
+    // Every liquid of the table melts below room temperature and has its
+    // critical point above its normal boiling point, at a pressure between
+    // heptane's 27 bar and water's 221 bar.
+    EXPECT_LT(row.melting_point_C, 20);
+    EXPECT_GT(row.critical_temperature_C, 150);
+    EXPECT_GE(row.critical_pressure_bar, 27);
+    EXPECT_LE(row.critical_pressure_bar, 220.64);
+  }
+  EXPECT_EQ(static_cast<int>(PhaseLimitsTable().size()), vapours);
+  // Water's as IAPWS-IF97 gives it; methanol's, as the handbook.
+  const PhaseLimits& water = PhaseLimitsOf(*FindSubstance("steam", Role::kVapour));
+  EXPECT_NEAR(water.critical_temperature_C, 373.946, 1e-9);
+  EXPECT_NEAR(water.critical_pressure_bar, 220.64, 1e-9);
+  EXPECT_EQ(water.melting_point_C, 0);
+  const PhaseLimits& methanol = PhaseLimitsOf(*FindSubstance("methanol", Role::kVapour));
+  EXPECT_NEAR(methanol.critical_temperature_C, 239.35, 1e-9);
+  EXPECT_NEAR(methanol.critical_pressure_bar, 80.84, 1e-9);
+}
+
 }  // namespace
 }  // namespace humidgas

@@ -704,24 +704,41 @@ std::optional<double> BoilingPoint(const Gas& gas, double p_bar) {
   return SaturationTemperature(gas, p_bar);
 }
 
+// A liquid exists at the gas's pressure from its melting point up to its
+// boiling point there, and never above its critical temperature (where the
+// vapour curve's extrapolation may still give a boiling point).
 void CheckLiquid(const char* step, const Gas& gas, double t, double p_bar) {
   const bool water = IsWater(gas);
+  const PhaseLimits& limits = PhaseLimitsOf(gas.vapour());
+  const double t_c = limits.critical_temperature_C;
   const std::optional<double> boils = BoilingPoint(gas, p_bar);
+  const bool boils_below_critical = boils && *boils <= t_c;
   const std::string liquid = water ? "water" : std::string("liquid ") + gas.vapour().name;
   const std::string accepted =
-      "; accepted: " + liquid + " from " + (water ? "0" : Num(kAbsoluteZeroC)) + " °C" +
-      (boils ? " to below its boiling point at " + Num(p_bar) + " bar, " + Num(*boils) + " °C"
-             : std::string(" up"));
-  if (!std::isfinite(t) || t <= kAbsoluteZeroC || (water && t < 0)) {
+      "; accepted: " + liquid + " from " + Num(limits.melting_point_C) + " °C" +
+      (water ? "" : " (its melting point)") +
+      (boils_below_critical
+           ? " to below its boiling point at " + Num(p_bar) + " bar, " + Num(*boils) + " °C"
+           : " up to its critical temperature, " + Num(t_c) + " °C");
+  if (!std::isfinite(t) || t <= kAbsoluteZeroC) {
+    throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) +
+                                " °C is no temperature" + accepted);
+  }
+  if (t < limits.melting_point_C) {
     throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) + " °C is " +
-                                (water && std::isfinite(t) && t > kAbsoluteZeroC
-                                     ? "ice, not liquid"
-                                     : "no temperature") +
+                                (water ? "ice, not liquid"
+                                       : "solid, not liquid: it melts at " +
+                                             Num(limits.melting_point_C) + " °C") +
                                 accepted);
   }
-  if (boils && t >= *boils) {
+  if (boils_below_critical && t >= *boils) {
     throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) + " °C and " +
                                 Num(p_bar) + " bar is not liquid: it boils at " + Num(*boils) +
+                                " °C" + accepted);
+  }
+  if (t > t_c) {
+    throw std::invalid_argument(std::string(step) + ": " + liquid + " at " + Num(t) + " °C is " +
+                                "not liquid: it lies above the critical temperature, " + Num(t_c) +
                                 " °C" + accepted);
   }
 }
@@ -806,11 +823,29 @@ Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
                                 "0 bar, got " + Num(s.p_bar));
   }
   if (IsWater(gas)) return Steam(s.p_bar, s.t_C);
+  // Beyond its critical point the vapour is no vapour, and the enthalpy
+  // formula's ideal vapour term means nothing.
+  const PhaseLimits& limits = PhaseLimitsOf(gas.vapour());
+  const double t_c = limits.critical_temperature_C;
+  const double p_c = limits.critical_pressure_bar;
+  const std::string vapour = std::string(gas.vapour().name) + " vapour";
+  const std::string critical =
+      "; accepted: " + vapour + " up to its critical pressure, " + Num(p_c) +
+      " bar, and its critical temperature, " + Num(t_c) + " °C";
+  if (s.p_bar > p_c) {
+    throw std::invalid_argument("humidify: " + vapour + " at " + Num(s.p_bar) + " bar lies above "
+                                "its critical pressure, " + Num(p_c) + " bar, where it has no "
+                                "vapour of its own" + critical);
+  }
   // Beyond the correlations' range the supply's enthalpy means nothing.
   if (s.t_C && std::isfinite(*s.t_C) && (*s.t_C < span.lo || *s.t_C > span.hi)) {
     throw std::invalid_argument("humidify: the supply at " + Num(*s.t_C) + " °C lies outside "
                                 "the correlations' range; accepted: a temperature from " +
                                 Num(span.lo) + " to " + Num(span.hi) + " °C");
+  }
+  if (s.t_C && *s.t_C > t_c) {
+    throw std::invalid_argument("humidify: " + vapour + " at " + Num(*s.t_C) + " °C lies above "
+                                "its critical temperature, " + Num(t_c) + " °C" + critical);
   }
   const std::optional<double> t_sat = SaturationTemperature(gas, s.p_bar);
   if (!t_sat) {
@@ -818,7 +853,16 @@ Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
         "humidify: the vapour at " + Num(s.p_bar) + " bar has no saturation temperature within "
         "the vapour curve's range, " + Num(span.lo) + " to " + Num(span.hi) + " °C; accepted: a "
         "pressure from " + Num(g.ClPresSat(span.lo) / 100) + " to " +
-        Num(g.ClPresSat(span.hi) / 100) + " bar");
+        Num(std::min(g.ClPresSat(span.hi) / 100, p_c)) + " bar");
+  }
+  if (*t_sat > t_c) {
+    const std::optional<double> p_top =
+        t_c >= span.lo && t_c <= span.hi ? std::optional<double>(g.ClPresSat(t_c) / 100)
+                                         : std::nullopt;
+    throw std::invalid_argument(
+        "humidify: saturated " + vapour + " at " + Num(s.p_bar) + " bar lies at " + Num(*t_sat) +
+        " °C on the vapour curve, above its critical temperature, " + Num(t_c) + " °C" +
+        critical + (p_top ? ", saturated up to " + Num(*p_top) + " bar" : std::string()));
   }
   double t = *t_sat;
   if (s.t_C) {
@@ -826,7 +870,8 @@ Supplied SupplyOf(const Gas& gas, const Supply& s, double p) {
     if (!std::isfinite(*s.t_C) || *s.t_C < *t_sat - 1e-6 * std::max(1.0, std::fabs(*t_sat))) {
       throw std::invalid_argument("humidify: the vapour at " + Num(s.p_bar) + " bar and " +
                                   Num(s.t_C.value_or(NAN)) + " °C is below its saturation "
-                                  "temperature; accepted: from " + Num(*t_sat) + " °C up");
+                                  "temperature; accepted: from " + Num(*t_sat) + " °C up to its "
+                                  "critical temperature, " + Num(t_c) + " °C");
     }
     t = std::max(*s.t_C, *t_sat);
   }

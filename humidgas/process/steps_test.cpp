@@ -1174,6 +1174,79 @@ TEST(Humidify, WaterThatIsNotLiquidIsRefused) {
                 "liquid toluene at 120 °C and 1.01325 bar is not liquid");
 }
 
+// A solvent's supply is its own vapour up to its critical point, or its
+// liquid between its melting point and its boiling point at the gas's
+// pressure; the enthalpy formula's vapour term means nothing beyond them.
+TEST(Humidify, ASolventSupplyOutsideItsVapourOrLiquidRangeIsRefused) {
+  struct Case {
+    const char* vapour;
+    Supply supply;
+    const char* says;  // "" where accepted
+  };
+  const Case cases[] = {
+      // Above the critical pressure: methanol's 80.84 bar, heptane's 27.4.
+      {"methanol", Supply::Vapour(249.7), "above its critical pressure, 80.84 bar"},
+      {"methanol", Supply::Vapour(81), "above its critical pressure, 80.84 bar"},
+      {"heptane", Supply::Vapour(30), "above its critical pressure, 27.4 bar"},
+      {"heptane", Supply::Vapour(30, 200), "above its critical pressure, 27.4 bar"},
+      {"pentane", Supply::Vapour(40), "above its critical pressure, 33.7 bar"},
+      // Superheated above the critical temperature: methanol's 239.35 °C,
+      // acetone's 234.95 °C.
+      {"methanol", Supply::Vapour(1, 300), "above its critical temperature, 239.35 °C"},
+      {"acetone", Supply::Vapour(1, 240), "above its critical temperature, 234.95 °C"},
+      // Saturated below the critical pressure, where the vapour curve's
+      // extrapolation passes the critical temperature.
+      {"acetone", Supply::Vapour(45), "lies at 236.427 °C on the vapour curve, above its critical "
+                                      "temperature, 234.95 °C"},
+      // Below them, saturated or superheated.
+      {"methanol", Supply::Vapour(2), ""},
+      {"methanol", Supply::Vapour(1, 239), ""},
+      {"acetone", Supply::Vapour(1, 120), ""},
+      {"toluene", Supply::Vapour(1.5), ""},
+      {"heptane", Supply::Vapour(1, 150), ""},
+      // A liquid below its melting point, or boiling at the gas's 1.01325 bar.
+      {"methanol", Supply::Liquid(-120), "is solid, not liquid: it melts at -97.53 °C"},
+      {"perchloroethylene", Supply::Liquid(-25), "it melts at -22.3 °C"},
+      {"xylene", Supply::Liquid(-30), "it melts at -25.2 °C"},
+      {"decalin", Supply::Liquid(-50), "it melts at -42.9 °C"},
+      {"acetone", Supply::Liquid(70), "is not liquid: it boils at"},
+      {"methanol", Supply::Liquid(80), "is not liquid: it boils at"},
+      // Inside the range, its ends included.
+      {"methanol", Supply::Liquid(-97.53), ""},
+      {"methanol", Supply::Liquid(30), ""},
+      {"perchloroethylene", Supply::Liquid(-20), ""},
+      {"toluene", Supply::Liquid(60), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.vapour) + (c.supply.kind == Supply::Kind::kVapour
+                                              ? " vapour at " + std::to_string(c.supply.p_bar) + " bar"
+                                              : " liquid") +
+                 (c.supply.t_C ? " and " + std::to_string(*c.supply.t_C) + " °C" : ""));
+    const Stream in = In(Gas("nitrogen", c.vapour), 20, Input::kRh, 10);
+    const auto step = [&] { return HumidifyToAbsoluteHumidity(in, c.supply, in.x() * 1.01); };
+    if (*c.says) {
+      ExpectRefused(step, c.says);
+      continue;
+    }
+    const StepResult r = step();
+    ExpectBalanced(r);
+  }
+  // A refusal says what is accepted.
+  const Stream in = In(Gas("nitrogen", "methanol"), 20, Input::kRh, 10);
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, Supply::Vapour(100), in.x() + 1); },
+                "accepted: methanol vapour up to its critical pressure, 80.84 bar, and its "
+                "critical temperature, 239.35 °C");
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(in, Supply::Liquid(-100), in.x() + 1); },
+                "accepted: liquid methanol from -97.53 °C (its melting point) to below its "
+                "boiling point at 1.01325 bar, 64.");
+  ExpectRefused([&] { return SaturateToRelativeHumidity(in, 60, -100); }, "it melts at -97.53 °C");
+  // Above the critical pressure a liquid exists up to its critical temperature.
+  const Stream heptane = In(Gas("nitrogen", "heptane"), 20, Input::kRh, 10, 30);
+  ExpectRefused([&] { return HumidifyToAbsoluteHumidity(heptane, Supply::Liquid(270), heptane.x() * 1.01); },
+                "it lies above the critical temperature, 267.05 °C; accepted: liquid heptane from "
+                "-90.55 °C (its melting point) up to its critical temperature, 267.05 °C");
+}
+
 TEST(Humidify, AWaterSprayCoolsTheGasAndBringsTheWatersEnthalpy) {
   const Stream in = AirStream(30, 20, 1000);
   const StepResult r = HumidifyToRelativeHumidity(in, Supply::Liquid(15), 60);

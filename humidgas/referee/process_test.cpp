@@ -16,14 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "humidgas/process/liquids.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/referee/meaning.h"
 #include "humidgas/testing/referee.h"
 
 namespace humidgas::internal::referee {
 namespace {
-
-constexpr double kCriticalPressureBar = 220.64;  // water, IAPWS-IF97
 
 // A random inlet of `gas`: below its boiling point at p, dry, saturated or
 // between, with a flow.
@@ -155,13 +154,14 @@ const Kind kKinds[] = {
        const std::optional<double> t =
            d.Chance(0.5) ? std::nullopt : std::optional<double>(d(150, 400));
        const double rh = d(in[0].state()[Quantity::kRelativeHumidity].value, 100);
-       what = "humidify --steam " + Exact(p) + (t ? " --steam-t " + Exact(*t) : std::string()) +
+       what = "humidify --steam " + Exact(p) + (t ? "," + Exact(*t) : std::string()) +
               " --to-rh " + Exact(rh);
        return HumidifyToRelativeHumidity(in[0], Supply::Vapour(p, t), rh);
      }},
     {"humidify with water", 1,
      [](Draw& d, const Gas&, const std::vector<Stream>& in, std::string& what) {
-       const double t = d(-10, 160);
+       // Below 0 °C too, where a solvent's liquid may have frozen.
+       const double t = d.Chance(0.2) ? d(-140, 0) : d(-10, 160);
        const double rh = d(in[0].state()[Quantity::kRelativeHumidity].value, 100);
        what = "humidify --water " + Exact(t) + " --to-rh " + Exact(rh);
        return HumidifyToRelativeHumidity(in[0], Supply::Liquid(t), rh);
@@ -267,17 +267,32 @@ void CheckStep(const Kind& kind, const std::vector<Stream>& in, const StepResult
     }
     case Step::kHumidify: {
       if (r.outlet.x() < in[0].x() - 1e-12 * scale) found.Add(k + "vapour taken away", where, i);
-      // Steam and water: a solvent's supply is its own vapour or liquid.
-      const bool water = gas.vapour().carriers_own_vapour || std::string(gas.vapour().name) == "steam";
-      if (!water) break;
-      if (r.supply && r.supply->kind == Supply::Kind::kVapour &&
-          r.supply->p_bar > kCriticalPressureBar)
-        found.Add(k + "steam above the critical pressure accepted", where, i);
-      if (r.supply && r.supply->kind == Supply::Kind::kLiquid && r.supply->t_C &&
-          (*r.supply->t_C < 0 || (*r.supply->t_C > 100 && in[0].p() <= kStandardPressure)) &&
-          !explained)
-        found.Add(k + "water spray outside its liquid range accepted without a note",
-                  where + " (water at " + Exact(*r.supply->t_C) + " °C)", i);
+      if (!r.supply) break;
+      // The supply is the vapour's own vapour, below its critical point, or
+      // its own liquid, between its melting point and its boiling point at
+      // the gas's pressure (where its vapour pressure reaches the gas's).
+      // Superheated steam above 373.946 °C is IAPWS-IF97's region 2; a
+      // solvent's vapour term is an ideal gas's, meaningless there.
+      const PhaseLimits& limits = PhaseLimitsOf(gas.vapour());
+      const std::string name = gas.vapour().name;
+      const bool water = gas.vapour().carriers_own_vapour || name == "steam";
+      if (r.supply->kind == Supply::Kind::kVapour) {
+        if (r.supply->p_bar > limits.critical_pressure_bar)
+          found.Add(k + "vapour above its critical pressure accepted",
+                    where + " (" + name + " at " + Exact(r.supply->p_bar) + " bar)", i);
+        if (!water && r.supply_t_C > limits.critical_temperature_C + 1e-9)
+          found.Add(k + "vapour above its critical temperature accepted",
+                    where + " (" + name + " at " + Exact(r.supply_t_C) + " °C)", i);
+        break;
+      }
+      if (!r.supply->t_C || explained) break;
+      const double t = *r.supply->t_C;
+      const Window w = WindowOf(gas);
+      const bool boils = water ? t > 100 && in[0].p() <= kStandardPressure
+                               : t <= w.hi && t > CurveReaches(gas, in[0].p(), 1, w) + 1e-9;
+      if (t < limits.melting_point_C || t > limits.critical_temperature_C || boils)
+        found.Add(k + "liquid supply outside its liquid range accepted without a note",
+                  where + " (" + name + " at " + Exact(t) + " °C)", i);
       break;
     }
   }
