@@ -221,14 +221,23 @@ def same_number(a: Optional[float], b: Optional[float]) -> bool:
     return a == b or (math.isnan(a) and math.isnan(b))
 
 
-def refusal(text: Optional[str]) -> Optional[str]:
+FIELD = re.compile(r"^-{0,2}[A-Za-z_][A-Za-z0-9_-]*: ")
+NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+def refusal(text: Optional[str]) -> Optional[Tuple[Any, ...]]:
     """A refusal without the fields it names first, which each interface
-    spells its own way (--wet-bulb:, wet_bulb:, heat: inlet:)."""
+    spells its own way (--wet-bulb:, wet_bulb:, --mg-Nm3:, mg_Nm3:, heat:
+    inlet:), and with its numbers as numbers: a value is echoed as typed
+    (-640791690.0) by one interface and as the library writes it
+    (-640791690) by another. The words between must be the same."""
     if text is None:
         return None
-    while re.match(r"^-{0,2}[A-Za-z_-]+: ", text):
-        text = re.sub(r"^-{0,2}[A-Za-z_-]+: ", "", text)
-    return text
+    while FIELD.match(text):
+        text = FIELD.sub("", text, count=1)
+    words = NUMBER.split(text)
+    numbers = [float(n) for n in NUMBER.findall(text)]
+    return tuple(words), tuple(numbers)
 
 
 def refused_as_statuses(a: Answer) -> bool:
