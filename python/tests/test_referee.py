@@ -4,7 +4,7 @@ the web API (serve on 127.0.0.1, an ephemeral port) give the same numbers,
 statuses, notes and refusal texts; batch reads back its own output in every
 mode.
 
-HUMIDGAS_REFEREE_CASES=N runs N requests (default 40), HUMIDGAS_REFEREE_SEED=S
+HUMIDGAS_REFEREE_CASES=N runs N requests (default 100), HUMIDGAS_REFEREE_SEED=S
 another seed; a failure prints the seed and the command of each case."""
 
 import csv
