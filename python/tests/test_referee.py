@@ -323,14 +323,32 @@ def test_batch_reads_back_its_own_output(calculator: str, mode: str, header: str
 
 
 def test_no_missing_number_is_written_as_a_number(calculator: str) -> None:
-    # Batch's solve columns: a number that is missing is empty, never a huge
-    # finite stand-in that a JSON reader takes as inf.
-    out = subprocess.run([calculator, "batch"], input="wet_bulb,rh\n-40,50\n", capture_output=True,
-                         text=True, timeout=60).stdout
-    for row in csv.DictReader(io.StringIO(out)):
-        for k, v in row.items():
+    # Batch's solve columns and state: a number that is missing is empty in
+    # CSV and null in JSONL, never a huge finite stand-in that a JSON reader
+    # takes as inf. The state found at -35 °C has no wet bulb (below the
+    # class's search); a wet bulb of -40 °C is refused with its reason.
+    h = humidgas.state(t=-35.0, rh=50.0)["enthalpy_J_per_kg"]
+    for text in (f"h,rh\n{float(h)!r},50\n", "wet_bulb,rh\n-40,50\n"):
+        shown_input = text.replace("\n", "\\n")
+        out = subprocess.run([calculator, "batch"], input=text, capture_output=True, text=True,
+                             timeout=60).stdout
+        rows = list(csv.DictReader(io.StringIO(out)))
+        assert len(rows) == 1, f"printf '{shown_input}' | humidgas batch: {out}"
+        for k, v in rows[0].items():
             if v and re.fullmatch(r"[-+0-9.eE]+", v):
-                assert abs(float(v)) < 1e300, f"printf 'wet_bulb,rh\\n-40,50\\n' | humidgas batch: {k} = {v}"
+                assert math.isfinite(float(v)) and abs(float(v)) < 1e300, (
+                    f"printf '{shown_input}' | humidgas batch: {k} = {v}")
+        if text.startswith("h,"):
+            assert rows[0]["wet_bulb_temperature_C"] == "" and rows[0]["t_C"], (
+                f"printf '{shown_input}' | humidgas batch: {rows[0]}")
+        jsonl = subprocess.run([calculator, "batch", "--format", "jsonl"], input=text,
+                               capture_output=True, text=True, timeout=60).stdout
+        doc = json.loads(jsonl, parse_constant=lambda c: pytest.fail(
+            f"printf '{shown_input}' | humidgas batch --format jsonl: {c}"))
+        if text.startswith("h,"):
+            assert doc["state"]["wet_bulb_temperature_C"] is None, jsonl
+            assert all(v is None or math.isfinite(v) for v in doc["solve"].values()
+                       if isinstance(v, float)), jsonl
 
 
 def test_compression_reports_at_least_the_isothermal_work(calculator: str) -> None:
