@@ -66,35 +66,42 @@ struct Writer {
   }
 };
 
+// A refusal of one value, in the shape the readers of every interface use:
+// "mg_Nm3: -640791690 is below 0; give ...".
+[[noreturn]] void RefuseValue(const char* name, double v, const char* bound, double lowest,
+                              const std::string& accepted) {
+  const std::string problem = std::isfinite(v)
+                                  ? Number(v) + " is " + bound + " " + Number(lowest)
+                                  : Number(v) + " is not a finite number";
+  throw SolveError(std::string(name) + ": " + problem + "; give " + accepted);
+}
+
 void CheckValue(const Given& g) {
   const double v = g.value;
   const bool finite = std::isfinite(v);
   if (!g.input) {
     if (!finite || !(v > -kKelvin))
-      throw SolveError("t = " + Number(v) + " °C: give a dry-bulb temperature in °C above -273.15");
+      RefuseValue("t", v, "not above", -kKelvin,
+                  "a dry-bulb temperature in °C above -273.15");
     return;
   }
   const InputInfo& info = Info(*g.input);
-  bool ok = finite;
-  const char* accepted = "";
+  const std::string what = std::string(info.what) + " in " + info.unit_words;
   switch (info.lowest) {
-    case InputBound::kAny: accepted = ""; break;
+    case InputBound::kAny:
+      if (!finite) RefuseValue(info.name, v, "", 0, what);
+      break;
     case InputBound::kAboveZero:
-      ok = ok && v > 0;
-      accepted = " above 0";
+      if (!finite || !(v > 0)) RefuseValue(info.name, v, "not above", 0, what + " above 0");
       break;
     case InputBound::kFromZero:
-      ok = ok && v >= 0;
-      accepted = " from 0 up";
+      if (!finite || !(v >= 0)) RefuseValue(info.name, v, "below", 0, what + " from 0 up");
       break;
     case InputBound::kAboveAbsoluteZero:
-      ok = ok && v > -kKelvin;
-      accepted = " above -273.15";
+      if (!finite || !(v > -kKelvin))
+        RefuseValue(info.name, v, "not above", -kKelvin, what + " above -273.15");
       break;
   }
-  if (!ok)
-    throw SolveError(std::string(info.name) + " = " + Number(v) + ": give " + info.what + " in " +
-                     info.unit_words + accepted);
 }
 
 // What the searches need of a gas at one pressure.
@@ -529,7 +536,7 @@ Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
 
 Solved Solve(const Gas& gas, const Given& a, const Given& b, double p, const ValueText& text) {
   if (!(std::isfinite(p) && p > 0))
-    throw SolveError("p = " + Number(p) + " bar: give a total pressure in bar above 0");
+    RefuseValue("p", p, "not above", 0, "a total pressure in bar above 0");
   CheckValue(a);
   CheckValue(b);
   if (a.input == b.input)
