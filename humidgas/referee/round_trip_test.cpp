@@ -117,9 +117,17 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
     CheckMeaning(gas, base, found, origin + again, i);
     if (!x.ok()) {
       // Only an enthalpy below the dry carrier's or a state past boiling has none.
-      const bool reason = x.status == Status::kWetBulbNeedsNegativeHumidity ||
-                          x.status == Status::kEnthalpyBelowDryCarrier ||
-                          x.status == Status::kNoPhysicalState;
+      bool reason = x.status == Status::kWetBulbNeedsNegativeHumidity ||
+                    x.status == Status::kEnthalpyBelowDryCarrier ||
+                    x.status == Status::kNoPhysicalState;
+      // A vapour whose enthalpy term is negative (decalin below about
+      // -0.06 °C) lowers h as it is added: an h above the dry carrier's is
+      // then no state, whatever the draw meant by it.
+      if (c.input == Input::kH && x.status == Status::kNoRelativeHumidity) {
+        const Value dry = gas.At(t, Input::kRh, 0, p)[Quantity::kEnthalpy];
+        const Value wet = gas.At(t, Input::kRh, 100, p)[Quantity::kEnthalpy];
+        reason = dry.ok() && wet.ok() && wet.value < dry.value && c.value > dry.value;
+      }
       if (!reason)
         found.Add(std::string("a forward state without x (") + KindName(f->kind) + ", " +
                       Info(c.input).name + " " + StatusKey(x.status) + ")",
@@ -136,7 +144,16 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
 
     // The state gives back the input it was made from.
     const Value& own = base[QuantityOf(c.input)];
-    if (own.ok() && c.input != Input::kRh &&
+    // An input above saturation at its t (an h of 0 below 0 °C for a solvent
+    // whose saturated h is below 0) is answered at saturation with a note
+    // saying what it stood for, as an x above it is: the state gives back
+    // the saturated value, not the input.
+    const Value& rh = base[Quantity::kRelativeHumidity];
+    const bool above_saturation = base.notes.Contains(Note::kAnsweredAtSaturation) &&
+                                  base.requested_relative_humidity.ok() &&
+                                  base.requested_relative_humidity.value > 100 && rh.ok() &&
+                                  rh.value == 100;
+    if (own.ok() && c.input != Input::kRh && !above_saturation &&
         !Near(own.value, c.value, 1e-9, c.input == Input::kWetBulb || c.input == Input::kDew ? 0.02 : 1e-9))
       found.Add(std::string("a state does not give back its own ") + Info(c.input).name +
                     (c.value == 0 ? " of 0" : ""),
