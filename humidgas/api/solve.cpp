@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -341,6 +342,95 @@ bool NearlyParallel(const Context& c, const Pair& pr, double t) {
   return std::fabs(sa - sb) <= kParallel * std::max(std::fabs(sa), std::fabs(sb));
 }
 
+// The solved state from `met` at its t, with the tolerance of that t.
+Solved Answer(const Gas& gas, const Pair& pr, const Given& met, const Given& other, State state,
+              double tolerance, const Writer& w) {
+  const double t = state.conditions.t;
+  Solved out;
+  out.searched = true;
+  out.met = met;
+  out.other = other;
+  out.state = std::move(state);
+  out.other_value = out.state[QuantityOf(*other.input)];
+  out.t_tolerance_K = tolerance;
+  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, t, tolerance, out.state);
+  const char* name = Info(*other.input).name;
+  std::string missed;
+  if (out.other_value.ok()) {
+    const double scale =
+        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
+    const double diff = std::fabs(out.other_value.value - other.value);
+    out.missed_relative = scale > 0 ? diff / scale : diff;
+    missed =
+        out.missed_relative > kMissedNoted
+            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
+                  " relative (the state gives " +
+                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
+                  ")"
+            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
+  } else {
+    out.missed_relative = kNaN;
+    missed =
+        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
+  }
+  out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
+             " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
+             "; t is good to " + Number(tolerance) + " K" +
+             (std::isfinite(out.x_tolerance_g_per_kg)
+                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
+                  : std::string());
+  return out;
+}
+
+// A saturated state given by its own wet bulb: the class's bisection leaves
+// the wet bulb it reports off by up to kWetBulbHumidityTolerance of humidity,
+// so the two may meet only just above saturation, or not at all. Where `met`
+// saturates and the wet bulb's humidity lies that close to its own, that
+// state is the answer, good to where the gap along `met` leaves that band.
+std::optional<Solved> SaturatedByWetBulb(const Gas& gas, const Context& c, const Pair& pr,
+                                         const Given& met, const Given& other, double lo,
+                                         double hi, const Writer& w) {
+  const auto saturation = [&](double t) {
+    const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+    return HumidityAt(c, pr.met, pr.a, t, ps, true) - 100;
+  };
+  // g/kg: the wet bulb's humidity less that of `met`'s state at t.
+  const auto gap = [&](double t) {
+    const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
+                           {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    return x.ok() ? c.cls.ClUmSpec(pr.b, t, c.p) - x.value : kNaN;
+  };
+  double t0 = lo, f0 = saturation(lo);
+  for (int i = 1; i < kScanPoints; ++i) {
+    const double t1 = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+    const double f1 = saturation(t1);
+    const bool crosses = std::isfinite(f0) && std::isfinite(f1) && (f0 < 0) != (f1 < 0);
+    const double from = t0;
+    t0 = t1, f0 = f1;
+    if (!crosses) continue;
+    const std::optional<double> ts = internal::FindRoot(saturation, from, t1);
+    if (!ts) continue;
+    const double g = gap(*ts);
+    if (!(std::fabs(g) <= kWetBulbHumidityTolerance)) continue;
+    constexpr double kDt = 1e-3;  // K, on the unsaturated side
+    const double slope = (gap(*ts + kDt) - g) / kDt;
+    const double tolerance =
+        std::max(kExactTolerance, (kWetBulbHumidityTolerance + std::fabs(g)) / std::fabs(slope));
+    const std::string both = w.Shown(met) + " and " + w.Shown(other);
+    if (!(tolerance <= kBarelyFixedK))
+      throw SolveError(both + " barely fix the state: at saturation, near t = " + w.T(*ts) +
+                       ", the class's wet bulb, good to " +
+                       w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                       ", leaves t uncertain by " +
+                       (std::isfinite(tolerance) ? Number(tolerance) + " K" : "more than 5 K") +
+                       ", over " + Number(kBarelyFixedK) + " K; give t or another property");
+    State state = gas.At(*ts, pr.met, pr.a, c.p);
+    if (!state[Quantity::kAbsoluteHumidity].ok()) continue;
+    return Answer(gas, pr, met, other, std::move(state), tolerance, w);
+  }
+  return std::nullopt;
+}
+
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   // A dry gas given as 0 is met exactly, whatever else is given.
   const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
@@ -422,6 +512,9 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
+  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh)
+    if (std::optional<Solved> sat = SaturatedByWetBulb(gas, c, pr, met, other, lo, hi, w))
+      return *std::move(sat);
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
@@ -451,41 +544,9 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
         (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
         ", over " + Number(kBarelyFixedK) + " K; give t or another property");
 
-  Solved out;
-  out.searched = true;
-  out.met = met;
-  out.other = other;
-  out.state = std::move(state);
-  out.other_value = out.state[QuantityOf(*other.input)];
-  out.t_tolerance_K = tolerance;
-  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, root.t, tolerance, out.state);
-  const char* name = Info(*other.input).name;
-  std::string missed;
-  if (out.other_value.ok()) {
-    const double scale =
-        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
-    const double diff = std::fabs(out.other_value.value - other.value);
-    out.missed_relative = scale > 0 ? diff / scale : diff;
-    missed =
-        out.missed_relative > kMissedNoted
-            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
-                  " relative (the state gives " +
-                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
-                  ")"
-            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
-  } else {
-    out.missed_relative = kNaN;
-    missed =
-        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
-  }
-  out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
-             " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
-             "; t is good to " + Number(tolerance) + " K" +
-             (std::isfinite(out.x_tolerance_g_per_kg)
-                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
-                  : std::string());
-  return out;
+  return Answer(gas, pr, met, other, std::move(state), tolerance, w);
 }
+
 
 }  // namespace
 
