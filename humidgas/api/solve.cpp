@@ -382,12 +382,14 @@ Solved Answer(const Gas& gas, const Pair& pr, const Given& met, const Given& oth
   return out;
 }
 
-// A saturated state given by its own wet bulb: the class's bisection leaves
-// the wet bulb it reports off by up to kWetBulbHumidityTolerance of humidity,
-// so the two may meet only just above saturation, or not at all. Where `met`
+// A saturated state given by its own wet bulb or dew point: the class's
+// bisection leaves the wet bulb it reports off by up to
+// kWetBulbHumidityTolerance of humidity, its dew point is its curve's
+// inverse, so the two may meet only just above saturation, or not at all. Where `met`
 // saturates and the wet bulb's humidity lies that close to its own, that
-// state is the answer, good to where the gap along `met` leaves that band.
-std::optional<Solved> SaturatedByWetBulb(const Gas& gas, const Context& c, const Pair& pr,
+// state is the answer, good to where the gap along `met` leaves that band
+// (for a dew point, twice what the class's dew point there misses the one given).
+std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const Pair& pr,
                                          const Given& met, const Given& other, double lo,
                                          double hi, const Writer& w) {
   const auto saturation = [&](double t) {
@@ -410,18 +412,28 @@ std::optional<Solved> SaturatedByWetBulb(const Gas& gas, const Context& c, const
     if (!crosses) continue;
     const std::optional<double> ts = internal::FindRoot(saturation, from, t1);
     if (!ts) continue;
-    const double g = gap(*ts);
-    if (!(std::fabs(g) <= kWetBulbHumidityTolerance)) continue;
-    constexpr double kDt = 1e-3;  // K, on the unsaturated side
-    const double slope = (gap(*ts + kDt) - g) / kDt;
-    const double tolerance =
-        std::max(kExactTolerance, (kWetBulbHumidityTolerance + std::fabs(g)) / std::fabs(slope));
+    double tolerance = kNaN;
+    if (pr.other == Input::kDew) {
+      // The class's dew point of that state is the one given, as far as its
+      // curve's inverse stays from the forward curve.
+      const Value dew = gas.At(Conditions{*ts, c.p, pr.met, pr.a},
+                               {Quantity::kDewPoint})[Quantity::kDewPoint];
+      if (!dew.ok() || !(std::fabs(dew.value - pr.b) <= kDewPointTolerance)) continue;
+      tolerance = std::max(kExactTolerance, 2 * std::fabs(dew.value - pr.b) + kDewPointFloor);
+    } else {
+      const double g = gap(*ts);
+      if (!(std::fabs(g) <= kWetBulbHumidityTolerance)) continue;
+      constexpr double kDt = 1e-3;  // K, on the unsaturated side
+      const double slope = (gap(*ts + kDt) - g) / kDt;
+      tolerance = std::max(kExactTolerance,
+                           (kWetBulbHumidityTolerance + std::fabs(g)) / std::fabs(slope));
+    }
     const std::string both = w.Shown(met) + " and " + w.Shown(other);
     if (!(tolerance <= kBarelyFixedK))
       throw SolveError(both + " barely fix the state: at saturation, near t = " + w.T(*ts) +
                        ", the class's wet bulb, good to " +
                        w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
-                       ", leaves t uncertain by " +
+                       " of humidity, leaves t uncertain by " +
                        (std::isfinite(tolerance) ? Number(tolerance) + " K" : "more than 5 K") +
                        ", over " + Number(kBarelyFixedK) + " K; give t or another property");
     State state = gas.At(*ts, pr.met, pr.a, c.p);
@@ -512,9 +524,19 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
-  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh)
-    if (std::optional<Solved> sat = SaturatedByWetBulb(gas, c, pr, met, other, lo, hi, w))
-      return *std::move(sat);
+  // The wet bulb the looser of the two where both are searches.
+  const Input loose = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ? Input::kWetBulb
+                                                                               : Input::kDew;
+  if (states.empty() && (pr.met == loose || pr.other == loose)) {
+    const Given& plain = pr.met == loose ? other : met;
+    const Given& by = pr.met == loose ? met : other;
+    if (*plain.input != Input::kRh) {
+      const Pair saturated_pair{*plain.input, plain.value, *by.input, by.value};
+      if (std::optional<Solved> sat =
+              SaturatedByItsOwn(gas, c, saturated_pair, plain, by, lo, hi, w))
+        return *std::move(sat);
+    }
+  }
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
