@@ -478,8 +478,19 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     throw SolveError(both + " hold together at every t; give t or another property");
 
   std::vector<Root> states, saturated;
-  for (const Root& r : Roots(c, pr, scan)) {
-    const AtRoot k = Classify(c, pr, r.t);
+  for (Root r : Roots(c, pr, scan)) {
+    AtRoot k = Classify(c, pr, r.t);
+    // A dry gas, or a trace of vapour, with h and v: the root lies where
+    // both humidities reach 0, and its last bits can fall just past the
+    // edge where one of them has a state. A step of a few ulps back finds it.
+    for (double step = 1e-15; k == AtRoot::kNone && step <= 1e-9; step *= 10)
+      for (const double side : {-1.0, 1.0}) {
+        const double t = r.t + side * step * (std::fabs(r.t) + kKelvin);
+        if (Classify(c, pr, t) != AtRoot::kState) continue;
+        r.t = t;
+        k = AtRoot::kState;
+        break;
+      }
     if (k == AtRoot::kState) {
       states.push_back(r);
       continue;
