@@ -443,6 +443,37 @@ std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const 
   return std::nullopt;
 }
 
+// Whether a wet bulb and `met` meet only within what the class's bisection
+// leaves of the wet bulb's humidity, over more than kBarelyFixedK of t: at a
+// trace of vapour the two change with t alike where `met`'s state ends (an
+// enthalpy or a volume at the dry carrier's), so t is not fixed. Returns t
+// there, NaN otherwise.
+double LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
+  const auto x_of = [&](double t) {
+    const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
+                           {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    return x.ok() ? x.value : kNaN;
+  };
+  const auto gap = [&](double t) { return c.cls.ClUmSpec(pr.b, t, c.p) - x_of(t); };
+  for (int i = 0; i + 1 < kScanPoints; ++i) {
+    double a = lo + (hi - lo) * i / (kScanPoints - 1);
+    double b = lo + (hi - lo) * (i + 1) / (kScanPoints - 1);
+    if (std::isfinite(x_of(a)) == std::isfinite(x_of(b))) continue;
+    // The edge of `met`'s state, on its side.
+    if (!std::isfinite(x_of(a))) std::swap(a, b);
+    for (int k = 0; k < 64; ++k) {
+      const double m = a + (b - a) / 2;
+      if (m == a || m == b) break;
+      (std::isfinite(x_of(m)) ? a : b) = m;
+    }
+    const double inward = a + (a < b ? -kBarelyFixedK : kBarelyFixedK);
+    if (std::fabs(gap(a)) <= kWetBulbHumidityTolerance &&
+        std::fabs(gap(inward)) <= kWetBulbHumidityTolerance)
+      return a;
+  }
+  return kNaN;
+}
+
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   // A dry gas given as 0 is met exactly, whatever else is given.
   const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
@@ -547,6 +578,15 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
               SaturatedByItsOwn(gas, c, saturated_pair, plain, by, lo, hi, w))
         return *std::move(sat);
     }
+  }
+  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
+    const double near = LooselyMet(gas, c, pr, lo, hi);
+    if (std::isfinite(near))
+      throw SolveError(both + " barely fix the state: near t = " + w.T(near) +
+                       " they meet only within the " +
+                       w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                       " of humidity the class's wet bulb is good to, over more than " +
+                       Number(kBarelyFixedK) + " K of t; give t or another property");
   }
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
