@@ -561,7 +561,15 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   states.erase(std::remove_if(states.begin(), states.end(),
                               [&](const Root& r) {
                                 const Quantity q = QuantityOf(pr.other);
-                                return !gas.At(Conditions{r.t, p, pr.met, pr.a}, {q})[q].ok();
+                                const State at = gas.At(Conditions{r.t, p, pr.met, pr.a},
+                                                        {q, Quantity::kRelativeHumidity});
+                                if (at[q].ok()) return false;
+                                // A dry gas has no wet bulb; one given that reads as dry
+                                // within the bisection's precision meets it.
+                                const Value& rh = at[Quantity::kRelativeHumidity];
+                                const Value ps = internal::SaturationPressure(c.cls, r.t, c.curve);
+                                return !(pr.other == Input::kWetBulb && rh.ok() && rh.value == 0 &&
+                                         HumidityAt(c, pr.other, pr.b, r.t, ps) == 0);
                               }),
                states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
