@@ -474,6 +474,27 @@ double LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, d
   return kNaN;
 }
 
+// Whether the state from the met input at t gives the other back, to its
+// last digits, short of saturation.
+bool GivesBack(const Gas& gas, const Pair& pr, double t, double p) {
+  const Quantity q = QuantityOf(pr.other);
+  const State at = gas.At(Conditions{t, p, pr.met, pr.a}, {q, Quantity::kRelativeHumidity});
+  if (!at[q].ok() || !at[Quantity::kRelativeHumidity].ok() ||
+      at.notes.Contains(Note::kAnsweredAtSaturation))
+    return false;
+  const double scale = IsTemperature(pr.other) ? std::fabs(pr.b) + kKelvin : std::fabs(pr.b);
+  return std::fabs(at[q].value - pr.b) <= 1e-9 * scale;
+}
+
+// Whether the two humidities at t agree relative to themselves.
+bool HumiditiesAgree(const Context& c, const Pair& pr, double t) {
+  if (DryPair(pr)) return true;
+  const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+  const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
+  const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
+  return std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub));
+}
+
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   // A dry gas given as 0 is met exactly, whatever else is given.
   const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
@@ -539,21 +560,23 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     }
   }
   // A state at an end of the range searched need not change the mismatch's
-  // sign there: each end is a state where both inputs give one.
-  // There the two humidities must agree relative to themselves, not only to
-  // 1 %: a trace of vapour at the hot end gives tiny humidities for any pair.
+  // sign there: each end is a state where the state from the met input gives
+  // the other back, or where the two humidities agree relative to themselves,
+  // not only to 1 %: a trace of vapour at the hot end gives tiny humidities
+  // for any pair. At the cold end a trace barely moves v, so the humidity v
+  // stands for is good to few digits there while t is not: the other's own
+  // value is compared.
   for (const double end : {lo, hi}) {
     const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
       return std::fabs(s.t - end) <= 1e-6 * std::max(1.0, std::fabs(end));
     });
-    if (known || Classify(c, pr, end) != AtRoot::kState) continue;
-    if (!DryPair(pr)) {
-      const Value ps = internal::SaturationPressure(c.cls, end, c.curve);
-      const double ua = HumidityAt(c, pr.met, pr.a, end, ps);
-      const double ub = HumidityAt(c, pr.other, pr.b, end, ps);
-      if (!(std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub)))) continue;
-    }
-    states.push_back({end, end, end});
+    if (known) continue;
+    // A wet bulb is given back only to its bisection's looseness, within
+    // which a root beside the end is the same state.
+    const bool wet_bulb = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb;
+    if ((!wet_bulb && GivesBack(gas, pr, end, p)) ||
+        (Classify(c, pr, end) == AtRoot::kState && HumiditiesAgree(c, pr, end)))
+      states.push_back({end, end, end});
   }
   // A state is one that gives the other input back: not one whose class
   // formulas meet but whose value of it is not available there (an
