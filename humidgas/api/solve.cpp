@@ -291,7 +291,13 @@ double SearchTolerance(const Context& c, Input in, double v, double t, const Sta
   constexpr double kStep = 1e-3;  // K
   const double slope =
       (c.cls.ClUmSpec(v + kStep, t, c.p) - c.cls.ClUmSpec(v - kStep, t, c.p)) / (2 * kStep);
-  return kWetBulbHumidityTolerance / std::fabs(slope);
+  const double bisection = kWetBulbHumidityTolerance / std::fabs(slope);
+  // At saturation the class reports the wet bulb as t, where the
+  // psychrometer formula, a solvent's with water's constants, need not give
+  // the saturated humidity: what the state's wet bulb misses the one given by
+  // is then the larger part, taken twice as for a dew point.
+  const Value& wet_bulb = state[Quantity::kWetBulb];
+  return wet_bulb.ok() ? std::max(bisection, 2 * std::fabs(wet_bulb.value - v)) : bisection;
 }
 
 // K: how far t moves when each given property moves by its class search's
@@ -389,9 +395,24 @@ Solved Answer(const Gas& gas, const Pair& pr, const Given& met, const Given& oth
 // saturates and the wet bulb's humidity lies that close to its own, that
 // state is the answer, good to where the gap along `met` leaves that band
 // (for a dew point, twice what the class's dew point there misses the one given).
-std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const Pair& pr,
-                                         const Given& met, const Given& other, double lo,
-                                         double hi, const Writer& w) {
+// The pair with its wet bulb (else its dew point) second, where the other is
+// neither rh nor the same kind: the pair whose saturated state a search's
+// looseness may hide.
+std::optional<Pair> LoosePair(const Pair& pr) {
+  const Input loose = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ? Input::kWetBulb
+                                                                               : Input::kDew;
+  if (pr.met != loose && pr.other != loose) return std::nullopt;
+  const Pair out = pr.met == loose ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+  if (out.met == Input::kRh) return std::nullopt;
+  return out;
+}
+
+struct Saturated {
+  double t;          // °C, where the plain input saturates
+  double tolerance;  // K
+};
+std::optional<Saturated> SaturatedCandidate(const Gas& gas, const Context& c, const Pair& pr,
+                                            double lo, double hi) {
   const auto saturation = [&](double t) {
     const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
     return HumidityAt(c, pr.met, pr.a, t, ps, true) - 100;
@@ -412,35 +433,55 @@ std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const 
     if (!crosses) continue;
     const std::optional<double> ts = internal::FindRoot(saturation, from, t1);
     if (!ts) continue;
-    double tolerance = kNaN;
+    if (!gas.At(*ts, pr.met, pr.a, c.p)[Quantity::kAbsoluteHumidity].ok()) continue;
     if (pr.other == Input::kDew) {
       // The class's dew point of that state is the one given, as far as its
       // curve's inverse stays from the forward curve.
       const Value dew = gas.At(Conditions{*ts, c.p, pr.met, pr.a},
                                {Quantity::kDewPoint})[Quantity::kDewPoint];
       if (!dew.ok() || !(std::fabs(dew.value - pr.b) <= kDewPointTolerance)) continue;
-      tolerance = std::max(kExactTolerance, 2 * std::fabs(dew.value - pr.b) + kDewPointFloor);
-    } else {
-      const double g = gap(*ts);
-      if (!(std::fabs(g) <= kWetBulbHumidityTolerance)) continue;
-      constexpr double kDt = 1e-3;  // K, on the unsaturated side
-      const double slope = (gap(*ts + kDt) - g) / kDt;
-      tolerance = std::max(kExactTolerance,
-                           (kWetBulbHumidityTolerance + std::fabs(g)) / std::fabs(slope));
+      return Saturated{*ts,
+                       std::max(kExactTolerance, 2 * std::fabs(dew.value - pr.b) + kDewPointFloor)};
     }
-    const std::string both = w.Shown(met) + " and " + w.Shown(other);
-    if (!(tolerance <= kBarelyFixedK))
-      throw SolveError(both + " barely fix the state: at saturation, near t = " + w.T(*ts) +
-                       ", the class's wet bulb, good to " +
-                       w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
-                       " of humidity, leaves t uncertain by " +
-                       (std::isfinite(tolerance) ? Number(tolerance) + " K" : "more than 5 K") +
-                       ", over " + Number(kBarelyFixedK) + " K; give t or another property");
-    State state = gas.At(*ts, pr.met, pr.a, c.p);
-    if (!state[Quantity::kAbsoluteHumidity].ok()) continue;
-    return Answer(gas, pr, met, other, std::move(state), tolerance, w);
+    const double g = gap(*ts);
+    // At saturation the class reports t as the wet bulb, where a solvent's
+    // psychrometer formula can miss the saturated humidity by more than the
+    // bisection's 0.001 g/kg: a wet bulb the state itself reports is met.
+    const Value reported = gas.At(Conditions{*ts, c.p, pr.met, pr.a},
+                                  {Quantity::kWetBulb})[Quantity::kWetBulb];
+    constexpr double kStep = 1e-3;  // K
+    const double per_k =
+        (c.cls.ClUmSpec(pr.b + kStep, *ts, c.p) - c.cls.ClUmSpec(pr.b - kStep, *ts, c.p)) /
+        (2 * kStep);
+    const bool own = reported.ok() &&
+                     std::fabs(reported.value - pr.b) <= kWetBulbHumidityTolerance / std::fabs(per_k);
+    if (!(std::fabs(g) <= kWetBulbHumidityTolerance) && !own) continue;
+    constexpr double kDt = 1e-3;  // K, on the unsaturated side
+    const double slope = (gap(*ts + kDt) - g) / kDt;
+    return Saturated{*ts, std::max(kExactTolerance, (kWetBulbHumidityTolerance + std::fabs(g)) /
+                                                        std::fabs(slope))};
   }
   return std::nullopt;
+}
+
+std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const Pair& pr,
+                                         const Given& met, const Given& other, double lo,
+                                         double hi, const Writer& w) {
+  const std::optional<Saturated> sat = SaturatedCandidate(gas, c, pr, lo, hi);
+  if (!sat) return std::nullopt;
+  const std::string both = w.Shown(met) + " and " + w.Shown(other);
+  if (!(sat->tolerance <= kBarelyFixedK))
+    throw SolveError(
+        both + " barely fix the state: at saturation, near t = " + w.T(sat->t) +
+        (pr.other == Input::kDew
+             ? std::string(", the class's dew point")
+             : ", the class's wet bulb, good to " +
+                   w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                   " of humidity,") +
+        " leaves t uncertain by " +
+        (std::isfinite(sat->tolerance) ? Number(sat->tolerance) + " K" : "more than 5 K") +
+        ", over " + Number(kBarelyFixedK) + " K; give t or another property");
+  return Answer(gas, pr, met, other, gas.At(sat->t, pr.met, pr.a, c.p), sat->tolerance, w);
 }
 
 // Whether a wet bulb and `met` meet only within what the class's bisection
@@ -597,18 +638,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
-  // The wet bulb the looser of the two where both are searches.
-  const Input loose = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ? Input::kWetBulb
-                                                                               : Input::kDew;
-  if (states.empty() && (pr.met == loose || pr.other == loose)) {
-    const Given& plain = pr.met == loose ? other : met;
-    const Given& by = pr.met == loose ? met : other;
-    if (*plain.input != Input::kRh) {
-      const Pair saturated_pair{*plain.input, plain.value, *by.input, by.value};
-      if (std::optional<Solved> sat =
-              SaturatedByItsOwn(gas, c, saturated_pair, plain, by, lo, hi, w))
-        return *std::move(sat);
-    }
+  if (const std::optional<Pair> loose_pair = LoosePair(pr); states.empty() && loose_pair) {
+    const bool swapped = loose_pair->met != pr.met;
+    if (std::optional<Solved> sat = SaturatedByItsOwn(gas, c, *loose_pair, swapped ? other : met,
+                                                       swapped ? met : other, lo, hi, w))
+      return *std::move(sat);
   }
   if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
     const double near = LooselyMet(gas, c, pr, lo, hi);
@@ -640,7 +674,15 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                      " the humidities they stand for change with t alike, to within " +
                      Number(100 * kParallel) + " %; give t or another property");
   State state = gas.At(root.t, *met.input, met.value, p);
-  const double tolerance = TemperatureTolerance(c, pr, root, state);
+  double tolerance = TemperatureTolerance(c, pr, root, state);
+  // Near saturation the saturated state may meet a wet bulb or dew point as
+  // well as the root, within what the class's search leaves of it: t is good
+  // to no better than the distance between the two.
+  if (const std::optional<Pair> loose_pair = LoosePair(pr)) {
+    const std::optional<Saturated> sat = SaturatedCandidate(gas, c, *loose_pair, lo, hi);
+    if (sat && std::fabs(sat->t - root.t) <= kBarelyFixedK)
+      tolerance = std::max(tolerance, std::fabs(sat->t - root.t) + sat->tolerance);
+  }
   if (!(tolerance <= kBarelyFixedK))
     throw SolveError(
         both + " barely fix the state: the class searches behind them leave t (" + w.T(root.t) +
