@@ -181,6 +181,9 @@ AtRoot Classify(const Context& c, const Pair& pr, double t) {
 struct Root {
   double t;
   double lo, hi;  // the scan's bracket
+  // An end of the range that only the other input's state meets exactly:
+  // the state is computed from it.
+  bool from_other = false;
 };
 
 struct Scan {
@@ -615,9 +618,12 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     // A wet bulb is given back only to its bisection's looseness, within
     // which a root beside the end is the same state.
     const bool wet_bulb = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb;
-    if ((!wet_bulb && GivesBack(gas, pr, end, p)) ||
+    const bool back = !wet_bulb && GivesBack(gas, pr, end, p);
+    const bool back_from_other =
+        !wet_bulb && !back && GivesBack(gas, Pair{pr.other, pr.b, pr.met, pr.a}, end, p);
+    if (back || back_from_other ||
         (Classify(c, pr, end) == AtRoot::kState && HumiditiesAgree(c, pr, end)))
-      states.push_back({end, end, end});
+      states.push_back({end, end, end, back_from_other});
   }
   // A state is one that gives the other input back: not one whose class
   // formulas meet but whose value of it is not available there (an
@@ -673,8 +679,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     throw SolveError(both + " barely fix the state: near t = " + w.T(root.t) +
                      " the humidities they stand for change with t alike, to within " +
                      Number(100 * kParallel) + " %; give t or another property");
-  State state = gas.At(root.t, *met.input, met.value, p);
-  double tolerance = TemperatureTolerance(c, pr, root, state);
+  const Given& from = root.from_other ? other : met;
+  const Given& to = root.from_other ? met : other;
+  const Pair used = root.from_other ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+  State state = gas.At(root.t, *from.input, from.value, p);
+  double tolerance = TemperatureTolerance(c, used, root, state);
   // Near saturation the saturated state may meet a wet bulb or dew point as
   // well as the root, within what the class's search leaves of it: t is good
   // to no better than the distance between the two.
@@ -690,7 +699,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
         (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
         ", over " + Number(kBarelyFixedK) + " K; give t or another property");
 
-  return Answer(gas, pr, met, other, std::move(state), tolerance, w);
+  return Answer(gas, used, from, to, std::move(state), tolerance, w);
 }
 
 
