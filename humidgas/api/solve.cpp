@@ -587,6 +587,19 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
         k = AtRoot::kState;
         break;
       }
+    // A trace of vapour barely moves v, so the humidity v stands for is good
+    // to few digits there while t is not: a root whose state gives the other
+    // input back is a state though the humidities differ in their last
+    // digits.
+    const bool wet_bulb = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb;
+    if (k == AtRoot::kNone && !wet_bulb) {
+      if (GivesBack(gas, pr, r.t, p)) {
+        k = AtRoot::kState;
+      } else if (GivesBack(gas, Pair{pr.other, pr.b, pr.met, pr.a}, r.t, p)) {
+        k = AtRoot::kState;
+        r.from_other = true;
+      }
+    }
     if (k == AtRoot::kState) {
       states.push_back(r);
       continue;
