@@ -487,12 +487,16 @@ std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const 
   return Answer(gas, pr, met, other, gas.At(sat->t, pr.met, pr.a, c.p), sat->tolerance, w);
 }
 
-// Whether a wet bulb and `met` meet only within what the class's bisection
-// leaves of the wet bulb's humidity, over more than kBarelyFixedK of t: at a
-// trace of vapour the two change with t alike where `met`'s state ends (an
-// enthalpy or a volume at the dry carrier's), so t is not fixed. Returns t
-// there, NaN otherwise.
-double LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
+// Where a wet bulb and `met` meet only within what the class's bisection
+// leaves of the wet bulb's humidity: at a trace of vapour, where `met`'s
+// state ends (an enthalpy or a volume at the dry carrier's), the two can run
+// side by side without crossing. The edge and how far inward they stay that
+// close; NaN where they do not.
+struct Band {
+  double t;      // °C, the edge of `met`'s state
+  double width;  // K, how far inward the two stay within the bisection's looseness
+};
+Band LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
   const auto x_of = [&](double t) {
     const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
                            {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
@@ -510,12 +514,20 @@ double LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, d
       if (m == a || m == b) break;
       (std::isfinite(x_of(m)) ? a : b) = m;
     }
-    const double inward = a + (a < b ? -kBarelyFixedK : kBarelyFixedK);
-    if (std::fabs(gap(a)) <= kWetBulbHumidityTolerance &&
-        std::fabs(gap(inward)) <= kWetBulbHumidityTolerance)
-      return a;
+    if (!(std::fabs(gap(a)) <= kWetBulbHumidityTolerance)) continue;
+    // How far inward the two stay that close: the band t lies in.
+    constexpr double kReach = 5;  // K
+    const double dir = a < b ? -1 : 1;
+    const auto outside = [&](double d) { return !(std::fabs(gap(a + dir * d)) <= kWetBulbHumidityTolerance); };
+    if (!outside(kReach)) return {a, kReach};
+    double in = 0, out = kReach;
+    for (int k = 0; k < 64 && out - in > 1e-9; ++k) {
+      const double m = (in + out) / 2;
+      (outside(m) ? out : in) = m;
+    }
+    return {a, out};
   }
-  return kNaN;
+  return {kNaN, kNaN};
 }
 
 // Whether the state from the met input at t gives the other back, to its
@@ -664,13 +676,16 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       return *std::move(sat);
   }
   if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
-    const double near = LooselyMet(gas, c, pr, lo, hi);
-    if (std::isfinite(near))
-      throw SolveError(both + " barely fix the state: near t = " + w.T(near) +
+    const Band band = LooselyMet(gas, c, pr, lo, hi);
+    if (band.width > kBarelyFixedK)
+      throw SolveError(both + " barely fix the state: near t = " + w.T(band.t) +
                        " they meet only within the " +
                        w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
                        " of humidity the class's wet bulb is good to, over more than " +
                        Number(kBarelyFixedK) + " K of t; give t or another property");
+    if (band.width >= 0)
+      return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
+                    std::max(kExactTolerance, band.width), w);
   }
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
