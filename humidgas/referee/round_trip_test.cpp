@@ -272,9 +272,13 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
         const Input met = s.met.input.value_or(a);
         const Value xm = gas.At(t + s.t_tolerance_K, met, s.met.value, p)[Quantity::kAbsoluteHumidity];
         const Value x2 = s.state[Quantity::kAbsoluteHumidity];
+        // Or as far as the solve says x is good to: with a wet bulb that is
+        // the bisection's 0.001 g/kg, whatever t's tolerance moves x by.
+        const double stated =
+            std::isfinite(s.x_tolerance_g_per_kg) ? s.x_tolerance_g_per_kg : 0.0;
         if (x2.ok() && xm.ok() &&
             !(std::fabs(x2.value - x.value) <=
-              2 * std::fabs(xm.value - x.value) + ContentSlack(met, x.value)))
+              std::max(2 * std::fabs(xm.value - x.value), stated) + ContentSlack(met, x.value)))
           found.Add("solves to another vapour content than its state's: " + pair,
                     cmd + ": x = " + Exact(x2.value) + " for " + Exact(x.value), i);
         CheckMeaning(gas, s.state, found, cmd, i);
