@@ -698,7 +698,17 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   }
   if (states.size() > 1) {
     std::string ts;
-    for (const Root& r : states) ts += (ts.empty() ? "" : " and ") + w.T(r.t);
+    for (const Root& r : states) {
+      ts += (ts.empty() ? "" : " and ") + w.T(r.t);
+      // Where the class searches leave a state's t loose, by how much.
+      const Given& from = r.from_other ? other : met;
+      const Pair used = r.from_other ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+      const double loose =
+          TemperatureTolerance(c, used, r, gas.At(r.t, *from.input, from.value, p));
+      if (loose > kBarelyFixedK)
+        ts += " (uncertain by " +
+              (std::isfinite(loose) ? Number(loose) + " K" : std::string("more than 5 K")) + ")";
+    }
     throw SolveError("more than one state has both " + both + at + ": t = " + ts +
                      "; give t or another property");
   }
