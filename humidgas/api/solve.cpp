@@ -653,6 +653,27 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   // A state is one that gives the other input back: not one whose class
   // formulas meet but whose value of it is not available there (an
   // enthalpy outside its correlation's range).
+  // A root at the very end of the other's correlation (pentane's heat fit
+  // stops at -73.15 °C) can fall a few ulps outside it: a step back finds it.
+  for (Root& r : states) {
+    const Quantity q = QuantityOf(pr.other);
+    const auto gives = [&](double t) {
+      return gas.At(Conditions{t, p, pr.met, pr.a}, {q})[q].ok();
+    };
+    if (r.from_other || gives(r.t)) continue;
+    for (double step = 1e-15; step <= 1e-9; step *= 10) {
+      const double up = r.t + step * (std::fabs(r.t) + kKelvin);
+      const double down = r.t - step * (std::fabs(r.t) + kKelvin);
+      if (gives(up) && Classify(c, pr, up) == AtRoot::kState) {
+        r.t = up;
+        break;
+      }
+      if (gives(down) && Classify(c, pr, down) == AtRoot::kState) {
+        r.t = down;
+        break;
+      }
+    }
+  }
   states.erase(std::remove_if(states.begin(), states.end(),
                               [&](const Root& r) {
                                 const Quantity q = QuantityOf(pr.other);
