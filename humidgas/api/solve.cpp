@@ -551,6 +551,34 @@ bool HumiditiesAgree(const Context& c, const Pair& pr, double t) {
   return std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub));
 }
 
+// h and v of a dry gas: each is its dry carrier's value at one t, where the
+// humidities both reach 0 and the root of their mismatch is good to few
+// digits (the humidity a volume stands for near 0 least). Found as the dry
+// carrier's t of h, where v must then be the dry carrier's too; the state is
+// taken on the side where h has a humidity from 0 up.
+std::optional<double> DryState(const Gas& gas, const Context& c, const Pair& pr, double lo,
+                               double hi) {
+  if (!((pr.met == Input::kH && pr.other == Input::kV) ||
+        (pr.met == Input::kV && pr.other == Input::kH)))
+    return std::nullopt;
+  const double h = pr.met == Input::kH ? pr.a : pr.b;
+  const double v = pr.met == Input::kV ? pr.a : pr.b;
+  const std::optional<double> t = internal::FindRoot(
+      [&](double tk) { return DryValue(c, Input::kH, tk) - h; }, lo, hi);
+  if (!t || !(std::fabs(DryValue(c, Input::kV, *t) - v) <= 1e-9 * v)) return std::nullopt;
+  const auto gives = [&](double tk) {
+    const Quantity q = QuantityOf(pr.other);
+    const State s = gas.At(Conditions{tk, c.p, pr.met, pr.a}, {q, Quantity::kAbsoluteHumidity});
+    return s[q].ok() && s[Quantity::kAbsoluteHumidity].ok();
+  };
+  for (double step = 0; step <= 1e-9; step = step == 0 ? 1e-15 : step * 10)
+    for (const double side : {-1.0, 1.0}) {
+      const double tk = *t + side * step * (std::fabs(*t) + kKelvin);
+      if (gives(tk)) return tk;
+    }
+  return std::nullopt;
+}
+
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   // A dry gas given as 0 is met exactly, whatever else is given.
   const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
@@ -708,6 +736,9 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
                     std::max(kExactTolerance, band.width), w);
   }
+  if (states.empty())
+    if (const std::optional<double> t = DryState(gas, c, pr, lo, hi))
+      return Answer(gas, pr, met, other, gas.At(*t, *met.input, met.value, p), kExactTolerance, w);
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
