@@ -461,6 +461,35 @@ TEST(Solve, SaturatedStatesByTheirOwnWetBulbOrDewPoint) {
   }
 }
 
+// Where a pair's humidities both reach 0 their mismatch is good to few
+// digits: h and v of a dry gas, a wet bulb and h running side by side at a
+// trace of vapour, a dew point and v at a trace below -100 °C. Each is found
+// back within its stated tolerance.
+TEST(Solve, DryTraceAndFitEndStates) {
+  const struct {
+    const char *carrier, *vapour;
+    double t, p;
+    Given a, b;
+  } cases[] = {
+      {"argon", "ethanol", -89.253975843713533, 1.8931510372114488,
+       With(Input::kH, -49803.71852079215), With(Input::kV, 0.20215305674124234)},
+      {"argon", "water", 1.0660443195092313, 1.01325,
+       With(Input::kWetBulb, -3.9586759836340466), With(Input::kH, 594.94826125232873)},
+      {"air", "water", -92.038213556281519, 7.2207264410553238,
+       With(Input::kDew, -102.27644011093747), With(Input::kV, 0.071980688968995538)},
+  };
+  for (const auto& c : cases) {
+    const Gas gas(c.carrier, c.vapour);
+    SCOPED_TRACE(std::string(c.vapour) + " " + NameOf(c.a) + "+" + NameOf(c.b));
+    try {
+      const Solved s = Solve(gas, c.a, c.b, c.p);
+      EXPECT_LE(std::fabs(s.state.conditions.t - c.t), s.t_tolerance_K + 1e-9);
+    } catch (const SolveError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
 // Heavy in a solvent the enthalpy and the volume of a gas both grow with t
 // and with the solvent: two states can share them, and both are named.
 TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {
