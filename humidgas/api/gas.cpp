@@ -487,6 +487,15 @@ Humidity RelativeHumidity(CGas& gas, const Conditions& c, const Value& ps,
       // state.
       if (v > t && out.ur > 100 * (1 + kSaturatedWetBulb))
         return {out.ur, Status::kWetBulbAboveDryBulb};
+      // The class's wet-bulb bisection stops within 0.001 g/kg of its
+      // humidity, so the wet bulb it reports for a trace of vapour can need
+      // a humidity that far below 0: that is a dry gas, within the wet
+      // bulb's precision.
+      constexpr double kBisectionHumidity = 0.001;  // g/kg
+      if (x < 0 && x >= -kBisectionHumidity) {
+        out.ur = 0;
+        break;
+      }
       if (x < 0) return {out.ur, Status::kWetBulbNeedsNegativeHumidity};
       break;
     }

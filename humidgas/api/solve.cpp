@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,35 +67,42 @@ struct Writer {
   }
 };
 
+// A refusal of one value, in the shape the readers of every interface use:
+// "mg_Nm3: -640791690 is below 0; give ...".
+[[noreturn]] void RefuseValue(const char* name, double v, const char* bound, double lowest,
+                              const std::string& accepted) {
+  const std::string problem = std::isfinite(v)
+                                  ? Number(v) + " is " + bound + " " + Number(lowest)
+                                  : Number(v) + " is not a finite number";
+  throw SolveError(std::string(name) + ": " + problem + "; give " + accepted);
+}
+
 void CheckValue(const Given& g) {
   const double v = g.value;
   const bool finite = std::isfinite(v);
   if (!g.input) {
     if (!finite || !(v > -kKelvin))
-      throw SolveError("t = " + Number(v) + " °C: give a dry-bulb temperature in °C above -273.15");
+      RefuseValue("t", v, "not above", -kKelvin,
+                  "a dry-bulb temperature in °C above -273.15");
     return;
   }
   const InputInfo& info = Info(*g.input);
-  bool ok = finite;
-  const char* accepted = "";
+  const std::string what = std::string(info.what) + " in " + info.unit_words;
   switch (info.lowest) {
-    case InputBound::kAny: accepted = ""; break;
+    case InputBound::kAny:
+      if (!finite) RefuseValue(info.name, v, "", 0, what);
+      break;
     case InputBound::kAboveZero:
-      ok = ok && v > 0;
-      accepted = " above 0";
+      if (!finite || !(v > 0)) RefuseValue(info.name, v, "not above", 0, what + " above 0");
       break;
     case InputBound::kFromZero:
-      ok = ok && v >= 0;
-      accepted = " from 0 up";
+      if (!finite || !(v >= 0)) RefuseValue(info.name, v, "below", 0, what + " from 0 up");
       break;
     case InputBound::kAboveAbsoluteZero:
-      ok = ok && v > -kKelvin;
-      accepted = " above -273.15";
+      if (!finite || !(v > -kKelvin))
+        RefuseValue(info.name, v, "not above", -kKelvin, what + " above -273.15");
       break;
   }
-  if (!ok)
-    throw SolveError(std::string(info.name) + " = " + Number(v) + ": give " + info.what + " in " +
-                     info.unit_words + accepted);
 }
 
 // What the searches need of a gas at one pressure.
@@ -173,6 +181,9 @@ AtRoot Classify(const Context& c, const Pair& pr, double t) {
 struct Root {
   double t;
   double lo, hi;  // the scan's bracket
+  // An end of the range that only the other input's state meets exactly:
+  // the state is computed from it.
+  bool from_other = false;
 };
 
 struct Scan {
@@ -283,7 +294,13 @@ double SearchTolerance(const Context& c, Input in, double v, double t, const Sta
   constexpr double kStep = 1e-3;  // K
   const double slope =
       (c.cls.ClUmSpec(v + kStep, t, c.p) - c.cls.ClUmSpec(v - kStep, t, c.p)) / (2 * kStep);
-  return kWetBulbHumidityTolerance / std::fabs(slope);
+  const double bisection = kWetBulbHumidityTolerance / std::fabs(slope);
+  // At saturation the class reports the wet bulb as t, where the
+  // psychrometer formula, a solvent's with water's constants, need not give
+  // the saturated humidity: what the state's wet bulb misses the one given by
+  // is then the larger part, taken twice as for a dew point.
+  const Value& wet_bulb = state[Quantity::kWetBulb];
+  return wet_bulb.ok() ? std::max(bisection, 2 * std::fabs(wet_bulb.value - v)) : bisection;
 }
 
 // K: how far t moves when each given property moves by its class search's
@@ -334,6 +351,234 @@ bool NearlyParallel(const Context& c, const Pair& pr, double t) {
   return std::fabs(sa - sb) <= kParallel * std::max(std::fabs(sa), std::fabs(sb));
 }
 
+// The solved state from `met` at its t, with the tolerance of that t.
+Solved Answer(const Gas& gas, const Pair& pr, const Given& met, const Given& other, State state,
+              double tolerance, const Writer& w) {
+  const double t = state.conditions.t;
+  Solved out;
+  out.searched = true;
+  out.met = met;
+  out.other = other;
+  out.state = std::move(state);
+  out.other_value = out.state[QuantityOf(*other.input)];
+  out.t_tolerance_K = tolerance;
+  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, t, tolerance, out.state);
+  const char* name = Info(*other.input).name;
+  std::string missed;
+  if (out.other_value.ok()) {
+    const double scale =
+        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
+    const double diff = std::fabs(out.other_value.value - other.value);
+    out.missed_relative = scale > 0 ? diff / scale : diff;
+    missed =
+        out.missed_relative > kMissedNoted
+            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
+                  " relative (the state gives " +
+                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
+                  ")"
+            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
+  } else {
+    out.missed_relative = kNaN;
+    missed =
+        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
+  }
+  out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
+             " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
+             "; t is good to " + Number(tolerance) + " K" +
+             (std::isfinite(out.x_tolerance_g_per_kg)
+                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
+                  : std::string());
+  return out;
+}
+
+// A saturated state given by its own wet bulb or dew point: the class's
+// bisection leaves the wet bulb it reports off by up to
+// kWetBulbHumidityTolerance of humidity, its dew point is its curve's
+// inverse, so the two may meet only just above saturation, or not at all. Where `met`
+// saturates and the wet bulb's humidity lies that close to its own, that
+// state is the answer, good to where the gap along `met` leaves that band
+// (for a dew point, twice what the class's dew point there misses the one given).
+// The pair with its wet bulb (else its dew point) second, where the other is
+// neither rh nor the same kind: the pair whose saturated state a search's
+// looseness may hide.
+std::optional<Pair> LoosePair(const Pair& pr) {
+  const Input loose = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ? Input::kWetBulb
+                                                                               : Input::kDew;
+  if (pr.met != loose && pr.other != loose) return std::nullopt;
+  const Pair out = pr.met == loose ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+  if (out.met == Input::kRh) return std::nullopt;
+  return out;
+}
+
+struct Saturated {
+  double t;          // °C, where the plain input saturates
+  double tolerance;  // K
+};
+std::optional<Saturated> SaturatedCandidate(const Gas& gas, const Context& c, const Pair& pr,
+                                            double lo, double hi) {
+  const auto saturation = [&](double t) {
+    const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+    return HumidityAt(c, pr.met, pr.a, t, ps, true) - 100;
+  };
+  // g/kg: the wet bulb's humidity less that of `met`'s state at t.
+  const auto gap = [&](double t) {
+    const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
+                           {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    return x.ok() ? c.cls.ClUmSpec(pr.b, t, c.p) - x.value : kNaN;
+  };
+  double t0 = lo, f0 = saturation(lo);
+  for (int i = 1; i < kScanPoints; ++i) {
+    const double t1 = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+    const double f1 = saturation(t1);
+    const bool crosses = std::isfinite(f0) && std::isfinite(f1) && (f0 < 0) != (f1 < 0);
+    const double from = t0;
+    t0 = t1, f0 = f1;
+    if (!crosses) continue;
+    const std::optional<double> ts = internal::FindRoot(saturation, from, t1);
+    if (!ts) continue;
+    if (!gas.At(*ts, pr.met, pr.a, c.p)[Quantity::kAbsoluteHumidity].ok()) continue;
+    if (pr.other == Input::kDew) {
+      // The class's dew point of that state is the one given, as far as its
+      // curve's inverse stays from the forward curve.
+      const Value dew = gas.At(Conditions{*ts, c.p, pr.met, pr.a},
+                               {Quantity::kDewPoint})[Quantity::kDewPoint];
+      if (!dew.ok() || !(std::fabs(dew.value - pr.b) <= kDewPointTolerance)) continue;
+      return Saturated{*ts,
+                       std::max(kExactTolerance, 2 * std::fabs(dew.value - pr.b) + kDewPointFloor)};
+    }
+    const double g = gap(*ts);
+    // At saturation the class reports t as the wet bulb, where a solvent's
+    // psychrometer formula can miss the saturated humidity by more than the
+    // bisection's 0.001 g/kg: a wet bulb the state itself reports is met.
+    const Value reported = gas.At(Conditions{*ts, c.p, pr.met, pr.a},
+                                  {Quantity::kWetBulb})[Quantity::kWetBulb];
+    constexpr double kStep = 1e-3;  // K
+    const double per_k =
+        (c.cls.ClUmSpec(pr.b + kStep, *ts, c.p) - c.cls.ClUmSpec(pr.b - kStep, *ts, c.p)) /
+        (2 * kStep);
+    const bool own = reported.ok() &&
+                     std::fabs(reported.value - pr.b) <= kWetBulbHumidityTolerance / std::fabs(per_k);
+    if (!(std::fabs(g) <= kWetBulbHumidityTolerance) && !own) continue;
+    constexpr double kDt = 1e-3;  // K, on the unsaturated side
+    const double slope = (gap(*ts + kDt) - g) / kDt;
+    return Saturated{*ts, std::max(kExactTolerance, (kWetBulbHumidityTolerance + std::fabs(g)) /
+                                                        std::fabs(slope))};
+  }
+  return std::nullopt;
+}
+
+std::optional<Solved> SaturatedByItsOwn(const Gas& gas, const Context& c, const Pair& pr,
+                                         const Given& met, const Given& other, double lo,
+                                         double hi, const Writer& w) {
+  const std::optional<Saturated> sat = SaturatedCandidate(gas, c, pr, lo, hi);
+  if (!sat) return std::nullopt;
+  const std::string both = w.Shown(met) + " and " + w.Shown(other);
+  if (!(sat->tolerance <= kBarelyFixedK))
+    throw SolveError(
+        both + " barely fix the state: at saturation, near t = " + w.T(sat->t) +
+        (pr.other == Input::kDew
+             ? std::string(", the class's dew point")
+             : ", the class's wet bulb, good to " +
+                   w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                   " of humidity,") +
+        " leaves t uncertain by " +
+        (std::isfinite(sat->tolerance) ? Number(sat->tolerance) + " K" : "more than 5 K") +
+        ", over " + Number(kBarelyFixedK) + " K; give t or another property");
+  return Answer(gas, pr, met, other, gas.At(sat->t, pr.met, pr.a, c.p), sat->tolerance, w);
+}
+
+// Where a wet bulb and `met` meet only within what the class's bisection
+// leaves of the wet bulb's humidity: at a trace of vapour, where `met`'s
+// state ends (an enthalpy or a volume at the dry carrier's), the two can run
+// side by side without crossing. The edge and how far inward they stay that
+// close; NaN where they do not.
+struct Band {
+  double t;      // °C, the edge of `met`'s state
+  double width;  // K, how far inward the two stay within the bisection's looseness
+};
+Band LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
+  const auto x_of = [&](double t) {
+    const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
+                           {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    return x.ok() ? x.value : kNaN;
+  };
+  const auto gap = [&](double t) { return c.cls.ClUmSpec(pr.b, t, c.p) - x_of(t); };
+  for (int i = 0; i + 1 < kScanPoints; ++i) {
+    double a = lo + (hi - lo) * i / (kScanPoints - 1);
+    double b = lo + (hi - lo) * (i + 1) / (kScanPoints - 1);
+    if (std::isfinite(x_of(a)) == std::isfinite(x_of(b))) continue;
+    // The edge of `met`'s state, on its side.
+    if (!std::isfinite(x_of(a))) std::swap(a, b);
+    for (int k = 0; k < 64; ++k) {
+      const double m = a + (b - a) / 2;
+      if (m == a || m == b) break;
+      (std::isfinite(x_of(m)) ? a : b) = m;
+    }
+    if (!(std::fabs(gap(a)) <= kWetBulbHumidityTolerance)) continue;
+    // How far inward the two stay that close: the band t lies in.
+    constexpr double kReach = 5;  // K
+    const double dir = a < b ? -1 : 1;
+    const auto outside = [&](double d) { return !(std::fabs(gap(a + dir * d)) <= kWetBulbHumidityTolerance); };
+    if (!outside(kReach)) return {a, kReach};
+    double in = 0, out = kReach;
+    for (int k = 0; k < 64 && out - in > 1e-9; ++k) {
+      const double m = (in + out) / 2;
+      (outside(m) ? out : in) = m;
+    }
+    return {a, out};
+  }
+  return {kNaN, kNaN};
+}
+
+// Whether the state from the met input at t gives the other back, to its
+// last digits, short of saturation.
+bool GivesBack(const Gas& gas, const Pair& pr, double t, double p) {
+  const Quantity q = QuantityOf(pr.other);
+  const State at = gas.At(Conditions{t, p, pr.met, pr.a}, {q, Quantity::kRelativeHumidity});
+  if (!at[q].ok() || !at[Quantity::kRelativeHumidity].ok() ||
+      at.notes.Contains(Note::kAnsweredAtSaturation))
+    return false;
+  const double scale = IsTemperature(pr.other) ? std::fabs(pr.b) + kKelvin : std::fabs(pr.b);
+  return std::fabs(at[q].value - pr.b) <= 1e-9 * scale;
+}
+
+// Whether the two humidities at t agree relative to themselves.
+bool HumiditiesAgree(const Context& c, const Pair& pr, double t) {
+  if (DryPair(pr)) return true;
+  const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+  const double ua = HumidityAt(c, pr.met, pr.a, t, ps);
+  const double ub = HumidityAt(c, pr.other, pr.b, t, ps);
+  return std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub));
+}
+
+// h and v of a dry gas: each is its dry carrier's value at one t, where the
+// humidities both reach 0 and the root of their mismatch is good to few
+// digits (the humidity a volume stands for near 0 least). Found as the dry
+// carrier's t of h, where v must then be the dry carrier's too; the state is
+// taken on the side where h has a humidity from 0 up.
+std::optional<double> DryState(const Gas& gas, const Context& c, const Pair& pr, double lo,
+                               double hi) {
+  if (!((pr.met == Input::kH && pr.other == Input::kV) ||
+        (pr.met == Input::kV && pr.other == Input::kH)))
+    return std::nullopt;
+  const double h = pr.met == Input::kH ? pr.a : pr.b;
+  const double v = pr.met == Input::kV ? pr.a : pr.b;
+  const std::optional<double> t = internal::FindRoot(
+      [&](double tk) { return DryValue(c, Input::kH, tk) - h; }, lo, hi);
+  if (!t || !(std::fabs(DryValue(c, Input::kV, *t) - v) <= 1e-9 * v)) return std::nullopt;
+  const auto gives = [&](double tk) {
+    const Quantity q = QuantityOf(pr.other);
+    const State s = gas.At(Conditions{tk, c.p, pr.met, pr.a}, {q, Quantity::kAbsoluteHumidity});
+    return s[q].ok() && s[Quantity::kAbsoluteHumidity].ok();
+  };
+  for (double step = 0; step <= 1e-9; step = step == 0 ? 1e-15 : step * 10)
+    for (const double side : {-1.0, 1.0}) {
+      const double tk = *t + side * step * (std::fabs(*t) + kKelvin);
+      if (gives(tk)) return tk;
+    }
+  return std::nullopt;
+}
+
 Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
   // A dry gas given as 0 is met exactly, whatever else is given.
   const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
@@ -369,8 +614,32 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     throw SolveError(both + " hold together at every t; give t or another property");
 
   std::vector<Root> states, saturated;
-  for (const Root& r : Roots(c, pr, scan)) {
-    const AtRoot k = Classify(c, pr, r.t);
+  for (Root r : Roots(c, pr, scan)) {
+    AtRoot k = Classify(c, pr, r.t);
+    // A dry gas, or a trace of vapour, with h and v: the root lies where
+    // both humidities reach 0, and its last bits can fall just past the
+    // edge where one of them has a state. A step of a few ulps back finds it.
+    for (double step = 1e-15; k == AtRoot::kNone && step <= 1e-9; step *= 10)
+      for (const double side : {-1.0, 1.0}) {
+        const double t = r.t + side * step * (std::fabs(r.t) + kKelvin);
+        if (Classify(c, pr, t) != AtRoot::kState) continue;
+        r.t = t;
+        k = AtRoot::kState;
+        break;
+      }
+    // A trace of vapour barely moves v, so the humidity v stands for is good
+    // to few digits there while t is not: a root whose state gives the other
+    // input back is a state though the humidities differ in their last
+    // digits.
+    const bool wet_bulb = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb;
+    if (k == AtRoot::kNone && !wet_bulb) {
+      if (GivesBack(gas, pr, r.t, p)) {
+        k = AtRoot::kState;
+      } else if (GivesBack(gas, Pair{pr.other, pr.b, pr.met, pr.a}, r.t, p)) {
+        k = AtRoot::kState;
+        r.from_other = true;
+      }
+    }
     if (k == AtRoot::kState) {
       states.push_back(r);
       continue;
@@ -388,33 +657,88 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     }
   }
   // A state at an end of the range searched need not change the mismatch's
-  // sign there: each end is a state where both inputs give one.
-  // There the two humidities must agree relative to themselves, not only to
-  // 1 %: a trace of vapour at the hot end gives tiny humidities for any pair.
+  // sign there: each end is a state where the state from the met input gives
+  // the other back, or where the two humidities agree relative to themselves,
+  // not only to 1 %: a trace of vapour at the hot end gives tiny humidities
+  // for any pair. At the cold end a trace barely moves v, so the humidity v
+  // stands for is good to few digits there while t is not: the other's own
+  // value is compared.
   for (const double end : {lo, hi}) {
     const bool known = std::any_of(states.begin(), states.end(), [&](const Root& s) {
       return std::fabs(s.t - end) <= 1e-6 * std::max(1.0, std::fabs(end));
     });
-    if (known || Classify(c, pr, end) != AtRoot::kState) continue;
-    if (!DryPair(pr)) {
-      const Value ps = internal::SaturationPressure(c.cls, end, c.curve);
-      const double ua = HumidityAt(c, pr.met, pr.a, end, ps);
-      const double ub = HumidityAt(c, pr.other, pr.b, end, ps);
-      if (!(std::fabs(ua - ub) <= 1e-7 * std::max(std::fabs(ua), std::fabs(ub)))) continue;
-    }
-    states.push_back({end, end, end});
+    if (known) continue;
+    // A wet bulb is given back only to its bisection's looseness, within
+    // which a root beside the end is the same state.
+    const bool wet_bulb = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb;
+    const bool back = !wet_bulb && GivesBack(gas, pr, end, p);
+    const bool back_from_other =
+        !wet_bulb && !back && GivesBack(gas, Pair{pr.other, pr.b, pr.met, pr.a}, end, p);
+    if (back || back_from_other ||
+        (Classify(c, pr, end) == AtRoot::kState && HumiditiesAgree(c, pr, end)))
+      states.push_back({end, end, end, back_from_other});
   }
   // A state is one that gives the other input back: not one whose class
   // formulas meet but whose value of it is not available there (an
   // enthalpy outside its correlation's range).
+  // A root at the very end of the other's correlation (pentane's heat fit
+  // stops at -73.15 °C) can fall a few ulps outside it: a step back finds it.
+  for (Root& r : states) {
+    const Quantity q = QuantityOf(pr.other);
+    const auto gives = [&](double t) {
+      return gas.At(Conditions{t, p, pr.met, pr.a}, {q})[q].ok();
+    };
+    if (r.from_other || gives(r.t)) continue;
+    for (double step = 1e-15; step <= 1e-9; step *= 10) {
+      const double up = r.t + step * (std::fabs(r.t) + kKelvin);
+      const double down = r.t - step * (std::fabs(r.t) + kKelvin);
+      if (gives(up) && Classify(c, pr, up) == AtRoot::kState) {
+        r.t = up;
+        break;
+      }
+      if (gives(down) && Classify(c, pr, down) == AtRoot::kState) {
+        r.t = down;
+        break;
+      }
+    }
+  }
   states.erase(std::remove_if(states.begin(), states.end(),
                               [&](const Root& r) {
                                 const Quantity q = QuantityOf(pr.other);
-                                return !gas.At(Conditions{r.t, p, pr.met, pr.a}, {q})[q].ok();
+                                const State at = gas.At(Conditions{r.t, p, pr.met, pr.a},
+                                                        {q, Quantity::kRelativeHumidity});
+                                if (at[q].ok()) return false;
+                                // A dry gas has no wet bulb; one given that reads as dry
+                                // within the bisection's precision meets it.
+                                const Value& rh = at[Quantity::kRelativeHumidity];
+                                const Value ps = internal::SaturationPressure(c.cls, r.t, c.curve);
+                                return !(pr.other == Input::kWetBulb && rh.ok() && rh.value == 0 &&
+                                         HumidityAt(c, pr.other, pr.b, r.t, ps) == 0);
                               }),
                states.end());
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
+  if (const std::optional<Pair> loose_pair = LoosePair(pr); states.empty() && loose_pair) {
+    const bool swapped = loose_pair->met != pr.met;
+    if (std::optional<Solved> sat = SaturatedByItsOwn(gas, c, *loose_pair, swapped ? other : met,
+                                                       swapped ? met : other, lo, hi, w))
+      return *std::move(sat);
+  }
+  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
+    const Band band = LooselyMet(gas, c, pr, lo, hi);
+    if (band.width > kBarelyFixedK)
+      throw SolveError(both + " barely fix the state: near t = " + w.T(band.t) +
+                       " they meet only within the " +
+                       w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                       " of humidity the class's wet bulb is good to, over more than " +
+                       Number(kBarelyFixedK) + " K of t; give t or another property");
+    if (band.width >= 0)
+      return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
+                    std::max(kExactTolerance, band.width), w);
+  }
+  if (states.empty())
+    if (const std::optional<double> t = DryState(gas, c, pr, lo, hi))
+      return Answer(gas, pr, met, other, gas.At(*t, *met.input, met.value, p), kExactTolerance, w);
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
@@ -426,7 +750,17 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   }
   if (states.size() > 1) {
     std::string ts;
-    for (const Root& r : states) ts += (ts.empty() ? "" : " and ") + w.T(r.t);
+    for (const Root& r : states) {
+      ts += (ts.empty() ? "" : " and ") + w.T(r.t);
+      // Where the class searches leave a state's t loose, by how much.
+      const Given& from = r.from_other ? other : met;
+      const Pair used = r.from_other ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+      const double loose =
+          TemperatureTolerance(c, used, r, gas.At(r.t, *from.input, from.value, p));
+      if (loose > kBarelyFixedK)
+        ts += " (uncertain by " +
+              (std::isfinite(loose) ? Number(loose) + " K" : std::string("more than 5 K")) + ")";
+    }
     throw SolveError("more than one state has both " + both + at + ": t = " + ts +
                      "; give t or another property");
   }
@@ -435,8 +769,19 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     throw SolveError(both + " barely fix the state: near t = " + w.T(root.t) +
                      " the humidities they stand for change with t alike, to within " +
                      Number(100 * kParallel) + " %; give t or another property");
-  State state = gas.At(root.t, *met.input, met.value, p);
-  const double tolerance = TemperatureTolerance(c, pr, root, state);
+  const Given& from = root.from_other ? other : met;
+  const Given& to = root.from_other ? met : other;
+  const Pair used = root.from_other ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+  State state = gas.At(root.t, *from.input, from.value, p);
+  double tolerance = TemperatureTolerance(c, used, root, state);
+  // Near saturation the saturated state may meet a wet bulb or dew point as
+  // well as the root, within what the class's search leaves of it: t is good
+  // to no better than the distance between the two.
+  if (const std::optional<Pair> loose_pair = LoosePair(pr)) {
+    const std::optional<Saturated> sat = SaturatedCandidate(gas, c, *loose_pair, lo, hi);
+    if (sat && std::fabs(sat->t - root.t) <= kBarelyFixedK)
+      tolerance = std::max(tolerance, std::fabs(sat->t - root.t) + sat->tolerance);
+  }
   if (!(tolerance <= kBarelyFixedK))
     throw SolveError(
         both + " barely fix the state: the class searches behind them leave t (" + w.T(root.t) +
@@ -444,41 +789,9 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
         (std::isinf(tolerance) ? std::string("more than 5 K") : Number(tolerance) + " K") +
         ", over " + Number(kBarelyFixedK) + " K; give t or another property");
 
-  Solved out;
-  out.searched = true;
-  out.met = met;
-  out.other = other;
-  out.state = std::move(state);
-  out.other_value = out.state[QuantityOf(*other.input)];
-  out.t_tolerance_K = tolerance;
-  out.x_tolerance_g_per_kg = HumidityTolerance(gas, pr, root.t, tolerance, out.state);
-  const char* name = Info(*other.input).name;
-  std::string missed;
-  if (out.other_value.ok()) {
-    const double scale =
-        IsTemperature(*other.input) ? other.value + kKelvin : std::fabs(other.value);
-    const double diff = std::fabs(out.other_value.value - other.value);
-    out.missed_relative = scale > 0 ? diff / scale : diff;
-    missed =
-        out.missed_relative > kMissedNoted
-            ? std::string(name) + " is missed by " + Number(out.missed_relative) +
-                  " relative (the state gives " +
-                  w(Info(*other.input).unit_type, out.other_value.value, Info(*other.input).unit) +
-                  ")"
-            : std::string(name) + " is met to within " + Number(kMissedNoted) + " relative";
-  } else {
-    out.missed_relative = kNaN;
-    missed =
-        std::string("the state gives no ") + name + " (" + ReasonText(out.other_value.status) + ")";
-  }
-  out.text = "t found from " + std::string(Info(*met.input).name) + " and " + name +
-             " (the state is computed from " + Info(*met.input).name + " at that t): " + missed +
-             "; t is good to " + Number(tolerance) + " K" +
-             (std::isfinite(out.x_tolerance_g_per_kg)
-                  ? ", x to " + w(UnitType::kAbsoluteHumidity, out.x_tolerance_g_per_kg, "g/kg")
-                  : std::string());
-  return out;
+  return Answer(gas, used, from, to, std::move(state), tolerance, w);
 }
+
 
 }  // namespace
 
@@ -529,7 +842,7 @@ Solved Solve(const Gas& gas, const Given& a, const Given& b, double p) {
 
 Solved Solve(const Gas& gas, const Given& a, const Given& b, double p, const ValueText& text) {
   if (!(std::isfinite(p) && p > 0))
-    throw SolveError("p = " + Number(p) + " bar: give a total pressure in bar above 0");
+    RefuseValue("p", p, "not above", 0, "a total pressure in bar above 0");
   CheckValue(a);
   CheckValue(b);
   if (a.input == b.input)

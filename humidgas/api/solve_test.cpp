@@ -376,6 +376,120 @@ TEST(Solve, RefusesWhatFixesNoOneState) {
   }
 }
 
+// A refused value is worded as the readers of every interface word it: the
+// name, the value, what is wrong with it, then what is accepted.
+TEST(Solve, RefusesAValueInTheReadersWords) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    Given a;
+    double p;
+    const char* message;
+  } cases[] = {
+      {With(Input::kMgNm3, -640791690), 1.01325,
+       "mg_Nm3: -640791690 is below 0; give a vapour mass concentration per normal m³ of dry "
+       "carrier in mg per Nm³ of dry carrier (0 °C, 1.01325 bar) from 0 up"},
+      {With(Input::kV, 0), 1.01325, "v: 0 is not above 0; give "},
+      {With(Input::kDew, -300), 1.01325, "dew: -300 is not above -273.15; give "},
+      {With(Input::kH, kInf), 1.01325, "h: inf is not a finite number; give "},
+      {DryBulb(-300), 1.01325,
+       "t: -300 is not above -273.15; give a dry-bulb temperature in °C above -273.15"},
+      {With(Input::kH, 5e4), -2, "p: -2 is not above 0; give a total pressure in bar above 0"},
+  };
+  const Gas gas;
+  for (const auto& c : cases) {
+    try {
+      Solve(gas, c.a, With(Input::kRh, 50), c.p);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const SolveError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+// A saturated state given by its own wet bulb or dew point, as the classes'
+// searches report them a little off, is found at saturation, within the
+// tolerance stated; a wet bulb with t that needs a trace below 0 of humidity
+// is a dry gas; a wet bulb and h that meet only within the bisection's
+// looseness near a dry gas say so.
+TEST(Solve, SaturatedStatesByTheirOwnWetBulbOrDewPoint) {
+  const struct {
+    const char *carrier, *vapour;
+    double t, p;
+    Input by;
+    std::vector<Input> plain;
+  } cases[] = {
+      {"air", "ethyl-acetate", -11.683595119630191, 4.3159281266636418, Input::kWetBulb,
+       {Input::kX, Input::kH, Input::kMgM3}},
+      {"air", "water", 67.03977062294075, 9.70482, Input::kWetBulb,
+       {Input::kX, Input::kH, Input::kMgM3}},
+      {"air", "dichloromethane", -23.275367593454675, 0.70923241606871712, Input::kWetBulb,
+       {Input::kX, Input::kH, Input::kMgM3}},
+      // Near boiling the class's dew point is 2 mK off: with h that leaves
+      // t uncertain by a kelvin, which is refused as barely fixed.
+      {"air", "steam", 97.068306883306832, 1.01325, Input::kDew, {Input::kMgM3}},
+  };
+  for (const auto& c : cases) {
+    const Gas gas(c.carrier, c.vapour);
+    const State sat = gas.At(c.t, Input::kRh, 100, c.p);
+    for (const Input plain : c.plain) {
+      const Given by = With(c.by, sat[QuantityOf(c.by)].value);
+      SCOPED_TRACE(std::string(c.vapour) + " " + Info(plain).name + "+" + Info(c.by).name);
+      try {
+        const Solved s = Solve(gas, With(plain, sat[QuantityOf(plain)].value), by, c.p);
+        EXPECT_LE(std::fabs(s.state.conditions.t - c.t), s.t_tolerance_K + 1e-9);
+        EXPECT_LE(s.t_tolerance_K, kBarelyFixedK);
+      } catch (const SolveError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  }
+
+  const Gas methanol("air", "methanol");
+  const double t = 17.695576394236099, p = 6.2418090241923707, wet_bulb = -0.003953908312453458;
+  EXPECT_EQ(methanol.At(t, Input::kWetBulb, wet_bulb, p)[Quantity::kAbsoluteHumidity].value, 0);
+  const State more = methanol.At(t, Input::kWetBulb, wet_bulb - 1, p);
+  EXPECT_EQ(more.requested_relative_humidity.status, Status::kWetBulbNeedsNegativeHumidity);
+
+  const Gas water;
+  try {
+    Solve(water, With(Input::kWetBulb, 9.5562263170608617), With(Input::kH, 47014.859061903589),
+          0.50349527395042326);
+    ADD_FAILURE() << "accepted";
+  } catch (const SolveError& e) {
+    EXPECT_NE(std::string(e.what()).find("barely fix the state"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("0.001 g/kg"), std::string::npos) << e.what();
+  }
+}
+
+// Where a pair's humidities both reach 0 their mismatch is good to few
+// digits: h and v of a dry gas, a wet bulb and h running side by side at a
+// trace of vapour, a dew point and v at a trace below -100 °C. Each is found
+// back within its stated tolerance.
+TEST(Solve, DryTraceAndFitEndStates) {
+  const struct {
+    const char *carrier, *vapour;
+    double t, p;
+    Given a, b;
+  } cases[] = {
+      {"argon", "ethanol", -89.253975843713533, 1.8931510372114488,
+       With(Input::kH, -49803.71852079215), With(Input::kV, 0.20215305674124234)},
+      {"argon", "water", 1.0660443195092313, 1.01325,
+       With(Input::kWetBulb, -3.9586759836340466), With(Input::kH, 594.94826125232873)},
+      {"air", "water", -92.038213556281519, 7.2207264410553238,
+       With(Input::kDew, -102.27644011093747), With(Input::kV, 0.071980688968995538)},
+  };
+  for (const auto& c : cases) {
+    const Gas gas(c.carrier, c.vapour);
+    SCOPED_TRACE(std::string(c.vapour) + " " + NameOf(c.a) + "+" + NameOf(c.b));
+    try {
+      const Solved s = Solve(gas, c.a, c.b, c.p);
+      EXPECT_LE(std::fabs(s.state.conditions.t - c.t), s.t_tolerance_K + 1e-9);
+    } catch (const SolveError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
 // Heavy in a solvent the enthalpy and the volume of a gas both grow with t
 // and with the solvent: two states can share them, and both are named.
 TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {

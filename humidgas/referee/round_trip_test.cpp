@@ -52,8 +52,13 @@ bool Brackets(const Gas& gas, double t, double p, Input in, double v, double x) 
 }
 
 // The temperatures a refusal names after ": t = ", as printed (°C).
-std::vector<std::pair<double, double>> NamedTemperatures(const std::string& what) {
-  std::vector<std::pair<double, double>> out;  // value, half its last digit
+struct Named {
+  double t;      // °C, as printed
+  double half;   // K, half its last digit
+  double loose;  // K, how loose the refusal says the class searches leave it
+};
+std::vector<Named> NamedTemperatures(const std::string& what) {
+  std::vector<Named> out;
   std::size_t at = what.find(": t = ");
   if (at == std::string::npos) return out;
   const char* p = what.c_str() + at + 6;
@@ -63,8 +68,18 @@ std::vector<std::pair<double, double>> NamedTemperatures(const std::string& what
     if (end == p) break;
     // %.6g: half a unit in the sixth significant digit.
     const double mag = v == 0 ? 1 : std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 5);
-    out.push_back({v, 0.5 * mag});
+    const double half = 0.5 * mag;
+    double loose = 0;
     p = end;
+    // A state the class searches leave loose says by how much.
+    constexpr const char* kLoose = " (uncertain by ";
+    if (std::strncmp(p + std::strlen(" °C"), kLoose, std::strlen(kLoose)) == 0) {
+      const char* by = p + std::strlen(" °C") + std::strlen(kLoose);
+      char* by_end = nullptr;
+      const double k = std::strtod(by, &by_end);
+      loose = by_end == by ? 5.0 : k;  // "more than 5 K"
+    }
+    out.push_back({v, half, loose});
     const char* next = std::strstr(p, " and ");
     const char* semi = std::strchr(p, ';');
     if (next == nullptr || (semi != nullptr && semi < next)) break;
@@ -72,6 +87,8 @@ std::vector<std::pair<double, double>> NamedTemperatures(const std::string& what
   }
   return out;
 }
+
+bool IsTemperatureInput(Input in) { return in == Input::kDew || in == Input::kWetBulb; }
 
 bool Near(double a, double b, double rel, double abs) {
   return std::fabs(a - b) <= rel * std::max(std::fabs(a), std::fabs(b)) + abs;
@@ -117,9 +134,17 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
     CheckMeaning(gas, base, found, origin + again, i);
     if (!x.ok()) {
       // Only an enthalpy below the dry carrier's or a state past boiling has none.
-      const bool reason = x.status == Status::kWetBulbNeedsNegativeHumidity ||
-                          x.status == Status::kEnthalpyBelowDryCarrier ||
-                          x.status == Status::kNoPhysicalState;
+      bool reason = x.status == Status::kWetBulbNeedsNegativeHumidity ||
+                    x.status == Status::kEnthalpyBelowDryCarrier ||
+                    x.status == Status::kNoPhysicalState;
+      // A vapour whose enthalpy term is negative (decalin below about
+      // -0.06 °C) lowers h as it is added: an h above the dry carrier's is
+      // then no state, whatever the draw meant by it.
+      if (c.input == Input::kH && x.status == Status::kNoRelativeHumidity) {
+        const Value dry = gas.At(t, Input::kRh, 0, p)[Quantity::kEnthalpy];
+        const Value wet = gas.At(t, Input::kRh, 100, p)[Quantity::kEnthalpy];
+        reason = dry.ok() && wet.ok() && wet.value < dry.value && c.value > dry.value;
+      }
       if (!reason)
         found.Add(std::string("a forward state without x (") + KindName(f->kind) + ", " +
                       Info(c.input).name + " " + StatusKey(x.status) + ")",
@@ -136,7 +161,16 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
 
     // The state gives back the input it was made from.
     const Value& own = base[QuantityOf(c.input)];
-    if (own.ok() && c.input != Input::kRh &&
+    // An input above saturation at its t (an h of 0 below 0 °C for a solvent
+    // whose saturated h is below 0) is answered at saturation with a note
+    // saying what it stood for, as an x above it is: the state gives back
+    // the saturated value, not the input.
+    const Value& rh = base[Quantity::kRelativeHumidity];
+    const bool above_saturation = base.notes.Contains(Note::kAnsweredAtSaturation) &&
+                                  base.requested_relative_humidity.ok() &&
+                                  base.requested_relative_humidity.value > 100 && rh.ok() &&
+                                  rh.value == 100;
+    if (own.ok() && c.input != Input::kRh && !above_saturation &&
         !Near(own.value, c.value, 1e-9, c.input == Input::kWetBulb || c.input == Input::kDew ? 0.02 : 1e-9))
       found.Add(std::string("a state does not give back its own ") + Info(c.input).name +
                     (c.value == 0 ? " of 0" : ""),
@@ -203,8 +237,15 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
           if (what.find("more than one state") != std::string::npos) {
             // Ours among them, and each other one truly has both.
             bool ours = false, all_true = true;
-            for (const auto& [tk, half] : NamedTemperatures(what)) {
-              ours = ours || std::fabs(tk - t) <= half + 0.05;
+            for (const auto& [tk, half, loose] : NamedTemperatures(what)) {
+              ours = ours || std::fabs(tk - t) <= half + loose + 0.05;
+              // A state named as loose meets the other, with a temperature,
+              // to within that looseness.
+              const auto within = [&](Input from, double vf, Input to, double vt) {
+                const Value got = gas.At(tk, from, vf, p)[QuantityOf(to)];
+                return loose > 0 && IsTemperatureInput(to) && got.ok() &&
+                       std::fabs(got.value - vt) <= loose;
+              };
               // The state from one of the two, either way, meets the other.
               const auto brackets = [&](Input from, double vf, Input to, double vt) {
                 const Value lo = gas.At(tk - half, from, vf, p)[QuantityOf(to)];
@@ -214,7 +255,9 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
                        vt <= std::max(lo.value, hi.value) + 1e-9 * std::fabs(vt) + 1e-12;
               };
               all_true = all_true && (brackets(a, va.value, b, vb.value) ||
-                                      brackets(b, vb.value, a, va.value));
+                                      brackets(b, vb.value, a, va.value) ||
+                                      within(a, va.value, b, vb.value) ||
+                                      within(b, vb.value, a, va.value));
             }
             if (!ours) found.Add("two states named, ours not among them: " + pair, cmd + ": " + what, i);
             else if (!all_true)
@@ -255,9 +298,13 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
         const Input met = s.met.input.value_or(a);
         const Value xm = gas.At(t + s.t_tolerance_K, met, s.met.value, p)[Quantity::kAbsoluteHumidity];
         const Value x2 = s.state[Quantity::kAbsoluteHumidity];
+        // Or as far as the solve says x is good to: with a wet bulb that is
+        // the bisection's 0.001 g/kg, whatever t's tolerance moves x by.
+        const double stated =
+            std::isfinite(s.x_tolerance_g_per_kg) ? s.x_tolerance_g_per_kg : 0.0;
         if (x2.ok() && xm.ok() &&
             !(std::fabs(x2.value - x.value) <=
-              2 * std::fabs(xm.value - x.value) + ContentSlack(met, x.value)))
+              std::max(2 * std::fabs(xm.value - x.value), stated) + ContentSlack(met, x.value)))
           found.Add("solves to another vapour content than its state's: " + pair,
                     cmd + ": x = " + Exact(x2.value) + " for " + Exact(x.value), i);
         CheckMeaning(gas, s.state, found, cmd, i);
