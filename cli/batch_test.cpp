@@ -1040,29 +1040,71 @@ TEST(BatchRoundTrip, ItsOwnOutputReadsBackInEveryMode) {
   EXPECT_EQ(back.out.find("given; give t with one"), std::string::npos) << back.out;
 }
 
+std::string ShortestOf(double v) {
+  std::string out;
+  AppendShortest(out, v);
+  return out;
+}
+
 // A number the state has none for is an empty cell in CSV and null in JSON,
-// never a number: the wet bulb below the search leaves missed_relative
-// without one.
+// never a number (nor a huge finite stand-in a JSON reader takes as inf): a
+// state found at -35 °C has no wet bulb (below the class's search), a row
+// missing its reading has no t and no solve numbers, and a pair refused (a wet
+// bulb of -40 °C, which the class cannot reach) has only its reason.
 TEST(BatchSolve, AMissingNumberIsEmptyOrNull) {
   BatchOptions options;
-  options.columns = Columns({Quantity::kRelativeHumidity});
-  const Result csv = RunOn("wet_bulb,rh\n-40,50\n", options);
+  options.columns = Columns({Quantity::kWetBulb, Quantity::kRelativeHumidity});
+  const Gas air;
+  const double h = air.At(Conditions{-35, kStandardPressure, Input::kRh, 50})[Quantity::kEnthalpy].value;
+  const std::string input = "h,rh\n" + ShortestOf(h) + ",50\n,50\n";
+  const Result csv = RunOn(input, options);
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = Records(csv.out);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][4], "missed_relative");
-  EXPECT_EQ(rows[1][4], "") << csv.out;
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"h", "rh", "t_C", "met", "missed_relative", "t_tolerance_K",
+                                               "wet_bulb_temperature_C", "relative_humidity_percent", "notes",
+                                               "error"}));
+  // Solved: t and the solve's numbers written, the wet bulb it has none for empty.
+  EXPECT_NEAR(Read(rows[1][2]), -35, 1e-6) << csv.out;
+  EXPECT_EQ(rows[1][3], "rh");
+  EXPECT_TRUE(std::isfinite(Read(rows[1][4])) && std::isfinite(Read(rows[1][5]))) << csv.out;
+  EXPECT_EQ(rows[1][6], "") << csv.out;
+  EXPECT_EQ(rows[1][7], "50");
+  // Missing its h: nothing found, nothing solved, every number empty.
+  for (std::size_t c = 2; c <= 7; ++c) EXPECT_EQ(rows[2][c], "") << rows[0][c] << "\n" << csv.out;
   options.format = BatchFormat::kJsonl;
-  const Result jsonl = RunOn("wet_bulb,rh\n-40,50\n", options);
-  const nlohmann::json j = nlohmann::json::parse(jsonl.out);
-  EXPECT_TRUE(j["solve"]["missed_relative"].is_null()) << jsonl.out;
-  EXPECT_TRUE(j["solve"]["other_in_state"].is_null()) << jsonl.out;
-  // Wherever a number is written it is finite.
-  for (const auto& row : Records(RunOn(VariedRows()).out))
-    for (const std::string& cell : row)
-      EXPECT_TRUE(cell.find("e+308") == std::string::npos && humidgas::internal::Lower(cell) != "nan" &&
-                  humidgas::internal::Lower(cell) != "inf")
-          << cell;
+  const Result jsonl = RunOn(input, options);
+  std::istringstream lines(jsonl.out);
+  std::vector<nlohmann::json> j;
+  for (std::string line; std::getline(lines, line);) j.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(j.size(), 2u) << jsonl.out;
+  EXPECT_TRUE(j[0]["state"]["wet_bulb_temperature_C"].is_null()) << jsonl.out;
+  EXPECT_TRUE(j[0]["solve"]["missed_relative"].is_number()) << jsonl.out;
+  EXPECT_TRUE(j[1]["inputs"]["t_C"].is_null()) << jsonl.out;
+  EXPECT_TRUE(j[1]["state"]["wet_bulb_temperature_C"].is_null()) << jsonl.out;
+  EXPECT_FALSE(j[1].contains("solve") && j[1]["solve"].contains("missed_relative") &&
+               !j[1]["solve"]["missed_relative"].is_null())
+      << jsonl.out;
+
+  // A pair refused: its reason, and no number in the solve's columns.
+  options.format = BatchFormat::kCsv;
+  const Result refused = RunOn("wet_bulb,rh\n-40,50\n", options);
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  const auto refused_rows = Records(refused.out);
+  ASSERT_EQ(refused_rows.size(), 2u) << refused.out;
+  for (std::size_t c = 2; c <= 7; ++c) EXPECT_EQ(refused_rows[1][c], "") << refused.out;
+  EXPECT_NE(refused_rows[1][9], "") << refused.out;
+
+  // Wherever a number is written it is finite, with t and without.
+  const std::string without_t =
+      "h,rh,wet_bulb,v,x\n" + ShortestOf(h) + ",50,,,\n,50,-40,,\n,,-20,0.7,\n-1000,0,,,\n0,,,,0\n"
+      ",,,0.8953,\n1e12,50,,,\n";
+  for (const std::string& text : {RunOn(VariedRows()).out, RunOn(without_t).out})
+    for (const auto& row : Records(text))
+      for (const std::string& cell : row)
+        EXPECT_TRUE(cell.find("e+308") == std::string::npos && humidgas::internal::Lower(cell) != "nan" &&
+                    humidgas::internal::Lower(cell) != "inf")
+            << cell;
 }
 
 // A missing reading, however it is written, is answered with every quantity

@@ -501,9 +501,24 @@ const char* RoleName(Role role) {
 const char* kCarriersOwn = "(the carrier's)";
 const char* kCarrierNoBoilingPoint = "a carrier, not a vapour";
 
+// An explosive limit in a text cell: the number, or in a word why there is
+// none (the JSON and CSV give the reason in full).
+std::string LimitCell(const Value& v) {
+  if (v.ok()) return TextNumber(v.value);
+  switch (v.status) {
+    case humidgas::Status::kNotFlammable:
+      return "non-flammable";
+    case humidgas::Status::kNotInSafetySource:
+      return "not listed";
+    default:
+      return kNoValue;
+  }
+}
+
 std::string TextList() {
-  const std::vector<std::string> header = {"role",  "name",        "aliases",     "code",
-                                           "class", "description", "M (kg/kmol)", "boiling (°C)"};
+  const std::vector<std::string> header = {"role",        "name",        "aliases",      "code",
+                                           "class",       "description", "M (kg/kmol)",  "boiling (°C)",
+                                           "LEL (vol %)", "UEL (vol %)"};
   std::vector<std::vector<std::string>> cells;
   for (const ListRow& row : ListRows()) {
     const Substance& s = *row.substance;
@@ -512,11 +527,13 @@ std::string TextList() {
                      s.carriers_own_vapour ? kCarriersOwn : s.class_name,
                      s.description_number ? std::to_string(s.description_number) : kNoValue,
                      TextNumber(row.molecular_weight.value),
-                     row.boiling_point.ok() ? TextNumber(row.boiling_point.value) : kNoValue});
+                     row.boiling_point.ok() ? TextNumber(row.boiling_point.value) : kNoValue,
+                     LimitCell(s.lower_explosive_limit_vol_percent),
+                     LimitCell(s.upper_explosive_limit_vol_percent)});
   }
   // Names left, numbers right.
   std::vector<Align> align(header.size(), Align::kLeft);
-  for (std::size_t i : {3, 5, 6, 7}) align[i] = Align::kRight;
+  for (std::size_t i : {3, 5, 6, 7, 8, 9}) align[i] = Align::kRight;
   cells.insert(cells.begin(), header);
   return TextColumns(cells, align);
 }
@@ -548,26 +565,30 @@ std::string JsonList() {
       j["boiling_point_C_reason"] = kCarrierNoBoilingPoint;
     }
     PutValue(j, "lower_explosive_limit_vol_percent", s.lower_explosive_limit_vol_percent);
+    PutValue(j, "upper_explosive_limit_vol_percent", s.upper_explosive_limit_vol_percent);
+    if (*s.lel_entry) j["explosive_limits_entry"] = s.lel_entry;
     list.push_back(std::move(j));
   }
   Json out;
   out["substances"] = std::move(list);
   out["lower_explosive_limit_source"] = humidgas::LelSource();
+  out["upper_explosive_limit_source"] = humidgas::LelSource();
   return out.dump(2) + "\n";
 }
 
 std::string CsvList() {
   std::string out =
       "role,name,aliases,code,class,description_number,molecular_weight_kg_per_kmol,"
-      "boiling_point_C,lower_explosive_limit_vol_percent\n";
+      "boiling_point_C,lower_explosive_limit_vol_percent,upper_explosive_limit_vol_percent\n";
   for (const ListRow& row : ListRows()) {
     const Substance& s = *row.substance;
-    out += fmt::format("{},{},{},{},{},{},{},{},{}\n", RoleName(s.role), CsvField(s.name),
+    out += fmt::format("{},{},{},{},{},{},{},{},{},{}\n", RoleName(s.role), CsvField(s.name),
                        CsvField(s.aliases), s.code ? std::to_string(s.code) : "",
                        s.carriers_own_vapour ? "" : CsvField(s.class_name),
                        s.description_number ? std::to_string(s.description_number) : "",
                        CsvNumber(row.molecular_weight), CsvNumber(row.boiling_point),
-                       CsvNumber(s.lower_explosive_limit_vol_percent));
+                       CsvNumber(s.lower_explosive_limit_vol_percent),
+                       CsvNumber(s.upper_explosive_limit_vol_percent));
   }
   return out;
 }

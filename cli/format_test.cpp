@@ -1,14 +1,18 @@
 #include "cli/format.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "cli/csv.h"
+#include "cli/units.h"
+#include "humidgas/api/substances.h"
 #include "humidgas/testing/text.h"
 
 namespace humidgas::cli {
@@ -206,6 +210,48 @@ TEST(FormatList, NamesEverySubstanceOnce) {
   // Water is the carrier's own vapour: no class of its own.
   EXPECT_FALSE(j["substances"][5].contains("class"));
   EXPECT_EQ(j["substances"][12]["lower_explosive_limit_vol_percent"], 2.5);
+}
+
+// The flammable range of each vapour, LEL to UEL, in every format; where the
+// source has no limit the reason, never a number.
+TEST(FormatList, ShowsTheLowerAndUpperExplosiveLimits) {
+  const json j = json::parse(FormatList(Format::kJson));
+  EXPECT_EQ(j["upper_explosive_limit_source"], humidgas::LelSource());
+  const std::vector<std::string> text = Lines(FormatList(Format::kText));
+  const std::vector<std::string> csv = Lines(FormatList(Format::kCsv));
+  ASSERT_EQ(text.size(), humidgas::Substances().size() + 1);
+  const auto ends_with = [](const std::string& line, const std::string& tail) {
+    return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(ends_with(text[0], "LEL (vol %)    UEL (vol %)")) << text[0];
+  EXPECT_NE(csv[0].find(",lower_explosive_limit_vol_percent,upper_explosive_limit_vol_percent"),
+            std::string::npos);
+  for (std::size_t i = 0; i < humidgas::Substances().size(); ++i) {
+    const humidgas::Substance& s = humidgas::Substances()[i];
+    const json& row = j["substances"][i];
+    const Value lel = s.lower_explosive_limit_vol_percent, uel = s.upper_explosive_limit_vol_percent;
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(lel.ok(), uel.ok());
+    if (uel.ok()) {
+      EXPECT_LT(lel.value, uel.value);
+      EXPECT_EQ(row["lower_explosive_limit_vol_percent"], lel.value);
+      EXPECT_EQ(row["upper_explosive_limit_vol_percent"], uel.value);
+      EXPECT_TRUE(row["explosive_limits_entry"].is_string()) << row;
+      std::istringstream words(text[i + 1]);
+      std::vector<std::string> cells{std::istream_iterator<std::string>(words), {}};
+      ASSERT_GE(cells.size(), 2u);
+      EXPECT_EQ(cells[cells.size() - 2], TextNumber(lel.value)) << text[i + 1];
+      EXPECT_EQ(cells.back(), TextNumber(uel.value)) << text[i + 1];
+      EXPECT_TRUE(ends_with(csv[i + 1], fmt::format(",{},{}", lel.value, uel.value))) << csv[i + 1];
+    } else {
+      EXPECT_TRUE(row["upper_explosive_limit_vol_percent"].is_null()) << row;
+      EXPECT_TRUE(row["upper_explosive_limit_vol_percent_reason"].is_string()) << row;
+      EXPECT_TRUE(ends_with(csv[i + 1], ",,")) << csv[i + 1];
+    }
+  }
+  EXPECT_EQ(j["substances"][12]["upper_explosive_limit_vol_percent"], 12.8);  // acetone
+  EXPECT_TRUE(ends_with(text[14], "non-flammable  non-flammable")) << text[14];  // perchloroethylene
+  EXPECT_TRUE(ends_with(text[18], "not listed     not listed")) << text[18];      // decalin
 }
 
 }  // namespace

@@ -286,10 +286,10 @@ struct Span {
   double hi;
 };
 
-Span RangeOf(const Gas& gas) {
-  Span s{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+// The span of the specific heats alone (the vapour's, unless it is the
+// carrier's own water, and the carrier's), within `s`.
+Span HeatSpanWithin(const Gas& gas, Span s) {
   const CorrelationRange* ranges[] = {
-      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure),
       gas.vapour().carriers_own_vapour
           ? nullptr
           : FindRange(gas.vapour().class_name, Correlation::kSpecificHeat),
@@ -299,6 +299,16 @@ Span RangeOf(const Gas& gas) {
     s.lo = std::max(s.lo, r->t_min_C);
     s.hi = std::min(s.hi, r->t_max_C);
   }
+  return s;
+}
+
+Span RangeOf(const Gas& gas) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  Span s{-kInf, kInf};
+  if (const CorrelationRange* curve =
+          FindRange(gas.vapour().class_name, Correlation::kSaturationPressure))
+    s = {curve->t_min_C, curve->t_max_C};
+  s = HeatSpanWithin(gas, s);
   if (!std::isfinite(s.lo)) s.lo = kSearchFloorC;
   if (!std::isfinite(s.hi)) s.hi = 1000;
   return s;
@@ -1299,25 +1309,9 @@ StepResult SaturateToRelativeHumidity(const Stream& in, double rh, std::optional
 
 namespace {
 
-// The molar gas constant, J/(kmol K) (CODATA 2018, exact).
-constexpr double kMolarGasConstant = 8314.462618;
-
 // The span of the specific heats alone, which a compressor's discharge may
 // pass beyond the vapour's saturation curve.
-Span HeatSpan(const Gas& gas) {
-  Span s{kSearchFloorC, 1000};
-  const CorrelationRange* ranges[] = {
-      gas.vapour().carriers_own_vapour
-          ? nullptr
-          : FindRange(gas.vapour().class_name, Correlation::kSpecificHeat),
-      FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)};
-  for (const CorrelationRange* r : ranges) {
-    if (r == nullptr) continue;
-    s.lo = std::max(s.lo, r->t_min_C);
-    s.hi = std::min(s.hi, r->t_max_C);
-  }
-  return s;
-}
+Span HeatSpan(const Gas& gas) { return HeatSpanWithin(gas, {kSearchFloorC, 1000}); }
 
 // The gas constant of the inlet gas per kg of dry carrier, J/(kg K): the
 // carrier's and x g/kg of the vapour's, by their classes' molecular weights.

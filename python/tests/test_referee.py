@@ -4,7 +4,7 @@ the web API (serve on 127.0.0.1, an ephemeral port) give the same numbers,
 statuses, notes and refusal texts; batch reads back its own output in every
 mode.
 
-HUMIDGAS_REFEREE_CASES=N runs N requests (default 40), HUMIDGAS_REFEREE_SEED=S
+HUMIDGAS_REFEREE_CASES=N runs N requests (default 100), HUMIDGAS_REFEREE_SEED=S
 another seed; a failure prints the seed and the command of each case."""
 
 import csv
@@ -221,14 +221,23 @@ def same_number(a: Optional[float], b: Optional[float]) -> bool:
     return a == b or (math.isnan(a) and math.isnan(b))
 
 
-def refusal(text: Optional[str]) -> Optional[str]:
+FIELD = re.compile(r"^-{0,2}[A-Za-z_][A-Za-z0-9_-]*: ")
+NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+def refusal(text: Optional[str]) -> Optional[Tuple[Any, ...]]:
     """A refusal without the fields it names first, which each interface
-    spells its own way (--wet-bulb:, wet_bulb:, heat: inlet:)."""
+    spells its own way (--wet-bulb:, wet_bulb:, --mg-Nm3:, mg_Nm3:, heat:
+    inlet:), and with its numbers as numbers: a value is echoed as typed
+    (-640791690.0) by one interface and as the library writes it
+    (-640791690) by another. The words between must be the same."""
     if text is None:
         return None
-    while re.match(r"^-{0,2}[A-Za-z_-]+: ", text):
-        text = re.sub(r"^-{0,2}[A-Za-z_-]+: ", "", text)
-    return text
+    while FIELD.match(text):
+        text = FIELD.sub("", text, count=1)
+    words = NUMBER.split(text)
+    numbers = [float(n) for n in NUMBER.findall(text)]
+    return tuple(words), tuple(numbers)
 
 
 def refused_as_statuses(a: Answer) -> bool:
@@ -314,14 +323,32 @@ def test_batch_reads_back_its_own_output(calculator: str, mode: str, header: str
 
 
 def test_no_missing_number_is_written_as_a_number(calculator: str) -> None:
-    # Batch's solve columns: a number that is missing is empty, never a huge
-    # finite stand-in that a JSON reader takes as inf.
-    out = subprocess.run([calculator, "batch"], input="wet_bulb,rh\n-40,50\n", capture_output=True,
-                         text=True, timeout=60).stdout
-    for row in csv.DictReader(io.StringIO(out)):
-        for k, v in row.items():
+    # Batch's solve columns and state: a number that is missing is empty in
+    # CSV and null in JSONL, never a huge finite stand-in that a JSON reader
+    # takes as inf. The state found at -35 °C has no wet bulb (below the
+    # class's search); a wet bulb of -40 °C is refused with its reason.
+    h = humidgas.state(t=-35.0, rh=50.0)["enthalpy_J_per_kg"]
+    for text in (f"h,rh\n{float(h)!r},50\n", "wet_bulb,rh\n-40,50\n"):
+        shown_input = text.replace("\n", "\\n")
+        out = subprocess.run([calculator, "batch"], input=text, capture_output=True, text=True,
+                             timeout=60).stdout
+        rows = list(csv.DictReader(io.StringIO(out)))
+        assert len(rows) == 1, f"printf '{shown_input}' | humidgas batch: {out}"
+        for k, v in rows[0].items():
             if v and re.fullmatch(r"[-+0-9.eE]+", v):
-                assert abs(float(v)) < 1e300, f"printf 'wet_bulb,rh\\n-40,50\\n' | humidgas batch: {k} = {v}"
+                assert math.isfinite(float(v)) and abs(float(v)) < 1e300, (
+                    f"printf '{shown_input}' | humidgas batch: {k} = {v}")
+        if text.startswith("h,"):
+            assert rows[0]["wet_bulb_temperature_C"] == "" and rows[0]["t_C"], (
+                f"printf '{shown_input}' | humidgas batch: {rows[0]}")
+        jsonl = subprocess.run([calculator, "batch", "--format", "jsonl"], input=text,
+                               capture_output=True, text=True, timeout=60).stdout
+        doc = json.loads(jsonl, parse_constant=lambda c: pytest.fail(
+            f"printf '{shown_input}' | humidgas batch --format jsonl: {c}"))
+        if text.startswith("h,"):
+            assert doc["state"]["wet_bulb_temperature_C"] is None, jsonl
+            assert all(v is None or math.isfinite(v) for v in doc["solve"].values()
+                       if isinstance(v, float)), jsonl
 
 
 def test_compression_reports_at_least_the_isothermal_work(calculator: str) -> None:
