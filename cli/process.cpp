@@ -223,7 +223,9 @@ class OneInletCommand : public Command {
         return "adiabatic saturation (an evaporative cooler, a dryer) to --to or --to-rh: "
                "outlet, vapour picked up";
       case Step::kCompress:
-        return "compression or expansion to --to-p at the inlet temperature: outlet, condensate";
+        return "compression or expansion to --to-p, isothermal at the inlet temperature or with "
+               "--efficiency an adiabatic compressor and its aftercooler to --to: outlet, "
+               "condensate";
       case Step::kMix:
         break;
     }
@@ -681,7 +683,7 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
     if (r.duty_status == humidgas::Status::kOk || (total && adiabatic))
       line(label, e, du, per_kg, "J/kg", w, per_h, "kW");
     else
-      rows.push_back({"", label, "not available", "(the latent heat's note)"});
+      rows.push_back({"", label, "not available", ""});  // the latent-heat note says why
   };
   duty_line("duty", r.duty_J_per_kg, r.duty_kW, true);
   duty_line("latent duty", r.latent_duty_J_per_kg, r.latent_duty_kW, false);
@@ -746,8 +748,11 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
     const char* side = r.target->tolerance_K == 0 ? ""
                        : key == "recovery"        ? " at least"
                                                   : " at most";
+    // The target as asked, to the digits it was given (99.9999999 %, not 100).
+    const std::string asked =
+        humidity ? shown(r.target->asked) : fmt::format("{:.10g}", r.target->asked);
     out += fmt::format("target: {}{} {} {}; reached {} {} at an outlet of {} {}", label, side,
-                       shown(r.target->asked), unit,
+                       asked, unit,
                        shown(r.target->reached), unit, TextNumber(ToShown(temperature, u, r.outlet.t())),
                        UnitText(temperature, u, "°C"));
     if (r.target->tolerance_K > 0)

@@ -223,7 +223,8 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
       SetItem(d, l.keys[2 * q], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
       SetItem(d, l.keys[2 * q + 1], PyLong_FromLong(status(v)));
     }
-    SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+    const NoteSet notes = missing ? NotesOfAMissingReading(s.notes) : s.notes;
+    SetItem(d, l.notes, PyLong_FromUnsignedLong(notes.bits()));
     return d;
   }
   const std::vector<Quantity> quantities = QuantitiesOf(asked);
@@ -237,7 +238,8 @@ py::dict StateScalar(const Gas& gas, double t, double p, const std::string& inpu
     SetItem(d, l.keys[2 * i], PyFloat_FromDouble(v.ok() ? v.value : kNaN));
     SetItem(d, l.keys[2 * i + 1], PyLong_FromLong(status(v)));
   }
-  SetItem(d, l.notes, PyLong_FromUnsignedLong(s.notes.bits()));
+  const NoteSet notes = missing ? NotesOfAMissingReading(s.notes) : s.notes;
+  SetItem(d, l.notes, PyLong_FromUnsignedLong(notes.bits()));
   return d;
 }
 

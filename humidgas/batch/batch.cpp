@@ -71,9 +71,9 @@ void ComputeRows(const Gas& gas, const BatchInput& in, const BatchOutput& out, s
       out.requested_relative_humidity[i] = requested.ok() ? requested.value : kNaN;
     if (out.requested_relative_humidity_status)
       out.requested_relative_humidity_status[i] = requested.status;
-    if (out.notes) out.notes[i] = s.notes;
-    if (std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i]))
-      MarkNotGiven(out, wanted, i);
+    const bool missing = std::isnan(in.t[i]) || std::isnan(in.p[i]) || std::isnan(in.value[i]);
+    if (out.notes) out.notes[i] = missing ? NotesOfAMissingReading(s.notes) : s.notes;
+    if (missing) MarkNotGiven(out, wanted, i);
   }
 }
 
@@ -113,7 +113,7 @@ void SolveRows(const Gas& gas, const SolveBatchInput& in, const BatchOutput& out
       if (solved.text) solved.text[i].clear();
       continue;
     }
-    put(out.notes, i, s->state.notes);
+    put(out.notes, i, missing ? NotesOfAMissingReading(s->state.notes) : s->state.notes);
     if (missing) MarkNotGiven(out, out.quantities, i);
     if (solved.error) solved.error[i].clear();
     put(solved.t, i, s->state.conditions.t);

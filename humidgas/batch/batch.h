@@ -104,6 +104,17 @@ HUMIDGAS_API int DefaultBatchThreads();
 HUMIDGAS_API void ComputeBatch(const Gas& gas, const BatchInput& in, const BatchOutput& out,
                                int threads = 0);
 
+/// The notes of a state computed from a missing reading (a NaN input, as a
+/// reader writes an empty field or NA): without the range note, which only
+/// its quantities that are not given would raise.
+inline NoteSet NotesOfAMissingReading(NoteSet notes) {
+  NoteSet kept;
+  for (int n = 0; n < kNoteCount; ++n)
+    if (notes.Contains(static_cast<Note>(n)) && static_cast<Note>(n) != Note::kOutsideRange)
+      kept.Add(static_cast<Note>(n));
+  return kept;
+}
+
 /// The inputs of a batch of states from two humidity inputs and no t: each
 /// row is Solve's state.
 struct SolveBatchInput {

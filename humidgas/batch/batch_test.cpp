@@ -72,7 +72,8 @@ void ExpectRowEqualsAt(const Gas& gas, const Outputs& o, std::size_t i, const Co
                o.values[q][i], o.statuses[q][i], where + " " + Info(static_cast<Quantity>(q)).key);
   ExpectSame(s.requested_relative_humidity, o.requested[i], o.requested_status[i],
              where + " requested rh");
-  EXPECT_EQ(o.notes[i].bits(), s.notes.bits()) << where;
+  EXPECT_EQ(o.notes[i].bits(), (missing ? NotesOfAMissingReading(s.notes) : s.notes).bits())
+      << where;
 }
 
 // Per input kind: values that give a state, and values at and beyond the
@@ -164,6 +165,8 @@ TEST(Batch, MissingReadingsAreNotGivenAndZeroIsAReading) {
     EXPECT_EQ(o.values[static_cast<int>(Quantity::kRelativeHumidity)][3], 0);
     EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][4], Status::kNotGiven);
     EXPECT_NE(o.statuses[static_cast<int>(Quantity::kDensity)][6], Status::kNotGiven);
+    // A missing t leaves its quantities not given, not outside a range.
+    EXPECT_FALSE(o.notes[0].Contains(Note::kOutsideRange));
   }
   // Of the quantities asked only: the others are not computed.
   Outputs some(t.size());

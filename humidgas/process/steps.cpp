@@ -560,12 +560,18 @@ StepResult CoolTo(const Stream& in, CoolTarget target, double value) {
   const auto excess = [&](double t) { return recovery ? value - at(t) : at(t) - value; };
   const Span span = RangeOf(gas);
   const double lo = std::min(span.lo, in.t());
-  const std::string reachable = "; cool accepts from the inlet's " +
-                                TargetText(target, inlet_value) + " to " +
-                                (recovery && Num(at(lo)) == "100"
-                                     ? TargetText(target, Echo(at(lo)))
-                                     : TargetText(target, at(lo))) +
-                                " at " + Num(lo) + " °C, the lowest of the correlations' range";
+  // At the bottom of the range saturation may hold less vapour than a double
+  // tells from none: a recovery there reads 100 %, which no outlet reaches.
+  const bool all_but_a_trace = recovery && !(at(lo) < 100);
+  const std::string reachable =
+      "; cool accepts from the inlet's " + TargetText(target, inlet_value) +
+      (all_but_a_trace ? " up to, not including, 100 % recovery (at " + Num(lo) +
+                             " °C, the lowest of the correlations' range, saturation holds a "
+                             "trace of vapour too small to count)"
+                       : " to " +
+                             (recovery && Num(at(lo)) == "100" ? TargetText(target, Echo(at(lo)))
+                                                               : TargetText(target, at(lo))) +
+                             " at " + Num(lo) + " °C, the lowest of the correlations' range");
   if (recovery ? (value < 0 || value >= 100) : (value > inlet_value || !(value > 0))) {
     // Saturation holds some vapour at any temperature: no outlet reaches 0,
     // nor recovers all of it.
