@@ -25,6 +25,16 @@ def status_of(row, status):
     return NOT_GIVEN if missing and status != 0 else status
 
 
+OUTSIDE_RANGE_NOTE = next(n for n, key in humidgas.NOTE_KEYS.items() if key == "outside_range")
+
+
+def notes_of(row, notes):
+    """The library's notes, without the range note where a missing input
+    leaves its quantities not given rather than outside a range."""
+    missing = any(isinstance(a, float) and math.isnan(a) for a in row[2:])
+    return notes & ~(1 << OUTSIDE_RANGE_NOTE) if missing else notes
+
+
 def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference):
     # Numbers give Python numbers; 0-d arrays give 0-d arrays; both the library's.
     for row, expected in zip(STATES, reference):
@@ -41,7 +51,7 @@ def test_every_quantity_of_the_table_is_the_library_s_to_the_last_bit(reference)
                     assert math.isnan(s[key]), (row, key)
                 else:
                     assert float(s[key]).hex() == value.hex(), (row, key)
-        assert numbers["notes"] == int(arrays["notes"]) == expected["notes"], row
+        assert numbers["notes"] == int(arrays["notes"]) == notes_of(row, expected["notes"]), row
 
 
 def test_the_table_as_arrays_equals_it_row_by_row(reference):
