@@ -718,19 +718,46 @@ std::optional<DataPoint> ApparatusDewPoint(const Context& c, const ChartState& a
     const double x = c.gas.ClUmAss(t, 100, c.p);
     return Drawable(x) ? line(t) - x : -1.0;
   };
+  // Steps of at most 0.25 K (the line may run above saturation over less
+  // than a kelvin just below the outlet), and at most 4000 of them.
+  const int steps = static_cast<int>(
+      std::clamp(std::ceil((b.t - lo) / 0.25), static_cast<double>(kPathSamples), 4000.0));
   double upper = b.t;
-  for (int i = 1; i <= kPathSamples; ++i) {
-    const double lower = b.t + (lo - b.t) * i / kPathSamples;
-    if (above(lower) >= 0) {
+  int closest = 0;
+  double closest_gap = -std::numeric_limits<double>::infinity();
+  for (int i = 1; i <= steps; ++i) {
+    const double lower = b.t + (lo - b.t) * i / steps;
+    const double gap = above(lower);
+    if (gap >= 0) {
       // Falling in t: the root of its negative, rising.
       const std::optional<double> t =
           RisingRoot([&](double at) { return -above(at); }, lower, upper);
       if (!t) return std::nullopt;
       return DataPoint{*t, line(*t)};
     }
+    if (gap > closest_gap) closest_gap = gap, closest = i;
     upper = lower;
   }
-  return std::nullopt;
+  // A line that only grazes saturation between two samples (a coil drawn
+  // from a step whose ADP lies where they touch): its closest approach, by a
+  // golden-section search between the samples beside the closest, is the ADP
+  // when it touches there to within 1e-6 of the humidity.
+  if (closest == 0) return std::nullopt;
+  const auto at = [&](int i) { return b.t + (lo - b.t) * std::clamp(i, 0, steps) / steps; };
+  double l = at(closest + 1), r = at(closest - 1);
+  constexpr double kGolden = 0.6180339887498949;
+  for (int k = 0; k < 80; ++k) {
+    const double m1 = r - kGolden * (r - l), m2 = l + kGolden * (r - l);
+    if (above(m1) > above(m2)) r = m2; else l = m1;
+  }
+  const double t = (l + r) / 2;
+  if (above(t) >= 0) {
+    const std::optional<double> root =
+        RisingRoot([&](double x) { return -above(x); }, t, at(closest - 1));
+    if (root) return DataPoint{*root, line(*root)};
+  }
+  if (!(std::fabs(above(t)) <= 1e-6 * std::fabs(line(t)))) return std::nullopt;
+  return DataPoint{t, line(t)};
 }
 
 // A cooling line: to a saturated outlet, at constant humidity down to the
