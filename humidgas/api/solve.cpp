@@ -844,7 +844,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
                     std::max(kExactTolerance, band.width), w);
   }
-  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
+  if (states.empty() && pr.other == Input::kWetBulb) {
     const Closest near = ClosestMeeting(gas, c, pr, lo, hi);
     if (near.width > kBarelyFixedK)
       throw SolveError(both + " barely fix the state: near t = " + w.T(near.t) +
