@@ -541,9 +541,14 @@ struct Closest {
   bool at_end = false;
 };
 Closest ClosestMeeting(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
+  // Only a state: a wet bulb no higher than t, `met` short of saturation
+  // (the wet bulb's formula goes on above t, where a humidity given with
+  // the saturated answer would meet it).
   const auto gap = [&](double t) {
-    const Value x = gas.At(Conditions{t, c.p, pr.met, pr.a},
-                           {Quantity::kAbsoluteHumidity})[Quantity::kAbsoluteHumidity];
+    if (!(pr.b <= t)) return std::numeric_limits<double>::infinity();
+    const State s = gas.At(Conditions{t, c.p, pr.met, pr.a}, {Quantity::kAbsoluteHumidity});
+    const Value& x = s[Quantity::kAbsoluteHumidity];
+    if (s.notes.Contains(Note::kAnsweredAtSaturation)) return std::numeric_limits<double>::infinity();
     const double g = x.ok() ? std::fabs(c.cls.ClUmSpec(pr.b, t, c.p) - x.value) : kNaN;
     return std::isfinite(g) ? g : std::numeric_limits<double>::infinity();
   };
