@@ -843,8 +843,9 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       throw SolveError(both + " barely fix the state: near t = " + w.T(band.t) +
                        " they meet only within the " +
                        w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
-                       " of humidity the class's wet bulb is good to, over more than " +
-                       Number(kBarelyFixedK) + " K of t; give t or another property");
+                       " of humidity the class's wet bulb is good to, over " +
+                       Number(band.width) + (band.width >= 5 ? " K or more" : " K") +
+                       " of t; give t or another property");
     if (band.width >= 0)
       return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
                     std::max(kExactTolerance, band.width), w);
