@@ -639,6 +639,39 @@ std::optional<Root> SaturatedGivingBack(const Gas& gas, const Context& c, const 
   return std::nullopt;
 }
 
+// States found along one input alone: the t where the state from it gives
+// the other's value, scanned and bracketed on that value itself. At a trace
+// of vapour, or saturated, the humidity an enthalpy or a volume stands for is
+// good to few digits and their mismatch need not cross, while the other's own
+// value, a closed formula of the state, does.
+std::vector<Root> AlongOneInput(const Gas& gas, const Context& c, const Pair& pr, double lo,
+                                double hi) {
+  for (const bool swap : {false, true}) {
+    const Pair use = swap ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+    const Quantity q = QuantityOf(use.other);
+    const double scale = IsTemperature(use.other) ? std::fabs(use.b) + kKelvin : std::fabs(use.b);
+    const auto f = [&](double t) {
+      const State s = gas.At(Conditions{t, c.p, use.met, use.a}, {q});
+      if (!s[q].ok() || s.notes.Contains(Note::kAnsweredAtSaturation)) return kNaN;
+      return s[q].value - use.b;
+    };
+    std::vector<Root> roots;
+    double t0 = lo, f0 = f(lo);
+    for (int i = 1; i < kScanPoints; ++i) {
+      const double t1 = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+      const double f1 = f(t1);
+      if (std::isfinite(f0) && std::isfinite(f1) && ((f0 < 0) != (f1 < 0) || f1 == 0))
+        if (const std::optional<double> t = internal::FindRoot(f, t0, t1))
+          if (std::fabs(f(*t)) <= 1e-9 * scale &&
+              (roots.empty() || std::fabs(roots.back().t - *t) > 1e-9 * std::max(1.0, std::fabs(*t))))
+            roots.push_back({*t, t0, t1, swap});
+      t0 = t1, f0 = f1;
+    }
+    if (!roots.empty()) return roots;
+  }
+  return {};
+}
+
 // Whether the state from the met input at t gives the other back, to its
 // last digits, short of saturation.
 bool GivesBack(const Gas& gas, const Pair& pr, double t, double p) {
@@ -829,6 +862,7 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                            pr.met == Input::kDew || pr.other == Input::kDew;
   if (states.empty() && !loose_input)
     if (const std::optional<Root> r = SaturatedGivingBack(gas, c, pr, lo, hi)) states.push_back(*r);
+  if (states.empty() && !loose_input) states = AlongOneInput(gas, c, pr, lo, hi);
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (const std::optional<Pair> loose_pair = LoosePair(pr); states.empty() && loose_pair) {
