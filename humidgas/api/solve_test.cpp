@@ -515,6 +515,12 @@ TEST(Solve, SaturatedTraceAndWetBulbCorners) {
        With(Input::kWetBulb, 227.8464651167393), With(Input::kV, 0.31054874276680455)},
       {"nitrogen", "decalin", 227.85000000000002, 4.9481619905225118, With(Input::kRh, 100),
        With(Input::kWetBulb, 227.84664954543121)},
+      {"air", "dimethylformamide", -98.220674777127002, 8.6772372539365676,
+       With(Input::kRh, 100), With(Input::kV, 0.057855458047071373)},
+      {"hydrogen", "water", -96.342928869970024, 1.01325, With(Input::kV, 7.1819382751564991),
+       With(Input::kPpmv, 5.8436944407880279e-11)},
+      {"argon", "xylene", -80.537071747980718, 7.7127408191320868,
+       With(Input::kV, 0.051972060200076671), With(Input::kPpmv, 2.2083245753984246e-10)},
   };
   for (const auto& c : cases) {
     const Gas gas(c.carrier, c.vapour);
