@@ -884,8 +884,17 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
                     std::max(kExactTolerance, band.width), w);
   }
-  if (states.empty() && pr.other == Input::kWetBulb) {
-    const Closest near = ClosestMeeting(gas, c, pr, lo, hi);
+  // Only where the state there has a wet bulb of the class's (none below
+  // its search's -30 °C): a wet bulb it cannot report is met by none.
+  const auto has_wet_bulb = [&](double t) {
+    return std::isfinite(t) &&
+           gas.At(Conditions{t, p, *met.input, met.value}, {Quantity::kWetBulb})[Quantity::kWetBulb]
+               .ok();
+  };
+  if (const Closest near = states.empty() && pr.other == Input::kWetBulb
+                               ? ClosestMeeting(gas, c, pr, lo, hi)
+                               : Closest{};
+      has_wet_bulb(near.t)) {
     if (near.width > kBarelyFixedK)
       throw SolveError(both + " barely fix the state: near t = " + w.T(near.t) +
                        (near.at_end ? ", at the end of the range searched," : "") +
