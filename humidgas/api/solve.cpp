@@ -530,6 +530,148 @@ Band LooselyMet(const Gas& gas, const Context& c, const Pair& pr, double lo, dou
   return {kNaN, kNaN};
 }
 
+// Where a wet bulb and `met` come closest, when they meet only within what
+// the class's bisection leaves of the wet bulb's humidity (a hot solvent, far
+// above its wet bulb, at pressure): the two curves run side by side, and the
+// band where they stay that close is all the pair says of t. `at_end` where
+// the closest lies at an end of the range searched.
+struct Closest {
+  double t = kNaN;      // °C
+  double width = kNaN;  // K, the band within the bisection's looseness
+  bool at_end = false;
+};
+Closest ClosestMeeting(const Gas& gas, const Context& c, const Pair& pr, double lo, double hi) {
+  // Only a state: a wet bulb no higher than t, `met` short of saturation
+  // (the wet bulb's formula goes on above t, where a humidity given with
+  // the saturated answer would meet it).
+  const auto gap = [&](double t) {
+    if (!(pr.b <= t)) return std::numeric_limits<double>::infinity();
+    const State s = gas.At(Conditions{t, c.p, pr.met, pr.a}, {Quantity::kAbsoluteHumidity});
+    const Value& x = s[Quantity::kAbsoluteHumidity];
+    if (s.notes.Contains(Note::kAnsweredAtSaturation)) return std::numeric_limits<double>::infinity();
+    const double g = x.ok() ? std::fabs(c.cls.ClUmSpec(pr.b, t, c.p) - x.value) : kNaN;
+    return std::isfinite(g) ? g : std::numeric_limits<double>::infinity();
+  };
+  const auto at = [&](int i) {
+    return i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+  };
+  int best = 0;
+  double best_gap = gap(lo);
+  for (int i = 1; i < kScanPoints; ++i)
+    if (const double g = gap(at(i)); g < best_gap) best = i, best_gap = g;
+  if (!std::isfinite(best_gap)) return {};
+  // The bottom of the gap between the scan's neighbours, by golden section.
+  constexpr double kGolden = 0.6180339887498949;
+  double a = at(std::max(0, best - 1)), b = at(std::min(kScanPoints - 1, best + 1));
+  double m1 = b - kGolden * (b - a), m2 = a + kGolden * (b - a);
+  double g1 = gap(m1), g2 = gap(m2);
+  for (int k = 0; k < 60; ++k) {  // the bracket shrinks 1e12-fold
+    if (g1 < g2) {
+      b = m2, m2 = m1, g2 = g1;
+      m1 = b - kGolden * (b - a), g1 = gap(m1);
+    } else {
+      a = m1, m1 = m2, g1 = g2;
+      m2 = a + kGolden * (b - a), g2 = gap(m2);
+    }
+  }
+  double t = g1 <= g2 ? m1 : m2;
+  double g = std::min(g1, g2);
+  for (const double end : {lo, hi})
+    if (const double ge = gap(end); ge <= g) t = end, g = ge;
+  if (!(g <= kWetBulbHumidityTolerance)) return {};
+  // How far either way, within the range, the two stay that close.
+  constexpr double kReach = 5;  // K
+  double width = 0;
+  for (const double dir : {-1.0, 1.0}) {
+    const double room = std::min(kReach, dir < 0 ? t - lo : hi - t);
+    const auto close = [&](double d) { return gap(t + dir * d) <= kWetBulbHumidityTolerance; };
+    if (close(room)) {
+      width += room;
+      continue;
+    }
+    double in = 0, out = room;
+    for (int k = 0; k < 64 && out - in > 1e-9; ++k) {
+      const double m = (in + out) / 2;
+      (close(m) ? in : out) = m;
+    }
+    width += out;
+  }
+  return {t, width, t == lo || t == hi};
+}
+
+// A saturated state of a pair without a wet bulb or a dew point: where one
+// input's humidity reaches 100 % and the state from it there gives the other
+// back. A trace of vapour leaves the humidity an enthalpy or a volume stands
+// for good to few digits, so the two may meet only just above saturation, or
+// not cross at all, while the saturated state has both.
+std::optional<Root> SaturatedGivingBack(const Gas& gas, const Context& c, const Pair& pr,
+                                        double lo, double hi) {
+  for (const bool swap : {false, true}) {
+    const Pair use = swap ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+    if (use.met == Input::kRh) continue;
+    const auto f = [&](double t) {
+      const Value ps = internal::SaturationPressure(c.cls, t, c.curve);
+      return HumidityAt(c, use.met, use.a, t, ps, true) - 100;
+    };
+    const auto gives = [&](double t) {
+      const Quantity q = QuantityOf(use.other);
+      const Value got = gas.At(Conditions{t, c.p, use.met, use.a}, {q})[q];
+      const double scale =
+          IsTemperature(use.other) ? std::fabs(use.b) + kKelvin : std::fabs(use.b);
+      return got.ok() && std::fabs(got.value - use.b) <= 1e-9 * scale;
+    };
+    std::vector<double> candidates;
+    // An end where the input saturates to within its last digits.
+    for (const double end : {lo, hi})
+      if (std::fabs(f(end)) <= 1e-7) candidates.push_back(end);
+    double t0 = lo, f0 = f(lo);
+    for (int i = 1; i < kScanPoints; ++i) {
+      const double t1 = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+      const double f1 = f(t1);
+      if (std::isfinite(f0) && std::isfinite(f1) && (f0 < 0) != (f1 < 0))
+        if (const std::optional<double> ts = internal::FindRoot(f, t0, t1))
+          candidates.push_back(*ts);
+      t0 = t1, f0 = f1;
+    }
+    for (const double t : candidates)
+      if (gives(t)) return Root{t, t, t, swap};
+  }
+  return std::nullopt;
+}
+
+// States found along one input alone: the t where the state from it gives
+// the other's value, scanned and bracketed on that value itself. At a trace
+// of vapour, or saturated, the humidity an enthalpy or a volume stands for is
+// good to few digits and their mismatch need not cross, while the other's own
+// value, a closed formula of the state, does.
+std::vector<Root> AlongOneInput(const Gas& gas, const Context& c, const Pair& pr, double lo,
+                                double hi) {
+  for (const bool swap : {false, true}) {
+    const Pair use = swap ? Pair{pr.other, pr.b, pr.met, pr.a} : pr;
+    const Quantity q = QuantityOf(use.other);
+    const double scale = IsTemperature(use.other) ? std::fabs(use.b) + kKelvin : std::fabs(use.b);
+    const auto f = [&](double t) {
+      const State s = gas.At(Conditions{t, c.p, use.met, use.a}, {q});
+      if (!s[q].ok() || s.notes.Contains(Note::kAnsweredAtSaturation)) return kNaN;
+      return s[q].value - use.b;
+    };
+    std::vector<Root> roots;
+    double t0 = lo, f0 = f(lo);
+    for (int i = 1; i < kScanPoints; ++i) {
+      const double t1 = i + 1 == kScanPoints ? hi : lo + (hi - lo) * i / (kScanPoints - 1);
+      const double f1 = f(t1);
+      if (std::isfinite(f0) && std::isfinite(f1) && ((f0 < 0) != (f1 < 0) || f1 == 0))
+        if (const std::optional<double> t = internal::FindRoot(f, t0, t1))
+          if (std::fabs(f(*t)) <= 1e-9 * scale &&
+              (roots.empty() || std::fabs(roots.back().t - *t) > 1e-9 * std::max(1.0, std::fabs(*t))))
+            roots.push_back({*t, t0, t1, swap});
+      t0 = t1, f0 = f1;
+    }
+    if (!roots.empty()) return roots;
+  }
+  return {};
+}
+
 // Whether the state from the met input at t gives the other back, to its
 // last digits, short of saturation.
 bool GivesBack(const Gas& gas, const Pair& pr, double t, double p) {
@@ -716,6 +858,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                                          HumidityAt(c, pr.other, pr.b, r.t, ps) == 0);
                               }),
                states.end());
+  const bool loose_input = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ||
+                           pr.met == Input::kDew || pr.other == Input::kDew;
+  if (states.empty() && !loose_input)
+    if (const std::optional<Root> r = SaturatedGivingBack(gas, c, pr, lo, hi)) states.push_back(*r);
+  if (states.empty() && !loose_input) states = AlongOneInput(gas, c, pr, lo, hi);
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
   const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (const std::optional<Pair> loose_pair = LoosePair(pr); states.empty() && loose_pair) {
@@ -730,11 +877,37 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       throw SolveError(both + " barely fix the state: near t = " + w.T(band.t) +
                        " they meet only within the " +
                        w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
-                       " of humidity the class's wet bulb is good to, over more than " +
-                       Number(kBarelyFixedK) + " K of t; give t or another property");
+                       " of humidity the class's wet bulb is good to, over " +
+                       Number(band.width) + (band.width >= 5 ? " K or more" : " K") +
+                       " of t; give t or another property");
     if (band.width >= 0)
       return Answer(gas, pr, met, other, gas.At(band.t, *met.input, met.value, p),
                     std::max(kExactTolerance, band.width), w);
+  }
+  // Only where the state there has a wet bulb of the class's (none below
+  // its search's -30 °C): a wet bulb it cannot report is met by none.
+  const auto has_wet_bulb = [&](double t) {
+    return std::isfinite(t) &&
+           gas.At(Conditions{t, p, *met.input, met.value}, {Quantity::kWetBulb})[Quantity::kWetBulb]
+               .ok();
+  };
+  if (const Closest near = states.empty() && pr.other == Input::kWetBulb
+                               ? ClosestMeeting(gas, c, pr, lo, hi)
+                               : Closest{};
+      has_wet_bulb(near.t)) {
+    if (near.width > kBarelyFixedK)
+      throw SolveError(both + " barely fix the state: near t = " + w.T(near.t) +
+                       (near.at_end ? ", at the end of the range searched," : "") +
+                       " they meet only within the " +
+                       w(UnitType::kAbsoluteHumidity, kWetBulbHumidityTolerance, "g/kg") +
+                       " of humidity the class's wet bulb is good to, over " +
+                       Number(near.width) + " K of t; give t or another property");
+    if (near.width >= 0) {
+      State state = gas.At(near.t, *met.input, met.value, p);
+      if (state[Quantity::kAbsoluteHumidity].ok())
+        return Answer(gas, pr, met, other, std::move(state), std::max(kExactTolerance, near.width),
+                      w);
+    }
   }
   if (states.empty())
     if (const std::optional<double> t = DryState(gas, c, pr, lo, hi))

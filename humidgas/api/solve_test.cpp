@@ -490,6 +490,75 @@ TEST(Solve, DryTraceAndFitEndStates) {
   }
 }
 
+// Corners where the pair does not cross cleanly: saturated with a trace of
+// vapour (h and v, v and ppmv, h and vol at the foot of the search), where
+// the humidity h or v stands for is good to few digits; a wet bulb that
+// meets the other only within its bisection's 0.001 g/kg, at the top of
+// decalin's range or far above a solvent's wet bulb at pressure.
+TEST(Solve, SaturatedTraceAndWetBulbCorners) {
+  const struct {
+    const char *carrier, *vapour;
+    double t, p;
+    Given a, b;
+  } cases[] = {
+      {"nitrogen", "dimethylformamide", -84.593406372421654, 4.1065376065624806,
+       With(Input::kH, -88128.943481918512), With(Input::kV, 0.1362741083437489)},
+      {"air", "dimethylformamide", -81.263373993756915, 6.6975413363907101,
+       With(Input::kH, -84965.229942529011), With(Input::kV, 0.082219060702889188)},
+      {"nitrogen", "xylene", -99.598306187633526, 0.38279262961724375,
+       With(Input::kV, 1.3455899105628359), With(Input::kPpmv, 0.0095541062103238952)},
+      {"air", "steam", -100, 9.8330282328867629, With(Input::kH, -108038.07253724834),
+       With(Input::kVol, 1.2989243527601135e-07)},
+      {"nitrogen", "decalin", 227.85000000000002, 8.3649873465179834,
+       With(Input::kWetBulb, 177.17256109714509), With(Input::kH, 316776.57862963865)},
+      {"argon", "decalin", 227.85000000000002, 5.379875596342135,
+       With(Input::kWetBulb, 227.8464651167393), With(Input::kV, 0.31054874276680455)},
+      {"nitrogen", "decalin", 227.85000000000002, 4.9481619905225118, With(Input::kRh, 100),
+       With(Input::kWetBulb, 227.84664954543121)},
+      {"air", "dimethylformamide", -98.220674777127002, 8.6772372539365676,
+       With(Input::kRh, 100), With(Input::kV, 0.057855458047071373)},
+      {"hydrogen", "water", -96.342928869970024, 1.01325, With(Input::kV, 7.1819382751564991),
+       With(Input::kPpmv, 5.8436944407880279e-11)},
+      {"argon", "xylene", -80.537071747980718, 7.7127408191320868,
+       With(Input::kV, 0.051972060200076671), With(Input::kPpmv, 2.2083245753984246e-10)},
+  };
+  for (const auto& c : cases) {
+    const Gas gas(c.carrier, c.vapour);
+    SCOPED_TRACE(std::string(c.vapour) + " " + NameOf(c.a) + "+" + NameOf(c.b));
+    try {
+      const Solved s = Solve(gas, c.a, c.b, c.p);
+      EXPECT_LE(std::fabs(s.state.conditions.t - c.t), s.t_tolerance_K + 1e-9)
+          << s.state.conditions.t << " ± " << s.t_tolerance_K;
+      EXPECT_TRUE(s.state[Quantity::kAbsoluteHumidity].ok());
+    } catch (const SolveError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  // Hot above a solvent's wet bulb at pressure the two meet within the
+  // bisection's looseness over kelvins of t: refused as barely fixing it.
+  const struct {
+    const char *carrier, *vapour;
+    double t, p;
+    Given a, b;
+  } barely[] = {
+      {"argon", "isopropanol", 365.22810099201456, 9.1707920424965295,
+       With(Input::kWetBulb, 73.953475758929855), With(Input::kH, 205850.57692111278)},
+      {"argon", "methanol", 146.93547668981677, 3.2124466522665296,
+       With(Input::kWetBulb, 27.071518581329901), With(Input::kH, 84017.732775434721)},
+  };
+  for (const auto& c : barely) {
+    SCOPED_TRACE(c.vapour);
+    try {
+      const Solved s = Solve(Gas(c.carrier, c.vapour), c.a, c.b, c.p);
+      ADD_FAILURE() << "solved at " << s.state.conditions.t;
+    } catch (const SolveError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("barely fix the state: near t = "), std::string::npos) << what;
+      EXPECT_NE(what.find("they meet only within the 0.001 g/kg"), std::string::npos) << what;
+    }
+  }
+}
+
 // Heavy in a solvent the enthalpy and the volume of a gas both grow with t
 // and with the solvent: two states can share them, and both are named.
 TEST(Solve, RefusesTwoStatesNamingTheirTemperatures) {

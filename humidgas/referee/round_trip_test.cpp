@@ -265,6 +265,24 @@ TEST(RefereeRoundTrip, EveryForwardStateSolvesBackFromEveryIndependentPair) {
             continue;
           }
           if (what.find("barely fix") != std::string::npos) {
+            // A wet bulb met only within its bisection's 0.001 g/kg: the
+            // refusal names where they come closest and the width of t over
+            // which they stay that close, which must hold our state.
+            constexpr const char* kNear = "barely fix the state: near t = ";
+            constexpr const char* kWithin = " of humidity the class's wet bulb is good to, over ";
+            if (const std::size_t n = what.find(kNear), o = what.find(kWithin);
+                n != std::string::npos && o != std::string::npos) {
+              const double named = std::strtod(what.c_str() + n + std::strlen(kNear), nullptr);
+              const double width = std::strtod(what.c_str() + o + std::strlen(kWithin), nullptr);
+              // Half the last printed digit of the named t (%.6g).
+              const double half =
+                  0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(named) + 1e-300)) - 5);
+              if (!(std::fabs(named - t) <= width + half))
+                found.Add("refused as met only within the wet bulb's looseness, our state "
+                          "outside the band named: " + pair,
+                          cmd + ": " + what, i);
+              continue;
+            }
             if (a == Input::kWetBulb || b == Input::kWetBulb || a == Input::kDew ||
                 b == Input::kDew)
               continue;
