@@ -560,22 +560,11 @@ Closest ClosestMeeting(const Gas& gas, const Context& c, const Pair& pr, double 
   for (int i = 1; i < kScanPoints; ++i)
     if (const double g = gap(at(i)); g < best_gap) best = i, best_gap = g;
   if (!std::isfinite(best_gap)) return {};
-  // The bottom of the gap between the scan's neighbours, by golden section.
-  constexpr double kGolden = 0.6180339887498949;
-  double a = at(std::max(0, best - 1)), b = at(std::min(kScanPoints - 1, best + 1));
-  double m1 = b - kGolden * (b - a), m2 = a + kGolden * (b - a);
-  double g1 = gap(m1), g2 = gap(m2);
-  for (int k = 0; k < 60; ++k) {  // the bracket shrinks 1e12-fold
-    if (g1 < g2) {
-      b = m2, m2 = m1, g2 = g1;
-      m1 = b - kGolden * (b - a), g1 = gap(m1);
-    } else {
-      a = m1, m1 = m2, g1 = g2;
-      m2 = a + kGolden * (b - a), g2 = gap(m2);
-    }
-  }
-  double t = g1 <= g2 ? m1 : m2;
-  double g = std::min(g1, g2);
+  // The bottom of the gap between the scan's neighbours.
+  const internal::Minimum bottom = internal::GoldenSectionMinimum(
+      gap, at(std::max(0, best - 1)), at(std::min(kScanPoints - 1, best + 1)));
+  double t = bottom.t;
+  double g = bottom.f;
   for (const double end : {lo, hi})
     if (const double ge = gap(end); ge <= g) t = end, g = ge;
   if (!(g <= kWetBulbHumidityTolerance)) return {};

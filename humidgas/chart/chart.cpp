@@ -744,13 +744,10 @@ std::optional<DataPoint> ApparatusDewPoint(const Context& c, const ChartState& a
   // when it touches there to within 1e-6 of the humidity.
   if (closest == 0) return std::nullopt;
   const auto at = [&](int i) { return b.t + (lo - b.t) * std::clamp(i, 0, steps) / steps; };
-  double l = at(closest + 1), r = at(closest - 1);
-  constexpr double kGolden = 0.6180339887498949;
-  for (int k = 0; k < 80; ++k) {
-    const double m1 = r - kGolden * (r - l), m2 = l + kGolden * (r - l);
-    if (above(m1) > above(m2)) r = m2; else l = m1;
-  }
-  const double t = (l + r) / 2;
+  const double t =
+      internal::GoldenSectionMinimum([&](double at_t) { return -above(at_t); }, at(closest + 1),
+                                     at(closest - 1))
+          .t;
   if (above(t) >= 0) {
     const std::optional<double> root =
         RisingRoot([&](double x) { return -above(x); }, t, at(closest - 1));

@@ -51,6 +51,30 @@ std::optional<double> FindRoot(F f, double lo, double hi) {
   return std::fabs(f(a)) <= std::fabs(f(b)) ? a : b;
 }
 
+/// A minimum of `f` on [a, b], where f falls then rises, by golden-section
+/// search: 60 steps, which shrink the bracket 1e12-fold. Returns the better
+/// of the last two points and f there.
+struct Minimum {
+  double t;
+  double f;
+};
+template <class F>
+Minimum GoldenSectionMinimum(F f, double a, double b) {
+  constexpr double kGolden = 0.6180339887498949;
+  double m1 = b - kGolden * (b - a), m2 = a + kGolden * (b - a);
+  double g1 = f(m1), g2 = f(m2);
+  for (int k = 0; k < 60; ++k) {
+    if (g1 < g2) {
+      b = m2, m2 = m1, g2 = g1;
+      m1 = b - kGolden * (b - a), g1 = f(m1);
+    } else {
+      a = m1, m1 = m2, g1 = g2;
+      m2 = a + kGolden * (b - a), g2 = f(m2);
+    }
+  }
+  return g1 <= g2 ? Minimum{m1, g1} : Minimum{m2, g2};
+}
+
 }  // namespace humidgas::internal
 
 #endif  // HUMIDGAS_API_INTERNAL_ROOT_H_
