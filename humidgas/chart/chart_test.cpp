@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "humidgas/humidgas.h"
+#include "humidgas/testing/referee.h"
 
 namespace humidgas::chart {
 namespace {
@@ -620,45 +621,37 @@ TEST(ProcessLines, CoolingNeverRunsThroughTheFogOverRandomPairs) {
   std::mt19937_64 rng(kSeed);
   std::uniform_real_distribution<double> unit(0, 1);
   int drawn = 0;
-  for (const Substance& carrier : Substances()) {
-    if (!carrier.can_carry()) continue;
-    for (const Substance& vapour : Substances()) {
-      if (!vapour.can_be_carried()) continue;
-      std::unique_ptr<humidgas::Gas> model;
-      try {
-        model = std::make_unique<humidgas::Gas>(carrier, vapour);
-      } catch (const std::exception&) {
-        continue;  // a carrier that cannot carry this vapour
+  for (const humidgas::Gas& model : humidgas::internal::referee::EveryGas()) {
+    const Substance& carrier = model.carrier();
+    const Substance& vapour = model.vapour();
+    CGas& gas = model.legacy();
+    const double p = 1.01325;
+    const Range range = DefaultTemperatureRange(gas, p);
+    for (int i = 0; i < 5; ++i) {
+      const double t_in = range.lo + (0.3 + 0.7 * unit(rng)) * range.span();
+      const double t_out = range.lo + unit(rng) * (t_in - range.lo);
+      const double x_in = (0.2 + 0.75 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
+      const std::string trace =
+          fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C", kSeed, i, vapour.name,
+                      carrier.name, t_in, x_in, t_out);
+      SCOPED_TRACE(trace);
+      const humidgas::Stream in =
+          humidgas::Stream::At(model, {t_in, p, humidgas::Input::kX, x_in});
+      const Chart chart = ChartOfStep(humidgas::Cool(in, t_out));
+      const Polyline& path = chart.paths.at(0);
+      ASSERT_GE(path.size(), 2u);
+      EXPECT_EQ(path.front().t, chart.points[0].t);
+      EXPECT_EQ(path.front().x, chart.points[0].x);
+      EXPECT_EQ(path.back().t, chart.points[1].t);
+      EXPECT_EQ(path.back().x, chart.points[1].x);
+      for (std::size_t k = 1; k < path.size(); ++k) {
+        EXPECT_LE(path[k].t, path[k - 1].t) << k;
+        // An outlet above the dew point keeps the inlet's humidity, to rounding.
+        EXPECT_LE(path[k].x, path[k - 1].x * (1 + 1e-12)) << k;
+        const double x_sat = gas.ClUmAss(path[k].t, 100, p);
+        EXPECT_LE(path[k].x, x_sat * (1 + 1e-9) + 1e-9) << k;
       }
-      CGas& gas = model->legacy();
-      const double p = 1.01325;
-      const Range range = DefaultTemperatureRange(gas, p);
-      for (int i = 0; i < 5; ++i) {
-        const double t_in = range.lo + (0.3 + 0.7 * unit(rng)) * range.span();
-        const double t_out = range.lo + unit(rng) * (t_in - range.lo);
-        const double x_in = (0.2 + 0.75 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
-        const std::string trace =
-            fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C", kSeed, i, vapour.name,
-                        carrier.name, t_in, x_in, t_out);
-        SCOPED_TRACE(trace);
-        const humidgas::Stream in =
-            humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
-        const Chart chart = ChartOfStep(humidgas::Cool(in, t_out));
-        const Polyline& path = chart.paths.at(0);
-        ASSERT_GE(path.size(), 2u);
-        EXPECT_EQ(path.front().t, chart.points[0].t);
-        EXPECT_EQ(path.front().x, chart.points[0].x);
-        EXPECT_EQ(path.back().t, chart.points[1].t);
-        EXPECT_EQ(path.back().x, chart.points[1].x);
-        for (std::size_t k = 1; k < path.size(); ++k) {
-          EXPECT_LE(path[k].t, path[k - 1].t) << k;
-          // An outlet above the dew point keeps the inlet's humidity, to rounding.
-          EXPECT_LE(path[k].x, path[k - 1].x * (1 + 1e-12)) << k;
-          const double x_sat = gas.ClUmAss(path[k].t, 100, p);
-          EXPECT_LE(path[k].x, x_sat * (1 + 1e-9) + 1e-9) << k;
-        }
-        ++drawn;
-      }
+      ++drawn;
     }
   }
   EXPECT_GE(drawn, 100);
@@ -673,74 +666,66 @@ TEST(ProcessLines, ACoilRunsStraightToItsApparatusDewPointOverRandomPairs) {
   std::mt19937_64 rng(kSeed);
   std::uniform_real_distribution<double> unit(0, 1);
   int drawn = 0;
-  for (const Substance& carrier : Substances()) {
-    if (!carrier.can_carry()) continue;
-    for (const Substance& vapour : Substances()) {
-      if (!vapour.can_be_carried()) continue;
-      std::unique_ptr<humidgas::Gas> model;
+  for (const humidgas::Gas& model : humidgas::internal::referee::EveryGas()) {
+    const Substance& carrier = model.carrier();
+    const Substance& vapour = model.vapour();
+    CGas& gas = model.legacy();
+    const double p = 1.01325;
+    const Range range = DefaultTemperatureRange(gas, p);
+    for (int i = 0; i < 4; ++i) {
+      const double t_in = range.lo + (0.5 + 0.5 * unit(rng)) * range.span();
+      const double x_in = (0.5 + 0.45 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
+      // Below the inlet's dew point, so that the coil condenses.
+      const humidgas::Stream in =
+          humidgas::Stream::At(model, {t_in, p, humidgas::Input::kX, x_in});
+      const humidgas::Value dew = in.state()[humidgas::Quantity::kDewPoint];
+      if (!dew.ok()) continue;
+      // The leaving state of a coil of apparatus dew point t_adp below the
+      // inlet's dew point and a bypass factor from 0.05 to 0.6; where the
+      // line to the inlet runs above saturation (the curve rises more
+      // slowly than the line at t_adp), no coil has that apparatus dew point.
+      const double t_adp = dew.value - (0.02 + 0.3 * unit(rng)) * (dew.value - range.lo);
+      const double x_adp = gas.ClUmAss(t_adp, 100, p);
+      const double bypass = 0.05 + 0.55 * unit(rng);
+      const double t_out = t_adp + bypass * (t_in - t_adp);
+      const double x_out = x_adp + bypass * (x_in - x_adp);
+      const humidgas::Value rh = model.At(t_out, humidgas::Input::kX, x_out,
+                                           p)[humidgas::Quantity::kRelativeHumidity];
+      if (!rh.ok() || rh.value > 99) continue;
+      const double rh_out = rh.value;
+      const std::string trace =
+          fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C, {} %", kSeed, i,
+                      vapour.name, carrier.name, t_in, x_in, t_out, rh_out);
+      SCOPED_TRACE(trace);
+      std::optional<humidgas::StepResult> coil;
       try {
-        model = std::make_unique<humidgas::Gas>(carrier, vapour);
+        coil.emplace(humidgas::CoolToState(in, t_out, rh_out));
       } catch (const std::exception&) {
-        continue;  // a carrier that cannot carry this vapour
+        continue;  // a leaving state the coil cannot reach from this inlet
       }
-      CGas& gas = model->legacy();
-      const double p = 1.01325;
-      const Range range = DefaultTemperatureRange(gas, p);
-      for (int i = 0; i < 4; ++i) {
-        const double t_in = range.lo + (0.5 + 0.5 * unit(rng)) * range.span();
-        const double x_in = (0.5 + 0.45 * unit(rng)) * gas.ClUmAss(t_in, 100, p);
-        // Below the inlet's dew point, so that the coil condenses.
-        const humidgas::Stream in =
-            humidgas::Stream::At(*model, {t_in, p, humidgas::Input::kX, x_in});
-        const humidgas::Value dew = in.state()[humidgas::Quantity::kDewPoint];
-        if (!dew.ok()) continue;
-        // The leaving state of a coil of apparatus dew point t_adp below the
-        // inlet's dew point and a bypass factor from 0.05 to 0.6; where the
-        // line to the inlet runs above saturation (the curve rises more
-        // slowly than the line at t_adp), no coil has that apparatus dew point.
-        const double t_adp = dew.value - (0.02 + 0.3 * unit(rng)) * (dew.value - range.lo);
-        const double x_adp = gas.ClUmAss(t_adp, 100, p);
-        const double bypass = 0.05 + 0.55 * unit(rng);
-        const double t_out = t_adp + bypass * (t_in - t_adp);
-        const double x_out = x_adp + bypass * (x_in - x_adp);
-        const humidgas::Value rh = model->At(t_out, humidgas::Input::kX, x_out,
-                                             p)[humidgas::Quantity::kRelativeHumidity];
-        if (!rh.ok() || rh.value > 99) continue;
-        const double rh_out = rh.value;
-        const std::string trace =
-            fmt::format("seed {} case {}: {} in {}, {} °C, {} g/kg to {} °C, {} %", kSeed, i,
-                        vapour.name, carrier.name, t_in, x_in, t_out, rh_out);
-        SCOPED_TRACE(trace);
-        std::optional<humidgas::StepResult> coil;
-        try {
-          coil.emplace(humidgas::CoolToState(in, t_out, rh_out));
-        } catch (const std::exception&) {
-          continue;  // a leaving state the coil cannot reach from this inlet
-        }
-        const humidgas::StepResult& r = *coil;
-        if (!r.apparatus_dew_point_C || !(r.outlet.x() < x_in)) continue;
-        const Chart chart = ChartOfStep(r);
-        const Polyline& path = chart.paths.at(0);
-        // The inlet, the outlet, the apparatus dew point, the last marked.
-        ASSERT_EQ(path.size(), 3u);
-        EXPECT_EQ(path.front().t, chart.points[0].t);
-        EXPECT_EQ(path.front().x, chart.points[0].x);
-        EXPECT_EQ(path[1].t, chart.points[1].t);
-        EXPECT_EQ(path[1].x, chart.points[1].x);
-        ASSERT_EQ(chart.coil_extensions.size(), 1u);
-        const DataPoint adp = chart.coil_extensions[0].apparatus_dew_point;
-        EXPECT_EQ(path[2].t, adp.t);
-        EXPECT_EQ(path[2].x, adp.x);
-        EXPECT_EQ(chart.coil_extensions[0].link, 0u);
-        // On the line through inlet and outlet, past the outlet.
-        const double slope = (path[0].x - path[1].x) / (path[0].t - path[1].t);
-        EXPECT_NEAR(adp.x, path[1].x + slope * (adp.t - path[1].t), 1e-9 * (1 + adp.x));
-        EXPECT_LT(adp.t, path[1].t);
-        // On saturation, where the step puts it.
-        EXPECT_NEAR(adp.x, gas.ClUmAss(adp.t, 100, p), 1e-6 * (1 + adp.x));
-        EXPECT_NEAR(adp.t, *r.apparatus_dew_point_C, 1e-6);
-        ++drawn;
-      }
+      const humidgas::StepResult& r = *coil;
+      if (!r.apparatus_dew_point_C || !(r.outlet.x() < x_in)) continue;
+      const Chart chart = ChartOfStep(r);
+      const Polyline& path = chart.paths.at(0);
+      // The inlet, the outlet, the apparatus dew point, the last marked.
+      ASSERT_EQ(path.size(), 3u);
+      EXPECT_EQ(path.front().t, chart.points[0].t);
+      EXPECT_EQ(path.front().x, chart.points[0].x);
+      EXPECT_EQ(path[1].t, chart.points[1].t);
+      EXPECT_EQ(path[1].x, chart.points[1].x);
+      ASSERT_EQ(chart.coil_extensions.size(), 1u);
+      const DataPoint adp = chart.coil_extensions[0].apparatus_dew_point;
+      EXPECT_EQ(path[2].t, adp.t);
+      EXPECT_EQ(path[2].x, adp.x);
+      EXPECT_EQ(chart.coil_extensions[0].link, 0u);
+      // On the line through inlet and outlet, past the outlet.
+      const double slope = (path[0].x - path[1].x) / (path[0].t - path[1].t);
+      EXPECT_NEAR(adp.x, path[1].x + slope * (adp.t - path[1].t), 1e-9 * (1 + adp.x));
+      EXPECT_LT(adp.t, path[1].t);
+      // On saturation, where the step puts it.
+      EXPECT_NEAR(adp.x, gas.ClUmAss(adp.t, 100, p), 1e-6 * (1 + adp.x));
+      EXPECT_NEAR(adp.t, *r.apparatus_dew_point_C, 1e-6);
+      ++drawn;
     }
   }
   EXPECT_GE(drawn, 40);
