@@ -39,7 +39,7 @@
 #include "humidgas/batch/batch.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 namespace humidgas::cli {
 namespace {
@@ -155,7 +155,7 @@ void AppendJsonNumber(std::string& out, double v) {
     out += "null";
 }
 
-// Where a row's field must lie; the messages say it in units::Accepted's words.
+// Where a row's field must lie; the messages say it in render::Accepted's words.
 struct Accepted {
   double lowest;  // values must lie above this (at it too when inclusive)
   bool inclusive;
@@ -191,14 +191,14 @@ std::optional<std::string> ParseValue(std::string_view text, double& value) {
 // "t: "abc" is not a number; give a dry-bulb temperature in °C above -273.15",
 // what is accepted in the calculator's words.
 std::optional<std::string> CheckedValue(std::string_view text, const char* name,
-                                        units::Input input, const Accepted& accepted,
+                                        render::Input input, const Accepted& accepted,
                                         double& value) {
   std::optional<std::string> problem = ParseValue(text, value);
   if (!problem && (accepted.inclusive ? value < accepted.lowest : value <= accepted.lowest))
     problem = fmt::format("{} is {} {}", Trim(text), accepted.inclusive ? "below" : "not above",
                           accepted.lowest);
   if (!problem) return std::nullopt;
-  return fmt::format("{}: {}; give {}", name, *problem, units::Accepted(input));
+  return fmt::format("{}: {}; give {}", name, *problem, render::Accepted(input));
 }
 
 // ---- the header ----
@@ -1172,7 +1172,7 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
   if (!h.solving()) {
     if (!has_t) {
       miss("t");
-    } else if (auto problem = CheckedValue(t, "t", units::Input::kT, kTemperatureAccepted,
+    } else if (auto problem = CheckedValue(t, "t", render::Input::kT, kTemperatureAccepted,
                                            b.t[i])) {
       error = std::move(*problem);
       return;
@@ -1184,7 +1184,7 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
       miss("p");
       b.p[i] = kNaN;
     } else if (auto problem =
-                   CheckedValue(p, "p", units::Input::kP, kPressureAccepted, b.p[i])) {
+                   CheckedValue(p, "p", render::Input::kP, kPressureAccepted, b.p[i])) {
       error = std::move(*problem);
       return;
     }
@@ -1206,7 +1206,7 @@ void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
       value = kNaN;
       miss(info.name);
     } else if (auto problem = CheckedValue(field(f, w.scratch), info.name,
-                                           units::FromApi(info.input), AcceptedOf(info.input),
+                                           render::FromApi(info.input), AcceptedOf(info.input),
                                            value)) {
       error = std::move(*problem);
       return;

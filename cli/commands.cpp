@@ -23,7 +23,7 @@
 #include "cli/process.h"
 #include "cli/serve.h"
 #include "humidgas/internal/text.h"
-#include "humidgas/units/internal/factors.h"
+#include "humidgas/render/internal/factors.h"
 
 namespace humidgas::cli {
 namespace {

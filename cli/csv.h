@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "humidgas/units/render.h"
+#include "humidgas/render/render.h"
 
 namespace humidgas::cli {
 
@@ -51,7 +51,7 @@ bool SplitCsvRecord(std::string_view text, bool at_end, std::vector<CsvField>& f
 /// be rewritten.
 std::string_view CsvValue(const CsvField& field, std::string& scratch);
 
-using units::AppendCsvField;
+using render::AppendCsvField;
 
 /// Appends the shortest text that reads back as `v` (finite), exactly as
 /// fmt's "{}" writes it (fixed from 1e-4 up to below 1e16, else

@@ -2,7 +2,7 @@
 
 #include "cli/state_texts.h"
 #include "humidgas/internal/text.h"
-#include "humidgas/units/render.h"
+#include "humidgas/render/render.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,7 +123,7 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
 // numbers as given (a value given in IP would not come back from SI to the
 // last bit).
 humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
-  humidgas::Record r = humidgas::units::Shown(
+  humidgas::Record r = humidgas::render::Shown(
       row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u);
   if (humidgas::Record::Field* inputs = r.Find("inputs")) {
     auto& given = inputs->records.front().fields();
@@ -143,7 +143,7 @@ humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
 
 // A table row: its inputs, state and notes.
 Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
-  const Json state = humidgas::units::JsonOf(ShownRow(gas, row, u));
+  const Json state = humidgas::render::JsonOf(ShownRow(gas, row, u));
   Json j;
   for (const char* key : {"inputs", "state", "notes"}) j[key] = state[key];
   if (state.contains("solve")) j["solve"] = state["solve"];
@@ -164,14 +164,14 @@ Json RefusedRowJson(const Row& row, Units u) {
 }
 
 Json ReportJson(const Report& r) {
-  return humidgas::units::JsonOf(humidgas::units::Shown(humidgas::RecordOf(*r.gas), r.units));
+  return humidgas::render::JsonOf(humidgas::render::Shown(humidgas::RecordOf(*r.gas), r.units));
 }
 
 // ---- CSV ----
 
 std::string CsvField(std::string_view text) {
   std::string out;
-  humidgas::units::AppendCsvField(out, text);
+  humidgas::render::AppendCsvField(out, text);
   return out;
 }
 
@@ -182,9 +182,9 @@ std::string CsvNumber(const Value& v) { return v.ok() ? fmt::format("{}", v.valu
 std::string RefusedCsvLine(const humidgas::Record& good, const Row& row) {
   using Field = humidgas::Record::Field;
   std::string out;
-  humidgas::units::AppendCsvField(out, good.Find("gas")->records.front().Find("name")->text);
+  humidgas::render::AppendCsvField(out, good.Find("gas")->records.front().Find("name")->text);
   out += ',';
-  humidgas::units::AppendCsvField(out, good.Find("vapour")->records.front().Find("name")->text);
+  humidgas::render::AppendCsvField(out, good.Find("vapour")->records.front().Find("name")->text);
   const auto& inputs = good.Find("inputs")->records.front().fields();
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     out += ',';
@@ -201,7 +201,7 @@ std::string RefusedCsvLine(const humidgas::Record& good, const Row& row) {
     if (f.number.ok()) out += fmt::format("{}", f.number.value);
   }
   out += ',';
-  humidgas::units::AppendCsvField(out, row.refusal);
+  humidgas::render::AppendCsvField(out, row.refusal);
   return out + "\n";
 }
 
@@ -211,9 +211,9 @@ std::string CsvStates(const Report& r) {
                                  [](const Row& row) { return row.refusal.empty(); });
   if (good == r.rows.end()) return "";
   const humidgas::Record first = ShownRow(*r.gas, *good, r.units);
-  std::string out = humidgas::units::CsvHeader(first);
+  std::string out = humidgas::render::CsvHeader(first);
   for (const Row& row : r.rows)
-    out += row.refusal.empty() ? humidgas::units::CsvLine(ShownRow(*r.gas, row, r.units))
+    out += row.refusal.empty() ? humidgas::render::CsvLine(ShownRow(*r.gas, row, r.units))
                                : RefusedCsvLine(first, row);
   return out;
 }
@@ -867,7 +867,7 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
 }
 
 nlohmann::ordered_json StateJson(const humidgas::Gas& gas, const Row& row, Units u) {
-  return humidgas::units::JsonOf(ShownRow(gas, row, u));
+  return humidgas::render::JsonOf(ShownRow(gas, row, u));
 }
 
 std::string FormatState(const Report& report, Format format) {

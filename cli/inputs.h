@@ -4,33 +4,33 @@
 // The calculator reads its inputs with the parsing it shares with the chart
 // library; these names keep the calculator's code in its own namespace.
 #include "cli/units.h"
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 namespace humidgas::cli {
 
-using units::Accepted;
-using units::Bound;
-using units::CheckPair;
-using units::Echo;
-using units::FromApi;
-using units::HumidityOptions;
-using units::Info;
-using units::Input;
-using units::InputError;
-using units::InputInfo;
-using units::InputKey;
-using units::InputUnit;
-using units::IsHumidity;
-using units::IsSweep;
-using units::kInputCount;
-using units::kMaxSweepPoints;
-using units::Parsed;
-using units::ParseNumber;
-using units::ParseSweep;
-using units::ResolveSubstance;
-using units::Sweep;
-using units::ToApi;
-using units::TryParseNumber;
+using render::Accepted;
+using render::Bound;
+using render::CheckPair;
+using render::Echo;
+using render::FromApi;
+using render::HumidityOptions;
+using render::Info;
+using render::Input;
+using render::InputError;
+using render::InputInfo;
+using render::InputKey;
+using render::InputUnit;
+using render::IsHumidity;
+using render::IsSweep;
+using render::kInputCount;
+using render::kMaxSweepPoints;
+using render::Parsed;
+using render::ParseNumber;
+using render::ParseSweep;
+using render::ResolveSubstance;
+using render::Sweep;
+using render::ToApi;
+using render::TryParseNumber;
 
 }  // namespace humidgas::cli
 

@@ -10,8 +10,8 @@
 #include "cli/commands.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
-#include "humidgas/units/flows.h"
-#include "humidgas/units/render.h"
+#include "humidgas/render/flows.h"
+#include "humidgas/render/render.h"
 
 namespace humidgas::cli {
 namespace {
@@ -168,13 +168,13 @@ std::string Print(const StepResult& r, Units u, Format f, bool verbose) {
 
 // Duties per hour in the unit --duty-unit names, if given.
 void ReadDutyUnit(Units& u, const CLI::Option& option, const std::string& text) {
-  if (option.count() > 0) u.duty = units::ParseDutyUnit(text, "--duty-unit");
+  if (option.count() > 0) u.duty = render::ParseDutyUnit(text, "--duty-unit");
 }
 
 CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
   return app
       .add_option("--duty-unit", text,
-                  "unit of the duties per hour, with a flow: " + units::DutyUnitsAccepted() +
+                  "unit of the duties per hour, with a flow: " + render::DutyUnitsAccepted() +
                       " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with "
                       "--units ip)")
       ->type_name("UNIT");
@@ -196,7 +196,7 @@ std::string Finish(const StepResult& r, Units u, Format f, bool verbose, const C
                        "the step itself)");
     WriteFile(chart_path,
               humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si",
-                                            units::IpDatumName(u.ip_datum)));
+                                            render::IpDatumName(u.ip_datum)));
   }
   return Print(r, u, f, verbose);
 }
@@ -235,7 +235,7 @@ class OneInletCommand : public Command {
     AddStateOptions(app, options_, false, kStepFormats);
     AddAltitudeOption(app, options_);
     flow_ = app.add_option("--flow", flow_text_,
-                           "flow of the inlet, " + units::FlowAccepted() +
+                           "flow of the inlet, " + render::FlowAccepted() +
                                "; without it results are per kg of dry carrier")
                 ->type_name("FLOW");
     duty_ = AddDutyUnitOption(app, duty_text_);
@@ -257,7 +257,7 @@ class OneInletCommand : public Command {
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
     CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
     StreamInput inlet = ReadInlet(options_, u);
-    if (flow_->count() > 0) inlet.flow = units::ParseFlow(flow_text_, "--flow");
+    if (flow_->count() > 0) inlet.flow = render::ParseFlow(flow_text_, "--flow");
     request.inlets.push_back(inlet);
     ReadOutlet(
         [&](const char* option) -> const std::string* {
@@ -370,7 +370,7 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
         equals == std::string_view::npos ? part : part.substr(equals + 1);
     if (key == "flow") {
       if (s.flow) refuse("gives flow twice");
-      s.flow = units::ParseFlow(value, "--stream flow");
+      s.flow = render::ParseFlow(value, "--stream flow");
       continue;
     }
     if (key == "p") {
@@ -453,7 +453,7 @@ humidgas::Supply ParseSteam(const std::string& text, Units u) {
   const struct {
     const char* unit;
     double to_bar;
-  } kUnits[] = {{"kpa", 0.01}, {"bar", 1}, {"psia", FromShown(Dimension::kPressureBar, Units{humidgas::units::UnitSystem::kIp}, 1)}};
+  } kUnits[] = {{"kpa", 0.01}, {"bar", 1}, {"psia", FromShown(Dimension::kPressureBar, Units{humidgas::render::UnitSystem::kIp}, 1)}};
   const std::string lower = humidgas::internal::Lower(p_text);
   for (const auto& k : kUnits) {
     const std::string unit = k.unit;
@@ -617,7 +617,7 @@ Row RowOf(const humidgas::State& state, Units u) {
 }
 
 nlohmann::ordered_json ProcessJson(const StepResult& r, Units u) {
-  return humidgas::units::JsonOf(humidgas::units::Shown(humidgas::RecordOf(r), u));
+  return humidgas::render::JsonOf(humidgas::render::Shown(humidgas::RecordOf(r), u));
 }
 
 nlohmann::ordered_json ProcessJson(const humidgas::Gas& gas, const ProcessRequest& request) {

@@ -18,7 +18,7 @@
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/process/steps.h"
-#include "humidgas/units/flows.h"
+#include "humidgas/render/flows.h"
 
 namespace humidgas::cli {
 
@@ -72,8 +72,8 @@ using GivenText = std::function<const std::string*(const char* option)>;
 ///         the step does not take, saying which it takes.
 void ReadOutlet(const GivenText& given, ProcessRequest& request);
 
-/// A flow as the calculator reads it (humidgas/units/flows.h).
-using units::ParseFlow;
+/// A flow as the calculator reads it (humidgas/render/flows.h).
+using render::ParseFlow;
 
 /// A --stream of mix: "T,RH" or "T,INPUT=VALUE", then ",flow=FLOW" and
 /// optionally ",p=P", in `u` (for example "35,rh=40,flow=1000kg/h"); without

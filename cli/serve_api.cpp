@@ -16,8 +16,8 @@
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
-#include "humidgas/units/flows.h"
-#include "humidgas/units/internal/factors.h"
+#include "humidgas/render/flows.h"
+#include "humidgas/render/internal/factors.h"
 
 namespace humidgas::cli {
 namespace {
@@ -243,7 +243,7 @@ std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) 
 // The step's units, duties per hour in the unit asked for.
 Units StepUnitsOf(const Given& g) {
   Units u = UnitsOf(g);
-  if (g.has(kDutyUnit)) u.duty = units::ParseDutyUnit(g.text(kDutyUnit), kDutyUnit);
+  if (g.has(kDutyUnit)) u.duty = render::ParseDutyUnit(g.text(kDutyUnit), kDutyUnit);
   return u;
 }
 
@@ -415,7 +415,7 @@ ApiReply Options() {
          {"keys", {InputKey(in, {}), InputKey(in, kIp)}},
          {"to_ip",
           {{"library", Conversion(info.dimension, kIp)},
-           {"ashrae", Conversion(info.dimension, {UnitSystem::kIp, false, units::IpDatum::kAshrae})}}}});
+           {"ashrae", Conversion(info.dimension, {UnitSystem::kIp, false, render::IpDatum::kAshrae})}}}});
   }
   out["inputs"] = std::move(inputs);
   // The altitude the pressure may be given as: m, or ft in IP.
@@ -440,10 +440,10 @@ ApiReply Options() {
   for (int i = 0; i < kQuantityCount; ++i) add_quantity(Info(static_cast<Quantity>(i)));
   for (int i = 0; i < kVapourQuantityCount; ++i) add_quantity(Info(static_cast<VapourQuantity>(i)));
   out["quantities"] = std::move(quantities);
-  out["flow_units"] = units::FlowUnitNames();
+  out["flow_units"] = render::FlowUnitNames();
   // Every spelling the calculator reads of each, any case, for the page to
   // read a flow in a link as the calculator does.
-  out["flow_unit_spellings"] = units::FlowUnitSpellings();
+  out["flow_unit_spellings"] = render::FlowUnitSpellings();
   return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 

@@ -9,7 +9,7 @@
 
 #include "cli/units.h"
 #include "humidgas/api/gas.h"
-#include "humidgas/units/render.h"
+#include "humidgas/render/render.h"
 
 namespace humidgas::cli {
 
@@ -19,7 +19,7 @@ const char* SiTemperatureKey();
 const char* SiPressureKey();
 const char* SiInputKey(humidgas::Input in);
 
-using units::AnsweredAtSaturationText;
+using render::AnsweredAtSaturationText;
 
 }  // namespace humidgas::cli
 

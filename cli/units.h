@@ -2,24 +2,24 @@
 #define HUMIDGAS_CLI_UNITS_H_
 
 // The calculator's units are those it shares with the chart library.
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
 namespace humidgas::cli {
 
-using units::AbsoluteZero;
-using units::CheckIpDatum;
-using units::Dimension;
-using units::FixedWithoutTrailingZeros;
-using units::FromShown;
-using units::IpDatumLine;
-using units::ParseUnits;
-using units::TextNumber;
-using units::ToShown;
-using units::UnitKey;
-using units::Units;
-using units::UnitSystem;
-using units::UnitText;
-using units::UnitWords;
+using render::AbsoluteZero;
+using render::CheckIpDatum;
+using render::Dimension;
+using render::FixedWithoutTrailingZeros;
+using render::FromShown;
+using render::IpDatumLine;
+using render::ParseUnits;
+using render::TextNumber;
+using render::ToShown;
+using render::UnitKey;
+using render::Units;
+using render::UnitSystem;
+using render::UnitText;
+using render::UnitWords;
 
 }  // namespace humidgas::cli
 

@@ -8,7 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "humidgas/chart/chart_render.h"
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -95,7 +95,7 @@ void BindChart(py::module_& m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const units::InputError& e) {
+    } catch (const render::InputError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });

@@ -12,8 +12,8 @@
 #include "humidgas/process/steps.h"
 #include "humidgas/process/stream.h"
 #include "humidgas/record/record.h"
-#include "humidgas/units/flows.h"
-#include "humidgas/units/render.h"
+#include "humidgas/render/flows.h"
+#include "humidgas/render/render.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -29,14 +29,14 @@ Flow FlowOf(double value, const std::string& unit) {
   if (!std::isfinite(value)) {
     const char* shown = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
     throw std::invalid_argument(std::string("flow: ") + shown + " is not a finite number; give " +
-                                units::FlowAccepted());
+                                render::FlowAccepted());
   }
   char number[32];
   const auto written = std::to_chars(number, number + sizeof number, value);  // round-trips
   const bool continues_number =
       !unit.empty() && ((unit[0] >= '0' && unit[0] <= '9') || unit[0] == '.' ||
                         unit[0] == 'e' || unit[0] == 'E');
-  return units::ParseFlow(
+  return render::ParseFlow(
       std::string(number, written.ptr) + (continues_number ? " " : "") + unit, "flow");
 }
 
@@ -123,9 +123,9 @@ py::dict DictOf(const Record& record) {
   return d;
 }
 
-py::dict StreamDict(const Stream& s) { return DictOf(units::Shown(RecordOf(s), {})); }
+py::dict StreamDict(const Stream& s) { return DictOf(render::Shown(RecordOf(s), {})); }
 
-py::dict StepDict(const StepResult& r) { return DictOf(units::Shown(RecordOf(r), {})); }
+py::dict StepDict(const StepResult& r) { return DictOf(render::Shown(RecordOf(r), {})); }
 
 CoolTarget CoolTargetOf(const std::string& name) {
   for (CoolTarget t : {CoolTarget::kAbsoluteHumidity, CoolTarget::kMoleFraction,
@@ -155,7 +155,7 @@ void BindProcess(py::module_& m) {
   static const std::string stream_doc =
       "The stream at t °C, p bar and one humidity input (`input` names it, `value` in its "
       "unit), with an optional flow: flow in flow_unit, read as the calculator reads its "
-      "--flow, " + units::FlowAccepted() + ".";
+      "--flow, " + render::FlowAccepted() + ".";
   py::class_<Stream>(m, "Stream", py::is_final(),
                      "A state of a gas, with or without a flow; the inlet of a process step.")
       .def(py::init(&MakeStream), py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),

@@ -23,7 +23,7 @@ enum class UnitType : std::uint8_t {
   kVolumeFlow,        ///< m³/h | ft³/min
   kPower,             ///< kW | Btu/h
   /// The enthalpy of a gas itself, not a difference of two: J/kg | Btu/lb,
-  /// in IP from the datum asked for (humidgas/units/units.h, IpDatum).
+  /// in IP from the datum asked for (humidgas/render/units.h, IpDatum).
   kGasEnthalpy,
 };
 

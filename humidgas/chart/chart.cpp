@@ -9,23 +9,23 @@
 
 #include "humidgas/api/internal/root.h"
 #include "humidgas/chart/clip.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 #include "humidgas/core/sentinels.h"
 #include "humidgas/process/steps.h"
 
 namespace humidgas::chart {
 
-using units::CheckPair;
-using units::Echo;
-using units::FromApi;
-using units::Info;
-using units::InputInfo;
-using units::InputUnit;
-using units::ParseNumber;
-using units::Parsed;
-using units::TextNumber;
-using units::ToApi;
-using units::TryParseNumber;
+using render::CheckPair;
+using render::Echo;
+using render::FromApi;
+using render::Info;
+using render::InputInfo;
+using render::InputUnit;
+using render::ParseNumber;
+using render::Parsed;
+using render::TextNumber;
+using render::ToApi;
+using render::TryParseNumber;
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "humidgas/units/inputs.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
 #include "humidgas/api/gas.h"
 
 namespace humidgas::chart {
 
-using units::Dimension;
-using units::FromShown;
-using units::Input;
-using units::InputError;
-using units::ToShown;
-using units::Units;
+using render::Dimension;
+using render::FromShown;
+using render::Input;
+using render::InputError;
+using render::ToShown;
+using render::Units;
 
 /// A closed interval of one axis, lo below hi.
 struct Range {

@@ -30,7 +30,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 }
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw units::InputError(fmt::format("-o: the chart could not be rendered ({})", what));
+  throw render::InputError(fmt::format("-o: the chart could not be rendered ({})", what));
 }
 
 }  // namespace

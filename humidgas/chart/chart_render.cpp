@@ -10,8 +10,8 @@
 #include "humidgas/chart/process_file.h"
 #include "humidgas/chart/raster.h"
 #include "humidgas/internal/text.h"
-#include "humidgas/units/inputs.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
 
 namespace humidgas::chart {
 
@@ -23,7 +23,7 @@ bool RastersAvailable() { return false; }
 
 ChartRequest ParseChartOptions(const ChartOptions& o) {
   ChartRequest request;
-  request.units = units::ParseUnits(o.units, false, o.ip_datum);
+  request.units = render::ParseUnits(o.units, false, o.ip_datum);
   const Units u = request.units;
   std::optional<Process> process = o.process_states;
   if (!process && !o.process_json.empty()) process = ParseProcess(o.process_json);
@@ -31,12 +31,12 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
   const std::string gas = process && !process->gas.empty() && o.gas == "air" ? process->gas : o.gas;
   const std::string vapour =
       process && !process->vapour.empty() && o.vapour == "water" ? process->vapour : o.vapour;
-  request.gas = &units::ResolveSubstance(gas, humidgas::Role::kCarrier);
-  request.vapour = &units::ResolveSubstance(vapour, humidgas::Role::kVapour);
-  units::CheckIpDatum(u, request.gas->name, request.vapour->name);
+  request.gas = &render::ResolveSubstance(gas, humidgas::Role::kCarrier);
+  request.vapour = &render::ResolveSubstance(vapour, humidgas::Role::kVapour);
+  render::CheckIpDatum(u, request.gas->name, request.vapour->name);
   if (!o.temperature.empty()) request.t = ParseRange(o.temperature, Input::kT, u);
   if (!o.pressure.empty())
-    request.p = FromShown(Dimension::kPressureBar, u, units::ParseNumber(o.pressure, Input::kP, u));
+    request.p = FromShown(Dimension::kPressureBar, u, render::ParseNumber(o.pressure, Input::kP, u));
   else if (process) {
     request.p = process->outlet.p;
     request.p_of_process = true;
@@ -49,7 +49,7 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
         "--range: \"{}\" is not a range; give fitted (the handbook's field of 0 to 50 °C and "
         "0 to 30 g/kg for humid air near 1 bar) or full (to the saturation curve's readable "
         "top)",
-        units::Echo(o.range)));
+        render::Echo(o.range)));
   for (const std::string& point : o.points) request.points.push_back(ParsePoint(point, u));
   for (const auto& [t, x] : o.states) {
     PointSpec p;
@@ -78,7 +78,7 @@ ChartRequest ParseChartOptions(const ChartOptions& o) {
         throw InputError(fmt::format(
             "--steps: \"{}\" is not a step; give the step of each line, comma apart: heat, "
             "cool, mix, saturate, compress, humidify, line (straight) or none (no line)",
-            units::Echo(kind)));
+            render::Echo(kind)));
       if (line == request.links.size())
         throw InputError(fmt::format(
             "--steps: more steps than the {} points have lines between them; give at most {}",
@@ -150,7 +150,7 @@ OutputFormat FormatOfPath(std::string_view path, std::string_view option) {
   throw InputError(fmt::format(
       "{}: \"{}\" ends in {}, which the chart cannot be written as; give a file ending in "
       ".svg, .png or .pdf",
-      option, units::Echo(path), units::Echo(name.substr(dot))));
+      option, render::Echo(path), render::Echo(name.substr(dot))));
 }
 
 std::string ConvertSvg(const std::string& svg, OutputFormat format) {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "humidgas/chart/chart.h"
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 #ifdef HUMIDGAS_HAVE_CHART_PNG
 #include <cairo.h>
@@ -38,7 +38,7 @@ TEST(FormatOfPath, RefusesAnyOtherEndingListingThoseAccepted) {
     try {
       FormatOfPath(path, "--chart");
       ADD_FAILURE() << "accepted";
-    } catch (const units::InputError& e) {
+    } catch (const render::InputError& e) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind("--chart: ", 0), 0u) << message;
       EXPECT_NE(message.find(".svg, .png or .pdf"), std::string::npos) << message;
@@ -64,7 +64,7 @@ TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
   try {
     RenderChart(o, OutputFormat::kSvg);
     ADD_FAILURE() << "drawn";
-  } catch (const units::InputError& e) {
+  } catch (const render::InputError& e) {
     EXPECT_EQ(std::string(e.what()).find("--point"), std::string::npos) << e.what();
   }
   o.process_json = json;
@@ -73,7 +73,7 @@ TEST(ChartOptions, DrawAProcessAsItsStepRuns) {
   try {
     RenderChart(o, OutputFormat::kSvg);
     ADD_FAILURE() << "drawn";
-  } catch (const units::InputError& e) {
+  } catch (const render::InputError& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("the process's pressure, 200 bar, is outside", 0), 0u) << message;
   }
@@ -89,10 +89,10 @@ TEST(ChartOptions, AreReadAsTheCommandReadsThem) {
   ASSERT_EQ(r.points.size(), 2u);
   ASSERT_EQ(r.links.size(), 1u);
   o.range = "wide";
-  EXPECT_THROW(ParseChartOptions(o), units::InputError);
+  EXPECT_THROW(ParseChartOptions(o), render::InputError);
   o.range = "fitted";
   o.points = {"20,60"};
-  EXPECT_THROW(ParseChartOptions(o), units::InputError);  // --process with one point
+  EXPECT_THROW(ParseChartOptions(o), render::InputError);  // --process with one point
 }
 
 // In IP on the ASHRAE datum the enthalpy lines are drawn at round values
@@ -102,25 +102,25 @@ TEST(ChartOptions, IpDatumMovesTheEnthalpyLinesAndIsNamed) {
   o.units = "ip";
   o.ip_datum = "ashrae";
   const ChartRequest r = ParseChartOptions(o);
-  EXPECT_EQ(r.units.ip_datum, units::IpDatum::kAshrae);
+  EXPECT_EQ(r.units.ip_datum, render::IpDatum::kAshrae);
   const Chart chart = BuildChart(r);
   int lines = 0;
   for (const Curve& c : chart.curves) {
     if (c.kind != CurveKind::kEnthalpy) continue;
     ++lines;
-    const double shown = units::ToShown(units::Dimension::kGasEnthalpy, r.units, c.value);
+    const double shown = render::ToShown(render::Dimension::kGasEnthalpy, r.units, c.value);
     EXPECT_NEAR(shown / chart.h_step, std::round(shown / chart.h_step), 1e-9) << shown;
     // On the library's zero the same line would not be round.
-    const double library = units::ToShown(units::Dimension::kEnthalpy, r.units, c.value);
+    const double library = render::ToShown(render::Dimension::kEnthalpy, r.units, c.value);
     EXPECT_GT(std::fabs(library / chart.h_step - std::round(library / chart.h_step)), 0.01);
   }
   EXPECT_GE(lines, 5);
   EXPECT_NE(RenderChartSvg(o).find("enthalpy datum ashrae"), std::string::npos);
   o.gas = "nitrogen";
-  EXPECT_THROW(ParseChartOptions(o), units::InputError);
+  EXPECT_THROW(ParseChartOptions(o), render::InputError);
   o.gas = "air";
   o.units = "si";
-  EXPECT_THROW(ParseChartOptions(o), units::InputError);
+  EXPECT_THROW(ParseChartOptions(o), render::InputError);
 }
 
 TEST(ChartOptions, DrawAProcessFromItsJson) {
@@ -219,7 +219,7 @@ TEST(ChartRender, RefusesAStepOfMoreStatesThanPoints) {
   try {
     ProcessChart(humidgas::Mix(streams), "x.svg");
     ADD_FAILURE() << "drawn";
-  } catch (const units::InputError& e) {
+  } catch (const render::InputError& e) {
     EXPECT_STREQ(e.what(), "the process's 31 states are more than the chart's 26 points");
   }
 }
@@ -313,7 +313,7 @@ TEST(Rasters, AreRefusedWhenNotBuilt) {
   try {
     ConvertSvg("<svg/>", OutputFormat::kPng);
     ADD_FAILURE();
-  } catch (const units::InputError& e) {
+  } catch (const render::InputError& e) {
     EXPECT_NE(std::string(e.what()).find("PNG and PDF output was not built"), std::string::npos);
   }
 }

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 #include "humidgas/chart/label_placement.h"
 #include "humidgas/chart/svg_geometry.h"
 #include "humidgas/chart/svg_writer.h"
@@ -409,7 +409,7 @@ void PlacePointLabels(const Chart& chart, Layout& layout, Scene& scene) {
     // its own there.
     const std::string pressure =
         s.p > 0 ? fmt::format(" at {} {}",
-                              units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, s.p)),
+                              render::TextNumber(ToShown(Dimension::kPressureBar, chart.units, s.p)),
                               UnitText(Dimension::kPressureBar, chart.units, "bar"))
                 : "";
     const std::string first =
@@ -552,8 +552,8 @@ void PlaceCurveLabels(const Chart& chart, Layout& layout, Scene& scene) {
 // The flammable range's limits in words: "LEL 2.5 to UEL 12.8 vol %".
 std::string FlammableRangeText(const Chart& chart) {
   const humidgas::Value& uel = chart.vapour->upper_explosive_limit_vol_percent;
-  const std::string lel = units::TextNumber(chart.vapour->lower_explosive_limit_vol_percent.value);
-  return uel.ok() ? fmt::format("LEL {} to UEL {} vol %", lel, units::TextNumber(uel.value))
+  const std::string lel = render::TextNumber(chart.vapour->lower_explosive_limit_vol_percent.value);
+  return uel.ok() ? fmt::format("LEL {} to UEL {} vol %", lel, render::TextNumber(uel.value))
                   : fmt::format("from the LEL, {} vol %", lel);
 }
 
@@ -624,7 +624,7 @@ void WriteHeading(SvgWriter& w, const Chart& chart, const std::string& title) {
              fmt::format("absolute humidity and enthalpy per {} of dry {}{} (humidgas {})",
                          chart.units.ip() ? "lb" : "kg", chart.gas->name,
                          chart.units.ip() ? fmt::format(", enthalpy datum {}",
-                                                        units::IpDatumName(chart.units.ip_datum))
+                                                        render::IpDatumName(chart.units.ip_datum))
                                           : "",
                          HUMIDGAS_VERSION_STRING));
 }
@@ -1030,7 +1030,7 @@ std::string RenderSvg(const Chart& chart) {
   const std::string title = fmt::format(
       "{}: {} in {} at {} {}", chart.mollier ? "Mollier h-x chart" : "Psychrometric chart",
       chart.vapour->name, chart.gas->name,
-      units::TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
+      render::TextNumber(ToShown(Dimension::kPressureBar, chart.units, chart.p)),
       UnitText(Dimension::kPressureBar, chart.units, "bar"));
   const Page& page = PageOf(chart);
   SvgWriter w(page.width, page.height, {{"font-family", kFont}});

@@ -98,7 +98,7 @@ TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
   EXPECT_EQ(own.value, 12);
   EXPECT_EQ(own.p, 3);
   EXPECT_EQ(ParsePoint("30,50").p, 0);
-  EXPECT_NEAR(ParsePoint("86,50,p=43.5113", {units::UnitSystem::kIp, false}).p, 3, 1e-5);
+  EXPECT_NEAR(ParsePoint("86,50,p=43.5113", {render::UnitSystem::kIp, false}).p, 3, 1e-5);
   try {
     ParsePoint("20,abc");
   } catch (const InputError& e) {
@@ -128,7 +128,7 @@ TEST(ParsePoint, TakesAnyHumidityInputByName) {
   for (const char* text : {"30,y=5", "30,x=", "30,=5", "30,x=-1", "30,rh=150", "30,dew=-300"})
     EXPECT_THROW(ParsePoint(text), InputError) << text;
   // In IP units the numbers are converted: 86 °F, 7 grains per lb.
-  const PointSpec ip = ParsePoint("86,x=7", {units::UnitSystem::kIp, false});
+  const PointSpec ip = ParsePoint("86,x=7", {render::UnitSystem::kIp, false});
   EXPECT_DOUBLE_EQ(ip.t, 30);
   EXPECT_DOUBLE_EQ(ip.value, 1);
 }

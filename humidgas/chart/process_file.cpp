@@ -5,16 +5,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "humidgas/units/inputs.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
 
 namespace humidgas::chart {
 namespace {
 
 using nlohmann::json;
-using units::Dimension;
-using units::InputError;
-using units::Units;
+using render::Dimension;
+using render::InputError;
+using render::Units;
 
 [[noreturn]] void Refuse(const std::string& problem) {
   throw InputError(fmt::format(
@@ -46,7 +46,7 @@ ProcessState ReadState(const json& j, const std::string& name, Process& process)
   if (const auto it = j.find("units"); it != j.end()) {
     if (!it->is_string() || (*it != "si" && *it != "ip"))
       Refuse(fmt::format("the {}'s \"units\" is neither \"si\" nor \"ip\"", where));
-    u = units::ParseUnits(it->get<std::string>(), false);
+    u = render::ParseUnits(it->get<std::string>(), false);
   }
   const auto inputs = j.find("inputs");
   const auto state = j.find("state");
@@ -54,16 +54,16 @@ ProcessState ReadState(const json& j, const std::string& name, Process& process)
     Refuse(fmt::format("the {} has no \"inputs\" and \"state\" objects", where));
   ProcessState s;
   s.name = name;
-  s.t = units::FromShown(Dimension::kTemperature, u,
-                         Number(*inputs, units::UnitKey("t_C", Dimension::kTemperature, u),
+  s.t = render::FromShown(Dimension::kTemperature, u,
+                         Number(*inputs, render::UnitKey("t_C", Dimension::kTemperature, u),
                                 where.c_str()));
-  s.p = units::FromShown(Dimension::kPressureBar, u,
-                         Number(*inputs, units::UnitKey("p_bar", Dimension::kPressureBar, u),
+  s.p = render::FromShown(Dimension::kPressureBar, u,
+                         Number(*inputs, render::UnitKey("p_bar", Dimension::kPressureBar, u),
                                 where.c_str()));
-  s.x = units::FromShown(
+  s.x = render::FromShown(
       Dimension::kAbsoluteHumidity, u,
       Number(*state,
-             units::UnitKey("absolute_humidity_g_per_kg", Dimension::kAbsoluteHumidity, u),
+             render::UnitKey("absolute_humidity_g_per_kg", Dimension::kAbsoluteHumidity, u),
              where.c_str()));
   if (process.gas.empty()) process.gas = Name(j, "gas");
   if (process.vapour.empty()) process.vapour = Name(j, "vapour");

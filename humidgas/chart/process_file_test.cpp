@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 namespace humidgas::chart {
 namespace {
@@ -60,7 +60,7 @@ TEST(ParseProcess, RefusesWhatIsNoProcess) {
     try {
       ParseProcess(bad);
       ADD_FAILURE() << "accepted " << bad;
-    } catch (const units::InputError& e) {
+    } catch (const render::InputError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("--process-file: ", 0), 0u) << e.what();
     }
   }

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
 namespace humidgas::chart {
 
@@ -41,7 +41,7 @@ std::string XmlEscape(std::string_view text) {
 
 std::string SvgNumber(double v, int decimals) {
   if (!std::isfinite(v)) throw std::invalid_argument("a coordinate of the drawing is not finite");
-  std::string text = units::FixedWithoutTrailingZeros(v, decimals);
+  std::string text = render::FixedWithoutTrailingZeros(v, decimals);
   if (text == "-0") text = "0";
   return text;
 }

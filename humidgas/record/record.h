@@ -20,7 +20,7 @@ namespace humidgas {
 /// a number with its status and unit type, an integer, a text, a nested
 /// record or a list of records. Keys name the classes' units ("dew_point_C");
 /// an interface that shows other units converts each number by its unit type
-/// and renames its key (humidgas/units/render.h). Writing a record as JSON or
+/// and renames its key (humidgas/render/render.h). Writing a record as JSON or
 /// CSV is the interfaces' shared layer's; the library needs no JSON.
 class HUMIDGAS_API Record {
  public:

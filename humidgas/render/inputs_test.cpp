@@ -1,11 +1,11 @@
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 // The message of the InputError that `f` throws, or "" when it throws none.
@@ -207,4 +207,4 @@ TEST(IsSweep, TellsASweepFromANumber) {
 }
 
 }  // namespace
-}  // namespace humidgas::units
+}  // namespace humidgas::render

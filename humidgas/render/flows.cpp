@@ -1,4 +1,4 @@
-#include "humidgas/units/flows.h"
+#include "humidgas/render/flows.h"
 
 #include <string>
 #include <vector>
@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "humidgas/internal/text.h"
-#include "humidgas/units/inputs.h"
-#include "humidgas/units/internal/factors.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/internal/factors.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 using humidgas::FlowUnit;
@@ -170,4 +170,4 @@ double KwPerDutyUnit(DutyUnit unit) {
   return 1;
 }
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render

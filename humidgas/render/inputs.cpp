@@ -1,4 +1,4 @@
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "humidgas/internal/text.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 const InputInfo kInputs[kInputCount] = {
@@ -186,4 +186,4 @@ const Substance& ResolveSubstance(const std::string& text, Role role) {
                                carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
 }
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render

@@ -1,19 +1,19 @@
-#ifndef HUMIDGAS_UNITS_UNITS_H_
-#define HUMIDGAS_UNITS_UNITS_H_
+#ifndef HUMIDGAS_RENDER_UNITS_H_
+#define HUMIDGAS_RENDER_UNITS_H_
 
 #include <string>
 #include <string_view>
 
 #include "humidgas/api/unit_type.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 
 /// The units the calculator reads and prints. The library works in SI (°C,
 /// bar, kPa, g/kg, J/kg, ...); every conversion to other units is here.
 enum class UnitSystem { kSi, kIp };
 
 /// The unit duties per hour are shown in: the system's (kW, Btu/h), or one
-/// chosen whatever the system (humidgas/units/flows.h reads it).
+/// chosen whatever the system (humidgas/render/flows.h reads it).
 enum class DutyUnit : unsigned char { kSystem, kKw, kW, kBtuPerH, kTonOfRefrigeration };
 
 /// Where the enthalpy of a gas is zero when it is shown in IP units.
@@ -86,6 +86,6 @@ std::string TextNumber(double v);
 /// trailing zeros of its fraction ("2.50" -> "2.5", "3.00" -> "3").
 std::string FixedWithoutTrailingZeros(double v, int decimals);
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render
 
-#endif  // HUMIDGAS_UNITS_UNITS_H_
+#endif  // HUMIDGAS_RENDER_UNITS_H_

@@ -1,5 +1,5 @@
-#ifndef HUMIDGAS_UNITS_RENDER_H_
-#define HUMIDGAS_UNITS_RENDER_H_
+#ifndef HUMIDGAS_RENDER_RENDER_H_
+#define HUMIDGAS_RENDER_RENDER_H_
 
 // The one rendering of a result that every interface shares: a record shown
 // in a unit system, and written as JSON.
@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "humidgas/record/record.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 
 /// `record` shown in `u`: every number converted by its unit type and its
 /// key renamed to the unit ("dew_point_C" to "dew_point_F"; a step's duties
@@ -44,6 +44,6 @@ void AppendCsvField(std::string& out, std::string_view value);
 std::string CsvHeader(const humidgas::Record& state);
 std::string CsvLine(const humidgas::Record& state);
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render
 
-#endif  // HUMIDGAS_UNITS_RENDER_H_
+#endif  // HUMIDGAS_RENDER_RENDER_H_

@@ -1,4 +1,4 @@
-#include "humidgas/units/render.h"
+#include "humidgas/render/render.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 using Field = humidgas::Record::Field;
@@ -229,4 +229,4 @@ std::string CsvLine(const humidgas::Record& state) {
   return out + "\n";
 }
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render

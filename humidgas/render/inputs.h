@@ -1,5 +1,5 @@
-#ifndef HUMIDGAS_UNITS_INPUTS_H_
-#define HUMIDGAS_UNITS_INPUTS_H_
+#ifndef HUMIDGAS_RENDER_INPUTS_H_
+#define HUMIDGAS_RENDER_INPUTS_H_
 
 #include <cstddef>
 #include <stdexcept>
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 #include "humidgas/api/gas.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 
 /// A request the calculator refuses. The message is one line that names the
 /// problem and what is accepted; the program prints it and exits with 2.
@@ -111,6 +111,6 @@ bool IsSweep(std::string_view text);
 /// kMaxSweepPoints points.
 Sweep ParseSweep(std::string_view text, Input in, Units u = {});
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render
 
-#endif  // HUMIDGAS_UNITS_INPUTS_H_
+#endif  // HUMIDGAS_RENDER_INPUTS_H_

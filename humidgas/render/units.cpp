@@ -1,4 +1,4 @@
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +10,11 @@
 #include "humidgas/api/solve.h"
 #include "humidgas/internal/text.h"
 
-#include "humidgas/units/flows.h"
-#include "humidgas/units/inputs.h"
-#include "humidgas/units/internal/factors.h"
+#include "humidgas/render/flows.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/internal/factors.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 using humidgas::internal::kBtu;
@@ -233,4 +233,4 @@ std::string FixedWithoutTrailingZeros(double v, int decimals) {
 
 std::string TextNumber(double v) { return humidgas::NumberText(v); }
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render

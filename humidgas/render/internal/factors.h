@@ -1,5 +1,5 @@
-#ifndef HUMIDGAS_UNITS_INTERNAL_FACTORS_H_
-#define HUMIDGAS_UNITS_INTERNAL_FACTORS_H_
+#ifndef HUMIDGAS_RENDER_INTERNAL_FACTORS_H_
+#define HUMIDGAS_RENDER_INTERNAL_FACTORS_H_
 
 namespace humidgas::internal {
 
@@ -20,4 +20,4 @@ inline constexpr double kTonOfRefrigerationBtuPerH = 12000;
 
 }  // namespace humidgas::internal
 
-#endif  // HUMIDGAS_UNITS_INTERNAL_FACTORS_H_
+#endif  // HUMIDGAS_RENDER_INTERNAL_FACTORS_H_

@@ -1,13 +1,13 @@
-#include "humidgas/units/flows.h"
+#include "humidgas/render/flows.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 using humidgas::FlowUnit;
@@ -116,4 +116,4 @@ TEST(DutyUnit, RefusesAnUnknownUnitListingTheAcceptedOnes) {
 }
 
 }  // namespace
-}  // namespace humidgas::units
+}  // namespace humidgas::render

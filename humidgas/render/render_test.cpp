@@ -1,8 +1,8 @@
-#include "humidgas/units/render.h"
+#include "humidgas/render/render.h"
 
 #include <gtest/gtest.h>
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 TEST(Render, ShowsEachNumberInItsUnitUnderItsKey) {
@@ -42,4 +42,4 @@ TEST(Render, WordsTheSaturationNoteWithTheInputAsShown) {
 }
 
 }  // namespace
-}  // namespace humidgas::units
+}  // namespace humidgas::render

@@ -1,13 +1,13 @@
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "humidgas/units/inputs.h"
+#include "humidgas/render/inputs.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 namespace {
 
 constexpr Units kSi{UnitSystem::kSi, false};
@@ -185,4 +185,4 @@ TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {
 }
 
 }  // namespace
-}  // namespace humidgas::units
+}  // namespace humidgas::render

@@ -1,5 +1,5 @@
-#ifndef HUMIDGAS_UNITS_FLOWS_H_
-#define HUMIDGAS_UNITS_FLOWS_H_
+#ifndef HUMIDGAS_RENDER_FLOWS_H_
+#define HUMIDGAS_RENDER_FLOWS_H_
 
 // The units a flow is read in and a duty is shown in, one table for both.
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "humidgas/process/stream.h"
-#include "humidgas/units/units.h"
+#include "humidgas/render/units.h"
 
-namespace humidgas::units {
+namespace humidgas::render {
 
 /// A flow as the interfaces read it: a number and its unit, "1000kg/h",
 /// "500Nm3/h", "800m3/h", "2000lb/h", "300ft3/min" or "300cfm", "1.2m3/s",
@@ -44,6 +44,6 @@ std::string DutyUnitsAccepted();
 std::string DutyUnitText(DutyUnit unit);
 double KwPerDutyUnit(DutyUnit unit);
 
-}  // namespace humidgas::units
+}  // namespace humidgas::render
 
-#endif  // HUMIDGAS_UNITS_FLOWS_H_
+#endif  // HUMIDGAS_RENDER_FLOWS_H_
