@@ -11,7 +11,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/module/version.h"
 

@@ -31,7 +31,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/csv.h"
-#include "cli/state_texts.h"
+#include "cli/units.h"
+#include "humidgas/render/report.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
 #include "humidgas/api/status.h"

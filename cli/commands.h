@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 #include "cli/inputs.h"
 #include "humidgas/api/gas.h"
 

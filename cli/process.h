@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 #include "cli/inputs.h"
 #include "cli/units.h"
 #include "humidgas/api/gas.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 #include "cli/inputs.h"
 #include "cli/process.h"
 #include "humidgas/chart/chart_render.h"

@@ -2,10 +2,38 @@
 #define HUMIDGAS_CLI_UNITS_H_
 
 // The calculator's units are those it shares with the chart library.
+#include "humidgas/render/render.h"
+#include "humidgas/render/report.h"
 #include "humidgas/render/units.h"
 
 namespace humidgas::cli {
 
+using render::Align;
+using render::DimensionOf;
+using render::ExtraRow;
+using render::Format;
+using render::FormatList;
+using render::FormatRanges;
+using render::FormatState;
+using render::FormatTable;
+using render::NoteLine;
+using render::NotesOf;
+using render::ParseFormat;
+using render::Report;
+using render::Row;
+using render::SiInputKey;
+using render::SiPressureKey;
+using render::SiTemperatureKey;
+using render::StateColumn;
+using render::StateJson;
+using render::SweepInfo;
+using render::TextColumns;
+using render::TextStates;
+using render::TextStatesNotes;
+using render::ComputeRow;
+using render::ComputeSolvedRow;
+using render::RefusedSolvedRow;
+using render::AnsweredAtSaturationText;
 using render::AbsoluteZero;
 using render::CheckIpDatum;
 using render::Dimension;

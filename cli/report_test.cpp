@@ -1,4 +1,4 @@
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/csv.h"
+#include "cli/inputs.h"
 #include "cli/units.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/testing/text.h"

@@ -1,5 +1,5 @@
-#ifndef HUMIDGAS_CLI_FORMAT_H_
-#define HUMIDGAS_CLI_FORMAT_H_
+#ifndef HUMIDGAS_RENDER_REPORT_H_
+#define HUMIDGAS_RENDER_REPORT_H_
 
 #include <array>
 #include <memory>
@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/inputs.h"
-#include "cli/units.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
 
-namespace humidgas::cli {
+namespace humidgas::render {
 
 enum class Format { kText, kJson, kCsv };
 
@@ -88,6 +88,12 @@ struct SweepInfo {
   double start = 0, stop = 0, step = 0;
 };
 
+/// The JSON and CSV keys of a state's inputs in SI, as `state --format json`
+/// writes them: "t_C", "p_bar", and each humidity input's ("rh_percent").
+const char* SiTemperatureKey();
+const char* SiPressureKey();
+const char* SiInputKey(humidgas::Input in);
+
 /// One state as `state --format json` prints it: gas, vapour, component,
 /// units, inputs (as given, in `u`), state and notes. Every output that shows
 /// a whole state in JSON builds it here.
@@ -134,6 +140,6 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& rows,
                         const std::vector<Align>& align,
                         const std::vector<std::string>& tails = {});
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::render
 
-#endif  // HUMIDGAS_CLI_FORMAT_H_
+#endif  // HUMIDGAS_RENDER_REPORT_H_

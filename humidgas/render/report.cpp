@@ -1,6 +1,6 @@
-#include "cli/format.h"
+#include "humidgas/render/report.h"
 
-#include "cli/state_texts.h"
+#include "humidgas/render/inputs.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/render.h"
 
@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-namespace humidgas::cli {
+namespace humidgas::render {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -40,16 +40,16 @@ constexpr int kVapourQuantityCount = humidgas::kVapourQuantityCount;
 
 // A quantity as one output shows it: label, unit and key in the report's
 // units, and its values converted.
-struct Shown {
+struct ShownLabel {
   std::string label, unit, key, column;
   Dimension dimension;
 };
 
-Shown ShownOf(const QuantityInfo& info, Dimension d, Units u) {
+ShownLabel ShownOf(const QuantityInfo& info, Dimension d, Units u) {
   return {info.label, UnitText(d, u, info.unit), UnitKey(info.key, d, u), info.column, d};
 }
-Shown ShownOf(Quantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
-Shown ShownOf(VapourQuantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
+ShownLabel ShownOf(Quantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
+ShownLabel ShownOf(VapourQuantity q, Units u) { return ShownOf(humidgas::Info(q), DimensionOf(q), u); }
 
 Value Converted(const Value& v, Dimension d, Units u) {
   return v.ok() ? Value::Of(ToShown(d, u, v.value)) : v;
@@ -232,14 +232,14 @@ std::string TextState(const Report& r) {
                         Given(Input::kT, row.t, u, row.given[0]),
                         Given(Input::kP, row.p, u, row.given[1]),
                         Given(row.humidity, row.value, u, row.given[2]), DatumLine(u));
-  std::vector<std::pair<Shown, Value>> lines;
+  std::vector<std::pair<ShownLabel, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
-    Shown shown = ShownOf(QuantityAt(i), u);
+    ShownLabel shown = ShownOf(QuantityAt(i), u);
     const Value v = Converted(row.state.values[i], shown.dimension, u);
     lines.emplace_back(std::move(shown), v);
   }
   for (int i = 0; i < kVapourQuantityCount; ++i) {
-    Shown shown = ShownOf(VapourQuantityAt(i), u);
+    ShownLabel shown = ShownOf(VapourQuantityAt(i), u);
     const Value v = Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, u);
     lines.emplace_back(std::move(shown), v);
   }
@@ -281,7 +281,7 @@ std::string TextState(const Report& r) {
 std::string VapourLine(const Report& r) {
   std::vector<std::string> parts;
   for (int i = 0; i < kVapourQuantityCount; ++i) {
-    const Shown shown = ShownOf(VapourQuantityAt(i), r.units);
+    const ShownLabel shown = ShownOf(VapourQuantityAt(i), r.units);
     const Value v = Converted((*r.gas)[VapourQuantityAt(i)], shown.dimension, r.units);
     const std::string label =
         shown.label.rfind("vapour ", 0) == 0 ? shown.label.substr(7) : shown.label;
@@ -437,7 +437,7 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
     rows[1].push_back(InputUnit(*other, u));
   }
   for (int i = 0; i < kQuantityCount; ++i) {
-    const Shown shown = ShownOf(QuantityAt(i), u);
+    const ShownLabel shown = ShownOf(QuantityAt(i), u);
     rows[0].push_back(shown.column);
     rows[1].push_back(shown.unit);
   }
@@ -811,7 +811,7 @@ std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<Stat
   add(Info(Input::kT).label, InputUnit(Input::kT, u), Dimension::kTemperature, t);
   add(Info(Input::kP).label, InputUnit(Input::kP, u), Dimension::kPressureBar, p);
   for (int i = 0; i < kQuantityCount; ++i) {
-    const Shown shown = ShownOf(QuantityAt(i), u);
+    const ShownLabel shown = ShownOf(QuantityAt(i), u);
     std::vector<Value> values;
     for (const StateColumn& s : states) values.push_back(s.row.state.values[i]);
     add(shown.label, shown.unit, shown.dimension, values);
@@ -919,4 +919,4 @@ std::string FormatList(Format format) {
   return TextList();
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::render
