@@ -18,6 +18,8 @@
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/internal/factors.h"
+#include "humidgas/render/step_report.h"
+#include "humidgas/request/step.h"
 
 namespace humidgas::cli {
 namespace {
@@ -150,9 +152,9 @@ Input HumidityOf(const Given& g) {
 
 // t, p and the humidity input as given in `u`, each else a state's default;
 // with `one_number` a sweep is refused as state refuses it.
-StreamInput InletOf(const Given& g, Units u, bool one_number) {
+request::StreamInput InletOf(const Given& g, Units u, bool one_number) {
   const humidgas::Conditions defaults;
-  StreamInput in;
+  request::StreamInput in;
   in.humidity = HumidityOf(g);
   in.t = ToShown(Dimension::kTemperature, u, defaults.t);
   in.p = ToShown(Dimension::kPressureBar, u, defaults.p);
@@ -236,8 +238,8 @@ std::string ChartAnswer(const Given& g) {
   return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
 }
 
-std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) {
-  return ProcessJson(gas, request).dump(2) + "\n";
+std::string StepAnswer(const humidgas::Gas& gas, const request::StepRequest& request) {
+  return render::ProcessJson(request::Run(gas, request), request.units).dump(2) + "\n";
 }
 
 // The step's units, duties per hour in the unit asked for.
@@ -249,21 +251,21 @@ Units StepUnitsOf(const Given& g) {
 
 // heat, cool, saturate, compress and humidify: one inlet and the outlet's target.
 std::string OneInletAnswer(Step step, const Given& g) {
-  ProcessRequest request;
+  request::StepRequest request;
   request.step = step;
   request.units = StepUnitsOf(g);
   const Units u = request.units;
   const humidgas::Gas gas = GasOf(g, u);
-  StreamInput inlet = InletOf(g, u, false);
-  if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
+  request::StreamInput inlet = InletOf(g, u, false);
+  if (g.has(kFlow)) inlet.flow = render::ParseFlow(g.text(kFlow), kFlow);
   request.inlets.push_back(inlet);
-  ReadOutlet([&](const char* option) { return g.has(option) ? &g.text(option) : nullptr; },
+  request::ReadOutlet([&](const char* option) { return g.has(option) ? &g.text(option) : nullptr; },
              request);
   return StepAnswer(gas, request);
 }
 
 std::string MixAnswer(const Given& g) {
-  ProcessRequest request;
+  request::StepRequest request;
   request.step = Step::kMix;
   request.units = StepUnitsOf(g);
   const Units u = request.units;
@@ -271,11 +273,7 @@ std::string MixAnswer(const Given& g) {
   std::optional<double> p;
   if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
   const std::vector<std::string> streams = g.all(kStream);
-  if (streams.size() < 2)
-    throw InputError(
-        "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
-        "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-  request.inlets = ParseStreams(streams, u, p);
+  request.inlets = request::ParseStreams(streams, u, p);
   return StepAnswer(gas, request);
 }
 
@@ -334,7 +332,7 @@ const EndpointMap& Endpoints() {
       params.push_back(Option(kAltitude));
       params.push_back(Option(kFlow));
       params.push_back(Option(kDutyUnit));
-      for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));
+      for (const request::OutletOption& o : request::OutletOptions(step)) params.push_back(Option(o.option));
       const std::string name = humidgas::StepName(step);
       (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
                                         [step](const Given& g) { return OneInletAnswer(step, g); }};

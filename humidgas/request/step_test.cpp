@@ -1,4 +1,4 @@
-#include "cli/process.h"
+#include "humidgas/request/step.h"
 
 #include <algorithm>
 #include <sstream>
@@ -9,12 +9,21 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+#include "humidgas/render/flows.h"
+#include "humidgas/render/step_report.h"
+
+namespace humidgas::request {
 namespace {
 
 using humidgas::FlowUnit;
 using humidgas::Step;
 using Json = nlohmann::ordered_json;
+using render::InputError;
+using render::ParseFlow;
+using render::ProcessText;
+using render::ProcessJson;
+using render::TextNumber;
+using render::UnitSystem;
 
 TEST(ParseFlow, ReadsEveryUnitIntoTheLibrarys) {
   const struct {
@@ -86,12 +95,12 @@ StreamInput Inlet(double t, Input in, double value, std::optional<humidgas::Flow
 struct Case {
   const char* carrier;
   const char* vapour;
-  ProcessRequest request;
+  StepRequest request;
 };
 
-ProcessRequest Request(Step step, std::vector<StreamInput> inlets, double target = 0,
+StepRequest Request(Step step, std::vector<StreamInput> inlets, double target = 0,
                        bool to_rh = false) {
-  ProcessRequest r;
+  StepRequest r;
   r.step = step;
   r.inlets = std::move(inlets);
   r.target = target;
@@ -130,7 +139,7 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(humidgas::StepName(c.request.step)) + " " + c.vapour);
     const humidgas::Gas gas(c.carrier, c.vapour);
-    const humidgas::StepResult r = RunProcess(gas, c.request);
+    const humidgas::StepResult r = request::Run(gas, c.request);
     const Json j = ProcessJson(r, {});
     EXPECT_EQ(j["step"], humidgas::StepName(c.request.step));
     // The inlet as state prints it for the inputs as given, and its flows.
@@ -183,10 +192,10 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
 }
 
 TEST(ProcessJson, InIpUnitsEveryKeyNamesItsUnit) {
-  ProcessRequest r = Request(Step::kCool, {Inlet(104, Input::kRh, 60, kKgH)}, 50);
+  StepRequest r = Request(Step::kCool, {Inlet(104, Input::kRh, 60, kKgH)}, 50);
   r.units.system = UnitSystem::kIp;
   r.inlets.front().p = 14.69594877551345;  // psia, 1.01325 bar
-  const Json j = ProcessJson(humidgas::Gas("air", "water"), r);
+  const Json j = ProcessJson(request::Run(humidgas::Gas("air", "water"), r), r.units);
   for (const char* key : {"vapour_in_gr_per_lb", "condensate_gr_per_lb", "duty_Btu_per_lb",
                           "latent_duty_Btu_per_lb", "dry_mass_lb_per_h", "condensate_lb_per_h",
                           "duty_Btu_per_h", "sensible_duty_Btu_per_h"})
@@ -196,17 +205,17 @@ TEST(ProcessJson, InIpUnitsEveryKeyNamesItsUnit) {
   EXPECT_TRUE(j["inlet"]["flows"].contains("actual_ft3_per_min"));
   EXPECT_EQ(j["inlet"]["inputs"]["t_F"], 104);
   // The same numbers as in SI, converted.
-  ProcessRequest si = Request(Step::kCool, {Inlet(40, Input::kRh, 60, kKgH)}, 10);
-  const Json s = ProcessJson(humidgas::Gas("air", "water"), si);
+  StepRequest si = Request(Step::kCool, {Inlet(40, Input::kRh, 60, kKgH)}, 10);
+  const Json s = ProcessJson(request::Run(humidgas::Gas("air", "water"), si), si.units);
   EXPECT_NEAR(j["duty_Btu_per_h"].get<double>(), s["duty_kW"].get<double>() * 3412.1416331279,
               1e-6 * std::fabs(j["duty_Btu_per_h"].get<double>()));
   EXPECT_NEAR(j["dry_mass_lb_per_h"].get<double>(), 1000 / 0.45359237, 1e-9);
 }
 
-TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
+TEST(Run, RefusesWithTheLibrarysReasonAsInputError) {
   const humidgas::Gas air;
   const struct {
-    ProcessRequest request;
+    StepRequest request;
     const char* message;
   } cases[] = {
       {Request(Step::kHeat, {Inlet(30, Input::kRh, 50)}, 10), "use cool"},
@@ -225,7 +234,7 @@ TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
   };
   for (const auto& c : cases) {
     try {
-      RunProcess(air, c.request);
+      request::Run(air, c.request);
       ADD_FAILURE() << c.message;
     } catch (const InputError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -264,7 +273,7 @@ TEST(ProcessText, ShowsTheStreamsSideBySideThenTheBalance) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(humidgas::StepName(c.request.step)) + " " + c.vapour);
     const humidgas::Gas gas(c.carrier, c.vapour);
-    const humidgas::StepResult r = RunProcess(gas, c.request);
+    const humidgas::StepResult r = request::Run(gas, c.request);
     const std::string text = ProcessText(r, {});
     const std::vector<std::string> lines = TextLines(text);
     ASSERT_GT(lines.size(), 3u);
@@ -320,7 +329,7 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
   // Only the cold inlet is below 0 °C.
   const humidgas::Gas air("air", "water");
   const std::string mix = ProcessText(
-      RunProcess(air, Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH),
+      request::Run(air, Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH),
                                            Inlet(-10, Input::kRh, 50, kKgH)})),
       {});
   EXPECT_NE(mix.find("\nnote (inlet 2): below 0 °C"), std::string::npos) << mix;
@@ -333,4 +342,4 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::request
