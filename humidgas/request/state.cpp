@@ -110,27 +110,6 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
   return sweep;
 }
 
-// The humidity inputs given: with t at most one, without t at most two; rh
-// when none is.
-std::vector<Key> ReadHumidities(const Asked& asked) {
-  std::vector<Key> given;
-  for (int i = 0; i < kKeyCount; ++i)
-    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
-      given.push_back(static_cast<Key>(i));
-  const bool with_t = asked.has(Key::kT);
-  if (given.size() > 2 || (given.size() == 2 && with_t)) {
-    std::vector<std::string> names;
-    if (with_t) names.push_back(Named(Key::kT));
-    for (Key k : given) names.push_back(Named(k));
-    throw Refusal(given.back(), fmt::format("{} given; give {} with one humidity input, or two "
-                                            "humidity inputs without {}: {}",
-                                            fmt::join(names, ", "), Named(Key::kT),
-                                            Named(Key::kT), NamedHumidities()));
-  }
-  if (given.empty()) given.push_back(Key::kRh);
-  return given;
-}
-
 render::Format ReadFormat(const Asked& asked) {
   const std::string text = asked.text_or(Key::kFormat, "text");
   const std::string lower = internal::Lower(text);
@@ -238,6 +217,28 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
 
 }  // namespace
 
+std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
+  std::vector<Key> given;
+  for (int i = 0; i < kKeyCount; ++i)
+    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
+      given.push_back(static_cast<Key>(i));
+  if (rule == Humidities::kOne && given.size() > 1)
+    throw Refusal(given[1], fmt::format("{} and {} both given; give at most one humidity input: {}",
+                                        Named(given[0]), Named(given[1]), NamedHumidities()));
+  const bool with_t = asked.has(Key::kT);
+  if (given.size() > 2 || (given.size() == 2 && with_t)) {
+    std::vector<std::string> names;
+    if (with_t) names.push_back(Named(Key::kT));
+    for (Key k : given) names.push_back(Named(k));
+    throw Refusal(given.back(), fmt::format("{} given; give {} with one humidity input, or two "
+                                            "humidity inputs without {}: {}",
+                                            fmt::join(names, ", "), Named(Key::kT),
+                                            Named(Key::kT), NamedHumidities()));
+  }
+  if (given.empty()) given.push_back(Key::kRh);
+  return given;
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -343,7 +344,7 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping) {
   CheckDatum(u, r.gas);
   r.verbose = asked.has(Key::kVerbose);
 
-  const std::vector<Key> humidities = ReadHumidities(asked);
+  const std::vector<Key> humidities = ReadHumidities(asked, Humidities::kOneOrTwoWithoutT);
   const humidgas::Conditions defaults;
   r.t = render::ToShown(Dimension::kTemperature, u, defaults.t);
   r.p = render::ToShown(Dimension::kPressureBar, u, defaults.p);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "humidgas/api/gas.h"
 #include "humidgas/render/inputs.h"
@@ -53,6 +54,15 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping = Sweeping::kNone);
 /// The report points at `request`'s gas.
 /// @throws Refusal (or InputError) for a state the library refuses.
 render::Report Answer(const StateRequest& request);
+
+/// How many humidity inputs a request takes.
+enum class Humidities : std::uint8_t {
+  kOneOrTwoWithoutT,  ///< with t at most one, without t at most two (a state, a table)
+  kOne,               ///< at most one (a step's inlet)
+};
+/// The humidity inputs given, in the table's order; rh when none is.
+/// @throws Refusal for more than `rule` takes, naming the last.
+std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule);
 
 /// The gas of the carrier and vapour named (--gas, --vapour).
 /// @throws Refusal for an unknown name or a pair that cannot be.
