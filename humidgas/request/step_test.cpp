@@ -11,6 +11,7 @@
 
 #include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
+#include "humidgas/request/state.h"
 
 namespace humidgas::request {
 namespace {
@@ -22,6 +23,7 @@ using render::InputError;
 using render::ParseFlow;
 using render::ProcessText;
 using render::ProcessJson;
+using render::StateJson;
 using render::TextNumber;
 using render::UnitSystem;
 
