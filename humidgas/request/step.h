@@ -14,7 +14,10 @@
 #include "humidgas/process/steps.h"
 #include "humidgas/process/stream.h"
 #include "humidgas/render/inputs.h"
+#include "humidgas/render/report.h"
 #include "humidgas/render/units.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/options.h"
 
 namespace humidgas::request {
 
@@ -33,6 +36,11 @@ struct StreamInput {
 /// A process step as asked, every number in `units`.
 struct StepRequest {
   humidgas::Step step = humidgas::Step::kHeat;
+  humidgas::Gas gas;
+  render::Format format = render::Format::kText;  ///< text or json
+  bool verbose = false;  ///< text names the class that answers
+  /// Where to draw the step's chart too (SVG, PNG or PDF by its ending), if asked.
+  std::optional<std::string> chart;
   std::vector<StreamInput> inlets;  ///< one; two or more for mix
   /// The outlet: a temperature (heat, cool, saturate), a relative humidity %
   /// (saturate with to_rh) or a total pressure (compress); unused by mix.
@@ -57,36 +65,49 @@ struct StepRequest {
 
 /// An option of a step's outlet as the calculator and the web API take it.
 struct OutletOption {
-  const char* option;  ///< "--to-mg-Nm3"
+  Key key;
+  const char* option;  ///< the calculator's: "--to-mg-Nm3"
   const char* type_name;
-  const char* help;
+  const char* help;  ///< in this step
 };
 /// The outlet options of `step` (none for mix), in the order the help lists them.
 std::vector<OutletOption> OutletOptions(humidgas::Step step);
 
-/// The text given for an option, or nullptr when it is not given.
-using GivenText = std::function<const std::string*(const char* option)>;
-/// Reads the outlet options of `request.step` into `request` (its units set).
-/// @throws render::InputError for a missing or unparsable option or a
-///         combination the step does not take, saying which it takes.
-void ReadOutlet(const GivenText& given, StepRequest& request);
+/// Reads a step from `asked`: format (text or json), units and duty_unit,
+/// gas and vapour, verbose, chart; for mix two or more streams and p, for
+/// the others the inlet (t, p or altitude, one humidity input, flow) and the
+/// outlet (ReadOutlet).
+/// @throws Refusal for anything it does not accept, naming its key.
+StepRequest ReadStep(humidgas::Step step, const Asked& asked);
+
+/// Reads the outlet of `request.step` from `asked` into `request` (its step
+/// and units set): which targets and supplies it takes together, and their
+/// numbers, as text or typed.
+/// @throws Refusal for a missing or unreadable option or a combination the
+///         step does not take, saying which it takes.
+void ReadOutlet(const Asked& asked, StepRequest& request);
 
 /// A --stream of mix: "T,RH" or "T,INPUT=VALUE", then ",flow=FLOW" and
 /// optionally ",p=P", in `u` (for example "35,rh=40,flow=1000kg/h"); without
 /// p= the stream takes `default_p`.
-/// @throws render::InputError when `text` is no such stream.
+/// @throws Refusal when `text` is no such stream.
 StreamInput ParseStream(std::string_view text, Units u, double default_p);
 /// The --stream texts of a mix, in `u`: each with its own p= or `p` (the
 /// standard pressure when none is given).
-/// @throws render::InputError for fewer than two streams, a stream
-///         ParseStream refuses, or a `p` given while every stream gives its
-///         own, which it would stand for nothing.
+/// @throws Refusal for fewer than two streams, a stream ParseStream refuses,
+///         or a `p` given while every stream gives its own, which it would
+///         stand for nothing.
 std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
                                       std::optional<double> p);
 
-/// Runs the step on `gas`.
+/// Runs the step on `request.gas`.
 /// @throws render::InputError with the library's reason for a step it refuses.
+humidgas::StepResult Run(const StepRequest& request);
+/// Runs the step on `gas`, its inlets made from `request.inlets`.
 humidgas::StepResult Run(const humidgas::Gas& gas, const StepRequest& request);
+/// Runs the step from streams already made (a typed caller's), its outlet
+/// read from `request` (in its units); `request.inlets` is not used.
+humidgas::StepResult Run(const std::vector<humidgas::Stream>& inlets, const StepRequest& request);
 
 }  // namespace humidgas::request
 

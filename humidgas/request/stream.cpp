@@ -6,12 +6,13 @@
 
 #include "humidgas/internal/text.h"
 #include "humidgas/render/flows.h"
+#include "humidgas/request/refusal.h"
 
 namespace humidgas::request {
 
 StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
   const auto refuse = [&](const std::string& problem) {
-    throw render::InputError(form.refusal(text, problem));
+    throw Refusal(form.key, form.refusal(text, problem));
   };
   const auto number = [&](std::string_view part, Input in) {
     const render::Parsed parsed = render::TryParseNumber(part, in, u);
@@ -27,7 +28,7 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
     start = comma + 1;
   }
   if (parts.size() < 2) refuse(fmt::format("is not a {}", form.noun));
-  const bool takes_flow = *form.flow_option != '\0';
+  const bool takes_flow = form.flow;
   StreamText s;
   s.t = number(parts[0], Input::kT);
   bool humidity = false;
@@ -41,7 +42,11 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
         equals == std::string_view::npos ? part : part.substr(equals + 1);
     if (takes_flow && key == "flow") {
       if (s.flow) refuse("gives flow twice");
-      s.flow = render::ParseFlow(value, form.flow_option);
+      try {
+        s.flow = render::ParseFlow(value, (Named(form.key) + " flow").c_str());
+      } catch (const render::InputError& e) {
+        throw Refusal(form.key, e.what());
+      }
       continue;
     }
     if (key == "p") {

@@ -13,6 +13,7 @@
 #include "humidgas/process/stream.h"
 #include "humidgas/render/inputs.h"
 #include "humidgas/render/units.h"
+#include "humidgas/request/options.h"
 
 namespace humidgas::request {
 
@@ -31,18 +32,19 @@ struct StreamText {
 /// How one interface writes its streams: what it calls them, whether they
 /// carry a flow, and the refusal around a problem.
 struct StreamForm {
-  const char* noun = "stream";      ///< "is not a stream"
-  const char* flow_option = "";     ///< ParseFlow's option for flow= ("--stream flow"); "": no flow
+  Key key = Key::kStream;  ///< the option its refusals are about
+  const char* noun = "stream";  ///< "is not a stream"
+  bool flow = false;            ///< takes flow=
   /// The refusal of `text` for `problem` ("has no humidity input"): one line
-  /// that names the option and what it accepts.
+  /// that names the option (by Named) and what it accepts.
   std::function<std::string(std::string_view text, const std::string& problem)> refusal;
 };
 
 /// Reads `text`, its numbers checked against what each input accepts in `u`.
 /// A bare second number is the relative humidity; any other part is
 /// INPUT=VALUE, flow=FLOW (when the form takes a flow) or p=P, each once.
-/// @throws render::InputError worded by `form.refusal`, or ParseFlow's for a
-///         flow it cannot read.
+/// @throws Refusal about `form.key`, worded by `form.refusal`, or ParseFlow's
+///         for a flow it cannot read, naming the option and "flow".
 StreamText ReadStream(std::string_view text, Units u, const StreamForm& form);
 
 }  // namespace humidgas::request

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "humidgas/request/refusal.h"
+
 namespace humidgas::request {
 namespace {
 
 using humidgas::FlowUnit;
 using render::InputError;
 
-StreamForm Form(const char* flow_option) {
+StreamForm Form(bool flow) {
   StreamForm form;
-  form.flow_option = flow_option;
+  form.key = Key::kStream;
+  form.flow = flow;
   form.refusal = [](std::string_view text, const std::string& problem) {
     return "--x: \"" + std::string(text) + "\" " + problem;
   };
@@ -38,7 +41,7 @@ TEST(ReadStream, ReadsEveryForm) {
       {"20,p=2,flow=50kg/h,dew=5", 20, Input::kDew, 5, 2, 50},
   };
   for (const auto& c : cases) {
-    const StreamText s = ReadStream(c.text, {}, Form("--x flow"));
+    const StreamText s = ReadStream(c.text, {}, Form(true));
     EXPECT_EQ(s.t, c.t) << c.text;
     EXPECT_EQ(s.humidity, c.humidity) << c.text;
     EXPECT_EQ(s.value, c.value) << c.text;
@@ -50,42 +53,43 @@ TEST(ReadStream, ReadsEveryForm) {
     }
   }
   // A bare number is the relative humidity only where it comes second.
-  EXPECT_THROW(ReadStream("20,flow=50kg/h,50", {}, Form("--x flow")), InputError);
+  EXPECT_THROW(ReadStream("20,flow=50kg/h,50", {}, Form(true)), InputError);
   // Numbers stay in the units they were given in, checked there.
-  const StreamText ip = ReadStream("86,50,p=14.7", {render::UnitSystem::kIp}, Form(""));
+  const StreamText ip = ReadStream("86,50,p=14.7", {render::UnitSystem::kIp}, Form(false));
   EXPECT_EQ(ip.t, 86);
   EXPECT_EQ(ip.p, 14.7);
-  EXPECT_THROW(ReadStream("-500,50", {render::UnitSystem::kIp}, Form("")), InputError);
+  EXPECT_THROW(ReadStream("-500,50", {render::UnitSystem::kIp}, Form(false)), InputError);
 }
 
 TEST(ReadStream, RefusesInTheFormsWordsSayingWhatIsWrong) {
   const struct {
     const char* text;
-    const char* flow_option;  // "" for a form without flows
+    bool flow;  // the form takes flow=
     const char* message;
   } cases[] = {
-      {"20", "f", "--x: \"20\" is not a stream"},
-      {"", "f", "--x: \"\" is not a stream"},
-      {"abc,50", "f", "--x: \"abc,50\" has no valid dry-bulb temperature ("},
-      {"20,x=-1", "f", "--x: \"20,x=-1\" has no valid absolute humidity ("},
-      {"20,50,p=0", "f", "--x: \"20,50,p=0\" has no valid total pressure ("},
-      {"20,x=1,rh=5", "f", "--x: \"20,x=1,rh=5\" gives more than one humidity input"},
-      {"20,q=5", "f", "--x: \"20,q=5\" names no humidity input, flow or p (\"q=5\")"},
-      {"20,50,60", "f", "--x: \"20,50,60\" names no humidity input, flow or p (\"60\")"},
-      {"20,50,flow=1kg/h", "", "--x: \"20,50,flow=1kg/h\" names no humidity input or p"},
-      {"20,50,flow=1kg/h,flow=2kg/h", "f", "gives flow twice"},
-      {"20,x=5,p=1,p=2", "f", "gives p twice"},
-      {"20,flow=1kg/h", "f", "--x: \"20,flow=1kg/h\" has no humidity input"},
-      {"20,p=1", "", "has no humidity input"},
-      {"20,50,flow=1", "f", "f: \"1\" has no unit"},  // the flow's own refusal
-      {"nan,50", "f", "has no valid dry-bulb temperature"},
-      {"20,,50", "f", "has no valid relative humidity (\"\" is not a number)"},
+      {"20", true, "--x: \"20\" is not a stream"},
+      {"", true, "--x: \"\" is not a stream"},
+      {"abc,50", true, "--x: \"abc,50\" has no valid dry-bulb temperature ("},
+      {"20,x=-1", true, "--x: \"20,x=-1\" has no valid absolute humidity ("},
+      {"20,50,p=0", true, "--x: \"20,50,p=0\" has no valid total pressure ("},
+      {"20,x=1,rh=5", true, "--x: \"20,x=1,rh=5\" gives more than one humidity input"},
+      {"20,q=5", true, "--x: \"20,q=5\" names no humidity input, flow or p (\"q=5\")"},
+      {"20,50,60", true, "--x: \"20,50,60\" names no humidity input, flow or p (\"60\")"},
+      {"20,50,flow=1kg/h", false, "--x: \"20,50,flow=1kg/h\" names no humidity input or p"},
+      {"20,50,flow=1kg/h,flow=2kg/h", true, "gives flow twice"},
+      {"20,x=5,p=1,p=2", true, "gives p twice"},
+      {"20,flow=1kg/h", true, "--x: \"20,flow=1kg/h\" has no humidity input"},
+      {"20,p=1", false, "has no humidity input"},
+      {"20,50,flow=1", true, "--stream flow: \"1\" has no unit"},  // the flow's own refusal
+      {"nan,50", true, "has no valid dry-bulb temperature"},
+      {"20,,50", true, "has no valid relative humidity (\"\" is not a number)"},
   };
   for (const auto& c : cases) {
     try {
-      ReadStream(c.text, {}, Form(c.flow_option));
+      ReadStream(c.text, {}, Form(c.flow));
       ADD_FAILURE() << c.text;
-    } catch (const InputError& e) {
+    } catch (const Refusal& e) {
+      EXPECT_EQ(e.key(), Key::kStream) << c.text;
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.text << ": " << e.what();
     }
