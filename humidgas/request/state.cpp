@@ -63,8 +63,9 @@ double Tidy(double v) {
   return tidy;
 }
 
-// The points of "start:stop:step" for the input `key` given in `u`.
-render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
+}  // namespace
+
+Sweep ReadSweep(Key key, std::string_view text, Units u) {
   const auto first = text.find(':');
   const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
@@ -72,7 +73,7 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    "example {} {}",
                                    Named(key), Echo(text), Named(key),
                                    key == Key::kP ? "0.5:2:0.25" : "0:100:10"));
-  render::Sweep sweep;
+  Sweep sweep;
   sweep.start = ReadNumber(key, text.substr(0, first), u);
   sweep.stop = ReadNumber(key, text.substr(first + 1, second - first - 1), u);
   // The step is a difference, so it may be negative whatever the input's range.
@@ -93,10 +94,10 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    Named(key), Echo(text)));
   // A last point that falls short of stop only by rounding still counts.
   const double whole = std::floor(steps + 1e-9);
-  if (!(whole < static_cast<double>(render::kMaxSweepPoints)))
+  if (!(whole < static_cast<double>(kMaxSweepPoints)))
     throw Refusal(key, fmt::format("{}: {} would give {:.15g} rows, more than {}; give a larger "
                                    "step or a shorter range",
-                                   Named(key), Echo(text), whole + 1, render::kMaxSweepPoints));
+                                   Named(key), Echo(text), whole + 1, kMaxSweepPoints));
   const auto count = static_cast<std::size_t>(whole) + 1;
   sweep.points.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -109,6 +110,8 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
   }
   return sweep;
 }
+
+namespace {
 
 render::Format ReadFormat(const Asked& asked) {
   const std::string text = asked.text_or(Key::kFormat, "text");
