@@ -181,6 +181,26 @@ TEST(Refusal, NamesEveryOptionAsTheInterfaceSpellsIt) {
   }
 }
 
+TEST(ReadHumidities, TakesWhatEachRuleTakes) {
+  const Asked t_rh = AskedOf({{Key::kT, "20"}, {Key::kRh, "50"}});
+  const Asked x_dew = AskedOf({{Key::kDew, "3"}, {Key::kX, "5"}});
+  const Asked t_only = AskedOf({{Key::kT, "20"}});
+  EXPECT_EQ(ReadHumidities(t_only, Humidities::kOneOrTwoWithoutT), std::vector<Key>{Key::kRh});
+  EXPECT_EQ(ReadHumidities(x_dew, Humidities::kOneOrTwoWithoutT),
+            (std::vector<Key>{Key::kX, Key::kDew}));
+  EXPECT_EQ(ReadHumidities(t_rh, Humidities::kExactly), std::vector<Key>{Key::kRh});
+  EXPECT_EQ(ReadHumidities(x_dew, Humidities::kExactly), (std::vector<Key>{Key::kX, Key::kDew}));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(x_dew, Humidities::kOne); }),
+            "--x and --dew both given; give at most one humidity input: " +
+                std::string(kHumidities));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(t_only, Humidities::kExactly); }),
+            "-t given; give -t with one humidity input, or two humidity inputs without -t: " +
+                std::string(kHumidities));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(Asked{}, Humidities::kExactly); }),
+            "no input given; give -t with one humidity input, or two humidity inputs without "
+            "-t: " + std::string(kHumidities));
+}
+
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   const StateRequest r = ReadState(Asked{});
   EXPECT_EQ(r.t, 20);

@@ -229,14 +229,17 @@ std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
     throw Refusal(given[1], fmt::format("{} and {} both given; give at most one humidity input: {}",
                                         Named(given[0]), Named(given[1]), NamedHumidities()));
   const bool with_t = asked.has(Key::kT);
-  if (given.size() > 2 || (given.size() == 2 && with_t)) {
+  const bool too_many = given.size() > 2 || (given.size() == 2 && with_t);
+  const bool too_few = rule == Humidities::kExactly && given.size() < (with_t ? 1u : 2u);
+  if (too_many || too_few) {
     std::vector<std::string> names;
     if (with_t) names.push_back(Named(Key::kT));
     for (Key k : given) names.push_back(Named(k));
-    throw Refusal(given.back(), fmt::format("{} given; give {} with one humidity input, or two "
-                                            "humidity inputs without {}: {}",
-                                            fmt::join(names, ", "), Named(Key::kT),
-                                            Named(Key::kT), NamedHumidities()));
+    throw Refusal(given.empty() ? Key::kRh : given.back(),
+                  fmt::format("{} given; give {} with one humidity input, or two humidity "
+                              "inputs without {}: {}",
+                              names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
+                              Named(Key::kT), Named(Key::kT), NamedHumidities()));
   }
   if (given.empty()) given.push_back(Key::kRh);
   return given;

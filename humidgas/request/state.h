@@ -74,8 +74,12 @@ render::Report Answer(const StateRequest& request);
 enum class Humidities : std::uint8_t {
   kOneOrTwoWithoutT,  ///< with t at most one, without t at most two (a state, a table)
   kOne,               ///< at most one (a step's inlet)
+  /// With t exactly one, without t exactly two, and no default: a caller
+  /// that gives every input itself (Python's arrays).
+  kExactly,
 };
-/// The humidity inputs given, in the table's order; rh when none is.
+/// The humidity inputs given, in the table's order; rh when none is (but
+/// for Humidities::kExactly).
 /// @throws Refusal for more than `rule` takes, naming the last.
 std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule);
 
