@@ -220,7 +220,7 @@ class StateCommand : public Command {
     AddStateOptions(app, options_, false);
     AddSolveOptions(app, options_);
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ParseFormat(options_.format);
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
@@ -261,7 +261,7 @@ class TableCommand : public Command {
                "Exactly one input is a sweep start:stop:step, for example -t 0:100:10 or "
                "--rh 100:0:-10; at most 100000 rows.\n");
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ParseFormat(options_.format);
     const Units units = ParseUnits(options_.units, options_.kj, options_.ip_datum);
     const humidgas::Gas gas = MakeGas(options_.gas, options_.vapour);
@@ -338,7 +338,7 @@ class ListCommand : public Command {
            "boiling points";
   }
   void Define(CLI::App& app) override { AddFormatOption(app, format_); }
-  std::string Run() override { return FormatList(ParseFormat(format_)); }
+  std::string Text() override { return FormatList(ParseFormat(format_)); }
 
  private:
   std::string format_ = "text";
@@ -355,7 +355,7 @@ class RangesCommand : public Command {
     AddFormatOption(app, format_, "text (default) or json");
     AddVerboseOption(app, verbose_);
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ParseFormat(format_);
     if (format == Format::kCsv)
       throw InputError("--format: ranges prints text or json; give --format text or json");
@@ -447,7 +447,7 @@ class ChartCommand : public Command {
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
         "acetone.png");
   }
-  std::string Run() override {
+  std::string Text() override {
     using humidgas::chart::OutputFormat;
     if (output_option_->count() > 0 && output_.empty())
       throw InputError("-o: an empty file name; give a file to write, or - for standard output");
