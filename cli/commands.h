@@ -2,7 +2,9 @@
 #define HUMIDGAS_CLI_COMMANDS_H_
 
 #include <array>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,9 +27,19 @@ class Command {
   virtual const char* summary() const = 0;
   /// Declares the command's options on its own subcommand.
   virtual void Define(CLI::App& app) = 0;
-  /// Runs the parsed command and returns what it prints.
+  /// Runs the parsed command: reads `in` where it takes input, writes what it
+  /// prints to `out` and what it reports on the way (progress) to `err`, and
+  /// returns the exit status. By default it writes Text() once it is known.
   /// @throws InputError for a request it refuses.
-  virtual std::string Run() = 0;
+  virtual int Run(std::istream& in, std::ostream& out, std::ostream& err) {
+    static_cast<void>(in);
+    static_cast<void>(err);
+    out << Text();
+    return 0;
+  }
+  /// What a command that prints once, at the end, prints.
+  /// @throws InputError for a request it refuses.
+  virtual std::string Text() { return {}; }
 };
 
 /// Output that cannot be written (a file of -o); the program says so in one
@@ -41,6 +53,9 @@ class OutputError : public std::runtime_error {
 std::vector<std::unique_ptr<Command>> MakeCommands();
 /// The commands state, table, list, ranges and chart, for MakeCommands.
 void AddStateCommands(std::vector<std::unique_ptr<Command>>& commands);
+
+/// The chart command (cli/chart_command.cpp), for MakeCommands.
+std::unique_ptr<Command> MakeChartCommand();
 
 /// Writes `text` to the file `path`. A regular file (or a new one) is
 /// replaced only once the whole text is written, so that a full disk leaves

@@ -109,7 +109,7 @@ class OneInletCommand : public Command {
                                             ->type_name(outlet[i].type_name)});
     chart_ = AddChartOption(app, chart_path_);
   }
-  std::string Run() override {
+  std::string Text() override {
     Asked asked = AskedOf(options_);
     Take(asked, Key::kFlow, flow_, flow_text_);
     Take(asked, Key::kDutyUnit, duty_, duty_text_);
@@ -151,7 +151,7 @@ class MixCommand : public Command {
     AddVerboseOption(app, verbose_);
     chart_ = AddChartOption(app, chart_path_);
   }
-  std::string Run() override {
+  std::string Text() override {
     Asked asked;
     asked.Add(Key::kGas, gas_);
     asked.Add(Key::kVapour, vapour_);

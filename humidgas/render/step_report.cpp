@@ -36,9 +36,7 @@ bool HasCondensate(Step step) {
 // What a humidifier takes up, named as water's steam and water or as a
 // solvent's vapour and liquid.
 const char* SupplyName(const StepResult& r) {
-  const humidgas::Substance& vapour = r.outlet.gas().vapour();
-  const bool water =
-      vapour.carriers_own_vapour || std::string_view(vapour.class_name) == "CVapore";
+  const bool water = r.outlet.gas().vapour().water;
   if (r.supply->kind == humidgas::Supply::Kind::kVapour) return water ? "steam" : "vapour supplied";
   return water ? "water" : "liquid supplied";
 }

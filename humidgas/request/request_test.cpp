@@ -17,6 +17,17 @@ Asked AskedOf(Given given) {
   return asked;
 }
 
+// The line of the Refusal that `f` throws, or "" when it throws none.
+template <class F>
+std::string RefusalOf(F f) {
+  try {
+    f();
+  } catch (const Refusal& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   for (int i = 0; i < kKeyCount; ++i) {
     const Option& o = OptionOf(static_cast<Key>(i));
@@ -33,6 +44,11 @@ TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   EXPECT_TRUE(IsHumidity(Key::kMgNm3));
   EXPECT_FALSE(IsHumidity(Key::kP));
   EXPECT_FALSE(IsInput(Key::kGas));
+  EXPECT_EQ(Accepted(Key::kUnits), "si or ip");
+  EXPECT_EQ(Accepted(Key::kAltitude, {render::UnitSystem::kIp, false}),
+            "an altitude in ft from -1640.42 to 36089.2");
+  EXPECT_EQ(Accepted(Key::kDew), "a dew point in °C above -273.15");
+  EXPECT_EQ(Accepted(Key::kKj), "");
   for (int i = 0; i < humidgas::kInputCount; ++i) {
     const auto in = static_cast<humidgas::Input>(i);
     EXPECT_EQ(HumidityInput(KeyOf(in)), in);
@@ -170,6 +186,26 @@ TEST(Refusal, NamesEveryOptionAsTheInterfaceSpellsIt) {
   }
 }
 
+TEST(ReadHumidities, TakesWhatEachRuleTakes) {
+  const Asked t_rh = AskedOf({{Key::kT, "20"}, {Key::kRh, "50"}});
+  const Asked x_dew = AskedOf({{Key::kDew, "3"}, {Key::kX, "5"}});
+  const Asked t_only = AskedOf({{Key::kT, "20"}});
+  EXPECT_EQ(ReadHumidities(t_only, Humidities::kOneOrTwoWithoutT), std::vector<Key>{Key::kRh});
+  EXPECT_EQ(ReadHumidities(x_dew, Humidities::kOneOrTwoWithoutT),
+            (std::vector<Key>{Key::kX, Key::kDew}));
+  EXPECT_EQ(ReadHumidities(t_rh, Humidities::kExactly), std::vector<Key>{Key::kRh});
+  EXPECT_EQ(ReadHumidities(x_dew, Humidities::kExactly), (std::vector<Key>{Key::kX, Key::kDew}));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(x_dew, Humidities::kOne); }),
+            "--x and --dew both given; give at most one humidity input: " +
+                std::string(kHumidities));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(t_only, Humidities::kExactly); }),
+            "-t given; give -t with one humidity input, or two humidity inputs without -t: " +
+                std::string(kHumidities));
+  EXPECT_EQ(RefusalOf([&] { ReadHumidities(Asked{}, Humidities::kExactly); }),
+            "no input given; give -t with one humidity input, or two humidity inputs without "
+            "-t: " + std::string(kHumidities));
+}
+
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   const StateRequest r = ReadState(Asked{});
   EXPECT_EQ(r.t, 20);
@@ -193,6 +229,71 @@ TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   Asked bad;
   bad.Set(Key::kRh, -1);
   EXPECT_THROW(ReadState(bad), Refusal);
+}
+
+TEST(ReadSweep, ListsThePointsFromStartTowardStop) {
+  const struct {
+    const char* text;
+    std::vector<double> points;
+  } cases[] = {
+      {"0:100:25", {0, 25, 50, 75, 100}},
+      {"100:0:-50", {100, 50, 0}},
+      {"0:100:30", {0, 30, 60, 90}},  // stop not reached by a whole step
+      {"5:5:1", {5}},
+      {"5:5:-1", {5}},
+      {"-10:-4:2", {-10, -8, -6, -4}},
+      // Points carry no representation error of the step, and the last one
+      // counts although 1 / 0.1 is not exactly 10.
+      {"0:1:0.1", {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadSweep(Key::kT, c.text, {}).points, c.points) << c.text;
+}
+
+TEST(ReadSweep, KeepsStartStopAndStepAsGiven) {
+  const Sweep s = ReadSweep(Key::kP, "0.5:2:0.25", {});
+  EXPECT_EQ(s.start, 0.5);
+  EXPECT_EQ(s.stop, 2);
+  EXPECT_EQ(s.step, 0.25);
+  EXPECT_EQ(s.points.size(), 7u);
+}
+
+TEST(ReadSweep, AllowsAtMostTheRowLimit) {
+  EXPECT_EQ(ReadSweep(Key::kT, "1:100000:1", {}).points.size(), kMaxSweepPoints);
+  EXPECT_NE(RefusalOf([] { ReadSweep(Key::kT, "0:100000:1", {}); }).find("more than 100000"),
+            std::string::npos);
+}
+
+TEST(ReadSweep, RefusesBadSweepsWithoutBuildingThem) {
+  const struct {
+    Key key;
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {Key::kT, "0:100", "is not a sweep"},
+      {Key::kT, "0:100:10:5", "is not a sweep"},
+      {Key::kT, "::", "is not a number"},
+      {Key::kT, "0:100:x", "is not a number"},
+      {Key::kT, "0:nan:10", "is not a finite number"},
+      {Key::kT, "0:100:0", "is 0"},
+      {Key::kT, "0:100:-10", "points away from stop"},
+      {Key::kT, "100:0:10", "points away from stop"},
+      {Key::kT, "0:1e300:1e-300", "more than 100000"},
+      {Key::kH, "-1e308:1e308:1e-300", "more than 100000"},
+      {Key::kP, "0:2:0.5", "0 is not above 0"},
+      {Key::kRh, "50:-10:-10", "-10 is below 0"},
+      {Key::kT, "+-20:0:5", "\"+-20\" is not a number"},
+      {Key::kT, "0:+-20:-5", "\"+-20\" is not a number"},
+      {Key::kT, "0:20:+-5", "\"+-5\" is not a number"},
+      {Key::kT, "0:20:1e-400", "underflows"},
+      // Steps that the 15 significant digits of the points cannot show.
+      {Key::kT, "20:20.00000000000001:1e-15", "does not move the value"},
+      {Key::kH, "1e20:1.00000000000001e20:1e5", "does not move the value"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = RefusalOf([&] { ReadSweep(c.key, c.text, {}); });
+    EXPECT_NE(message.find(c.problem), std::string::npos) << c.text << ": " << message;
+    EXPECT_EQ(message.rfind(std::string(OptionOf(c.key).option) + ":", 0), 0u) << message;
+  }
 }
 
 TEST(Answer, ATableWithoutTKeepsTheRowsSolveRefusesInPlace) {
