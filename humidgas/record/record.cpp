@@ -9,10 +9,7 @@ namespace {
 #define HUMIDGAS_CONDITION(id, name, option, key, ...) constexpr const char* k##id##Key = key;
 #include "humidgas/api/inputs.def"
 
-// A vapour constant's key inside "vapour": without its "vapour_" prefix.
-std::string WithoutVapourPrefix(const std::string& key) {
-  return key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
-}
+constexpr std::string_view kVapourPrefix = "vapour_";
 
 Record SubstanceRecord(const Substance& s) {
   Record r;
@@ -27,7 +24,7 @@ Record VapourRecord(const Gas& gas) {
   for (int i = 0; i < kVapourQuantityCount; ++i) {
     const auto q = static_cast<VapourQuantity>(i);
     const QuantityInfo& info = Info(q);
-    r.Number(WithoutVapourPrefix(info.key), gas[q], info.unit_type);
+    r.Number(VapourRecordKey(info.key), gas[q], info.unit_type);
   }
   return r;
 }
@@ -89,6 +86,19 @@ Record TargetRecord(const StepTarget& t) {
 }
 
 }  // namespace
+
+std::string VapourRecordKey(std::string_view key) {
+  if (key.substr(0, kVapourPrefix.size()) == kVapourPrefix) key.remove_prefix(kVapourPrefix.size());
+  return std::string(key);
+}
+
+std::string VapourColumnKey(std::string_view record_key) {
+  // A constant whose quantity has no prefix keeps its key, which no unit
+  // renames ("lower_explosive_limit_vol_percent").
+  for (int i = 0; i < kVapourQuantityCount; ++i)
+    if (record_key == Info(static_cast<VapourQuantity>(i)).key) return std::string(record_key);
+  return std::string(kVapourPrefix) + std::string(record_key);
+}
 
 Record& Record::Number(std::string key, Value value, UnitType type, bool kj) {
   Field f;

@@ -123,22 +123,9 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
 // numbers as given (a value given in IP would not come back from SI to the
 // last bit).
 humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
-  humidgas::Record r = humidgas::render::Shown(
-      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u);
-  if (humidgas::Record::Field* inputs = r.Find("inputs")) {
-    auto& given = inputs->records.front().fields();
-    given[0].number = Value::Of(row.t);
-    given[1].number = Value::Of(row.p);
-    given[2].number = Value::Of(row.value);
-  }
-  const Value& asked = row.state.requested_relative_humidity;
-  if (humidgas::Record::Field* notes = r.Find("notes"); notes != nullptr && asked.ok()) {
-    for (humidgas::Record& note : notes->records)
-      if (note.Find("key")->text == humidgas::NoteKey(humidgas::Note::kAnsweredAtSaturation))
-        note.Find("text")->text =
-            AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
-  }
-  return r;
+  return humidgas::render::Shown(
+      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u,
+      {row.t, row.p, row.value});
 }
 
 // A table row: its inputs, state and notes.
@@ -662,11 +649,10 @@ std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u)
     const auto note = static_cast<humidgas::Note>(i);
     if (!row.state.notes.Contains(note)) continue;
     const humidgas::NoteDetail d = humidgas::Describe(note, gas);
-    std::string text = d.text;
-    const Value& asked = row.state.requested_relative_humidity;
-    if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok())
-      text = AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
-    out.push_back({d.key, std::move(text), d.quantity, d.size_percent, d.accuracy});
+    out.push_back({d.key,
+                   StateNoteText(note, d.text, ToApi(row.humidity), row.value,
+                                 row.state.requested_relative_humidity, u),
+                   d.quantity, d.size_percent, d.accuracy});
   }
   return out;
 }
