@@ -247,7 +247,7 @@ class OneInletCommand : public Command {
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ProcessFormat(options_.format);
     ProcessRequest request;
     request.step = step_;
@@ -306,7 +306,7 @@ class MixCommand : public Command {
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ProcessFormat(format_);
     ProcessRequest request;
     request.step = Step::kMix;
