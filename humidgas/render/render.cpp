@@ -250,10 +250,11 @@ std::string CsvLine(const humidgas::Record& state) {
       if (f.kind != Kind::kNumber) continue;
       out += ',';
       AppendNumber(out, f.number);
-      if (!f.number.ok())
-        notes.push_back(fmt::format(
-            "{}: {}", child == std::string_view("vapour") ? humidgas::VapourColumnKey(f.key) : f.key,
-            humidgas::ReasonText(f.number.status)));
+      if (!f.number.ok()) {
+        const bool vapour = child == std::string_view("vapour");
+        notes.push_back(fmt::format("{}: {}", vapour ? humidgas::VapourColumnKey(f.key) : f.key,
+                                    humidgas::ReasonText(f.number.status)));
+      }
     }
   }
   for (const humidgas::Record& note : state.Find("notes")->records)
