@@ -81,7 +81,9 @@ StepResult RunOn(const std::vector<Stream>& inlets, const StepRequest& r) {
         if (r.leaving_rh) return humidgas::CoolToState(inlet, temperature(r.target), *r.leaving_rh);
         return humidgas::Cool(inlet, temperature(r.target));
       case Step::kHumidify: {
-        if (!r.supply) throw InputError("humidify needs --steam P or --water T");
+        if (!r.supply)
+          throw Refusal(Key::kSteam, fmt::format("humidify needs {} P or {} T",
+                                                 Named(Key::kSteam), Named(Key::kWater)));
         if (r.to_rh) return humidgas::HumidifyToRelativeHumidity(inlet, *r.supply, r.target);
         return humidgas::HumidifyToAbsoluteHumidity(
             inlet, *r.supply, FromShown(Dimension::kAbsoluteHumidity, u, r.target));
