@@ -423,7 +423,10 @@ StepResult Run(const humidgas::Gas& gas, const StepRequest& r) {
 
 StepResult Run(const StepRequest& request) { return Run(request.gas, request); }
 
-StreamInput ParseStream(std::string_view text, Units u, double default_p) {
+namespace {
+
+// A mix's --stream, its refusals saying what a stream is.
+StreamText ReadMixStream(std::string_view text, Units u) {
   StreamForm form;
   form.key = Key::kStream;
   form.flow = true;
@@ -435,8 +438,17 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
         Named(Key::kStream), Echo(text), problem, render::InputUnit(Input::kT, u),
         render::InputUnit(Input::kP, u), Named(Key::kStream));
   };
-  const StreamText read = ReadStream(text, u, form);
-  return {read.t, read.p.value_or(default_p), read.humidity, read.value, read.flow};
+  return ReadStream(text, u, form);
+}
+
+StreamInput InputOf(const StreamText& s, double default_p) {
+  return {s.t, s.p.value_or(default_p), s.humidity, s.value, s.flow};
+}
+
+}  // namespace
+
+StreamInput ParseStream(std::string_view text, Units u, double default_p) {
+  return InputOf(ReadMixStream(text, u), default_p);
 }
 
 std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
@@ -446,11 +458,12 @@ std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Uni
                   fmt::format("mix needs two streams or more; give {} T,RH,flow=FLOW for each, "
                               "for example {} 35,40,flow=1000kg/h {} 20,50,flow=2000kg/h",
                               Named(Key::kStream), Named(Key::kStream), Named(Key::kStream)));
+  std::vector<StreamText> read;
+  for (const std::string& s : texts) read.push_back(ReadMixStream(s, u));
   // -p is the pressure of the streams without p=: with a p= in every stream
   // it would stand for nothing.
-  if (p && std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
-        return !std::isnan(ParseStream(s, u, std::nan("")).p);
-      }))
+  const auto own_p = [](const StreamText& s) { return s.p.has_value(); };
+  if (p && std::all_of(read.begin(), read.end(), own_p))
     throw Refusal(Key::kP, fmt::format("mix: {} gives the pressure of the streams without p=, "
                                        "and every stream gives its own; give {}, or p= in the "
                                        "streams, not both",
@@ -458,7 +471,7 @@ std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Uni
   const double default_p =
       p.value_or(ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure));
   std::vector<StreamInput> out;
-  for (const std::string& s : texts) out.push_back(ParseStream(s, u, default_p));
+  for (const StreamText& s : read) out.push_back(InputOf(s, default_p));
   return out;
 }
 
