@@ -35,6 +35,8 @@ struct StreamForm {
   Key key = Key::kStream;  ///< the option its refusals are about
   const char* noun = "stream";  ///< "is not a stream"
   bool flow = false;            ///< takes flow=
+  /// What its refusals call p= ("has no valid total pressure").
+  const char* pressure_label = "total pressure";
   /// The refusal of `text` for `problem` ("has no humidity input"): one line
   /// that names the option (by Named) and what it accepts.
   std::function<std::string(std::string_view text, const std::string& problem)> refusal;
