@@ -58,8 +58,8 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
     }
     const std::optional<humidgas::Input> named = humidgas::FindInput(key);
     if (!named)
-      refuse(fmt::format("names no humidity input{} (\"{}\")",
-                         takes_flow ? ", flow or p" : " or p", render::Echo(part)));
+      refuse(fmt::format("names no humidity input{} (\"{}\")", takes_flow ? ", flow or p" : " or p",
+                         render::Echo(part)));
     if (humidity) refuse("gives more than one humidity input");
     humidity = true;
     s.humidity = render::FromApi(*named);

@@ -68,7 +68,8 @@ TEST(ReadStream, NamesWhatItReadsAsTheFormCallsIt) {
   point.pressure_label = "pressure";
   for (const auto& [text, message] :
        {std::pair{"abc", "--x: \"abc\" is not a point"},
-        std::pair{"30,50,p=abc", "--x: \"30,50,p=abc\" has no valid pressure (\"abc\" is not a number)"}}) {
+        std::pair{"30,50,p=abc",
+                  "--x: \"30,50,p=abc\" has no valid pressure (\"abc\" is not a number)"}}) {
     try {
       ReadStream(text, {}, point);
       ADD_FAILURE() << text;
