@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "humidgas/process/targets.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/refusal.h"
@@ -467,6 +468,36 @@ TEST(ReadStep, ReadsTypedNumbersAsTheirText) {
   const humidgas::StepResult r = request::Run(std::vector<humidgas::Stream>{inlet}, outlet);
   EXPECT_EQ(ProcessJson(r, {}),
             ProcessJson(humidgas::CoolTo(inlet, humidgas::CoolTarget::kRecoveryPercent, 50), {}));
+}
+
+// Each cool target asked by its key comes back under its row of the targets
+// table: its name, the keys of its numbers and the report's label.
+TEST(ReadStep, EachCoolTargetIsReportedUnderItsRow) {
+  const struct {
+    Key key;
+    const char* value;
+    const char* name;
+  } cases[] = {{Key::kToX, "200", "x"},
+               {Key::kToPpmv, "50000", "ppmv"},
+               {Key::kToMgNm3, "100000", "mg_Nm3"},
+               {Key::kToLel, "100", "lel"},
+               {Key::kRecovery, "50", "recovery"}};
+  for (const auto& c : cases) {
+    const StepRequest r =
+        ReadStep(Step::kCool, AskedOf({{Key::kGas, "nitrogen"}, {Key::kVapour, "acetone"},
+                                       {Key::kT, "30"}, {Key::kX, "400"}, {c.key, c.value}}));
+    const humidgas::StepResult result = request::Run(r);
+    const humidgas::StepTargetInfo* row = humidgas::FindStepTarget(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    const Json target = ProcessJson(result, {})["target"];
+    EXPECT_EQ(target["name"], c.name);
+    EXPECT_TRUE(target.contains(std::string("asked") + row->key_suffix)) << target;
+    EXPECT_TRUE(target.contains(std::string("reached") + row->key_suffix)) << target;
+    EXPECT_NE(ProcessText(result, {}).find(std::string("\ntarget: ") + row->label +
+                                           (row->at_least ? " at least " : " at most ")),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 }  // namespace
