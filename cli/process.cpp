@@ -15,9 +15,6 @@ namespace {
 
 using humidgas::Step;
 using humidgas::StepResult;
-using request::StepRequest;
-using request::StreamInput;
-
 using request::Asked;
 using request::Key;
 using request::OptionOf;
