@@ -103,8 +103,8 @@ TEST(ReadState, RefusesEachProblemOnceNamingItsKey) {
        "-t: 0:1e9:1 would give 1000000001 rows, more than 100000; give a larger step or a "
        "shorter range"},
       {{{Key::kT, "1e15:1.0000000000001e15:0.01"}}, Sweeping::kOne, Key::kT,
-       "-t: the step of 1e15:1.0000000000001e15:0.01 does not move the value (at 1e+15 a step of 0.01 is "
-       "below the 15 significant digits a number holds); give a larger step"},
+       "-t: the step of 1e15:1.0000000000001e15:0.01 does not move the value (at 1e+15 a "
+       "step of 0.01 is below the 15 significant digits a number holds); give a larger step"},
       {{{Key::kH, "50000"}, {Key::kRh, "150:300:50"}}, Sweeping::kOne, Key::kRh,
        "at --rh 150: rh = 150 %: without t give a relative humidity from 0 to 100 %"},
       {{{Key::kAltitude, "100"}, {Key::kP, "1"}}, Sweeping::kNone, Key::kAltitude,
@@ -204,6 +204,13 @@ TEST(ReadHumidities, TakesWhatEachRuleTakes) {
   EXPECT_EQ(RefusalOf([&] { ReadHumidities(Asked{}, Humidities::kExactly); }),
             "no input given; give -t with one humidity input, or two humidity inputs without "
             "-t: " + std::string(kHumidities));
+}
+
+TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
+  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "CSV"}})), render::Format::kCsv);
+  EXPECT_EQ(ReadFormat(Asked{}, "ranges"), render::Format::kText);
+  EXPECT_EQ(RefusalOf([] { ReadFormat(AskedOf({{Key::kFormat, "csv"}}), "ranges"); }),
+            "--format: ranges prints text or json; give --format text or json");
 }
 
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
