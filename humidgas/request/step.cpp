@@ -264,16 +264,6 @@ StreamInput ReadInlet(const Asked& asked, Units u) {
   return in;
 }
 
-// A step prints text or json.
-render::Format ReadStepFormat(const Asked& asked) {
-  const render::Format f = render::ParseFormat(asked.text_or(Key::kFormat, "text"));
-  if (f == render::Format::kCsv)
-    throw Refusal(Key::kFormat, fmt::format("{}: a process step prints text or json; give {} "
-                                            "text or json",
-                                            Named(Key::kFormat), Named(Key::kFormat)));
-  return f;
-}
-
 }  // namespace
 
 std::vector<OutletOption> OutletOptions(Step step) {
@@ -370,7 +360,7 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
 StepRequest ReadStep(Step step, const Asked& asked) {
   StepRequest r;
   r.step = step;
-  r.format = ReadStepFormat(asked);
+  r.format = ReadFormat(asked, "a process step");
   r.units = ReadUnits(asked);
   if (asked.has(Key::kDutyUnit)) {
     try {
