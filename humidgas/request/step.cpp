@@ -305,6 +305,19 @@ std::vector<OutletOption> OutletOptions(Step step) {
   return {};
 }
 
+std::string StepOptionHelp(Key key) {
+  const std::string help = OptionOf(key).help;
+  switch (key) {
+    case Key::kFlow:
+      return help + render::FlowAccepted() + "; without it results are per kg of dry carrier";
+    case Key::kDutyUnit:
+      return help + render::DutyUnitsAccepted() +
+             " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with --units ip)";
+    default:
+      return help;
+  }
+}
+
 void ReadOutlet(const Asked& asked, StepRequest& r) {
   const Units u = r.units;
   const char* name = humidgas::StepName(r.step);
