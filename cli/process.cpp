@@ -6,7 +6,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "humidgas/chart/chart_render.h"
-#include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/step.h"
 
