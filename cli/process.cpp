@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands.h"
-#include "humidgas/chart/chart_render.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/render.h"
@@ -195,7 +195,7 @@ std::string Finish(const StepResult& r, Units u, Format f, bool verbose, const C
       throw InputError("--chart: give a file to write the chart to (standard output carries "
                        "the step itself)");
     WriteFile(chart_path,
-              humidgas::chart::ProcessChart(r, chart_path, u.ip() ? "ip" : "si",
+              humidgas::request::ProcessChart(r, chart_path, u.ip() ? "ip" : "si",
                                             render::IpDatumName(u.ip_datum)));
   }
   return Print(r, u, f, verbose);
