@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "humidgas/chart/chart.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
