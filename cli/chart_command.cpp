@@ -1,7 +1,8 @@
 // `humidgas chart`: a psychrometric chart of a gas, with its points and processes.
 #include <array>
 #include <fstream>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,8 +75,10 @@ class ChartCommand : public Command {
     static_cast<void>(err);
     request::Asked asked = AskedOf();
     const request::ChartOutput output = request::ReadOutput(asked);
-    if (asked.has(Key::kProcessFile))
-      asked = AskedOf(ReadProcessFile(asked.text(Key::kProcessFile), in));
+    if (asked.has(Key::kProcessFile)) {
+      const std::string json = ReadProcessFile(asked.text(Key::kProcessFile), in);
+      asked = AskedOf(&json);
+    }
     const std::string bytes = chart::RenderChart(request::ReadChart(asked), output.format);
     if (output.path.empty())
       out << bytes;
@@ -115,7 +118,6 @@ class ChartCommand : public Command {
     }
     return asked;
   }
-  request::Asked AskedOf(const std::string& process_json) const { return AskedOf(&process_json); }
 
   // The file the process file option names, or `in` for -.
   static std::string ReadProcessFile(const std::string& path, std::istream& in) {
