@@ -10,6 +10,7 @@
 #include "humidgas/render/inputs.h"
 #include "humidgas/render/units.h"
 #include "humidgas/request/state.h"
+#include "humidgas/request/stream.h"
 
 namespace humidgas::request {
 namespace {
@@ -46,54 +47,29 @@ std::string PointInputs() {
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
+// A point as the one stream reader reads it, without a flow; a relative
+// humidity above saturation cannot be drawn.
 PointSpec ReadPoint(std::string_view text, Units u) {
-  const auto refuse = [&](const std::string& problem) {
-    Refuse(Key::kPoint,
-           fmt::format("\"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative "
-                       "humidity from 0 to 100 %) or T,INPUT=VALUE with a humidity input ({}), "
-                       "either followed by ,p=P for a state at its own pressure in {}, for "
-                       "example --point 25,50 or --point 30,x=12,p=3",
-                       Echo(text), problem, render::InputUnit(Input::kT, u), PointInputs(),
-                       render::InputUnit(Input::kP, u), Named(Key::kPoint),
-                       Named(Key::kPoint)));
+  StreamForm form;
+  form.key = Key::kPoint;
+  form.noun = "point";
+  form.refusal = [u](std::string_view point, const std::string& problem) {
+    return fmt::format(
+        "{}: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity from 0 "
+        "to 100 %) or T,INPUT=VALUE with a humidity input ({}), either followed by ,p=P for a "
+        "state at its own pressure in {}, for example {} 25,50 or {} 30,x=12,p=3",
+        Named(Key::kPoint), Echo(point), problem, render::InputUnit(Input::kT, u), PointInputs(),
+        render::InputUnit(Input::kP, u), Named(Key::kPoint), Named(Key::kPoint));
   };
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos) refuse("is not a point");
-  const auto second = text.find(',', comma + 1);
-  std::string_view pressure;
-  if (second != std::string_view::npos) {
-    pressure = text.substr(second + 1);
-    if (pressure.substr(0, 2) != "p=" || pressure.find(',') != std::string_view::npos)
-      refuse("is not a point");
-    pressure.remove_prefix(2);
-  }
-  const auto parse = [&](std::string_view part, Input in, const char* what) {
-    const render::Parsed parsed = render::TryParseNumber(part, in, u);
-    if (!parsed.ok()) refuse(fmt::format("has no valid {} ({})", what, parsed.problem));
-    return parsed.value;
-  };
+  const StreamText read = ReadStream(text, u, form);
+  if (read.humidity == Input::kRh && read.value > 100)
+    throw Refusal(Key::kPoint, form.refusal(text, "is above saturation"));
   PointSpec p;
   p.text = std::string(text);
-  p.t = FromShown(Dimension::kTemperature, u,
-                  parse(text.substr(0, comma), Input::kT, "dry-bulb temperature"));
-  std::string_view humidity = text.substr(
-      comma + 1, second == std::string_view::npos ? std::string_view::npos : second - comma - 1);
-  const auto equals = humidity.find('=');
-  if (equals != std::string_view::npos) {
-    const std::optional<humidgas::Input> named = humidgas::FindInput(humidity.substr(0, equals));
-    if (!named)
-      refuse(fmt::format("names no humidity input (\"{}\")", Echo(humidity.substr(0, equals))));
-    p.humidity = render::FromApi(*named);
-    humidity.remove_prefix(equals + 1);
-  }
-  const double shown =
-      parse(humidity, p.humidity, humidgas::Info(render::ToApi(p.humidity)).label);
-  if (p.humidity == Input::kRh && shown > 100) refuse("is above saturation");
-  p.value = FromShown(render::Info(p.humidity).dimension, u, shown);
-  if (second != std::string_view::npos) {
-    p.p = FromShown(Dimension::kPressureBar, u, parse(pressure, Input::kP, "pressure"));
-    if (!(p.p > 0)) refuse("has no pressure above 0");
-  }
+  p.t = FromShown(Dimension::kTemperature, u, read.t);
+  p.humidity = read.humidity;
+  p.value = FromShown(render::Info(read.humidity).dimension, u, read.value);
+  if (read.p) p.p = FromShown(Dimension::kPressureBar, u, *read.p);
   return p;
 }
 
@@ -401,7 +377,7 @@ std::string ProcessChart(const humidgas::StepResult& result, std::string_view pa
   asked.Add(Key::kIpDatum, ip_datum);
   ChartStates states;
   states.process = chart::ProcessOf(result);
-  const chart::OutputFormat format = ReadOutputFormat(path, Key::kChart);
+  const chart::OutputFormat format = ReadOutputFormat(path, Key::kStepChart);
   return chart::RenderChart(ReadChart(asked, states), format);
 }
 

@@ -88,9 +88,11 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
        "--point: \"abc,50\" has no valid dry-bulb temperature (\"abc\" is not a number)" +
            kPointHelp},
       {Of({{Key::kPoint, "30,foo=3"}}), Key::kPoint,
-       "--point: \"30,foo=3\" names no humidity input (\"foo\")" + kPointHelp},
+       "--point: \"30,foo=3\" names no humidity input or p (\"foo=3\")" + kPointHelp},
+      {Of({{Key::kPoint, "30,50,p=3,p=4"}}), Key::kPoint,
+       "--point: \"30,50,p=3,p=4\" gives p twice" + kPointHelp},
       {Of({{Key::kPoint, "30,50,p=0"}}), Key::kPoint,
-       "--point: \"30,50,p=0\" has no valid pressure (0 is not above 0)" + kPointHelp},
+       "--point: \"30,50,p=0\" has no valid total pressure (0 is not above 0)" + kPointHelp},
       {Of({{Key::kPoint, "30,50"}, {Key::kProcess, ""}}), Key::kProcess,
        "--process joins points; give two --point T,RH or more"},
       {Of({{Key::kPoint, "30,50"}, {Key::kSteps, "cool"}}), Key::kSteps,
@@ -158,7 +160,7 @@ TEST(ChartOutput, IsAFileByItsEndingOrStandardOutput) {
     EXPECT_EQ(ReadOutputFormat(path, Key::kOutput), OutputFormat::kSvg) << path;
   for (const char* path : {"x.jpg", "x.JPEG", "chart.svgz", "a.png.txt", "x."}) {
     try {
-      ReadOutputFormat(path, Key::kChart);
+      ReadOutputFormat(path, Key::kStepChart);
       ADD_FAILURE() << path << ": accepted";
     } catch (const Refusal& e) {
       const std::string message = e.what();
