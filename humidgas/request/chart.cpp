@@ -89,11 +89,18 @@ void ReadPoints(const Asked& asked, const ChartStates& states, ChartRequest& req
 
 // ---- process lines ----
 
-bool IsStepName(std::string_view kind) {
-  if (kind == "line" || kind == "none") return true;
+// The library's steps by name, heat to humidify.
+std::vector<std::string_view> StepNames() {
+  std::vector<std::string_view> names;
   for (int s = 0; s <= static_cast<int>(humidgas::Step::kHumidify); ++s)
-    if (kind == humidgas::StepName(static_cast<humidgas::Step>(s))) return true;
-  return false;
+    names.push_back(humidgas::StepName(static_cast<humidgas::Step>(s)));
+  return names;
+}
+
+bool IsStepName(std::string_view kind) {
+  const std::vector<std::string_view> steps = StepNames();
+  return kind == "line" || kind == "none" ||
+         std::find(steps.begin(), steps.end(), kind) != steps.end();
 }
 
 // The steps of the lines between the points, comma apart: each line runs as
@@ -107,9 +114,8 @@ void ReadSteps(std::string_view text, ChartRequest& request) {
     const std::string_view kind = rest.substr(0, comma);
     if (!IsStepName(kind))
       Refuse(Key::kSteps, fmt::format("\"{}\" is not a step; give the step of each line, comma "
-                                      "apart: heat, cool, mix, saturate, compress, humidify, line "
-                                      "(straight) or none (no line)",
-                                      Echo(kind)));
+                                      "apart: {}, line (straight) or none (no line)",
+                                      Echo(kind), fmt::join(StepNames(), ", ")));
     if (line == request.links.size())
       Refuse(Key::kSteps,
              fmt::format("more steps than the {} points have lines between them; give at most {}",
