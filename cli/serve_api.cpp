@@ -200,8 +200,7 @@ std::string ChartAnswer(const Given& g) {
   take(kStyle, Key::kStyle);
   take(kUnits, Key::kUnits);
   take(kIpDatum, Key::kIpDatum);
-  return humidgas::chart::RenderChart(request::ReadChart(asked),
-                                      humidgas::chart::OutputFormat::kSvg);
+  return request::DrawChart(request::ReadChart(asked), humidgas::chart::OutputFormat::kSvg);
 }
 
 // A step's parameters under the keys of the option table they spell.

@@ -89,7 +89,7 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
   std::string out;
   {
     py::gil_scoped_release release;
-    out = chart::RenderChart(request::ReadChart(asked, given), f);
+    out = request::DrawChart(request::ReadChart(asked, given), f);
   }
   if (f == OutputFormat::kSvg) return py::str(out);
   return py::bytes(out);

@@ -24,6 +24,23 @@ using chart::Range;
 using render::Dimension;
 using render::Echo;
 
+// The key of what a chart's refusal is about.
+Key FaultKey(chart::Fault fault) {
+  switch (fault) {
+    case chart::Fault::kTemperature:
+      return Key::kChartT;
+    case chart::Fault::kPressure:
+      return Key::kChartP;
+    case chart::Fault::kHumidity:
+      return Key::kChartX;
+    case chart::Fault::kPoint:
+      return Key::kPoint;
+    case chart::Fault::kProcess:
+      break;
+  }
+  return Key::kProcessFile;
+}
+
 // A refusal about `key`: "-t: ..." in the calculator.
 [[noreturn]] void Refuse(Key key, const std::string& problem) {
   throw Refusal(key, fmt::format("{}: {}", Named(key), problem));
@@ -364,6 +381,16 @@ chart::OutputFormat ReadOutputFormat(std::string_view path, Key key) {
                           Echo(path), Echo(name.substr(dot))));
 }
 
+std::string DrawChart(ChartRequest request, chart::OutputFormat format) {
+  request.names = {Named(Key::kChartT), Named(Key::kChartP), Named(Key::kChartX),
+                   Named(Key::kPoint)};
+  try {
+    return chart::RenderChart(request, format);
+  } catch (const chart::ChartError& e) {
+    throw Refusal(FaultKey(e.about()), e.what());
+  }
+}
+
 ChartOutput ReadOutput(const Asked& asked) {
   ChartOutput output;
   if (!asked.has(Key::kOutput)) return output;
@@ -384,7 +411,7 @@ std::string ProcessChart(const humidgas::StepResult& result, std::string_view pa
   ChartStates states;
   states.process = chart::ProcessOf(result);
   const chart::OutputFormat format = ReadOutputFormat(path, Key::kStepChart);
-  return chart::RenderChart(ReadChart(asked, states), format);
+  return DrawChart(ReadChart(asked, states), format);
 }
 
 }  // namespace humidgas::request
