@@ -1,6 +1,17 @@
 #ifndef HUMIDGAS_REQUEST_STATE_H_
 #define HUMIDGAS_REQUEST_STATE_H_
 
+// A state or a table, read once for every interface. An interface turns what
+// it received into an Asked, reads it, answers it and renders the report:
+//
+//   request::Asked asked;                         // keys of options.def
+//   asked.Add(request::Key::kT, "30");            // a text as received ...
+//   asked.Set(request::Key::kRh, 40);             // ... or a typed number
+//   const request::StateRequest r = request::ReadState(asked);
+//   out << render::FormatState(request::Answer(r), r.format);
+//
+// and prints a Refusal in its own spelling: e.Text(request::Interface::kPython).
+
 #include <array>
 #include <optional>
 #include <string>
