@@ -220,11 +220,11 @@ TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
 
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   const StateRequest r = ReadState(Asked{});
-  EXPECT_EQ(r.t, 20);
-  EXPECT_EQ(r.p, humidgas::kStandardPressure);
-  EXPECT_EQ(r.humidity, humidgas::Input::kRh);
-  EXPECT_EQ(r.value, 50);
-  EXPECT_FALSE(r.second);
+  EXPECT_EQ(r.inputs.t, 20);
+  EXPECT_EQ(r.inputs.p, humidgas::kStandardPressure);
+  EXPECT_EQ(r.inputs.humidity, humidgas::Input::kRh);
+  EXPECT_EQ(r.inputs.value, 50);
+  EXPECT_FALSE(r.inputs.second);
   EXPECT_EQ(r.given, (std::array<bool, 3>{false, false, false}));
 
   Asked typed;
@@ -233,11 +233,11 @@ TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   typed.Set(Key::kAltitude, 1000);
   typed.Add(Key::kUnits, "ip");
   const StateRequest ip = ReadState(typed);
-  EXPECT_EQ(ip.t, 68);
-  EXPECT_EQ(ip.humidity, humidgas::Input::kWetBulb);
-  EXPECT_EQ(ip.value, 60);
+  EXPECT_EQ(ip.inputs.t, 68);
+  EXPECT_EQ(ip.inputs.humidity, humidgas::Input::kWetBulb);
+  EXPECT_EQ(ip.inputs.value, 60);
   EXPECT_EQ(ip.given, (std::array<bool, 3>{true, false, true}));
-  EXPECT_LT(ip.p, 14.696);  // psia, below sea level's
+  EXPECT_LT(ip.inputs.p, 14.696);  // psia, below sea level's
   Asked bad;
   bad.Set(Key::kRh, -1);
   EXPECT_THROW(ReadState(bad), Refusal);

@@ -49,17 +49,22 @@ enum class Sweeping : std::uint8_t { kNone, kOne };
 /// A state or table as asked, every rule applied: the gas, the units, the
 /// inputs in those units (defaults where not given: 20 °C, 1.01325 bar or
 /// the altitude's pressure, rh 50), and the sweep of a table.
+/// The inputs of one state, in the units they are given in.
+struct StateInputs {
+  double t = 0, p = 0;
+  humidgas::Input humidity = humidgas::Input::kRh;
+  double value = 0;  ///< of `humidity`
+  /// Without t, the second humidity input and its value; t is then found.
+  std::optional<humidgas::Input> second;
+  double second_value = 0;
+};
+
 struct StateRequest {
   humidgas::Gas gas;
   render::Units units;
   render::Format format = render::Format::kText;
   bool verbose = false;  ///< text names the class that answers
-  double t = 0, p = 0;   ///< in `units`
-  humidgas::Input humidity = humidgas::Input::kRh;
-  double value = 0;  ///< of `humidity`, in `units`
-  /// Without t, the second humidity input and its value; t is then found.
-  std::optional<humidgas::Input> second;
-  double second_value = 0;
+  StateInputs inputs;    ///< a table's swept input at its first point's place
   /// Whether t, p and `humidity` were given (a text header echoes those in
   /// full, the defaults in six digits).
   std::array<bool, 3> given = {false, false, false};
