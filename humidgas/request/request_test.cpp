@@ -1,5 +1,6 @@
 #include "humidgas/request/state.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -238,9 +239,14 @@ TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   EXPECT_EQ(ip.inputs.value, 60);
   EXPECT_EQ(ip.given, (std::array<bool, 3>{true, false, true}));
   EXPECT_LT(ip.inputs.p, 14.696);  // psia, below sea level's
-  Asked bad;
-  bad.Set(Key::kRh, -1);
-  EXPECT_THROW(ReadState(bad), Refusal);
+  Asked below, nan;
+  below.Set(Key::kRh, -1);
+  nan.Set(Key::kAltitude, std::nan(""));
+  EXPECT_EQ(RefusalOf([&] { ReadState(below); }),
+            "--rh: -1 is below 0; give a relative humidity in % from 0 up");
+  EXPECT_EQ(RefusalOf([&] { ReadState(nan); }),
+            "--altitude: \"nan\" is not a finite number; give an altitude in m from -500 to "
+            "11000");
 }
 
 TEST(ReadSweep, ListsThePointsFromStartTowardStop) {
