@@ -123,19 +123,6 @@ Sweep ReadSweep(Key key, std::string_view text, Units u) {
 
 namespace {
 
-const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
-  if (const humidgas::Substance* s = humidgas::FindSubstance(std::string(text), role)) return *s;
-  const bool carrier = role == humidgas::Role::kCarrier;
-  std::string problem =
-      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
-  if (humidgas::FindSubstance(std::string(text),
-                              carrier ? humidgas::Role::kVapour : humidgas::Role::kCarrier))
-    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
-                          carrier ? "carrier" : "vapour");
-  const Key key = carrier ? Key::kGas : Key::kVapour;
-  throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                                 Named(key), problem, Accepted(key)));
-}
 
 void Set(StateInputs& g, Key key, double value) {
   if (key == Key::kT) {
@@ -222,7 +209,10 @@ std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
 }
 
 render::Format ReadFormat(const Asked& asked, const char* without_csv) {
-  const std::string text = asked.text_or(Key::kFormat, "text");
+  return ReadFormat(asked.text_or(Key::kFormat, "text"), without_csv);
+}
+
+render::Format ReadFormat(std::string_view text, const char* without_csv) {
   const std::string lower = internal::Lower(text);
   if (lower == "text") return render::Format::kText;
   if (lower == "json") return render::Format::kJson;
@@ -254,6 +244,20 @@ std::string Accepted(Key key, Units u) {
   }
 }
 
+const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
+  if (const humidgas::Substance* s = humidgas::FindSubstance(std::string(text), role)) return *s;
+  const bool carrier = role == humidgas::Role::kCarrier;
+  std::string problem =
+      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
+  if (humidgas::FindSubstance(std::string(text),
+                              carrier ? humidgas::Role::kVapour : humidgas::Role::kCarrier))
+    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
+                          carrier ? "carrier" : "vapour");
+  const Key key = carrier ? Key::kGas : Key::kVapour;
+  throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
+                                 Named(key), problem, Accepted(key)));
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -270,7 +274,11 @@ humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
 }
 
 Units ReadUnits(const Asked& asked) {
-  const std::string text = asked.text_or(Key::kUnits, "si");
+  return ReadUnits(asked.text_or(Key::kUnits, "si"), asked.has(Key::kKj),
+                   asked.text_or(Key::kIpDatum, "library"));
+}
+
+Units ReadUnits(std::string_view text, bool kj, std::string_view datum_text) {
   const std::string lower = internal::Lower(text);
   Units u;
   if (lower == "ip")
@@ -279,13 +287,11 @@ Units ReadUnits(const Asked& asked) {
     throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give {}",
                                            Named(Key::kUnits), Echo(text),
                                            Accepted(Key::kUnits)));
-  const bool kj = asked.has(Key::kKj);
   if (kj && u.ip())
     throw Refusal(Key::kKj, fmt::format("{}: kJ per kg are SI units; give {} with {} si, or "
                                         "leave it out",
                                         Named(Key::kKj), Named(Key::kKj), Named(Key::kUnits)));
   u.kj = kj;
-  const std::string datum_text = asked.text_or(Key::kIpDatum, "library");
   const std::string datum = internal::Lower(datum_text);
   if (datum == render::IpDatumName(render::IpDatum::kAshrae))
     u.ip_datum = render::IpDatum::kAshrae;

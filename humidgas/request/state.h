@@ -90,6 +90,8 @@ render::Report Answer(const StateRequest& request);
 /// a command named `without_csv` prints no CSV.
 /// @throws Refusal for anything else.
 render::Format ReadFormat(const Asked& asked, const char* without_csv = nullptr);
+/// The same of the text `text` of --format.
+render::Format ReadFormat(std::string_view text, const char* without_csv = nullptr);
 
 /// What `key` accepts in `u`, as a refusal says it after "give": "a
 /// dry-bulb temperature in °C above -273.15", "an altitude in m from -500 to
@@ -108,6 +110,12 @@ enum class Humidities : std::uint8_t {
 /// for Humidities::kExactly).
 /// @throws Refusal for more than `rule` takes, naming the last.
 std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule);
+
+/// The substance `text` names in `role` (gas, vapour): a name in any case
+/// or a mixture code.
+/// @throws Refusal for an unknown name, or one of the other role, naming
+/// the accepted ones.
+const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role);
 
 /// The gas of the carrier and vapour named (--gas, --vapour).
 /// @throws Refusal for an unknown name or a pair that cannot be.
@@ -129,6 +137,8 @@ double ReadAltitude(std::string_view text, bool p_given, render::Units u);
 /// with ip.
 /// @throws Refusal for anything else.
 render::Units ReadUnits(const Asked& asked);
+/// The same of the texts of units and ip_datum, and whether kj was given.
+render::Units ReadUnits(std::string_view units, bool kj, std::string_view ip_datum = "library");
 
 /// The state of `gas` at t, p and the humidity input `value`, all given in
 /// `u` (converted to the library's units here).
