@@ -212,6 +212,15 @@ TEST(ReadHumidities, TakesWhatEachRuleTakes) {
             "-t: " + std::string(kHumidities));
 }
 
+TEST(Refusal, OfHowARequestIsWrittenInTheInterfacesOwnSpelling) {
+  EXPECT_STREQ(GivenTwice("rh", "relative humidity, %").what(),
+               "rh given more than once; give it once: relative humidity, %");
+  EXPECT_STREQ(NeedsValue("--rh", "relative humidity, %").what(),
+               "--rh needs a value: relative humidity, %");
+  EXPECT_STREQ(Unknown("parameter", "hr", "/api/state", "t, rh").what(),
+               "unknown parameter \"hr\" for /api/state; accepted: t, rh");
+}
+
 TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
   EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "CSV"}})), render::Format::kCsv);
   EXPECT_EQ(ReadFormat(Asked{}, "ranges"), render::Format::kText);
