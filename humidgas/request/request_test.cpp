@@ -43,6 +43,16 @@ TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   }
   EXPECT_EQ(FindKey("wet-bulb"), Key::kWetBulb);
   EXPECT_FALSE(FindKey("humidity"));
+  EXPECT_EQ(FindKey("--temperature", Interface::kCalculator), Key::kT);
+  EXPECT_EQ(FindKey("--wet-bulb", Interface::kCalculator), Key::kWetBulb);
+  EXPECT_FALSE(FindKey("wet_bulb", Interface::kCalculator));
+  EXPECT_EQ(FindKey("pressure", Interface::kWeb), Key::kP);
+  EXPECT_EQ(FindKey("ip_datum", Interface::kWeb), Key::kIpDatum);
+  EXPECT_FALSE(FindKey("format", Interface::kWeb));  // the API answers JSON
+  EXPECT_EQ(FindKey("mg_Nm3", Interface::kPython), Key::kMgNm3);
+  EXPECT_EQ(FindKey("t_C", Interface::kBatch), Key::kT);
+  EXPECT_EQ(FindKey("rh_percent", Interface::kBatch), Key::kRh);
+  EXPECT_EQ(FindKey("altitude", Interface::kBatch), Key::kAltitude);
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kCalculator), "--wet-bulb");
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kPython), "wet_bulb");
   EXPECT_STREQ(Spelling(Key::kT, Interface::kCalculator), "-t");
