@@ -234,8 +234,12 @@ TEST(Refusal, OfHowARequestIsWrittenInTheInterfacesOwnSpelling) {
                "unknown parameter \"hr\" for /api/state; accepted: t, rh");
 }
 
-TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
-  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "CSV"}})), render::Format::kCsv);
+TEST(ReadFormat, TakesTheThreeFormatsInAnyCaseAndCsvWhereACommandPrintsIt) {
+  EXPECT_EQ(ReadFormat("text"), render::Format::kText);
+  EXPECT_EQ(ReadFormat("JSON"), render::Format::kJson);
+  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "Csv"}})), render::Format::kCsv);
+  EXPECT_EQ(RefusalOf([] { ReadFormat(""); }),
+            "--format: unknown format \"\"; give text, json or csv");
   EXPECT_EQ(ReadFormat(Asked{}, "ranges"), render::Format::kText);
   EXPECT_EQ(RefusalOf([] { ReadFormat(AskedOf({{Key::kFormat, "csv"}}), "ranges"); }),
             "--format: ranges prints text or json; give --format text or json");
