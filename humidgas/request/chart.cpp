@@ -222,7 +222,7 @@ ProcessState ReadProcessState(const json& j, const std::string& name, Process& p
   if (const auto it = j.find("units"); it != j.end()) {
     if (!it->is_string() || (*it != "si" && *it != "ip"))
       RefuseProcess(fmt::format("the {}'s \"units\" is neither \"si\" nor \"ip\"", where));
-    u = render::ParseUnits(it->get<std::string>(), false);
+    u = ReadUnits(it->get<std::string>(), false);
   }
   const auto inputs = j.find("inputs");
   const auto state = j.find("state");
