@@ -38,6 +38,7 @@
 #include "humidgas/api/status.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/batch/pipeline.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
@@ -45,6 +46,8 @@
 namespace humidgas::cli {
 namespace {
 
+using humidgas::internal::InOrder;
+using render::InputError;
 using humidgas::internal::ThreadPool;
 
 constexpr int kRefused = 2;
@@ -223,12 +226,16 @@ struct Header {
   bool solving() const { return t < 0; }
 };
 
-std::string InputNames() {
+}  // namespace
+
+std::string BatchInputNames() {
   std::string out;
   for (int i = 0; i < kInputCount; ++i)
     out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).name);
   return out;
 }
+
+namespace {
 
 // The humidity input a header names, by its name ("dew", "mg_Nm3") or its
 // key ("dew_C"), in any case.
@@ -324,7 +331,7 @@ std::string SeparatorProblem(std::string_view raw, const char* what = "the heade
   return "";
 }
 
-// @throws BatchUsageError for a header the batch cannot work with.
+// @throws InputError for a header the batch cannot work with.
 Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   Header h;
   h.raw = std::string(raw);
@@ -365,7 +372,7 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
       h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
                                       Trim(value));
     } else if (std::optional<std::string> problem = OtherUnitColumn(name, Trim(value))) {
-      throw BatchUsageError(*problem);
+      throw InputError(*problem);
     }
     if (role != ColumnRole::kPass) {
       const std::string key = role == ColumnRole::kHumidity ? Info(*input).name
@@ -374,7 +381,7 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
                                                             : name;
       const auto [it, fresh] = seen.emplace(key, i + 1);
       if (!fresh)
-        throw BatchUsageError(fmt::format(
+        throw InputError(fmt::format(
             "the header names column {} twice (fields {} and {}); give each input once", key,
             it->second, i + 1));
     }
@@ -382,11 +389,11 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     h.inputs.push_back(input.value_or(Input::kRh));
   }
   if ((h.t < 0 && h.humidity.size() < 2) || h.humidity.empty())
-    throw BatchUsageError(fmt::format(
+    throw InputError(fmt::format(
         "the header has no {}; name a column t or t_C (dry bulb, °C) and at least one humidity "
         "column of {} (or their keys, as rh_percent), or two humidity columns without t (t is "
         "then found from them), and if needed p or p_bar (bar, default {}), gas and vapour",
-        h.humidity.empty() ? "humidity column" : "t column", InputNames(), kStandardPressure) +
+        h.humidity.empty() ? "humidity column" : "t column", BatchInputNames(), kStandardPressure) +
         (separator.empty() ? "" : "; " + separator));
   h.separator = separator;
   return h;
@@ -516,12 +523,12 @@ struct GasEntry {
 // Used by the reading thread only; the entries never move.
 class GasTable {
  public:
-  // @throws BatchUsageError when the defaults name no gas.
+  // @throws InputError when the defaults name no gas.
   GasTable(std::string carrier, std::string vapour)
       : default_carrier_(std::move(carrier)), default_vapour_(std::move(vapour)) {
     std::string error;
     default_ = Find("", "", error);
-    if (!default_) throw BatchUsageError("--gas/--vapour: " + error);
+    if (!default_) throw InputError("--gas/--vapour: " + error);
   }
 
   // The gas of a row's fields (empty: the default); nullptr with `error`
@@ -618,7 +625,7 @@ struct GasFront {
 // computed, formatted, written. Every vector keeps its size from block to
 // block, so a run allocates while its blocks grow to their largest and then
 // no more.
-struct Block {
+struct Block : humidgas::internal::Block {
   // With `solving`, room for how t is found on each row.
   Block(std::size_t capacity, bool solving)
       : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
@@ -639,13 +646,9 @@ struct Block {
 
   static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2, kQuotePastLimit = 4;
 
-  std::size_t tasks() const { return (rows + kTaskRows - 1) / kTaskRows; }
-
   std::string text;  // the records' bytes
   std::size_t rows = 0;
   std::uint64_t first_row = 0;  // number of the first row, from 1
-  std::uint64_t sequence = 0;   // of the block in the input, from 0
-  std::atomic<std::size_t> remaining{0};  // tasks of the current stage not done
   // Per row, from the reading: its text, its fields, the empty fields it
   // lacks to the header's, CsvRecord's flags.
   std::vector<std::size_t> begin, length, fields;
@@ -680,112 +683,6 @@ struct Block {
   std::vector<Status> requested_status;
   // The output, one text per task of kTaskRows rows.
   std::vector<std::string> output;
-};
-
-// A queue of blocks between two threads; Pop returns nullptr once it is
-// closed and empty.
-class Channel {
- public:
-  void Push(Block* b) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      q_.push_back(b);
-    }
-    cv_.notify_one();
-  }
-  Block* Pop() {
-    std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [&] { return !q_.empty() || closed_; });
-    if (q_.empty()) return nullptr;
-    Block* b = q_.front();
-    q_.pop_front();
-    return b;
-  }
-  void Close() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      closed_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Block*> q_;
-  bool closed_ = false;
-};
-
-// The loops on the run's pool that run the tasks of the blocks coming from
-// `in`, each block's tasks in any order, and hand each block on to `out`
-// when its last task is done. There is no waiting between blocks: a loop
-// done with the last task it could take of one block goes on to the next
-// block while others finish theirs, so blocks may leave in another order
-// than they came.
-class Stage {
- public:
-  using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
-
-  Stage(int loops, Task task, void* context, Channel& in, Channel& out)
-      : loops_(loops), task_(task), context_(context), in_(in), out_(out) {}
-
-  // Starts the loops on `pool`, which must have a thread for each: a loop
-  // ends only when `in` is closed and empty, the last of them closing
-  // `out`.
-  void Start(ThreadPool& pool) {
-    live_.store(loops_);
-    for (int k = 0; k < loops_; ++k) pool.TrySubmit([this, k] { Loop(k); });
-  }
-
- private:
-  void Loop(int worker) {
-    for (;;) {
-      Block* b = nullptr;
-      std::size_t task = 0;
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        while (!b) {
-          if (current_) {
-            b = current_;
-            task = next_++;
-            // Its last task handed out, the block is let go of: once that
-            // task is done it moves on, and the reader may fill it again.
-            if (next_ == b->tasks()) current_ = nullptr;
-          } else if (ended_) {
-            break;
-          } else {
-            // Every loop needs the next block: taking it under the lock
-            // makes the others wait for it, as they would anyway.
-            current_ = in_.Pop();
-            next_ = 0;
-            if (!current_) {
-              ended_ = true;
-            } else if (current_->tasks() == 0) {
-              out_.Push(current_);
-              current_ = nullptr;
-            } else {
-              current_->remaining.store(current_->tasks());
-            }
-          }
-        }
-      }
-      if (!b) break;
-      task_(context_, *b, task, worker);
-      if (b->remaining.fetch_sub(1) == 1) out_.Push(b);
-    }
-    if (live_.fetch_sub(1) == 1) out_.Close();
-  }
-
-  const int loops_;
-  Task task_;
-  void* context_;
-  Channel& in_;
-  Channel& out_;
-  std::atomic<int> live_{0};
-  std::mutex m_;
-  Block* current_ = nullptr;
-  std::size_t next_ = 0;
-  bool ended_ = false;
 };
 
 // The notes cells last written, by what they are made of: rows mostly share
@@ -962,7 +859,7 @@ class BatchRun {
   std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
-  Channel free_, to_compute_, to_format_, to_write_;
+  humidgas::internal::Channel<Block> free_, to_compute_, to_format_, to_write_;
   std::uint64_t blocks_read_ = 0;  // reading thread
   std::vector<Worker> compute_workers_, format_workers_;
   std::atomic<bool> stop_{false};  // the output failed, or a stage threw
@@ -991,10 +888,10 @@ bool BatchRun::ReadHeader() {
   CsvRecord record;
   while (reader_.Next(fields_, record)) {
     if (record.too_long)
-      throw BatchUsageError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
+      throw InputError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
     if (record.length == 0 && !record.unterminated_quote) continue;  // blank line
     if (record.unterminated_quote)
-      throw BatchUsageError(fmt::format(
+      throw InputError(fmt::format(
           "the header's field {} opens a quote (byte {}) that is never closed; close it, or "
           "name the columns without quotes",
           fields_.size(), record.quote_offset + 1));
@@ -1063,6 +960,7 @@ bool BatchRun::FillBlock(Block& b) {
   // reader's own before the block is handed on: the next StartBlock would
   // otherwise shorten this block's text while other threads read it.
   reader_.StartBlock(carry_);
+  b.tasks = (b.rows + kTaskRows - 1) / kTaskRows;
   return b.rows > 0;
 }
 
@@ -1549,36 +1447,31 @@ void BatchRun::Progress(std::uint64_t rows, bool last) {
 
 void BatchRun::WriteBlocks() {
   // Blocks come in the order their formatting ended; they are written in
-  // the order of the input. At most kBlocks wait.
-  std::array<Block*, kBlocks> waiting{};
-  std::uint64_t next = 0;
+  // the order of the input.
+  InOrder<Block, kBlocks> in_order;
   while (Block* arrived = to_write_.Pop()) {
-    waiting[arrived->sequence % kBlocks] = arrived;
-    while (Block* b = waiting[next % kBlocks]) {
-      if (b->sequence != next) break;
-      waiting[next % kBlocks] = nullptr;
-      ++next;
+    in_order.Arrive(arrived, [&](Block& b, bool more) {
       if (!stop_.load()) {
         errno = 0;
-        for (std::size_t k = 0; k < b->tasks() && out_; ++k)
-          out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
+        for (std::size_t k = 0; k < b.tasks && out_; ++k)
+          out_.write(b.output[k].data(), static_cast<std::streamsize>(b.output[k].size()));
         // Out as soon as nothing more is ready, so that rows that come
         // slowly are answered as they come.
-        if (out_ && !waiting[next % kBlocks]) out_.flush();
+        if (out_ && !more) out_.flush();
         if (!out_) {
           write_failed_ = true;
           write_errno_ = errno;
           stop_.store(true);
         }
-        for (std::size_t i = 0; i < b->rows; ++i) {
-          refused_ += b->refused[i];
-          not_given_ += b->missing[i];
+        for (std::size_t i = 0; i < b.rows; ++i) {
+          refused_ += b.refused[i];
+          not_given_ += b.missing[i];
         }
-        rows_written_ += b->rows;
+        rows_written_ += b.rows;
         Progress(rows_written_, false);
       }
-      free_.Push(b);
-    }
+      free_.Push(&b);
+    });
   }
   errno = 0;
   if (!write_failed_ && !out_.flush()) {
@@ -1595,9 +1488,9 @@ int BatchRun::Go() {
       err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
       return kFailed;
     }
-    throw BatchUsageError(
+    throw InputError(
         "the input is empty; give CSV whose first line names the columns: t, one humidity "
-        "column of " + InputNames() + ", and if needed p, gas and vapour");
+        "column of " + BatchInputNames() + ", and if needed p, gas and vapour");
   }
   for (const std::string& name : header_.names) {
     std::string key;
@@ -1616,7 +1509,7 @@ int BatchRun::Go() {
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {
     // Declared before the pool, which ends first: its threads run their loops.
-    std::optional<Stage> formatting, computing;
+    std::optional<humidgas::internal::Stage<Block>> formatting, computing;
     // A thread of the pool for each loop: the writer's, `threads` formatting
     // and `threads` computing; this thread reads. When the system grants
     // fewer, the two stages share those there are.
@@ -1667,311 +1560,6 @@ int BatchRun::Go() {
 
 }  // namespace
 
-// ---- arguments ----
-
-namespace {
-
-BatchFormat ParseFormat(const std::string& text) {
-  const std::string lower = Lower(text);
-  if (lower == "csv") return BatchFormat::kCsv;
-  if (lower == "jsonl") return BatchFormat::kJsonl;
-  throw BatchUsageError(fmt::format("--format: unknown format {}; give csv or jsonl", Echo(text)));
-}
-
-int ParseThreads(const std::string& text) {
-  int n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (text.empty() || ptr != end || ec != std::errc() || n < 0 || n > kMaxThreads)
-    throw BatchUsageError(fmt::format(
-        "--threads: {} is not a number of threads; give a whole number from 1 to {}, or 0 for "
-        "every core (the default, {} here)",
-        Echo(text), kMaxThreads, DefaultBatchThreads()));
-  return n;
-}
-
-// Every key --columns takes: the state's quantities, then the vapour's
-// constants.
-std::string ColumnKeys() {
-  std::string out;
-  for (int q = 0; q < kQuantityCount; ++q)
-    out += fmt::format("{}{}", q == 0 ? "" : ", ", Info(static_cast<Quantity>(q)).key);
-  for (int q = 0; q < kVapourQuantityCount; ++q)
-    out += fmt::format(", {}", Info(static_cast<VapourQuantity>(q)).key);
-  return out;
-}
-
-std::vector<BatchColumn> ParseColumns(const std::string& text) {
-  std::vector<BatchColumn> columns;
-  std::string_view rest = text;
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = Trim(rest.substr(0, comma));
-    const std::string key = Lower(item);
-    std::optional<BatchColumn> found;
-    for (int q = 0; q < kQuantityCount && !found; ++q)
-      if (key == Lower(Info(static_cast<Quantity>(q)).key)) found = BatchColumn{false, q};
-    for (int q = 0; q < kVapourQuantityCount && !found; ++q)
-      if (key == Lower(Info(static_cast<VapourQuantity>(q)).key)) found = BatchColumn{true, q};
-    if (!found)
-      throw BatchUsageError(fmt::format("--columns: {} {}; give keys separated by commas, of: {}",
-                                        item.empty() ? "an empty key" : "unknown key",
-                                        item.empty() ? "" : Echo(item), ColumnKeys()));
-    for (const BatchColumn& c : columns)
-      if (c.vapour == found->vapour && c.index == found->index)
-        throw BatchUsageError(
-            fmt::format("--columns: {} is named twice; name each column once", Echo(item)));
-    columns.push_back(*found);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return columns;
-}
-
-BatchNotes ParseNotes(const std::string& text) {
-  const std::string lower = Lower(text);
-  if (lower == "keys") return BatchNotes::kKeys;
-  if (lower == "text") return BatchNotes::kText;
-  if (lower == "none") return BatchNotes::kNone;
-  throw BatchUsageError(fmt::format(
-      "--notes: unknown choice {}; give keys, text or none", Echo(text)));
-}
-
-// The arguments as given, each checked by batch itself once CLI11 has
-// placed them.
-struct BatchArguments {
-  BatchOptions options;  // the file, --gas and --vapour as given
-  std::string format, threads, columns, notes, altitude;
-  CLI::Option* altitude_option = nullptr;
-  CLI::Option* format_option = nullptr;
-  CLI::Option* threads_option = nullptr;
-  CLI::Option* columns_option = nullptr;
-  CLI::Option* notes_option = nullptr;
-};
-
-std::string InputKeys() {
-  std::string out;
-  for (int i = 0; i < kInputCount; ++i)
-    out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).key);
-  return out;
-}
-
-std::string BatchDetails() {
-  return fmt::format(
-      "The first line names the columns, in any order and case; these alone are read:\n"
-      "  t        dry bulb, °C (also t_C)\n"
-      "  p        total pressure, bar (empty or absent: {}; also p_bar)\n"
-      "  {}\n"
-      "           one humidity input a row, exactly one of these fields non-empty\n"
-      "           (also by their keys: {})\n"
-      "           Without a t column, two a row (h and rh, wet_bulb and rh): t is found\n"
-      "           by a search, as state finds it from two, and the output's first\n"
-      "           columns are t_C, met (the input the state is computed from),\n"
-      "           missed_relative (how far it misses the other) and t_tolerance_K;\n"
-      "           the notes (text) begin with how t was found, jsonl has it in solve.\n"
-      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour),\n"
-      "           by name or code (2 or 2.0)\n"
-      "No unit is converted: a column named as an input in another unit (p_kPa,\n"
-      "p_psia, t_F, pressure) is refused. Any other column (a timestamp, a tag, the\n"
-      "state's columns of an earlier run) passes through untouched; one named like a\n"
-      "column this run writes (error, notes, dew_point_C, t_C of a run without t) is\n"
-      "written as input_NAME. So batch's own CSV output, in every mode, and the\n"
-      "input columns of table --format csv are read back as they are.\n"
-      "A row needs every field of the header. A missing reading (empty, NaN, NA,\n"
-      "N/A, null, None) is no refusal: each quantity it leaves without a number is\n"
-      "empty with the status not_given. 0 is a reading. A last line on stderr\n"
-      "counts the rows refused and those with a reading not given.\n"
-      "\n"
-      "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
-      "error, empty when the row was answered: the state's columns as table --format\n"
-      "csv names and prints them, then the vapour's constants. With --columns, only\n"
-      "those, in that order, and only their searches are made (the wet bulb's, the\n"
-      "dew point's). notes: the sentences (text, the default of the full output), or\n"
-      "keys separated by ; (keys, the default with --columns): QUANTITY:STATUS where\n"
-      "a number is missing, then the notes' keys; a row carries the notes of the\n"
-      "columns written and of the state as a whole. --legend lists every key with\n"
-      "its sentence (JSON lines with --format jsonl). jsonl: one JSON object a line,\n"
-      "the state as state --format json prints it (with --columns, those\n"
-      "quantities), with the row's number (row), its columns as read (columns),\n"
-      "not_given (the readings missing) and error; a number the state has none for\n"
-      "is an empty cell in csv, null in jsonl. A row that cannot be answered is written\n"
-      "in its place with the reason in error; one whose quote never closes ends with\n"
-      "the line the quote opened on. Rows are answered as they come.\n"
-      "\n"
-      "Exit status: 0 every row answered (a reading not given included), 2 a row,\n"
-      "the arguments or the input refused, 1 the input could not be read (no such\n"
-      "file) or the output written.",
-      kStandardPressure, InputNames(), InputKeys());
-}
-
-// Declares batch's options on `app`, read into `a`. Given twice, an
-// option's last value counts.
-void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
-  app.name("humidgas batch");
-  app.description(
-      "The state of every row of a CSV file (standard input without FILE, or with -),\n"
-      "streamed: memory stays the same however many rows come.");
-  app.add_option("FILE", a.options.input, "the CSV file to read; - or none: the standard input")
-      ->type_name("");
-  app.add_option("--gas", a.options.gas,
-                 "carrier of rows without one, by name or code (default air): " +
-                     AcceptedNames(Role::kCarrier))
-      ->type_name("NAME");
-  app.add_option("--vapour", a.options.vapour,
-                 "vapour of rows without one, by name or code (default water): " +
-                     AcceptedNames(Role::kVapour))
-      ->type_name("NAME");
-  a.format_option = app.add_option("--format", a.format, "csv (default) or jsonl")
-                        ->type_name("FORMAT");
-  a.threads_option =
-      app.add_option("--threads", a.threads,
-                     fmt::format("threads computing, and as many formatting the output "
-                                 "(0, the default: every core, {} here)",
-                                 DefaultBatchThreads()))
-          ->type_name("N");
-  a.columns_option =
-      app.add_option("--columns", a.columns,
-                     "write only these columns of the state, keys separated by commas "
-                     "(dew_point_C,absolute_humidity_g_per_kg), and compute only those")
-          ->type_name("KEY,...");
-  a.notes_option = app.add_option("--notes", a.notes,
-                                  "the notes as keys, text or none (default: text, or keys "
-                                  "with --columns)")
-                       ->type_name("WHAT");
-  a.altitude_option =
-      app.add_option("--altitude", a.altitude,
-                     "altitude above sea level, m: the rows without a p are at the total "
-                     "pressure of the standard atmosphere there (ASHRAE Handbook)")
-          ->type_name("M");
-  app.add_flag("--legend", a.options.legend,
-               "print every status and note key with its sentence, as CSV (or JSON lines "
-               "with --format jsonl), and end");
-  for (CLI::Option* opt : app.get_options())
-    if (opt->get_items_expected_max() > 0)
-      opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.footer(BatchDetails());
-  app.allow_extras();
-}
-
-// The option of `app` that takes a value and that `arg` names, as --name
-// or --name=value; nullptr for any other argument.
-const CLI::Option* ValueOptionOf(const CLI::App& app, const std::string& arg) {
-  if (arg.rfind("--", 0) != 0 || arg.size() == 2) return nullptr;
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const CLI::Option* opt : app.get_options())
-    if (opt->check_name(name) && opt->get_items_expected_max() > 0) return opt;
-  return nullptr;
-}
-
-bool IsOptionOf(const CLI::App& app, const std::string& arg) {
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const CLI::Option* opt : app.get_options())
-    if (!opt->get_lnames().empty() || !opt->get_snames().empty())
-      if (opt->check_name(name)) return true;
-  return false;
-}
-
-// CLI11 reads "--threads -1" as an option without its value followed by an
-// unknown option. A value option followed by anything that is not itself
-// an option of batch is joined to it ("--threads=-1"), so that every value
-// reaches batch's own checks; one followed by another option, by nothing,
-// or given as "--gas=", has no value.
-std::vector<std::string> Scan(const CLI::App& app, const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-      break;
-    }
-    const CLI::Option* opt = ValueOptionOf(app, arg);
-    if (opt) {
-      const auto equals = arg.find('=');
-      const bool last = i + 1 == args.size();
-      const bool next_is_option =
-          !last && (args[i + 1] == "--" || IsOptionOf(app, args[i + 1]));
-      if (equals + 1 == arg.size() || (equals == std::string::npos && (last || next_is_option)))
-        throw BatchUsageError(fmt::format("{} needs a value: {}", opt->get_name(false, true),
-                                          opt->get_description()));
-      if (equals == std::string::npos && args[i + 1].size() > 1 && args[i + 1][0] == '-') {
-        out.push_back(arg + "=" + args[++i]);
-        continue;
-      }
-    }
-    out.push_back(arg);
-  }
-  return out;
-}
-
-// "--gas, --vapour, --format, --threads, -h/--help".
-std::string OptionNames(const CLI::App& app) {
-  std::vector<std::string> names;
-  std::string help;
-  for (const CLI::Option* opt : app.get_options()) {
-    std::vector<std::string> spellings;
-    for (const std::string& s : opt->get_snames()) spellings.push_back("-" + s);
-    for (const std::string& l : opt->get_lnames()) spellings.push_back("--" + l);
-    if (spellings.empty()) continue;  // the file
-    const std::string name = fmt::format("{}", fmt::join(spellings, "/"));
-    if (opt == app.get_help_ptr())
-      help = name;
-    else
-      names.push_back(name);
-  }
-  if (!help.empty()) names.push_back(help);
-  return fmt::format("{}", fmt::join(names, ", "));
-}
-
-}  // namespace
-
-BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help) {
-  help = false;
-  BatchArguments a;
-  CLI::App app;
-  DefineBatchOptions(app, a);
-  std::vector<std::string> scanned = Scan(app, args);
-  std::reverse(scanned.begin(), scanned.end());  // CLI11 takes the arguments last first
-  try {
-    app.parse(scanned);
-  } catch (const CLI::CallForHelp&) {
-    help = true;
-  } catch (const CLI::ParseError& e) {
-    // What Scan does not foresee; CLI11's message spans lines.
-    std::string text = e.what();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    throw BatchUsageError(fmt::format("{} (see humidgas batch --help)", text));
-  }
-  const std::vector<std::string> extras = app.remaining();
-  // An unknown option first: the arguments after it may be its values.
-  for (const std::string& arg : extras)
-    if (arg.size() > 1 && arg[0] == '-')
-      throw BatchUsageError(fmt::format(
-          "unknown option {} for batch; accepted: {}",
-          Echo(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg), OptionNames(app)));
-  if (!extras.empty())
-    throw BatchUsageError(fmt::format(
-        "unexpected argument {}: batch reads one file (or - for the standard input)",
-        Echo(extras.front())));
-
-  BatchOptions o = a.options;
-  if (a.format_option->count() > 0) o.format = ParseFormat(a.format);
-  if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
-  if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
-  if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
-  if (a.altitude_option->count() > 0) {
-    const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(a.altitude);
-    const std::optional<double> p =
-        read.ok() ? humidgas::PressureAtAltitude(read.value) : std::nullopt;
-    if (!p)
-      throw BatchUsageError(fmt::format(
-          "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
-          "to {}",
-          Echo(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
-    o.default_p = *p;
-  }
-  return o;
-}
-
 std::string BatchLegend(BatchFormat format) {
   const bool json = format == BatchFormat::kJsonl;
   std::string out = json ? "" : "key,kind,text\n";
@@ -2005,64 +1593,17 @@ std::string BatchLegend(BatchFormat format) {
   return out;
 }
 
-std::string BatchHelp() {
-  BatchArguments a;
-  CLI::App app;
-  DefineBatchOptions(app, a);
-  return app.help();
-}
-
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   try {
     BatchRun run(options, in, out, err);
     return run.Go();
-  } catch (const BatchUsageError& e) {
+  } catch (const InputError& e) {
     err << "humidgas: " << e.what() << '\n';
     return kRefused;
   } catch (const std::exception& e) {
     err << "humidgas: internal error: " << e.what() << '\n';
     return kFailed;
   }
-}
-
-int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
-  BatchOptions options;
-  bool help = false;
-  try {
-    options = ParseBatchArguments(args, help);
-  } catch (const BatchUsageError& e) {
-    err << "humidgas: " << e.what() << '\n';
-    return kRefused;
-  }
-  if (help) {
-    out << BatchHelp();
-    return out.flush() ? 0 : kFailed;
-  }
-  if (options.legend) {
-    out << BatchLegend(options.format);
-    return out.flush() ? 0 : kFailed;
-  }
-  options.progress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
-  if (options.input == "-") {
-    if (&in != &std::cin) return RunBatch(options, in, out, err);
-    // The descriptor itself, so that rows are read as they arrive.
-    FdStreamBuf buffer(STDIN_FILENO);
-    std::istream stdin_stream(&buffer);
-    return RunBatch(options, stdin_stream, out, err);
-  }
-  const int fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err << fmt::format("humidgas: cannot open {}: {}; give a readable CSV file, or - for the "
-                       "standard input\n",
-                       Echo(options.input), std::strerror(errno));
-    return kFailed;
-  }
-  FdStreamBuf buffer(fd);
-  std::istream file(&buffer);
-  const int status = RunBatch(options, file, out, err);
-  ::close(fd);
-  return status;
 }
 
 }  // namespace humidgas::cli

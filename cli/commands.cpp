@@ -20,6 +20,7 @@
 #include "humidgas/api/solve.h"
 #include "humidgas/chart/chart.h"
 #include "humidgas/chart/chart_render.h"
+#include "cli/batch.h"
 #include "cli/process.h"
 #include "cli/serve.h"
 #include "humidgas/internal/text.h"
@@ -496,6 +497,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   commands.push_back(std::make_unique<ChartCommand>());
   AddProcessCommands(commands);
   commands.push_back(MakeServeCommand());
+  commands.push_back(MakeBatchCommand());
   return commands;
 }
 
