@@ -64,6 +64,9 @@ class OutputError : public std::runtime_error {
 /// Every command, the default (state) first.
 std::vector<std::unique_ptr<Command>> MakeCommands();
 
+/// The chart command (cli/chart_command.cpp), for MakeCommands.
+std::unique_ptr<Command> MakeChartCommand();
+
 /// The options a state-like command shares: --gas, --vapour, the numeric
 /// inputs (kept as text, parsed by the command), --format, --units, --ip-datum,
 /// --kj and --verbose.

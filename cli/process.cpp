@@ -666,8 +666,7 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
          "g/kg", m, r.condensate_kg_per_h, "kg/h");
   if (r.step == Step::kSaturate)
     line("evaporated", x, u, r.evaporated_g_per_kg, "g/kg", m, r.evaporated_kg_per_h, "kg/h");
-  const bool water = r.outlet.gas().vapour().carriers_own_vapour ||
-                     std::string_view(r.outlet.gas().vapour().class_name) == "CVapore";
+  const bool water = r.outlet.gas().vapour().water;
   if (r.supply && r.step == Step::kHumidify) {
     const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
     line(vapour ? (water ? "steam" : "vapour supplied") : (water ? "water" : "liquid supplied"), x,
