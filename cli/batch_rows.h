@@ -60,14 +60,14 @@ struct GasEntry {
 
   Gas gas;
   std::string csv_vapour;   // ",M,t_boil,r,LEL"
-  std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
   // Each constant alone: its cell, and why it has no number ("" when it has).
   std::array<std::string, kVapourQuantityCount> csv_vapour_cell, vapour_reason, vapour_status;
-  // Each note's sentence for this gas, and its JSON object whole or in parts
-  // around a sentence and a size of a row's own.
-  std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_middle,
-      json_note_tail;
-  std::string json_head;    // "gas":{...},"vapour":{...},"component":"..."
+  // Each note's sentence for this gas and its JSON object; the note of a
+  // row answered at saturation in parts around its own sentence and size:
+  // {"key":...,"text": | ,"quantity":...,"size_percent": | ,"accuracy":...}
+  std::array<std::string, kNoteCount> note_text, json_note;
+  std::string saturation_head, saturation_middle, saturation_tail;
+  std::string json_head;  // "gas":{...},"vapour":{...},"component":"...","units":"si"
 };
 
 // Rows of input on their way through: split into records, parsed and

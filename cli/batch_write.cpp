@@ -5,15 +5,19 @@
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "humidgas/api/gas.h"
 #include "humidgas/api/status.h"
+#include "humidgas/record/record.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/render.h"
 #include "humidgas/render/report.h"
 
 namespace humidgas::cli::batch {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 using humidgas::internal::Trim;
 
@@ -33,15 +37,49 @@ void AppendJsonNumber(std::string& out, double v) {
     out += "null";
 }
 
-std::string SubstanceJson(const Substance& s, const std::string& more) {
-  std::string out = "{\"name\":";
-  AppendJsonString(out, s.name);
-  if (s.code != 0) out += fmt::format(",\"code\":{}", s.code);
-  if (!s.carriers_own_vapour) {
-    out += ",\"class\":";
-    AppendJsonString(out, s.class_name);
+// Appends `j` as one line of JSON, each number as the shortest text that
+// reads back as it, as every line batch writes.
+void AppendJson(std::string& out, const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, value] : j.items()) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, key);
+        out += ':';
+        AppendJson(out, value);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      for (std::size_t k = 0; k < j.size(); ++k) {
+        if (k > 0) out += ',';
+        AppendJson(out, j[k]);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      AppendJsonString(out, j.get_ref<const std::string&>());
+      return;
+    case Json::value_t::number_float:
+      AppendJsonNumber(out, j.get<double>());
+      return;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      out += j.dump();
+      return;
+    case Json::value_t::boolean:
+      out += j.get<bool>() ? "true" : "false";
+      return;
+    default:
+      out += "null";
+      return;
   }
-  return out + more + "}";
 }
 
 // Whether row i's notes carry its own numbers: answered at saturation, with
@@ -129,7 +167,7 @@ Texts::Texts() {
     json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
     json_bare_null[q] = json_key[q] + "null";
   }
-  json_inputs = fmt::format(",\"units\":\"si\",\"inputs\":{{\"{}\":", render::SiTemperatureKey());
+  json_inputs = fmt::format(",\"inputs\":{{\"{}\":", render::SiTemperatureKey());
   json_pressure = fmt::format(",\"{}\":", render::SiPressureKey());
   for (int i = 0; i < kInputCount; ++i)
     json_input_key[i] = fmt::format(",\"{}\":", render::SiInputKey(static_cast<Input>(i)));
@@ -141,55 +179,56 @@ const Texts& FixedTexts() {
 }
 
 GasEntry::GasEntry(const Substance& carrier, const Substance& vapour) : gas(carrier, vapour) {
-  std::string json_vapour;
   for (int i = 0; i < kVapourQuantityCount; ++i) {
     const auto vq = static_cast<VapourQuantity>(i);
     const Value& v = gas[vq];
     const std::string key = Info(vq).key;
     csv_vapour += ',';
-    if (v.ok()) AppendNumber(csv_vapour_cell[i], v.value);
-    if (!v.ok()) {
+    if (v.ok()) {
+      AppendNumber(csv_vapour, v.value);
+      AppendNumber(csv_vapour_cell[i], v.value);
+    } else {
       vapour_reason[i] = fmt::format("{}: {}", key, ReasonText(v.status));
       vapour_status[i] = fmt::format("{}:{}", key, StatusKey(v.status));
     }
-    // Inside "vapour" the keys drop their prefix: "molecular_weight_kg_per_kmol".
-    const std::string inner = key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
-    json_vapour += fmt::format(",\"{}\":", inner);
-    if (v.ok()) {
-      AppendNumber(csv_vapour, v.value);
-      AppendNumber(json_vapour, v.value);
-    } else {
-      csv_reasons += fmt::format("{}{}: {}", csv_reasons.empty() ? "" : "; ", key,
-                                 ReasonText(v.status));
-      json_vapour += fmt::format("null,\"{}_reason\":", inner);
-      AppendJsonString(json_vapour, ReasonText(v.status));
-    }
   }
+  // The JSON is laid out as the state's record is: what every state of the
+  // gas shares, and each note.
+  const Json shared = render::JsonOf(RecordOf(gas));
+  for (const auto& [key, value] : shared.items()) {
+    if (!json_head.empty()) json_head += ',';
+    AppendJsonString(json_head, key);
+    json_head += ':';
+    AppendJson(json_head, value);
+  }
+  State every;
+  for (int n = 0; n < kNoteCount; ++n) every.notes.Add(static_cast<Note>(n));
+  const Json notes = render::JsonOf(RecordOf(gas, every))["notes"];
   for (int n = 0; n < kNoteCount; ++n) {
-    const NoteDetail d = Describe(static_cast<Note>(n), gas);
-    note_text[n] = d.text;
-    json_note_head[n] = "{\"key\":";
-    AppendJsonString(json_note_head[n], d.key);
-    json_note_head[n] += ",\"text\":";
-    if (d.quantity) {
-      json_note_middle[n] += ",\"quantity\":";
-      AppendJsonString(json_note_middle[n], Info(*d.quantity).key);
-    }
-    json_note_tail[n] = ",\"accuracy\":";
-    AppendJsonString(json_note_tail[n], d.accuracy);
-    json_note_tail[n] += '}';
-    json_note[n] = json_note_head[n];
-    AppendJsonString(json_note[n], d.text);
-    json_note[n] += json_note_middle[n];
-    if (d.size_percent) {
-      json_note[n] += ",\"size_percent\":";
-      AppendNumber(json_note[n], *d.size_percent);
-    }
-    json_note[n] += json_note_tail[n];
+    note_text[n] = notes[n]["text"].get<std::string>();
+    AppendJson(json_note[n], notes[n]);
   }
-  json_head = "\"gas\":" + SubstanceJson(gas.carrier(), "") + ",\"vapour\":" +
-              SubstanceJson(gas.vapour(), json_vapour) + ",\"component\":";
-  AppendJsonString(json_head, gas.LegacyDescription());
+  // The note a row answered at saturation words with its own numbers, in
+  // parts around its sentence and size.
+  State saturated;
+  saturated.notes.Add(Note::kAnsweredAtSaturation);
+  saturated.requested_relative_humidity = Value::Of(100);
+  std::string* part = &saturation_head;
+  *part = "{";
+  const Json record = render::JsonOf(RecordOf(gas, saturated));
+  for (const auto& [key, value] : record["notes"][0].items()) {
+    if (part != &saturation_head || part->size() > 1) *part += ',';
+    AppendJsonString(*part, key);
+    *part += ':';
+    if (key == "text") {
+      part = &saturation_middle;
+    } else if (key == "size_percent") {
+      part = &saturation_tail;
+    } else {
+      AppendJson(*part, value);
+    }
+  }
+  *part += '}';
 }
 
 std::string HeaderLine(const Header& h, const std::vector<std::string>& names) {
@@ -388,7 +427,7 @@ void RowWriter::JsonColumns(const Block& b, std::size_t i, std::string& out,
   }
 }
 
-// "units" and "inputs", as the state's record has them.
+// "inputs", as the state's record has them.
 void RowWriter::JsonInputs(const Block& b, std::size_t i, std::string& out) const {
   out += texts_.json_inputs;
   AppendJsonNumber(out, b.t[i]);
@@ -458,12 +497,11 @@ void RowWriter::JsonNotes(const Block& b, std::size_t i, std::string& out) const
     if (layout_.notes == BatchNotes::kKeys) {
       AppendJsonString(out, NoteKey(static_cast<Note>(n)));
     } else if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
-      out += g.json_note_head[n];
+      out += g.saturation_head;
       AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
-      out += g.json_note_middle[n];
-      out += ",\"size_percent\":";  // the relative humidity the input stood for
-      AppendNumber(out, b.requested[i]);
-      out += g.json_note_tail[n];
+      out += g.saturation_middle;
+      AppendNumber(out, b.requested[i]);  // the relative humidity the input stood for
+      out += g.saturation_tail;
     } else {
       out += g.json_note[n];
     }

@@ -30,7 +30,7 @@ struct Texts {
   std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null, json_status;
   std::array<std::string, kQuantityCount> json_key, json_bare_null;
   // A note as an object {"key":...,"text":...}, and its head up to the text.
-  // ,"units":"si","inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
+  // ,"inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
   std::string json_inputs, json_pressure;
   std::array<std::string, kInputCount> json_input_key;
 };
