@@ -23,6 +23,9 @@
 #include "humidgas/batch/batch.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
+#include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
 
 // humidgas batch: its options and help, and the command.
 
@@ -329,15 +332,16 @@ BatchOptions ReadArguments(CLI::App& app, BatchArguments& a, const std::vector<s
   if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
   if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
   if (a.altitude_option->count() > 0) {
-    const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(a.altitude);
-    const std::optional<double> p =
-        read.ok() ? humidgas::PressureAtAltitude(read.value) : std::nullopt;
-    if (!p)
+    // The rows without a p are at the altitude the calculator reads, worded
+    // in batch's line.
+    try {
+      o.default_p = request::ReadAltitude(a.altitude, false, render::Units{});
+    } catch (const request::Refusal&) {
       throw InputError(fmt::format(
           "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
           "to {}",
           Quoted(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
-    o.default_p = *p;
+    }
   }
   return o;
 }
