@@ -1,3 +1,6 @@
+// humidgas batch: its options and help, and the command.
+#include "cli/batch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +18,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
-#include "cli/batch.h"
+#include "cli/batch_rows.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
@@ -27,8 +30,6 @@
 #include "humidgas/request/refusal.h"
 #include "humidgas/request/state.h"
 
-// humidgas batch: its options and help, and the command.
-
 namespace humidgas::cli {
 namespace {
 
@@ -39,17 +40,11 @@ using render::InputError;
 constexpr int kFailed = 1;
 constexpr int kMaxThreads = 1024;
 
-// A value quoted in a message, control bytes escaped.
-std::string Quoted(std::string_view text) {
-  return "\"" + humidgas::internal::Echo(text, 40) + "\"";
-}
-
-
 BatchFormat ParseFormat(const std::string& text) {
   const std::string lower = Lower(text);
   if (lower == "csv") return BatchFormat::kCsv;
   if (lower == "jsonl") return BatchFormat::kJsonl;
-  throw InputError(fmt::format("--format: unknown format {}; give csv or jsonl", Quoted(text)));
+  throw InputError(fmt::format("--format: unknown format {}; give csv or jsonl", batch::Echo(text)));
 }
 
 int ParseThreads(const std::string& text) {
@@ -60,7 +55,7 @@ int ParseThreads(const std::string& text) {
     throw InputError(fmt::format(
         "--threads: {} is not a number of threads; give a whole number from 1 to {}, or 0 for "
         "every core (the default, {} here)",
-        Quoted(text), kMaxThreads, DefaultBatchThreads()));
+        batch::Echo(text), kMaxThreads, DefaultBatchThreads()));
   return n;
 }
 
@@ -90,11 +85,11 @@ std::vector<BatchColumn> ParseColumns(const std::string& text) {
     if (!found)
       throw InputError(fmt::format("--columns: {} {}; give keys separated by commas, of: {}",
                                         item.empty() ? "an empty key" : "unknown key",
-                                        item.empty() ? "" : Quoted(item), ColumnKeys()));
+                                        item.empty() ? "" : batch::Echo(item), ColumnKeys()));
     for (const BatchColumn& c : columns)
       if (c.vapour == found->vapour && c.index == found->index)
         throw InputError(
-            fmt::format("--columns: {} is named twice; name each column once", Quoted(item)));
+            fmt::format("--columns: {} is named twice; name each column once", batch::Echo(item)));
     columns.push_back(*found);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
@@ -108,7 +103,7 @@ BatchNotes ParseNotes(const std::string& text) {
   if (lower == "text") return BatchNotes::kText;
   if (lower == "none") return BatchNotes::kNone;
   throw InputError(fmt::format(
-      "--notes: unknown choice {}; give keys, text or none", Quoted(text)));
+      "--notes: unknown choice {}; give keys, text or none", batch::Echo(text)));
 }
 
 // The arguments as given, each checked by batch itself once CLI11 has
@@ -320,11 +315,11 @@ BatchOptions ReadArguments(CLI::App& app, BatchArguments& a, const std::vector<s
     if (arg.size() > 1 && arg[0] == '-')
       throw InputError(fmt::format(
           "unknown option {} for batch; accepted: {}",
-          Quoted(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg), OptionNames(app)));
+          batch::Echo(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg), OptionNames(app)));
   if (!extras.empty())
     throw InputError(fmt::format(
         "unexpected argument {}: batch reads one file (or - for the standard input)",
-        Quoted(extras.front())));
+        batch::Echo(extras.front())));
 
   BatchOptions o = a.options;
   if (a.format_option->count() > 0) o.format = ParseFormat(a.format);
@@ -340,7 +335,7 @@ BatchOptions ReadArguments(CLI::App& app, BatchArguments& a, const std::vector<s
       throw InputError(fmt::format(
           "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
           "to {}",
-          Quoted(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
+          batch::Echo(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
     }
   }
   return o;
@@ -389,7 +384,7 @@ class BatchCommand : public Command {
     if (fd < 0) {
       err << fmt::format("humidgas: cannot open {}: {}; give a readable CSV file, or - for the "
                          "standard input\n",
-                         Quoted(options_.input), std::strerror(errno));
+                         batch::Echo(options_.input), std::strerror(errno));
       return kFailed;
     }
     FdStreamBuf buffer(fd);
