@@ -86,6 +86,7 @@ class BatchRun {
   bool ReadHeader();
   bool FillBlock(Block& b);
   void ReadBlocks();
+  void RunStages();
   void Compute(Block& b, std::size_t begin, std::size_t end);
   void WriteBlocks();
   void Progress(std::uint64_t rows, bool last);
@@ -377,25 +378,9 @@ void BatchRun::WriteBlocks() {
   Progress(rows_written_, true);
 }
 
-int BatchRun::Go() {
-  gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
-  if (!ReadHeader()) {
-    if (reader_.failed()) {
-      err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
-      return kFailed;
-    }
-    throw InputError(
-        "the input is empty; give CSV whose first line names the columns: t, one humidity "
-        "column of " + BatchInputNames() + ", and if needed p, gas and vapour");
-  }
-  rows_in_.emplace(header_, options_.default_p, *gases_);
-  rows_out_.emplace(header_, layout_);
-  if (!header_.separator.empty()) err_ << "humidgas: warning: " << header_.separator << "\n";
-  if (options_.format == BatchFormat::kCsv) {
-    const std::string line = batch::HeaderLine(header_, layout_.Names(header_.solving()));
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-
+// Runs the stages over the blocks until the input ends, reading on this
+// thread.
+void BatchRun::RunStages() {
   while (blocks_.size() < kBlocks)
     blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
   for (auto& b : blocks_) free_.Push(b.get());
@@ -430,6 +415,28 @@ int BatchRun::Go() {
     }
     ReadBlocks();  // on this thread
   }  // the pool ends with the loops
+}
+
+int BatchRun::Go() {
+  gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
+  if (!ReadHeader()) {
+    if (reader_.failed()) {
+      err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
+      return kFailed;
+    }
+    throw InputError(
+        "the input is empty; give CSV whose first line names the columns: t, one humidity "
+        "column of " + BatchInputNames() + ", and if needed p, gas and vapour");
+  }
+  rows_in_.emplace(header_, options_.default_p, *gases_);
+  rows_out_.emplace(header_, layout_);
+  if (!header_.separator.empty()) err_ << "humidgas: warning: " << header_.separator << "\n";
+  if (options_.format == BatchFormat::kCsv) {
+    const std::string line = batch::HeaderLine(header_, layout_.Names(header_.solving()));
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+
+  RunStages();
   if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
     err_ << "humidgas: cannot write the output"
