@@ -126,11 +126,11 @@ std::string OptionNames(const CLI::App& app) {
 std::string CommandNames(const std::vector<std::unique_ptr<Command>>& commands) {
   std::vector<std::string> names;
   for (const auto& c : commands) names.push_back(c->name());
-  names.push_back("batch");
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
-int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunOrThrow(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
   const std::vector<std::unique_ptr<Command>> commands = MakeCommands();
   CLI::App app{fmt::format("humidgas {}: properties of a gas carrying a condensable vapour",
                            HUMIDGAS_VERSION_STRING),
@@ -166,10 +166,13 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (auto c = commands.begin(); c != commands.end(); ++c) {
     CLI::App* sub = app.add_subcommand((*c)->name(), (*c)->summary());
     if (c == chosen) (*c)->Define(*sub);
+    if (!(*c)->Listed()) sub->group("");
     sub->allow_extras();
     subcommands.push_back(sub);
   }
   CLI::App* sub = chosen == commands.end() ? &app : subcommands[chosen - commands.begin()];
+  if (sub != &app && (*chosen)->Parse(*sub, {rest.begin() + 1, rest.end()}))
+    return (*chosen)->Run(in, out, err);
   std::vector<std::string> stray;
   if (sub != &app) {
     Scanned scanned = Scan(*sub, {rest.begin() + 1, rest.end()});
@@ -204,7 +207,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                     stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "), sub->get_name(),
                     OptionNames(*sub)));
   }
-  return (*chosen)->Run(std::cin, out, err);
+  return (*chosen)->Run(in, out, err);
 }
 
 }  // namespace
@@ -214,16 +217,20 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   AddStateCommands(commands);
   AddProcessCommands(commands);
   commands.push_back(MakeServeCommand());
+  commands.push_back(MakeBatchCommand());
   return commands;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  // batch streams its input, so it runs outside the Command interface.
-  if (args.size() > 1 && args[1] == "batch")
-    return BatchCommand({args.begin() + 2, args.end()}, std::cin, out, err);
+  return Run(args, std::cin, out, err);
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
   try {
-    const int status = RunOrThrow(args, out, err);
-    if (!out.flush()) {
+    const int status = RunOrThrow(args, in, out, err);
+    // A command that ends with 1 has said why (batch's output not written).
+    if (status != 1 && !out.flush()) {
       err << "humidgas: cannot write the output\n";
       return 1;
     }

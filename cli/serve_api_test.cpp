@@ -431,7 +431,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   int paths = 0;
   for (const auto& command : MakeCommands()) {
     const std::string name = command->name();
-    if (name == "table" || name == "serve") continue;
+    if (name == "table" || name == "serve" || name == "batch") continue;
     const bool step = name != "state" && name != "list" && name != "ranges" && name != "chart";
     const std::string path = (step ? "/api/process/" : "/api/") + name;
     SCOPED_TRACE(path);

@@ -419,7 +419,7 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
     std::string path = "/api/" + name;
     for (const char* p : {"heat", "cool", "mix", "saturate", "compress", "humidify"})
       if (name == p) path = "/api/process/" + name;
-    if (name == "table" || name == "serve") continue;
+    if (name == "table" || name == "serve" || name == "batch") continue;
     CLI::App app;
     CLI::App* sub = app.add_subcommand(name, "");
     command->Define(*sub);
