@@ -1,7 +1,9 @@
 #ifndef PYTHON_BINDINGS_H_
 #define PYTHON_BINDINGS_H_
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -14,6 +16,7 @@ void BindState(pybind11::module_& m);
 void BindLegacy(pybind11::module_& m);
 void BindProcess(pybind11::module_& m);
 void BindChart(pybind11::module_& m);
+void BindRequest(pybind11::module_& m);
 
 /// The gas of a carrier and vapour named as Gas takes them, made once per
 /// pair and kept for the life of the module (a Gas is safe to share between
@@ -25,8 +28,10 @@ const Gas& GasOf(const std::string& carrier, const std::string& vapour);
 /// @throws std::invalid_argument naming the accepted inputs.
 Input InputOf(const std::string& name);
 
-/// A state as the calculator's JSON holds it: {"inputs": {...}, "state":
-/// {key: number or None, key_reason: text}, "notes": [text, ...]}.
+/// The humidity inputs a state takes among those `given` (indexed by Input):
+/// with t exactly one, without t exactly two, in the order of Input.
+/// @throws request::Refusal naming the inputs given and what is accepted.
+std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given);
 
 }  // namespace humidgas::python
 

@@ -65,16 +65,22 @@ GasLike = Union[str, int, Gas]
 FrameInput = Union[Hashable, "pandas.Series"]
 
 _INPUT_LIST = ", ".join(INPUTS)
+# The humidity keywords in the order of INPUTS, as the compiled calls take them.
+_STATE_HUMIDITY = tuple(INPUTS)
 
 
-def _humidity(given: Mapping[str, Any]) -> tuple:
-    """The one humidity input given among the keywords, as (name, value)."""
-    chosen = [(name, value) for name, value in given.items() if value is not None]
-    if len(chosen) != 1:
-        names = ", ".join(name for name, _ in chosen) or "none"
-        raise ValueError(
-            f"give exactly one humidity input, one of {_INPUT_LIST} (given: {names})")
-    return chosen[0]
+def _humidities(t_given: bool, given: Mapping[str, Any]) -> List[Tuple[str, Any]]:
+    """The humidity inputs taken among the keywords (None: not given), as
+    (name, value): the library decides which go together and refuses the rest."""
+    names = _humidgas.humidity_inputs(t_given, *(given[name] for name in _STATE_HUMIDITY))
+    return [(name, given[name]) for name in names]
+
+
+def _scalar_state(gas: Gas, t: Optional[float], p: float, quantities: Optional[List[int]],
+                  given: Mapping[str, float]) -> Dict[str, Any]:
+    out = _state_scalar(gas, t, p, quantities, *(given.get(name) for name in _STATE_HUMIDITY))
+    assert isinstance(out, dict)  # numbers each: a state
+    return out
 
 
 # What an input array may not hold, by NumPy's dtype kind: NumPy would
@@ -258,28 +264,14 @@ def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
                                    quantities)
 
 
-def _pair(given: Mapping[str, Any], t_given: bool) -> List[Tuple[str, Any]]:
-    """The humidity inputs given among the keywords, as (name, value): one
-    with t, two without it."""
-    if t_given:
-        name, value = _humidity(given)
-        return [(name, value)]
-    chosen = [(name, value) for name, value in given.items() if value is not None]
-    if len(chosen) != 2:
-        names = ", ".join(name for name, _ in chosen) or "none"
-        raise ValueError(f"without t give two humidity inputs of {_INPUT_LIST}, and t is found "
-                         f"from them; or give t with one (given: {names})")
-    return chosen
-
-
 def _solve(gas: Gas, p: Any, pair: List[Tuple[str, Any]], threads: int,
            quantities: Optional[List[int]]) -> Dict[str, Any]:
     """The states of two humidity inputs without t, t found by the search."""
     (first, a), (second, b) = pair
     numbers = _numbers(p, a, b)
     if numbers is not None:
-        return _humidgas.solve_scalar(gas, numbers[0], first, numbers[1], second, numbers[2],
-                                      quantities)
+        return _scalar_state(gas, None, numbers[0], quantities,
+                             {first: numbers[1], second: numbers[2]})
     arrays = [_float_array("p", p), _float_array(first, a), _float_array(second, b)]
     shape = _shape(("p", first, second), arrays)
     flat = _flat(arrays, shape)
@@ -353,34 +345,28 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     numbers, dates, structured records) and for a gas or threads of another
     type. The message says what is accepted.
     """
-    if t is None:
-        pair = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, v,
-                                                mg_Nm3))), False)
-        return _solve(_gas(gas, vapour), p, pair, _threads(threads),
-                      None if keys is None else _quantities(keys))
-    # A loop of scalar calls is common, and in one the checks here cost as
-    # much as the state: rh alone and a known gas are taken without a loop
-    # or a function call.
-    if (rh is not None and x is None and dew is None and wet_bulb is None and h is None
-            and ppmv is None and vol is None and mg_m3 is None and v is None
-            and mg_Nm3 is None):
-        name, value = "rh", rh
-    else:
-        name, value = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
-                                                       mg_m3, v, mg_Nm3))), True)[0]
     g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
     if g is None:
         g = _gas(gas, vapour)
     if type(threads) is not int or threads:
         threads = _threads(threads)
     quantities = None if keys is None else _quantities(keys)
-    if (type(t) in _NUMBERS and type(p) in _NUMBERS and type(value) in _NUMBERS) or (
-            _is_number(t) and _is_number(p) and _is_number(value)):
-        # Numbers, as the checks say; mypy narrows only the second line.
-        return _state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+    # A loop of scalar calls is common, and in one the checks here cost as
+    # much as the state: one compiled call takes the inputs as given, decides
+    # which go together and answers Python's and NumPy's numbers; for the
+    # rest it names the inputs it takes.
+    out = _state_scalar(g, t, p, quantities, rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3,
+                        mg_Nm3)
+    if type(out) is dict:
+        return out
+    given = dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, mg_Nm3)))
+    if t is None:
+        return _solve(g, p, [(name, given[name]) for name in out], threads, quantities)
+    name, = out
+    value = given[name]
     numbers = _numbers(t, p, value)
     if numbers is not None:
-        return _state_scalar(g, numbers[0], numbers[1], name, numbers[2], quantities)
+        return _scalar_state(g, numbers[0], numbers[1], quantities, {name: numbers[2]})
     return _columns(g, t, p, name, value, threads, quantities)
 
 
@@ -396,8 +382,6 @@ def _numbers(*values: Any) -> Optional[List[float]]:
     return numbers
 
 
-# The humidity keywords of state(), in its order.
-_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3", "v", "mg_Nm3")
 _state_scalar = _humidgas.state_scalar
 _NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
 
@@ -507,8 +491,8 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
             out = np.where(np.isnan(out), STANDARD_PRESSURE, out)
         return out
 
-    pair = _pair(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv, vol=vol,
-                      mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3), t is not None)
+    pair = _humidities(t is not None, dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h,
+                                           ppmv=ppmv, vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     quantities = _quantities(keys)
     wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
     added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
@@ -582,8 +566,8 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
     Raises ValueError for a flow unit it does not read, or a flow that is not
     a finite number, saying what is accepted.
     """
-    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
+    (name, value), = _humidities(True, dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h,
+                                            ppmv=ppmv, vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     g = _gas(gas, vapour)
     return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
                   _number(name, value), None if flow is None else _number("flow", flow),

@@ -1,0 +1,67 @@
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <pybind11/pybind11.h>
+
+#include "humidgas/render/inputs.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/refusal.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace humidgas::python {
+
+std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given) {
+  std::vector<Input> chosen;
+  for (int i = 0; i < kInputCount; ++i)
+    if (given[i]) chosen.push_back(static_cast<Input>(i));
+  // Python has no default input: t takes exactly one humidity input, and
+  // without t exactly two give the state that has both.
+  if (chosen.size() == (t_given ? 1u : 2u)) return chosen;
+  std::vector<std::string> names;
+  if (t_given) names.push_back(request::Named(request::Key::kT));
+  for (Input in : chosen) names.push_back(request::Named(request::KeyOf(in)));
+  const request::Key key =
+      chosen.empty() ? request::Key::kRh : request::KeyOf(chosen.back());
+  throw request::Refusal(
+      key, fmt::format("{} given; give {} with one humidity input, or two humidity inputs "
+                       "without {}: {}",
+                       names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
+                       request::Named(request::Key::kT), request::Named(request::Key::kT),
+                       request::NamedHumidities()));
+}
+
+void BindRequest(py::module_& m) {
+  // A refusal of the request layer names the Python keywords; the
+  // calculator's other refusals (of a chart option, a stream) as they are.
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const request::Refusal& e) {
+      PyErr_SetString(PyExc_ValueError, e.Text(request::Interface::kPython).c_str());
+    } catch (const render::InputError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+  m.def(
+      "humidity_inputs",
+      [](bool t_given, const py::args& values) {
+        if (values.size() != kInputCount)
+          throw py::type_error("humidity_inputs(t_given, *values): give " +
+                               std::to_string(kInputCount) + " values, one per input of INPUTS");
+        std::array<bool, kInputCount> given{};
+        for (int i = 0; i < kInputCount; ++i) given[i] = !values[i].is_none();
+        py::tuple names(0);
+        for (Input in : HumiditiesOf(t_given, given))
+          names = names + py::make_tuple(Info(in).name);
+        return names;
+      },
+      py::arg("t_given"),
+      "The names of the humidity inputs a request takes among `values` (one per input of "
+      "INPUTS, in its order, None where not given): with t exactly one, without t exactly "
+      "two. Raises ValueError naming the keywords otherwise.");
+}
+
+}  // namespace humidgas::python
