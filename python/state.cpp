@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -23,6 +24,7 @@
 #include "humidgas/batch/batch.h"
 #include "humidgas/record/record.h"
 #include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -594,13 +596,8 @@ void BindState(py::module_& m) {
   m.def(
       "pressure_at_altitude",
       [](double z) {
-        const std::optional<double> p = humidgas::PressureAtAltitude(z);
-        if (!p)
-          throw py::value_error(
-              "pressure_at_altitude: give an altitude in m from " +
-              std::to_string(static_cast<int>(humidgas::kLowestAltitude)) + " to " +
-              std::to_string(static_cast<int>(humidgas::kHighestAltitude)));
-        return *p;
+        // Read as every interface reads an altitude, its refusal naming altitude=.
+        return request::ReadAltitude(fmt::format("{}", z), false, render::Units{});
       },
       py::arg("z"),
       "Total pressure, bar, of the standard atmosphere (ASHRAE Handbook) at z m above sea "
