@@ -33,6 +33,36 @@ std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount
                        request::NamedHumidities()));
 }
 
+py::tuple InputNames(const std::vector<Input>& inputs) {
+  py::tuple names(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) names[i] = py::str(Info(inputs[i]).name);
+  return names;
+}
+
+namespace {
+
+// Called for every stream and array state, so without pybind11's dispatch.
+PyObject* HumidityInputsCall(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n) {
+  try {
+    if (n != 1 + kInputCount)
+      throw py::type_error("humidity_inputs(t_given, *values): give " +
+                           std::to_string(1 + kInputCount) + " arguments, not " +
+                           std::to_string(n));
+    std::array<bool, kInputCount> given{};
+    for (int i = 0; i < kInputCount; ++i) given[i] = args[1 + i] != Py_None;
+    return InputNames(HumiditiesOf(PyObject_IsTrue(args[0]) == 1, given)).release().ptr();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const request::Refusal& e) {
+    PyErr_SetString(PyExc_ValueError, e.Text(request::Interface::kPython).c_str());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void BindRequest(py::module_& m) {
   // A refusal of the request layer names the Python keywords; the
   // calculator's other refusals (of a chart option, a stream) as they are.
@@ -45,23 +75,18 @@ void BindRequest(py::module_& m) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
-  m.def(
-      "humidity_inputs",
-      [](bool t_given, const py::args& values) {
-        if (values.size() != kInputCount)
-          throw py::type_error("humidity_inputs(t_given, *values): give " +
-                               std::to_string(kInputCount) + " values, one per input of INPUTS");
-        std::array<bool, kInputCount> given{};
-        for (int i = 0; i < kInputCount; ++i) given[i] = !values[i].is_none();
-        py::tuple names(0);
-        for (Input in : HumiditiesOf(t_given, given))
-          names = names + py::make_tuple(Info(in).name);
-        return names;
-      },
-      py::arg("t_given"),
+  static const std::string doc =
+      "humidity_inputs($module, t_given, *values, /)\n--\n\n"
       "The names of the humidity inputs a request takes among `values` (one per input of "
-      "INPUTS, in its order, None where not given): with t exactly one, without t exactly "
-      "two. Raises ValueError naming the keywords otherwise.");
+      "INPUTS, in its order, None where not given), as a tuple: with t exactly one, without "
+      "t exactly two. Raises ValueError naming the keywords otherwise.";
+  static PyMethodDef method = {
+      "humidity_inputs",
+      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&HumidityInputsCall)),
+      METH_FASTCALL, doc.c_str()};
+  m.add_object("humidity_inputs",
+               py::reinterpret_steal<py::object>(
+                   PyCFunction_NewEx(&method, m.ptr(), m.attr("__name__").ptr())));
 }
 
 }  // namespace humidgas::python

@@ -32,6 +32,8 @@ Input InputOf(const std::string& name);
 /// with t exactly one, without t exactly two, in the order of Input.
 /// @throws request::Refusal naming the inputs given and what is accepted.
 std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given);
+/// The names of `inputs` ("rh", "wet_bulb"), as a tuple.
+pybind11::tuple InputNames(const std::vector<Input>& inputs);
 
 }  // namespace humidgas::python
 

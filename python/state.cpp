@@ -379,11 +379,7 @@ py::object StateScalarOf(PyObject* const* args) {
   const std::vector<Input> inputs = HumiditiesOf(t_given, given);
   bool numbers = (!t_given || IsNumber(args[1])) && IsNumber(args[2]);
   for (Input in : inputs) numbers = numbers && IsNumber(args[4 + static_cast<int>(in)]);
-  if (!numbers) {
-    py::tuple names(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) names[i] = py::str(Info(inputs[i]).name);
-    return std::move(names);
-  }
+  if (!numbers) return InputNames(inputs);
   const Gas& gas = py::handle(args[0]).cast<const Gas&>();
   std::optional<std::vector<int>> quantities;
   if (args[3] != Py_None) quantities = py::handle(args[3]).cast<std::vector<int>>();

@@ -566,8 +566,9 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
     Raises ValueError for a flow unit it does not read, or a flow that is not
     a finite number, saying what is accepted.
     """
-    (name, value), = _humidities(True, dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h,
-                                            ppmv=ppmv, vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
+    given = (rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, mg_Nm3)  # in the order of INPUTS
+    name, = _humidgas.humidity_inputs(True, *given)
+    value = given[_STATE_HUMIDITY.index(name)]
     g = _gas(gas, vapour)
     return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
                   _number(name, value), None if flow is None else _number("flow", flow),
