@@ -63,8 +63,9 @@ double Tidy(double v) {
   return tidy;
 }
 
-// The points of "start:stop:step" for the input `key` given in `u`.
-render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
+}  // namespace
+
+Sweep ReadSweep(Key key, std::string_view text, Units u) {
   const auto first = text.find(':');
   const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
@@ -72,7 +73,7 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    "example {} {}",
                                    Named(key), Echo(text), Named(key),
                                    key == Key::kP ? "0.5:2:0.25" : "0:100:10"));
-  render::Sweep sweep;
+  Sweep sweep;
   sweep.start = ReadNumber(key, text.substr(0, first), u);
   sweep.stop = ReadNumber(key, text.substr(first + 1, second - first - 1), u);
   // The step is a difference, so it may be negative whatever the input's range.
@@ -93,10 +94,10 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    Named(key), Echo(text)));
   // A last point that falls short of stop only by rounding still counts.
   const double whole = std::floor(steps + 1e-9);
-  if (!(whole < static_cast<double>(render::kMaxSweepPoints)))
+  if (!(whole < static_cast<double>(kMaxSweepPoints)))
     throw Refusal(key, fmt::format("{}: {} would give {:.15g} rows, more than {}; give a larger "
                                    "step or a shorter range",
-                                   Named(key), Echo(text), whole + 1, render::kMaxSweepPoints));
+                                   Named(key), Echo(text), whole + 1, kMaxSweepPoints));
   const auto count = static_cast<std::size_t>(whole) + 1;
   sweep.points.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -110,26 +111,7 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
   return sweep;
 }
 
-// The humidity inputs given: with t at most one, without t at most two; rh
-// when none is.
-std::vector<Key> ReadHumidities(const Asked& asked) {
-  std::vector<Key> given;
-  for (int i = 0; i < kKeyCount; ++i)
-    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
-      given.push_back(static_cast<Key>(i));
-  const bool with_t = asked.has(Key::kT);
-  if (given.size() > 2 || (given.size() == 2 && with_t)) {
-    std::vector<std::string> names;
-    if (with_t) names.push_back(Named(Key::kT));
-    for (Key k : given) names.push_back(Named(k));
-    throw Refusal(given.back(), fmt::format("{} given; give {} with one humidity input, or two "
-                                            "humidity inputs without {}: {}",
-                                            fmt::join(names, ", "), Named(Key::kT),
-                                            Named(Key::kT), NamedHumidities()));
-  }
-  if (given.empty()) given.push_back(Key::kRh);
-  return given;
-}
+namespace {
 
 render::Format ReadFormat(const Asked& asked) {
   const std::string text = asked.text_or(Key::kFormat, "text");
@@ -238,6 +220,31 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
 
 }  // namespace
 
+std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
+  std::vector<Key> given;
+  for (int i = 0; i < kKeyCount; ++i)
+    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
+      given.push_back(static_cast<Key>(i));
+  if (rule == Humidities::kOne && given.size() > 1)
+    throw Refusal(given[1], fmt::format("{} and {} both given; give at most one humidity input: {}",
+                                        Named(given[0]), Named(given[1]), NamedHumidities()));
+  const bool with_t = asked.has(Key::kT);
+  const bool too_many = given.size() > 2 || (given.size() == 2 && with_t);
+  const bool too_few = rule == Humidities::kExactly && given.size() < (with_t ? 1u : 2u);
+  if (too_many || too_few) {
+    std::vector<std::string> names;
+    if (with_t) names.push_back(Named(Key::kT));
+    for (Key k : given) names.push_back(Named(k));
+    throw Refusal(given.empty() ? Key::kRh : given.back(),
+                  fmt::format("{} given; give {} with one humidity input, or two humidity "
+                              "inputs without {}: {}",
+                              names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
+                              Named(Key::kT), Named(Key::kT), NamedHumidities()));
+  }
+  if (given.empty()) given.push_back(Key::kRh);
+  return given;
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -343,7 +350,7 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping) {
   CheckDatum(u, r.gas);
   r.verbose = asked.has(Key::kVerbose);
 
-  const std::vector<Key> humidities = ReadHumidities(asked);
+  const std::vector<Key> humidities = ReadHumidities(asked, Humidities::kOneOrTwoWithoutT);
   const humidgas::Conditions defaults;
   r.t = render::ToShown(Dimension::kTemperature, u, defaults.t);
   r.p = render::ToShown(Dimension::kPressureBar, u, defaults.p);
