@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
 #include "humidgas/render/inputs.h"
 #include "humidgas/request/asked.h"
 #include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -14,23 +14,15 @@ namespace py = pybind11;
 namespace humidgas::python {
 
 std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given) {
-  std::vector<Input> chosen;
+  // Only whether each was given: the values may be arrays, read apart.
+  request::Asked asked;
+  if (t_given) asked.Set(request::Key::kT, 0);
   for (int i = 0; i < kInputCount; ++i)
-    if (given[i]) chosen.push_back(static_cast<Input>(i));
-  // Python has no default input: t takes exactly one humidity input, and
-  // without t exactly two give the state that has both.
-  if (chosen.size() == (t_given ? 1u : 2u)) return chosen;
-  std::vector<std::string> names;
-  if (t_given) names.push_back(request::Named(request::Key::kT));
-  for (Input in : chosen) names.push_back(request::Named(request::KeyOf(in)));
-  const request::Key key =
-      chosen.empty() ? request::Key::kRh : request::KeyOf(chosen.back());
-  throw request::Refusal(
-      key, fmt::format("{} given; give {} with one humidity input, or two humidity inputs "
-                       "without {}: {}",
-                       names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
-                       request::Named(request::Key::kT), request::Named(request::Key::kT),
-                       request::NamedHumidities()));
+    if (given[i]) asked.Set(request::KeyOf(static_cast<Input>(i)), 0);
+  std::vector<Input> chosen;
+  for (request::Key key : request::ReadHumidities(asked, request::Humidities::kExactly))
+    chosen.push_back(request::HumidityInput(key));
+  return chosen;
 }
 
 py::tuple InputNames(const std::vector<Input>& inputs) {
