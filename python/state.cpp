@@ -433,8 +433,8 @@ std::string SubstanceName(const py::handle& given, const char* role) {
 const Gas& GasOf(const std::string& carrier, const std::string& vapour) {
   const Substance* c = FindSubstance(carrier, Role::kCarrier);
   const Substance* v = FindSubstance(vapour, Role::kVapour);
-  if (c == nullptr || v == nullptr) {
-    const Gas named(carrier, vapour);  // throws, naming what is accepted
+  if (c == nullptr || v == nullptr || !CanCarry(*c, *v)) {
+    request::ReadGas(carrier, vapour);  // throws, naming what is accepted
     throw std::invalid_argument("unknown carrier or vapour: \"" + carrier + "\", \"" + vapour + "\"");
   }
   static std::mutex mutex;

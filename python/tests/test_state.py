@@ -206,7 +206,7 @@ def test_notes_as_they_apply_to_the_gas():
     acetone = humidgas.state("air", "acetone", t=20, ppmv=5000)
     bit = next(n for n, d in details.items() if d is air)
     assert int(acetone["notes"]) >> bit & 1
-    with pytest.raises(ValueError, match="accepted"):
+    with pytest.raises(ValueError, match="^gas: unknown carrier \"xenon\"; give one of air"):
         humidgas.note_details("xenon", "water")
 
 
