@@ -44,6 +44,11 @@ TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   EXPECT_TRUE(IsHumidity(Key::kMgNm3));
   EXPECT_FALSE(IsHumidity(Key::kP));
   EXPECT_FALSE(IsInput(Key::kGas));
+  EXPECT_EQ(Accepted(Key::kUnits), "si or ip");
+  EXPECT_EQ(Accepted(Key::kAltitude, {render::UnitSystem::kIp, false}),
+            "an altitude in ft from -1640.42 to 36089.2");
+  EXPECT_EQ(Accepted(Key::kDew), "a dew point in °C above -273.15");
+  EXPECT_EQ(Accepted(Key::kKj), "");
   for (int i = 0; i < humidgas::kInputCount; ++i) {
     const auto in = static_cast<humidgas::Input>(i);
     EXPECT_EQ(HumidityInput(KeyOf(in)), in);

@@ -29,8 +29,7 @@ Key KeyOf(render::Input in) { return static_cast<Key>(in); }
 static_assert(static_cast<int>(Key::kMgNm3) == static_cast<int>(render::Input::kMgNm3));
 
 [[noreturn]] void RefuseNumber(Key key, Units u, const std::string& problem) {
-  throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), problem,
-                                 render::Accepted(InputOf(key), u)));
+  throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), problem, Accepted(key, u)));
 }
 
 // One finite number valid for the input `key` given in `u`.
@@ -48,7 +47,7 @@ double ReadInput(const Asked& asked, Key key, Units u, bool sweep_taken) {
   if (!sweep_taken && render::IsSweep(text))
     throw Refusal(key, fmt::format("{}: \"{}\" is a sweep, which only table takes; give one "
                                    "number, {}",
-                                   Named(key), Echo(text), render::Accepted(InputOf(key), u)));
+                                   Named(key), Echo(text), Accepted(key, u)));
   return ReadNumber(key, text, u);
 }
 
@@ -119,8 +118,9 @@ render::Format ReadFormat(const Asked& asked) {
   if (lower == "text") return render::Format::kText;
   if (lower == "json") return render::Format::kJson;
   if (lower == "csv") return render::Format::kCsv;
-  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give text, json or csv",
-                                          Named(Key::kFormat), Echo(text)));
+  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give {}",
+                                          Named(Key::kFormat), Echo(text),
+                                          Accepted(Key::kFormat)));
 }
 
 const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
@@ -134,7 +134,7 @@ const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role r
                           carrier ? "carrier" : "vapour");
   const Key key = carrier ? Key::kGas : Key::kVapour;
   throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                                 Named(key), problem, humidgas::AcceptedNames(role)));
+                                 Named(key), problem, Accepted(key)));
 }
 
 // The inputs of one state in the units they are given in.
@@ -245,6 +245,24 @@ std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
   return given;
 }
 
+std::string Accepted(Key key, Units u) {
+  if (IsInput(key)) return render::Accepted(InputOf(key), u);
+  switch (key) {
+    case Key::kGas:
+      return humidgas::AcceptedNames(humidgas::Role::kCarrier);
+    case Key::kVapour:
+      return humidgas::AcceptedNames(humidgas::Role::kVapour);
+    case Key::kAltitude: {
+      const double metres = u.ip() ? humidgas::internal::kFoot : 1;
+      return fmt::format("an altitude in {} from {} to {}", u.ip() ? "ft" : "m",
+                         render::TextNumber(humidgas::kLowestAltitude / metres),
+                         render::TextNumber(humidgas::kHighestAltitude / metres));
+    }
+    default:
+      return AcceptedWords(key);
+  }
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -267,8 +285,9 @@ Units ReadUnits(const Asked& asked) {
   if (lower == "ip")
     u.system = render::UnitSystem::kIp;
   else if (lower != "si")
-    throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give si or ip",
-                                           Named(Key::kUnits), Echo(text)));
+    throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give {}",
+                                           Named(Key::kUnits), Echo(text),
+                                           Accepted(Key::kUnits)));
   const bool kj = asked.has(Key::kKj);
   if (kj && u.ip())
     throw Refusal(Key::kKj, fmt::format("{}: kJ per kg are SI units; give {} with {} si, or "
@@ -281,9 +300,8 @@ Units ReadUnits(const Asked& asked) {
     u.ip_datum = render::IpDatum::kAshrae;
   else if (datum != render::IpDatumName(render::IpDatum::kLibrary))
     throw Refusal(Key::kIpDatum,
-                  fmt::format("{}: unknown datum \"{}\"; give library (dry carrier and liquid "
-                              "at 32 °F) or ashrae (dry air at 0 °F, liquid water at 32 °F)",
-                              Named(Key::kIpDatum), Echo(datum_text)));
+                  fmt::format("{}: unknown datum \"{}\"; give {}", Named(Key::kIpDatum),
+                              Echo(datum_text), Accepted(Key::kIpDatum)));
   if (u.ip_datum == render::IpDatum::kAshrae && !u.ip())
     throw Refusal(Key::kIpDatum,
                   fmt::format("{} ashrae: the datum of the ASHRAE IP tables; give it with {} ip "
@@ -318,10 +336,7 @@ double ReadAltitude(std::string_view text, bool p_given, Units u) {
                               Named(Key::kAltitude), Named(Key::kP)));
   const double metres = u.ip() ? humidgas::internal::kFoot : 1;
   const char* unit = u.ip() ? "ft" : "m";
-  const std::string accepted =
-      fmt::format("give an altitude in {} from {} to {}", unit,
-                  render::TextNumber(humidgas::kLowestAltitude / metres),
-                  render::TextNumber(humidgas::kHighestAltitude / metres));
+  const std::string accepted = "give " + Accepted(Key::kAltitude, u);
   const internal::NumberRead read = internal::ReadFinite(text);
   if (!read.ok())
     throw Refusal(Key::kAltitude,

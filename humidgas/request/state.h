@@ -70,6 +70,11 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping = Sweeping::kNone);
 /// @throws Refusal (or InputError) for a state the library refuses.
 render::Report Answer(const StateRequest& request);
 
+/// What `key` accepts in `u`, as a refusal says it after "give": "a
+/// dry-bulb temperature in °C above -273.15", "an altitude in m from -500 to
+/// 11000", "si or ip", the substances' names; "" for a switch.
+std::string Accepted(Key key, render::Units u = {});
+
 /// How many humidity inputs a request takes.
 enum class Humidities : std::uint8_t {
   kOneOrTwoWithoutT,  ///< with t at most one, without t at most two (a state, a table)
