@@ -590,10 +590,6 @@ def _number(name: str, value: Any) -> float:
                     f"{type(value).__name__}")
 
 
-def _optional(name: str, value: Any) -> Optional[float]:
-    return None if value is None else _number(name, value)
-
-
 def _inlet(inlet: Any) -> Stream:
     if not isinstance(inlet, Stream):
         raise TypeError("inlet: give a Stream (humidgas.stream(t=..., rh=...)), not "
@@ -608,16 +604,17 @@ def heat(inlet: Stream, t: Optional[float] = None, *,
     `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg, duties
     kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg; to rh also its
     target."""
+    return _step("heat", inlet, t=t, rh=rh)
+
+
+def _step(name: str, inlet: Stream, **outlet: Any) -> Dict[str, Any]:
+    """The step `name` on `inlet` to the outlet given by its keywords (None:
+    not given), each one real number; which go together is the library's to
+    decide, and to refuse naming them."""
     _inlet(inlet)
-    if (t is None) == (rh is None):
-        raise ValueError("heat: give t (°C, the outlet temperature) or rh (%), "
-                         + ("not both" if t is not None else "one of them"))
-    if rh is not None:
-        return _humidgas.heat_to_relative_humidity(inlet, _number("rh", rh))
-    return _humidgas.heat(inlet, _number("t", t))
-
-
-_COOL_TARGETS = ("x", "ppmv", "mg_Nm3", "lel", "recovery")
+    return _humidgas.step(name, [inlet], {keyword: _number(keyword, value)
+                                          for keyword, value in outlet.items()
+                                          if value is not None})
 
 
 def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None,
@@ -632,19 +629,8 @@ def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None
     recovers at least `recovery` %. Returns the step as heat() does, with the
     coil's sensible_heat_ratio, apparatus_dew_point_C and bypass_factor, and
     for a target its target (name, asked, reached, tolerance_K)."""
-    _inlet(inlet)
-    given = {k: v for k, v in zip(_COOL_TARGETS, (x, ppmv, mg_Nm3, lel, recovery))
-             if v is not None}
-    if len(given) > 1 or (given and (t is not None or rh is not None)) or (
-            not given and t is None):
-        raise ValueError("cool: give t (°C), t and rh (a coil's leaving state), or one target: "
-                         "x, ppmv, mg_Nm3, lel or recovery")
-    if given:
-        (name, value), = given.items()
-        return _humidgas.cool_to(inlet, name, _number(name, value))
-    if rh is not None:
-        return _humidgas.cool_to_state(inlet, _number("t", t), _number("rh", rh))
-    return _humidgas.cool(inlet, _number("t", t))
+    return _step("cool", inlet, t=t, rh=rh, x=x, ppmv=ppmv, mg_Nm3=mg_Nm3, lel=lel,
+                 recovery=recovery)
 
 
 def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = None,
@@ -655,21 +641,7 @@ def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = 
     a water spray at `water` °C (give one). Returns the step as heat() does,
     with the supply (supply_g_per_kg, supply_kg_per_h with a flow, its t and
     enthalpy) and the duty the enthalpy it brings."""
-    _inlet(inlet)
-    if (rh is None) == (x is None):
-        raise ValueError("humidify: give rh (%) or x (g/kg), the outlet's humidity, "
-                         + ("not both" if rh is not None else "one of them"))
-    if steam is None and water is None:
-        raise ValueError("humidify: give the supply: steam (bar, with steam_t °C when "
-                         "superheated) or water (°C, a spray)")
-    if steam is not None and water is not None:
-        raise ValueError("humidify: give steam (bar) or water (°C) as the supply, not both")
-    if steam_t is not None and steam is None:
-        raise ValueError("humidify: steam_t is the temperature of a steam supply; give steam "
-                         "(bar) with it, or water (°C) alone")
-    return _humidgas.humidify(inlet, _optional("rh", rh), _optional("x", x),
-                              _optional("steam", steam), _optional("steam_t", steam_t),
-                              _optional("water", water))
+    return _step("humidify", inlet, rh=rh, x=x, steam=steam, steam_t=steam_t, water=water)
 
 
 def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
@@ -686,7 +658,7 @@ def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
         if not isinstance(inlet, Stream):
             raise TypeError(f"inlets: give Streams (humidgas.stream(...)); item {i} is "
                             f"{type(inlet).__name__}")
-    return _humidgas.mix(streams)
+    return _humidgas.step("mix", streams, {})
 
 
 def saturate(inlet: Stream, *, t: Optional[float] = None,
@@ -695,14 +667,7 @@ def saturate(inlet: Stream, *, t: Optional[float] = None,
     the liquid taken up at `water` °C (default: the outlet's temperature)
     bringing its enthalpy; no duty. Returns the step as heat() does, with the
     vapour taken up (evaporated_g_per_kg)."""
-    _inlet(inlet)
-    if (t is None) == (rh is None):
-        raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), "
-                         + ("not both" if t is not None else "one of them"))
-    water_c = None if water is None else _number("water", water)
-    if t is not None:
-        return _humidgas.saturate_to_temperature(inlet, _number("t", t), water_c)
-    return _humidgas.saturate_to_relative_humidity(inlet, _number("rh", rh), water_c)
+    return _step("saturate", inlet, t=t, rh=rh, water=water)
 
 
 def compress(inlet: Stream, p: float, *, efficiency: Optional[float] = None,
@@ -712,9 +677,7 @@ def compress(inlet: Stream, p: float, *, efficiency: Optional[float] = None,
     isentropic `efficiency` an adiabatic compressor (discharge_t_C) and an
     aftercooler to t °C (default: the inlet's); the vapour above saturation
     condenses. Returns the step as heat() does."""
-    return _humidgas.compress(_inlet(inlet), _number("p", p),
-                              None if efficiency is None else _number("efficiency", efficiency),
-                              None if t is None else _number("t", t))
+    return _step("compress", inlet, p=p, efficiency=efficiency, t=t)
 
 
 Point = Union[str, Mapping[str, float], Stream]
