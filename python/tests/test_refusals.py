@@ -43,6 +43,16 @@ REFUSED = [
      ["steam", "water"]),
     ("humidify(steam_t, water)", lambda: humidgas.humidify(INLET, rh=80, steam_t=150, water=15),
      ["steam_t", "steam"]),
+    ("compress(None)", lambda: humidgas.compress(INLET, None), ["p"]),
+    # A number outside what its option takes.
+    ("cool(x=-1)", lambda: humidgas.cool(INLET, x=-1), ["x"]),
+    ("humidify(steam=-1)", lambda: humidgas.humidify(INLET, rh=80, steam=-1), ["steam"]),
+    ("saturate(water=nan)", lambda: humidgas.saturate(INLET, t=25, water=float("nan")),
+     ["water"]),
+    ("compress(efficiency=-1)", lambda: humidgas.compress(INLET, 5, efficiency=-1),
+     ["efficiency"]),
+    ("stream(flow_unit=l/min)",
+     lambda: humidgas.stream(t=20, rh=50, flow=10, flow_unit="l/min"), ["flow"]),
 ]
 
 
