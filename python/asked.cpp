@@ -1,5 +1,6 @@
+#include <array>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -13,21 +14,35 @@ namespace py = pybind11;
 
 namespace humidgas::python {
 
-std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given) {
+Humidities HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given) {
+  // The request layer's choice for each pattern of inputs given, kept once
+  // made: a loop of scalar calls gives the same pattern every time, and
+  // reading it again costs a tenth of a state.
+  struct Kept {
+    bool known = false;
+    Humidities chosen;
+  };
+  thread_local std::array<Kept, std::size_t{2} << kInputCount> kept;
+  std::size_t pattern = t_given ? 1 : 0;
+  for (int i = 0; i < kInputCount; ++i)
+    if (given[i]) pattern |= std::size_t{2} << i;
+  Kept& k = kept[pattern];
+  if (k.known) return k.chosen;
   // Only whether each was given: the values may be arrays, read apart.
   request::Asked asked;
   if (t_given) asked.Set(request::Key::kT, 0);
   for (int i = 0; i < kInputCount; ++i)
     if (given[i]) asked.Set(request::KeyOf(static_cast<Input>(i)), 0);
-  std::vector<Input> chosen;
+  Humidities chosen;
   for (request::Key key : request::ReadHumidities(asked, request::Humidities::kExactly))
-    chosen.push_back(request::HumidityInput(key));
+    chosen.inputs.at(chosen.count++) = request::HumidityInput(key);
+  k = {true, chosen};
   return chosen;
 }
 
-py::tuple InputNames(const std::vector<Input>& inputs) {
-  py::tuple names(inputs.size());
-  for (std::size_t i = 0; i < inputs.size(); ++i) names[i] = py::str(Info(inputs[i]).name);
+py::tuple InputNames(const Humidities& inputs) {
+  py::tuple names(inputs.count);
+  for (std::size_t i = 0; i < inputs.count; ++i) names[i] = py::str(Info(inputs.inputs[i]).name);
   return names;
 }
 

@@ -2,8 +2,8 @@
 #define PYTHON_BINDINGS_H_
 
 #include <array>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -28,12 +28,21 @@ const Gas& GasOf(const std::string& carrier, const std::string& vapour);
 /// @throws std::invalid_argument naming the accepted inputs.
 Input InputOf(const std::string& name);
 
-/// The humidity inputs a state takes among those `given` (indexed by Input):
-/// with t exactly one, without t exactly two, in the order of Input.
+/// The humidity inputs of a state: one with t, two without.
+struct Humidities {
+  std::size_t count = 0;
+  std::array<Input, 2> inputs{};
+  const Input* begin() const { return inputs.data(); }
+  const Input* end() const { return inputs.data() + count; }
+};
+
+/// The humidity inputs a state takes among those `given` (indexed by Input),
+/// as the request layer chooses them for a caller without defaults: with t
+/// exactly one, without t exactly two, in the order of Input.
 /// @throws request::Refusal naming the inputs given and what is accepted.
-std::vector<Input> HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given);
+Humidities HumiditiesOf(bool t_given, const std::array<bool, kInputCount>& given);
 /// The names of `inputs` ("rh", "wet_bulb"), as a tuple.
-pybind11::tuple InputNames(const std::vector<Input>& inputs);
+pybind11::tuple InputNames(const Humidities& inputs);
 
 }  // namespace humidgas::python
 

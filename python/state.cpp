@@ -376,7 +376,7 @@ py::object StateScalarOf(PyObject* const* args) {
   const bool t_given = args[1] != Py_None;
   std::array<bool, kInputCount> given{};
   for (int i = 0; i < kInputCount; ++i) given[i] = args[4 + i] != Py_None;
-  const std::vector<Input> inputs = HumiditiesOf(t_given, given);
+  const Humidities inputs = HumiditiesOf(t_given, given);
   bool numbers = (!t_given || IsNumber(args[1])) && IsNumber(args[2]);
   for (Input in : inputs) numbers = numbers && IsNumber(args[4 + static_cast<int>(in)]);
   if (!numbers) return InputNames(inputs);
@@ -384,11 +384,11 @@ py::object StateScalarOf(PyObject* const* args) {
   std::optional<std::vector<int>> quantities;
   if (args[3] != Py_None) quantities = py::handle(args[3]).cast<std::vector<int>>();
   const auto value = [args](Input in) { return DoubleOf(args[4 + static_cast<int>(in)]); };
+  const Input first = inputs.inputs[0], second = inputs.inputs[1];
   if (!t_given)
-    return SolveScalar(gas, DoubleOf(args[2]), inputs[0], value(inputs[0]), inputs[1],
-                       value(inputs[1]), quantities);
-  return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]), inputs[0], value(inputs[0]),
-                     quantities);
+    return SolveScalar(gas, DoubleOf(args[2]), first, value(first), second, value(second),
+                       quantities);
+  return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]), first, value(first), quantities);
 }
 
 PyObject* StateScalarCall(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n) {
