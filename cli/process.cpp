@@ -15,9 +15,6 @@ namespace {
 
 using humidgas::Step;
 using humidgas::StepResult;
-using request::StepRequest;
-using request::StreamInput;
-
 using request::Asked;
 using request::Key;
 using request::OptionOf;
@@ -28,7 +25,8 @@ constexpr const char* kStepFormats = "text (default) or json";
 // The calculator's spellings of `key`: "-p,--pressure".
 std::string Names(Key key) {
   const request::Option& o = OptionOf(key);
-  return *o.long_option == '\0' ? std::string(o.option) : std::string(o.option) + "," + o.long_option;
+  return *o.long_option == '\0' ? std::string(o.option)
+                                : std::string(o.option) + "," + o.long_option;
 }
 
 CLI::Option* AddOption(CLI::App& app, Key key, std::string& into, const char* type,
@@ -57,9 +55,8 @@ std::string Answer(const StepRequest& request) {
   const StepResult r = request::Run(request);
   const Units u = request.units;
   if (request.chart)
-    WriteFile(*request.chart,
-              humidgas::chart::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
-                                            render::IpDatumName(u.ip_datum)));
+    WriteFile(*request.chart, humidgas::chart::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
+                                                            render::IpDatumName(u.ip_datum)));
   if (request.format == Format::kJson) return render::ProcessJson(r, u).dump(2) + "\n";
   return render::ProcessText(r, u, request.verbose);
 }
@@ -104,9 +101,9 @@ class OneInletCommand : public Command {
     const std::vector<request::OutletOption> outlet = request::OutletOptions(step_);
     outlet_texts_.resize(outlet.size());
     for (std::size_t i = 0; i < outlet.size(); ++i)
-      outlet_.push_back({outlet[i].key, app.add_option(outlet[i].option, outlet_texts_[i],
-                                                       outlet[i].help)
-                                            ->type_name(outlet[i].type_name)});
+      outlet_.push_back(
+          {outlet[i].key, app.add_option(outlet[i].option, outlet_texts_[i], outlet[i].help)
+                              ->type_name(outlet[i].type_name)});
     chart_ = AddChartOption(app, chart_path_);
   }
   std::string Text() override {

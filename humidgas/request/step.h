@@ -38,7 +38,7 @@ struct StepRequest {
   humidgas::Step step = humidgas::Step::kHeat;
   humidgas::Gas gas;
   render::Format format = render::Format::kText;  ///< text or json
-  bool verbose = false;  ///< text names the class that answers
+  bool verbose = false;                           ///< text names the class that answers
   /// Where to draw the step's chart too (SVG, PNG or PDF by its ending), if asked.
   std::optional<std::string> chart;
   std::vector<StreamInput> inlets;  ///< one; two or more for mix
