@@ -1,5 +1,7 @@
 #include <array>
 #include <cstddef>
+#include <exception>
+#include <new>
 #include <string>
 
 #include <pybind11/pybind11.h>
@@ -64,6 +66,10 @@ PyObject* HumidityInputsCall(PyObject* /*module*/, PyObject* const* args, Py_ssi
     e.set_error();
   } catch (const request::Refusal& e) {
     PyErr_SetString(PyExc_ValueError, e.Text(request::Interface::kPython).c_str());
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
   }
   return nullptr;
 }
