@@ -1,6 +1,7 @@
 """Refusals of a request name the Python keywords it is about, never the
 calculator's options."""
 
+import itertools
 import re
 
 import pandas as pd
@@ -66,3 +67,24 @@ def test_a_refused_request_names_its_python_keywords(call, keywords):
         assert re.search(rf"(?<![\w-]){keyword}\b", message), (keyword, message)
     # The calculator's spellings (-t, --to-rh, --steam) are not Python's.
     assert not re.search(r"(?<!\w)--?[a-z]", message), message
+
+
+def test_every_pattern_of_inputs_is_taken_or_refused_naming_what_was_given():
+    # With t exactly one humidity input, without t exactly two: each pattern
+    # twice, since the choice is kept per pattern.
+    names = list(humidgas.INPUTS)
+    for with_t in (True, False):
+        for size in range(4):
+            for given in itertools.combinations(names, size):
+                keywords = dict.fromkeys(given, 1.0)
+                for _ in range(2):
+                    if size == (1 if with_t else 2):
+                        # Arrays: a pair Solve cannot answer is refused per element.
+                        s = humidgas.state(t=[20.0] if with_t else None, keys="dew_point_C",
+                                           **{name: [1.0] for name in given})
+                        assert s["dew_point_C"].shape == (1,), given
+                        continue
+                    with pytest.raises(ValueError) as refused:
+                        humidgas.state(t=20.0 if with_t else None, **keywords)
+                    listed = ", ".join((["t"] if with_t else []) + list(given)) or "no input"
+                    assert str(refused.value).startswith(f"{listed} given; "), refused.value
