@@ -5,8 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "humidgas/chart/chart_render.h"
-#include "humidgas/render/flows.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/step.h"
 
@@ -40,14 +39,11 @@ void Take(Asked& asked, Key key, const CLI::Option* option, const std::string& t
 }
 
 CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
-  return AddOption(app, Key::kDutyUnit, text, "UNIT",
-                   OptionOf(Key::kDutyUnit).help + render::DutyUnitsAccepted() +
-                       " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with "
-                       "--units ip)");
+  return AddOption(app, Key::kDutyUnit, text, "UNIT", request::StepOptionHelp(Key::kDutyUnit));
 }
 
 CLI::Option* AddChartOption(CLI::App& app, std::string& path) {
-  return AddOption(app, Key::kStepChart, path, "FILE", OptionOf(Key::kStepChart).help);
+  return AddOption(app, Key::kStepChart, path, "FILE", request::StepOptionHelp(Key::kStepChart));
 }
 
 // The step run and printed, its chart written first where it was asked for.
@@ -55,8 +51,9 @@ std::string Answer(const StepRequest& request) {
   const StepResult r = request::Run(request);
   const Units u = request.units;
   if (request.chart)
-    WriteFile(*request.chart, humidgas::chart::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
-                                                            render::IpDatumName(u.ip_datum)));
+    WriteFile(*request.chart,
+              humidgas::request::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
+                                            render::IpDatumName(u.ip_datum)));
   if (request.format == Format::kJson) return render::ProcessJson(r, u).dump(2) + "\n";
   return render::ProcessText(r, u, request.verbose);
 }
@@ -94,9 +91,7 @@ class OneInletCommand : public Command {
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, false, kStepFormats);
     AddAltitudeOption(app, options_);
-    flow_ = AddOption(app, Key::kFlow, flow_text_, "FLOW",
-                      OptionOf(Key::kFlow).help + render::FlowAccepted() +
-                          "; without it results are per kg of dry carrier");
+    flow_ = AddOption(app, Key::kFlow, flow_text_, "FLOW", request::StepOptionHelp(Key::kFlow));
     duty_ = AddDutyUnitOption(app, duty_text_);
     const std::vector<request::OutletOption> outlet = request::OutletOptions(step_);
     outlet_texts_.resize(outlet.size());
@@ -136,7 +131,7 @@ class MixCommand : public Command {
     p_ = AddOption(app, Key::kP, p_text_, "NUMBER",
                    "total pressure of the streams, bar (psia with --units ip), above 0 (default "
                    "1.01325 bar)");
-    app.add_option(Names(Key::kStream), streams_, OptionOf(Key::kStream).help)
+    app.add_option(Names(Key::kStream), streams_, request::StepOptionHelp(Key::kStream))
         ->type_name("STREAM")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

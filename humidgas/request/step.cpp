@@ -264,16 +264,6 @@ StreamInput ReadInlet(const Asked& asked, Units u) {
   return in;
 }
 
-// A step prints text or json.
-render::Format ReadStepFormat(const Asked& asked) {
-  const render::Format f = render::ParseFormat(asked.text_or(Key::kFormat, "text"));
-  if (f == render::Format::kCsv)
-    throw Refusal(Key::kFormat, fmt::format("{}: a process step prints text or json; give {} "
-                                            "text or json",
-                                            Named(Key::kFormat), Named(Key::kFormat)));
-  return f;
-}
-
 }  // namespace
 
 std::vector<OutletOption> OutletOptions(Step step) {
@@ -313,6 +303,19 @@ std::vector<OutletOption> OutletOptions(Step step) {
       break;
   }
   return {};
+}
+
+std::string StepOptionHelp(Key key) {
+  const std::string help = OptionOf(key).help;
+  switch (key) {
+    case Key::kFlow:
+      return help + render::FlowAccepted() + "; without it results are per kg of dry carrier";
+    case Key::kDutyUnit:
+      return help + render::DutyUnitsAccepted() +
+             " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with --units ip)";
+    default:
+      return help;
+  }
 }
 
 void ReadOutlet(const Asked& asked, StepRequest& r) {
@@ -370,7 +373,7 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
 StepRequest ReadStep(Step step, const Asked& asked) {
   StepRequest r;
   r.step = step;
-  r.format = ReadStepFormat(asked);
+  r.format = ReadFormat(asked, "a process step");
   r.units = ReadUnits(asked);
   if (asked.has(Key::kDutyUnit)) {
     try {

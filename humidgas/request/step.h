@@ -73,6 +73,10 @@ struct OutletOption {
 /// The outlet options of `step` (none for mix), in the order the help lists them.
 std::vector<OutletOption> OutletOptions(humidgas::Step step);
 
+/// The help of a step's own option `key` (flow, duty_unit, stream, chart),
+/// with the units it accepts, for the calculator's help and the web's options.
+std::string StepOptionHelp(Key key);
+
 /// Reads a step from `asked`: format (text or json), units and duty_unit,
 /// gas and vapour, verbose, chart; for mix two or more streams and p, for
 /// the others the inlet (t, p or altitude, one humidity input, flow) and the
