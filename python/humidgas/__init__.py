@@ -715,13 +715,10 @@ def _point_text(point: Point) -> str:
     if "t" not in given:
         raise ValueError(f"points: {point!r} has no \"t\"; give t and one humidity input, "
                          f"one of {_INPUT_LIST}")
+    # Written as the calculator's point, whose reader decides what goes together.
     t = given.pop("t")
-    if len(given) != 1:
-        names = ", ".join(given) or "none"
-        raise ValueError(f"points: {point!r}: give t and exactly one humidity input, one of "
-                         f"{_INPUT_LIST} (given: {names})")
-    (name, value), = given.items()
-    return f"{_number_text('points', t)},{name}={_number_text('points', value)}"
+    return ",".join([_number_text("points", t)] + [f"{name}={_number_text('points', value)}"
+                                                    for name, value in given.items()])
 
 
 @overload
@@ -758,7 +755,8 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     x: (low, high) absolute humidity, g/kg of dry carrier (grains per lb with
         units="ip"); default to saturation, or the handbook's field for air.
     points: states drawn and labelled, each "T,RH" (°C, %), "T,INPUT=VALUE"
-        (INPUT one of INPUTS, in its unit), a dict {"t": 30, "x": 12} or a
+        (INPUT one of INPUTS, in its unit; ",p=P" at its own pressure), a dict
+        {"t": 30, "x": 12} (and "p") or a
         Stream (its t and x, passed as numbers), the streams after the rest.
     process: join the points in order, with arrows.
     process_json: the JSON text a process command prints

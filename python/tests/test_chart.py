@@ -65,6 +65,8 @@ def test_the_chart_follows_its_options():
     assert handbook.count("<line") > 2 * fitted.count("<line")
     assert humidgas.chart(points=("25,50",)) == humidgas.chart(points="25,50")
     assert humidgas.chart(points=[{"t": 25, "rh": 50}]) == humidgas.chart(points=["25,rh=50"])
+    assert humidgas.chart(points=[{"t": 30, "x": 12, "p": 0.9}]) == humidgas.chart(
+        points=["30,x=12,p=0.9"])
 
 
 # A keyword each, and what the message must say about what is accepted.
@@ -80,9 +82,9 @@ BAD = [
     (dict(units="cgs"), "^units: unknown units \"cgs\"; give si or ip"),
     (dict(points=["30"]), "^points: \"30\" is not a point; give T,RH"),
     (dict(points=["30,x=-1"]), "^points: .*give T,RH"),
-    (dict(points=[{"t": 30}]), "give t and exactly one humidity input"),
+    (dict(points=[{"t": 30}]), "^points: \"30\" is not a point; give T,RH"),
     (dict(points=[{"rh": 30}]), "has no \"t\""),
-    (dict(points=[{"t": 30, "rh": 50, "x": 3}]), "exactly one humidity input"),
+    (dict(points=[{"t": 30, "rh": 50, "x": 3}]), "gives more than one humidity input"),
     (dict(points=[30]), "points: give \"T,RH\""),
     (dict(points=["30,40"], process=True), "^process joins points; give two"),
     (dict(process_json="{}"), "^process_json: .*give the JSON a process command prints"),
