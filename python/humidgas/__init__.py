@@ -756,8 +756,8 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
         units="ip"); default to saturation, or the handbook's field for air.
     points: states drawn and labelled, each "T,RH" (°C, %), "T,INPUT=VALUE"
         (INPUT one of INPUTS, in its unit; ",p=P" at its own pressure), a dict
-        {"t": 30, "x": 12} (and "p") or a
-        Stream (its t and x, passed as numbers), the streams after the rest.
+        {"t": 30, "x": 12} (and "p") or a Stream (its t and x, passed as
+        numbers), the streams after the rest.
     process: join the points in order, with arrows.
     process_json: the JSON text a process command prints
         (`humidgas heat ... --format json`); its states are drawn, labelled and
