@@ -54,6 +54,11 @@ REFUSED = [
      ["efficiency"]),
     ("stream(flow_unit=l/min)",
      lambda: humidgas.stream(t=20, rh=50, flow=10, flow_unit="l/min"), ["flow"]),
+    ("chart(units=cgs)", lambda: humidgas.chart(units="cgs"), ["units"]),
+    ("chart(points=[30])", lambda: humidgas.chart(points=["30"]), ["points"]),
+    ("chart(points=[t, rh, x])", lambda: humidgas.chart(points=[{"t": 30, "rh": 50, "x": 3}]),
+     ["points"]),
+    ("chart(process_json={})", lambda: humidgas.chart(process_json="{}"), ["process_json"]),
 ]
 
 
