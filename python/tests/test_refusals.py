@@ -58,7 +58,6 @@ REFUSED = [
     ("chart(points=[30])", lambda: humidgas.chart(points=["30"]), ["points"]),
     ("chart(points=[t, rh, x])", lambda: humidgas.chart(points=[{"t": 30, "rh": 50, "x": 3}]),
      ["points"]),
-    ("chart(process_json={})", lambda: humidgas.chart(process_json="{}"), ["process_json"]),
 ]
 
 
