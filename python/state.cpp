@@ -535,7 +535,8 @@ void BindState(py::module_& m) {
   // Its signature names the inputs of INPUTS, in their order.
   static const std::string state_scalar_doc = [] {
     std::string names;
-    for (int i = 0; i < kInputCount; ++i) names += std::string(", ") + Info(static_cast<Input>(i)).name;
+    for (int i = 0; i < kInputCount; ++i)
+      names += std::string(", ") + Info(static_cast<Input>(i)).name;
     return "state_scalar($module, gas, t, p, quantities" + names + ", /)\n--\n\n"
            "The state at t °C, p bar and the humidity inputs given (a value or None each, "
            "in their units; with t exactly one, without t two, t then found by the search) "
