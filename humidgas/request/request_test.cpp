@@ -173,6 +173,9 @@ TEST(ReadState, RefusesEachProblemOnceNamingItsKey) {
       EXPECT_EQ(e.key(), c.key);
       EXPECT_EQ(e.what(), expected);
       EXPECT_EQ(e.Text(Interface::kCalculator), expected);
+      // It names the option it is about, in each interface's spelling.
+      for (Interface i : {Interface::kCalculator, Interface::kWeb, Interface::kPython})
+        EXPECT_NE(e.Text(i).find(Spelling(c.key, i)), std::string::npos);
     }
   }
 }

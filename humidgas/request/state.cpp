@@ -123,7 +123,7 @@ Sweep ReadSweep(Key key, std::string_view text, Units u) {
 
 namespace {
 
-
+// Sets the input `key` of `g`: t, p, or one of its humidity inputs.
 void Set(StateInputs& g, Key key, double value) {
   if (key == Key::kT) {
     g.t = value;
