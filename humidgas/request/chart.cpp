@@ -53,6 +53,7 @@ PointSpec ReadPoint(std::string_view text, Units u) {
   StreamForm form;
   form.key = Key::kPoint;
   form.noun = "point";
+  form.pressure_label = "pressure";
   form.refusal = [u](std::string_view point, const std::string& problem) {
     return fmt::format(
         "{}: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity from 0 "

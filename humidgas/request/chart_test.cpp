@@ -92,7 +92,7 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
       {Of({{Key::kPoint, "30,50,p=3,p=4"}}), Key::kPoint,
        "--point: \"30,50,p=3,p=4\" gives p twice" + kPointHelp},
       {Of({{Key::kPoint, "30,50,p=0"}}), Key::kPoint,
-       "--point: \"30,50,p=0\" has no valid total pressure (0 is not above 0)" + kPointHelp},
+       "--point: \"30,50,p=0\" has no valid pressure (0 is not above 0)" + kPointHelp},
       {Of({{Key::kPoint, "30,50"}, {Key::kProcess, ""}}), Key::kProcess,
        "--process joins points; give two --point T,RH or more"},
       {Of({{Key::kPoint, "30,50"}, {Key::kSteps, "cool"}}), Key::kSteps,
