@@ -450,7 +450,9 @@ void CopyAndAssign(State& s, Input& in) {
   CHECK(ClassOf(*target) == before && SameFields(*target, *s.obj), 0.0);
 }
 
-void RunOp(State& s, Op op, Input& in) {
+// The properties: the molecular weight, and what CGenGas answers from its
+// record.
+void RunProperty(State& s, Op op, Input& in) {
   CGas& g = *s.obj;
   const bool gen = s.GenGas();
   const liq& rec = s.record;
@@ -501,6 +503,18 @@ void RunOp(State& s, Op op, Input& in) {
       CheckMissing(s, kCarrier, v);
       break;
     }
+    default:
+      break;
+  }
+}
+
+// The vapour's rules, which the psychrometric operations reach through the
+// virtual table.
+void RunVapourRule(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  const bool gen = s.GenGas();
+  const liq& rec = s.record;
+  switch (op) {
     case kClEntalpia1: {
       const double t = in.Double(), xk = in.Double(), p = in.Double();
       Begin("ClEntalpia1", {t, xk, p});
@@ -584,6 +598,15 @@ void RunOp(State& s, Op op, Input& in) {
       }
       break;
     }
+    default:
+      break;
+  }
+}
+
+// The psychrometric operations written once in CGas.
+void RunPsychrometric(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  switch (op) {
     case kClEntalpia: {
       const double t = in.Double(), ur = in.Double(), p = in.Double();
       Begin("ClEntalpia", {t, ur, p});
@@ -647,6 +670,16 @@ void RunOp(State& s, Op op, Input& in) {
       CheckDry(s, t, in.Byte() & 1 ? -0.0 : 0.0, p);
       break;
     }
+    default:
+      break;
+  }
+}
+
+// Copies, assignments and a CGenGas's record.
+void RunObject(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  const bool gen = s.GenGas();
+  switch (op) {
     case kCopyAndAssign:
       CopyAndAssign(s, in);
       break;
@@ -659,6 +692,14 @@ void RunOp(State& s, Op op, Input& in) {
       }
       break;
     }
+    default:
+      break;
+  }
+}
+
+// The mixture's composition and its accessors.
+void RunMixture(State& s, Op op, Input& in) {
+  switch (op) {
     case kAddComponent:
       if (MixtureProbe* m = s.Mixture()) AddComponent(*m, in);
       break;
@@ -682,8 +723,23 @@ void RunOp(State& s, Op op, Input& in) {
         CheckComposition(*m);
       }
       break;
-    case kOpCount:
+    default:
       break;
+  }
+}
+
+// Each operation by its kind, in the order of HUMIDGAS_FUZZ_OPS.
+void RunOp(State& s, Op op, Input& in) {
+  if (op <= kViscosita) {
+    RunProperty(s, op, in);
+  } else if (op <= kProprieta) {
+    RunVapourRule(s, op, in);
+  } else if (op <= kDryState) {
+    RunPsychrometric(s, op, in);
+  } else if (op <= kSetProperty) {
+    RunObject(s, op, in);
+  } else {
+    RunMixture(s, op, in);
   }
 }
 
