@@ -508,12 +508,26 @@ void RunProperty(State& s, Op op, Input& in) {
   }
 }
 
+// The record Proprieta returns: a CGenGas's as given, m_Prop left alone;
+// any other's, the snapshot it keeps in m_Prop.
+void CheckProprieta(State& s, Input& in) {
+  CGas& g = *s.obj;
+  const double t = in.Double(), ur = in.Double(), p = in.Double();
+  Begin("Proprieta", {t, ur, p});
+  const liq before = g.m_Prop;
+  const liq got = g.Proprieta(t, ur, p);
+  if (s.GenGas()) {
+    CHECK(SameRecord(got, s.record) && SameRecord(g.m_Prop, before), got.CaloreSpecifico);
+  } else {
+    CHECK(SameRecord(got, g.m_Prop), got.CaloreSpecifico);
+  }
+}
+
 // The vapour's rules, which the psychrometric operations reach through the
 // virtual table.
 void RunVapourRule(State& s, Op op, Input& in) {
   CGas& g = *s.obj;
   const bool gen = s.GenGas();
-  const liq& rec = s.record;
   switch (op) {
     case kClEntalpia1: {
       const double t = in.Double(), xk = in.Double(), p = in.Double();
@@ -584,20 +598,9 @@ void RunVapourRule(State& s, Op op, Input& in) {
       Begin("ClRappPesi");
       CheckMissing(s, kVapour, g.ClRappPesi());
       break;
-    case kProprieta: {
-      const double t = in.Double(), ur = in.Double(), p = in.Double();
-      Begin("Proprieta", {t, ur, p});
-      const liq before = g.m_Prop;
-      const liq got = g.Proprieta(t, ur, p);
-      if (gen) {
-        // The record as given, and m_Prop left alone.
-        CHECK(SameRecord(got, rec) && SameRecord(g.m_Prop, before), got.CaloreSpecifico);
-      } else {
-        // The snapshot kept in the object is the one returned.
-        CHECK(SameRecord(got, g.m_Prop), got.CaloreSpecifico);
-      }
+    case kProprieta:
+      CheckProprieta(s, in);
       break;
-    }
     default:
       break;
   }
