@@ -14,10 +14,13 @@
 #include "cli/inputs.h"
 #include "cli/process.h"
 #include "humidgas/chart/chart_render.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/internal/factors.h"
+#include "humidgas/render/step_report.h"
+#include "humidgas/request/step.h"
 
 namespace humidgas::cli {
 namespace {
@@ -133,44 +136,7 @@ humidgas::Gas GasOf(const Given& g, Units u) {
   return gas;
 }
 
-// The humidity input given, or rh when none is.
-// @throws InputError when more than one is.
-Input HumidityOf(const Given& g) {
-  std::optional<Input> chosen;
-  for (int i = 0; i < kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
-    if (!IsHumidity(in) || !g.has(Info(in).option)) continue;
-    if (chosen)
-      throw InputError(fmt::format("{} and {} both given; give at most one humidity input: {}",
-                                   Info(*chosen).option, Info(in).option, HumidityOptions()));
-    chosen = in;
-  }
-  return chosen.value_or(Input::kRh);
-}
 
-// t, p and the humidity input as given in `u`, each else a state's default;
-// with `one_number` a sweep is refused as state refuses it.
-StreamInput InletOf(const Given& g, Units u, bool one_number) {
-  const humidgas::Conditions defaults;
-  StreamInput in;
-  in.humidity = HumidityOf(g);
-  in.t = ToShown(Dimension::kTemperature, u, defaults.t);
-  in.p = ToShown(Dimension::kPressureBar, u, defaults.p);
-  in.value = defaults.value;
-  for (Input i : {Input::kT, Input::kP, in.humidity}) {
-    const char* key = Info(i).option;
-    if (!g.has(key)) continue;
-    const std::string& text = g.text(key);
-    if (one_number && IsSweep(text))
-      throw InputError(
-          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
-                      Echo(text), Accepted(i, u)));
-    const double value = ParseNumber(text, i, u);
-    (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
-  }
-  if (g.has(kAltitude)) in.p = PressureAtAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
-  return in;
-}
 
 // As state reads them: t, p (or the altitude) and one humidity input, or
 // two humidity inputs without t.
@@ -216,68 +182,47 @@ std::string StateAnswer(const Given& g) {
 }
 
 std::string ChartAnswer(const Given& g) {
-  humidgas::chart::ChartOptions o;
-  const auto take = [&](const char* key, std::string& option) {
-    if (g.has(key)) option = g.text(key);
+  using request::Key;
+  request::Asked asked;
+  const auto take = [&](const char* param, Key key) {
+    if (g.has(param)) asked.Add(key, g.text(param));
   };
-  take(kGas, o.gas);
-  take(kVapour, o.vapour);
-  take(Info(Input::kT).option, o.temperature);
-  take(Info(Input::kP).option, o.pressure);
-  take(Info(Input::kX).option, o.x);
-  take(kRange, o.range);
-  o.points = g.all(kPoint);
-  o.process = g.has(kProcess);
-  take(kSteps, o.steps);
-  o.mollier = g.has(kMollier);
-  take(kStyle, o.style);
-  take(kUnits, o.units);
-  take(kIpDatum, o.ip_datum);
-  return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
+  take(kGas, Key::kGas);
+  take(kVapour, Key::kVapour);
+  take(Info(Input::kT).option, Key::kChartT);
+  take(Info(Input::kP).option, Key::kChartP);
+  take(Info(Input::kX).option, Key::kChartX);
+  take(kRange, Key::kRange);
+  for (const std::string& point : g.all(kPoint)) asked.Add(Key::kPoint, point);
+  if (g.has(kProcess)) asked.On(Key::kProcess);
+  take(kSteps, Key::kSteps);
+  if (g.has(kMollier)) asked.On(Key::kMollier);
+  take(kStyle, Key::kStyle);
+  take(kUnits, Key::kUnits);
+  take(kIpDatum, Key::kIpDatum);
+  return humidgas::chart::RenderChart(request::ReadChart(asked),
+                                      humidgas::chart::OutputFormat::kSvg);
 }
 
-std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) {
-  return ProcessJson(gas, request).dump(2) + "\n";
+// A step's parameters under the keys of the option table they spell.
+request::Asked StepAsked(const Given& g) {
+  request::Asked asked;
+  for (int i = 0; i < request::kKeyCount; ++i) {
+    const auto key = static_cast<request::Key>(i);
+    for (const std::string& text : g.all(request::OptionOf(key).option)) asked.Add(key, text);
+  }
+  return asked;
 }
 
-// The step's units, duties per hour in the unit asked for.
-Units StepUnitsOf(const Given& g) {
-  Units u = UnitsOf(g);
-  if (g.has(kDutyUnit)) u.duty = render::ParseDutyUnit(g.text(kDutyUnit), kDutyUnit);
-  return u;
+std::string StepAnswer(Step step, const Given& g) {
+  const request::StepRequest request = request::ReadStep(step, StepAsked(g));
+  return render::ProcessJson(request::Run(request), request.units).dump(2) + "\n";
 }
 
 // heat, cool, saturate, compress and humidify: one inlet and the outlet's target.
-std::string OneInletAnswer(Step step, const Given& g) {
-  ProcessRequest request;
-  request.step = step;
-  request.units = StepUnitsOf(g);
-  const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g, u);
-  StreamInput inlet = InletOf(g, u, false);
-  if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
-  request.inlets.push_back(inlet);
-  ReadOutlet([&](const char* option) { return g.has(option) ? &g.text(option) : nullptr; },
-             request);
-  return StepAnswer(gas, request);
-}
+std::string OneInletAnswer(Step step, const Given& g) { return StepAnswer(step, g); }
 
-std::string MixAnswer(const Given& g) {
-  ProcessRequest request;
-  request.step = Step::kMix;
-  request.units = StepUnitsOf(g);
-  const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g, u);
-  std::optional<double> p;
-  if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
-  const std::vector<std::string> streams = g.all(kStream);
-  if (streams.size() < 2)
-    throw InputError(
-        "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
-        "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-  request.inlets = ParseStreams(streams, u, p);
-  return StepAnswer(gas, request);
-}
+std::string MixAnswer(const Given& g) { return StepAnswer(Step::kMix, g); }
 
 // ---- the endpoints ----
 
@@ -334,7 +279,7 @@ const EndpointMap& Endpoints() {
       params.push_back(Option(kAltitude));
       params.push_back(Option(kFlow));
       params.push_back(Option(kDutyUnit));
-      for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));
+      for (const request::OutletOption& o : request::OutletOptions(step)) params.push_back(Option(o.option));
       const std::string name = humidgas::StepName(step);
       (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
                                         [step](const Given& g) { return OneInletAnswer(step, g); }};

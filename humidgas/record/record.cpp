@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "humidgas/process/targets.h"
+
 namespace humidgas {
 namespace {
 
@@ -59,24 +61,9 @@ bool HasCondensate(Step step) {
 // A target's numbers take the unit of what it asks for in their keys.
 Record TargetRecord(const StepTarget& t) {
   const std::string name = t.name;
-  const struct {
-    const char* name;
-    const char* suffix;
-    UnitType type;
-  } kUnits[] = {{"x", "_g_per_kg", UnitType::kAbsoluteHumidity},
-                {"ppmv", "_ppmv", UnitType::kNone},
-                {"mg_Nm3", "_mg_per_Nm3", UnitType::kNone},
-                {"lel", "_lel_percent", UnitType::kNone},
-                {"recovery", "_percent", UnitType::kNone},
-                {"rh", "_percent", UnitType::kNone}};
-  std::string suffix;
-  UnitType type = UnitType::kNone;
-  for (const auto& u : kUnits) {
-    if (name == u.name) {
-      suffix = u.suffix;
-      type = u.type;
-    }
-  }
+  const StepTargetInfo* info = FindStepTarget(name);
+  const std::string suffix = info ? info->key_suffix : "";
+  const UnitType type = info ? info->unit_type : UnitType::kNone;
   Record r;
   r.Text("name", name);
   r.Number("asked" + suffix, t.asked, type);
