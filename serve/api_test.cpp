@@ -1,6 +1,6 @@
 // The web API in this process, no sockets: every answer and refusal beside
 // what the calculator's own command prints for the same options.
-#include "cli/serve_api.h"
+#include "serve/api.h"
 
 #include <algorithm>
 #include <set>
@@ -15,8 +15,10 @@
 #include "cli/commands.h"
 #include "humidgas/api/substances.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
+
+using namespace humidgas::cli;
 
 using nlohmann::json;
 
@@ -393,7 +395,7 @@ TEST(ServeApiCorpus, AnswersAndRefusesAsTheCalculator) {
     SCOPED_TRACE(Target(r));
     std::ostringstream out, err;
     const int status = cli::Run(Arguments(r), out, err);
-    const ApiReply reply = AnswerApi(r.path, r.params);
+    const Response reply = AnswerApi(r.path, r.params);
     if (status == 0) {
       ++answered;
       EXPECT_EQ(reply.status, 200) << reply.body;
@@ -423,7 +425,7 @@ TEST(ServeApiCorpus, AnswersAndRefusesAsTheCalculator) {
 // --help, --format and those naming a file, with their help, switches and
 // repeatable ones as the command declares them; a state's inputs follow.
 TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
-  const ApiReply reply = AnswerApi("/api/options", {});
+  const Response reply = AnswerApi("/api/options", {});
   ASSERT_EQ(reply.status, 200);
   const json options = json::parse(reply.body);
   const std::set<std::string> not_parameters = {"help", "format", "output", "process-file",
@@ -471,7 +473,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
   // The page converts its form with these: shown = si * scale + offset.
   EXPECT_EQ(options["inputs"][0]["to_ip"]["library"], (json{{"scale", 1.8}, {"offset", 32.0}}));
-  const json& h = options["inputs"][static_cast<int>(Input::kH)]["to_ip"];
+  const json& h = options["inputs"][static_cast<int>(render::Input::kH)]["to_ip"];
   EXPECT_DOUBLE_EQ(h["ashrae"]["offset"].get<double>() - h["library"]["offset"].get<double>(),
                    0.240 * 32);
   EXPECT_EQ(options["inputs"][0]["keys"], (json{"t_C", "t_F"}));
@@ -493,7 +495,7 @@ TEST(ServeApiOptions, ListEverySpellingOfEachFlowUnit) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     ASSERT_EQ(spellings[i].front(), names[i]);
     const auto dry_mass = [](const std::string& unit) {
-      const ApiReply r = AnswerApi("/api/process/heat",
+      const Response r = AnswerApi("/api/process/heat",
                                    {{"t", "20"}, {"rh", "50"}, {"to", "30"}, {"flow", "1000" + unit}});
       EXPECT_EQ(r.status, 200) << unit << ": " << r.body;
       return json::parse(r.body)["dry_mass_kg_per_h"].get<double>();
@@ -517,7 +519,7 @@ TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
   text.precision(17);
   text << x3;
   const std::string x = text.str();
-  const ApiReply chart = AnswerApi(
+  const Response chart = AnswerApi(
       "/api/chart", {{"p", "1.01325"}, {"point", "30,x=" + x + ",p=3"}, {"point", "30,x=" + x},
                      {"process", "1"}, {"steps", "line"}});
   ASSERT_EQ(chart.status, 200) << chart.body;
@@ -528,7 +530,7 @@ TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
   EXPECT_EQ(points, 2u);
   EXPECT_NE(chart.body.find("90.0 % at 3 bar"), std::string::npos);
   // What it holds at 3 bar and 60 °C, 1.01325 bar and 5 °C cannot.
-  const ApiReply above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
+  const Response above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
                                                   {"point", "60,x=" + x + ",p=3"}});
   EXPECT_EQ(above.status, 400);
   EXPECT_NE(above.body.find("--point 5,x=" + x + ",p=1.01325: is above saturation"),
@@ -592,7 +594,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Target(c.request));
-    const ApiReply reply = AnswerApi(c.request.path, c.request.params);
+    const Response reply = AnswerApi(c.request.path, c.request.params);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.content_type, "application/json");
     EXPECT_EQ(json::parse(reply.body)["error"], c.error);
@@ -600,4 +602,4 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve

@@ -1,6 +1,6 @@
 // The web server over loopback: each test's server listens on a free port of
 // 127.0.0.1 and is stopped by the test; every exchange is bounded in time.
-#include "cli/serve.h"
+#include "serve/server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,12 +25,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/app.h"
-#include "cli/serve_api.h"
+#include "cli/commands.h"
+#include "serve/api.h"
 #include "humidgas/testing/outcome.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
+
+using namespace humidgas::cli;
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -1241,4 +1246,4 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve

@@ -1,4 +1,4 @@
-#include "cli/serve_api.h"
+#include "serve/api.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,8 +19,15 @@
 #include "humidgas/render/flows.h"
 #include "humidgas/render/internal/factors.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
+
+using namespace humidgas::cli;
+using namespace humidgas::render;
+using render::Info;
+using render::Input;
+using render::InputInfo;
+using render::kInputCount;
 
 using humidgas::Step;
 using nlohmann::json;
@@ -365,8 +372,8 @@ std::string Paths() {
   return fmt::format("{}", fmt::join(paths, ", "));
 }
 
-ApiReply Refuse(int status, std::string_view message) {
-  return {status, kJsonType, ErrorJson(message)};
+Response Refuse(int status, std::string_view message) {
+  return {status, kJsonType, ErrorJson(message), {}};
 }
 
 // What a switch's value says: on, off, or neither.
@@ -387,7 +394,7 @@ json Conversion(Dimension d, Units u) {
   return {{"scale", (ToShown(d, u, 1000) - offset) / 1000}, {"offset", offset}};
 }
 
-ApiReply Options() {
+Response Options() {
   const Units kIp{UnitSystem::kIp, false};
   json out = json::object();
   for (const auto& [path, e] : Endpoints()) {
@@ -444,7 +451,7 @@ ApiReply Options() {
   // Every spelling the calculator reads of each, any case, for the page to
   // read a flow in a link as the calculator does.
   out["flow_unit_spellings"] = render::FlowUnitSpellings();
-  return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n"};
+  return {200, kJsonType, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n", {}};
 }
 
 // The values of the parameters found, refused as the calculator refuses its
@@ -468,7 +475,7 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-ApiReply Answer(std::string_view path, const Endpoint& e, const QueryParams& params) {
+Response Answer(std::string_view path, const Endpoint& e, const QueryParams& params) {
   // Every name and switch first: those are the server's own refusals.
   std::vector<std::pair<const Param*, const std::string*>> found;
   for (const auto& [name, value] : params) {
@@ -489,7 +496,7 @@ ApiReply Answer(std::string_view path, const Endpoint& e, const QueryParams& par
     found.emplace_back(&*p, &value);
   }
   try {
-    return {200, e.content_type, e.answer(Collect(found))};
+    return {200, e.content_type, e.answer(Collect(found)), {}};
   } catch (const InputError& error) {
     return Refuse(400, Echo(error.what()));
   } catch (const std::exception& error) {
@@ -556,7 +563,7 @@ std::string ErrorJson(std::string_view message) {
   return json{{"error", message}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::optional<ApiReply> RefuseRepeated(std::string_view path, const QueryParams& params) {
+std::optional<Response> RefuseRepeated(std::string_view path, const QueryParams& params) {
   const EndpointMap& endpoints = Endpoints();
   const auto found = endpoints.find(path);
   if (found == endpoints.end()) return std::nullopt;
@@ -575,7 +582,7 @@ std::optional<ApiReply> RefuseRepeated(std::string_view path, const QueryParams&
   return std::nullopt;
 }
 
-ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
+Response AnswerApi(std::string_view path, const QueryParams& params) {
   if (path == "/api/options") {
     if (!params.empty()) return Refuse(400, "/api/options takes no parameters");
     return Options();
@@ -595,4 +602,4 @@ ApiReply AnswerApi(std::string_view path, const QueryParams& params) {
                             Paths()));
 }
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve
