@@ -1,9 +1,5 @@
 // End-to-end tests: run the built humidgas program and check its exit
 // status, its output and its one-line refusals.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "humidgas/core/sentinels.h"
-#include "humidgas/testing/text.h"
 #include "humidgas/testing/outcome.h"
-
-extern char** environ;
+#include "humidgas/testing/spawn.h"
+#include "humidgas/testing/text.h"
 
 namespace {
 
@@ -44,64 +39,10 @@ std::vector<std::string> Words(const std::string& args) {
   return words;
 }
 
-// Runs `program` (a path, or a name looked up in PATH) with `args`, its
-// output in temporary files, or its standard output into `stdout_file` when
-// one is given.
-Outcome Spawn(const std::string& program, const std::vector<std::string>& args,
-              const char* stdout_file = nullptr, const char* stdin_file = nullptr) {
-  char out_path[] = "/tmp/humidgas_cli_out_XXXXXX";
-  char err_path[] = "/tmp/humidgas_cli_err_XXXXXX";
-  const int out_fd = stdout_file ? open(stdout_file, O_WRONLY) : mkstemp(out_path);
-  const int err_fd = mkstemp(err_path);
-  Outcome run;
-  if (out_fd < 0 || err_fd < 0) {
-    ADD_FAILURE() << "no temporary files";
-    return run;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_file ? stdin_file : "/dev/null",
-                                   O_RDONLY, 0);
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  // SIGPIPE as at a terminal, whatever the test runner does with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out_fd);
-  close(err_fd);
-  if (spawned == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  } else {
-    run.found = false;
-  }
-  if (!stdout_file) {
-    run.out = Slurp(out_path);
-    std::remove(out_path);
-  }
-  run.err = Slurp(err_path);
-  std::remove(err_path);
-  return run;
-}
+using humidgas::testing::RunProgram;
 
 Outcome Humidgas(const std::vector<std::string>& args, const char* stdout_file = nullptr) {
-  Outcome run = Spawn(HUMIDGAS_CLI_PROGRAM, args, stdout_file);
+  Outcome run = RunProgram(HUMIDGAS_CLI_PROGRAM, args, {"", stdout_file});
   if (!run.found) ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
   return run;
 }
@@ -110,15 +51,7 @@ Outcome Humidgas(const std::string& args) { return Humidgas(Words(args)); }
 
 // Runs humidgas with `input` on its standard input.
 Outcome HumidgasReading(const std::string& args, const std::string& input) {
-  char in_path[] = "/tmp/humidgas_cli_in_XXXXXX";
-  const int fd = mkstemp(in_path);
-  if (fd < 0 || write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "no temporary input file";
-    return {};
-  }
-  close(fd);
-  Outcome run = Spawn(HUMIDGAS_CLI_PROGRAM, Words(args), nullptr, in_path);
-  std::remove(in_path);
+  Outcome run = RunProgram(HUMIDGAS_CLI_PROGRAM, Words(args), {input});
   if (!run.found) ADD_FAILURE() << "cannot run " << HUMIDGAS_CLI_PROGRAM;
   return run;
 }
@@ -454,42 +387,29 @@ TEST(State, IsWhatABareHumidgasPrints) {
 TEST(State, TextShowsEveryQuantityWithItsUnitAligned) {
   const Outcome run = Humidgas(std::vector<std::string>{});
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 23u) << run.out;
   EXPECT_EQ(lines[0], "water in air: t = 20 °C, p = 1.01325 bar, rh = 50 %");
-  const struct {
-    const char* label;
-    const char* unit;
-  } expected[] = {
-      {"saturation pressure", "kPa"},
-      {"vapour partial pressure", "kPa"},
-      {"relative humidity", "%"},
-      {"absolute humidity", "g/kg"},
-      {"vapour mole fraction", "ppmv"},
-      {"enthalpy", "J/kg"},
-      {"dew point", "°C"},
-      {"wet-bulb temperature", "°C"},
-      {"density", "kg/m³"},
-      {"specific heat", "J/(kg K)"},
-      {"viscosity", "Pa s"},
-      {"conductivity", "W/(m K)"},
-      {"vapour volume fraction", "%"},
-      {"vapour mass concentration", "mg/m³"},
-      {"vapour mass concentration, normal dry", "mg/Nm³"},
-      {"specific volume", "m³/kg"},
-      {"lower explosive limit", "none: water is not flammable"},
-      {"degree of saturation", ""},  // a ratio: the number ends the line
-      {"humidity at saturation", "g/kg"},
-      {"frost point", "not available (no frost: the dew point is above freezing)"},
-      {"oxygen volume fraction", "%"},
-      {"vapour molecular weight", "kg/kmol"},
-      {"vapour boiling point", "°C"},
-      {"vapour latent heat", "J/kg"},
+  // Every row of the quantities table in its order, then the vapour's own
+  // rows; water has no LEL and no frost point above freezing, each said once.
+  struct Row {
+    std::string label, unit;
   };
+  std::vector<Row> expected;
+#define HUMIDGAS_QUANTITY(id, key, type, label, unit, column, search) expected.push_back({label, unit});
+#define HUMIDGAS_VAPOUR_QUANTITY(id, key, type, label, unit, column) \
+  if (std::string(key) != "lower_explosive_limit_vol_percent") expected.push_back({label, unit});
+#include "humidgas/api/quantities.def"
+  for (Row& row : expected) {
+    if (row.label == "share of the lower explosive limit")
+      row = {"lower explosive limit", "none: water is not flammable"};
+    if (row.label == "frost point")
+      row.unit = "not available (no frost: the dew point is above freezing)";
+  }
+  ASSERT_EQ(lines.size(), expected.size() + 4) << run.out;
   std::size_t unit_column = 0;
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = lines[i + 2];
-    EXPECT_EQ(line.rfind(std::string("  ") + expected[i].label, 0), 0u) << line;
-    const std::string tail = expected[i].unit[0] ? std::string("  ") + expected[i].unit : "";
+    EXPECT_EQ(line.rfind("  " + expected[i].label, 0), 0u) << line;
+    const std::string tail = expected[i].unit.empty() ? "" : "  " + expected[i].unit;
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     // The numbers end in one column, so the units start in one column
@@ -524,29 +444,21 @@ TEST(State, JsonNamesTheInputsAndEveryQuantityWithItsUnit) {
   EXPECT_EQ(j["vapour"]["name"], "water");
   EXPECT_EQ(j["component"], "CGas");
   EXPECT_EQ(j["inputs"], json::parse(R"({"t_C": 20, "p_bar": 1.01325, "rh_percent": 50})"));
-  const char* keys[] = {"saturation_pressure_kPa",
-                        "vapour_partial_pressure_kPa",
-                        "relative_humidity_percent",
-                        "absolute_humidity_g_per_kg",
-                        "vapour_mole_fraction_ppmv",
-                        "enthalpy_J_per_kg",
-                        "dew_point_C",
-                        "wet_bulb_temperature_C",
-                        "density_kg_per_m3",
-                        "specific_heat_J_per_kg_K",
-                        "viscosity_Pa_s",
-                        "conductivity_W_per_m_K",
-                        "vapour_volume_percent",
-                        "mass_concentration_mg_per_m3",
-                        "mass_concentration_mg_per_Nm3_dry",
-                        "specific_volume_m3_per_kg",
-                        "degree_of_saturation",
-                        "saturation_humidity_g_per_kg",
-                        "oxygen_volume_percent"};
-  // And the % of LEL, which water has not, and the frost point, which a
-  // dew point above freezing has not.
-  ASSERT_EQ(j["state"].size(), std::size(keys) + 4);
-  for (const char* key : keys) EXPECT_TRUE(j["state"][key].is_number()) << key;
+  // Every quantity of the table by its key: a number, but for the % of LEL,
+  // which water has not, and the frost point, which a dew point above
+  // freezing has not, each null with its reason beside it.
+  const std::vector<std::string> keys = {
+#define HUMIDGAS_QUANTITY(id, key, ...) key,
+#include "humidgas/api/quantities.def"
+  };
+  ASSERT_EQ(j["state"].size(), keys.size() + 2);
+  for (const std::string& key : keys) {
+    if (key == "lel_percent" || key == "frost_point_C") {
+      EXPECT_TRUE(j["state"][key + "_reason"].is_string()) << key;
+    } else {
+      EXPECT_TRUE(j["state"][key].is_number()) << key;
+    }
+  }
   EXPECT_TRUE(j["state"]["lel_percent"].is_null());
   EXPECT_EQ(j["state"]["lel_percent_reason"],
             "not available (the safety source lists the vapour as non-flammable)");
@@ -1192,7 +1104,7 @@ TEST(Output, BatchThatCannotReadOrWriteSaysWhyWithStatus1) {
 // A reader that stops early ends the program by SIGPIPE, as any filter: the
 // shell's status 128 + 13, and nothing on stderr.
 TEST(Output, ToAReaderThatStopsEndsBySigpipe) {
-  const Outcome run = Spawn(
+  const Outcome run = RunProgram(
       "sh", {"-c", "(\"$0\" table -t 0:99.999:0.001; echo \"status $?\" >&2) | head -1",
              HUMIDGAS_CLI_PROGRAM});
   EXPECT_EQ(run.status, 0);
@@ -1232,7 +1144,7 @@ class Chart : public testing::TestWithParam<ChartFile> {
 };
 
 TEST_P(Chart, IsValidXml) {
-  const Outcome lint = Spawn("xmllint", {"--noout", svg_});
+  const Outcome lint = RunProgram("xmllint", {"--noout", svg_});
   if (!lint.found) GTEST_SKIP() << "xmllint (Debian's libxml2-utils) is not installed";
   EXPECT_EQ(lint.status, 0) << lint.err;
   EXPECT_EQ(lint.err, "");
@@ -1240,7 +1152,7 @@ TEST_P(Chart, IsValidXml) {
 
 TEST_P(Chart, HasTheExpectedCurvesAndLabels) {
   const auto count = [&](const std::string& xpath) {
-    const Outcome run = Spawn("xmllint", {"--xpath", "count(" + xpath + ")", svg_});
+    const Outcome run = RunProgram("xmllint", {"--xpath", "count(" + xpath + ")", svg_});
     return run.found ? std::stoi(run.out) : -1;
   };
   if (count("/*") < 0) GTEST_SKIP() << "xmllint (Debian's libxml2-utils) is not installed";
@@ -1263,7 +1175,7 @@ TEST_P(Chart, HasTheExpectedCurvesAndLabels) {
 }
 
 TEST_P(Chart, RendersToPng) {
-  const Outcome render = Spawn("rsvg-convert", {"-w", "1000", "-o", png_, svg_});
+  const Outcome render = RunProgram("rsvg-convert", {"-w", "1000", "-o", png_, svg_});
   if (!render.found) GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is not installed";
   EXPECT_EQ(render.status, 0) << render.err;
   EXPECT_EQ(render.err, "");
@@ -1329,7 +1241,7 @@ TEST(ChartOutput, ThatRunsOutOfSpaceKeepsTheOldFile) {
   std::ofstream(file) << "the old chart";
   // ulimit -f counts blocks of 512 bytes: 16 KiB, less than a chart.
   const Outcome run =
-      Spawn("sh", {"-c", "ulimit -f 32; trap '' XFSZ; exec \"$0\" chart -o \"$1\"",
+      RunProgram("sh", {"-c", "ulimit -f 32; trap '' XFSZ; exec \"$0\" chart -o \"$1\"",
                    HUMIDGAS_CLI_PROGRAM, file});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "humidgas: cannot write " + file + ": File too large\n");

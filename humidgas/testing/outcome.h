@@ -11,6 +11,7 @@ struct Outcome {
   int status = -1;  ///< exit status, or -1 when the program did not exit normally
   std::string out, err;
   bool found = true;  ///< false when the program could not be started
+  int signal = 0;     ///< the signal that ended it, when one did
 };
 
 }  // namespace humidgas::testing
