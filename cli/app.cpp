@@ -202,8 +202,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                                  stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "),
                                  sub->get_name(), OptionNames(*sub)));
   }
-  out << (*chosen)->Run();
-  return 0;
+  return (*chosen)->Run(std::cin, out, err);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #define HUMIDGAS_CLI_COMMANDS_H_
 
 #include <array>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,9 +26,19 @@ class Command {
   virtual const char* summary() const = 0;
   /// Declares the command's options on its own subcommand.
   virtual void Define(CLI::App& app) = 0;
-  /// Runs the parsed command and returns what it prints.
+  /// Runs the parsed command: reads `in` where it takes input, writes what it
+  /// prints to `out` and what it reports on the way (progress) to `err`, and
+  /// returns the exit status. By default it writes Text() once it is known.
   /// @throws InputError for a request it refuses.
-  virtual std::string Run() = 0;
+  virtual int Run(std::istream& in, std::ostream& out, std::ostream& err) {
+    static_cast<void>(in);
+    static_cast<void>(err);
+    out << Text();
+    return 0;
+  }
+  /// What a command that prints once, at the end, prints.
+  /// @throws InputError for a request it refuses.
+  virtual std::string Text() { return {}; }
 };
 
 /// Output that cannot be written (a file of -o); the program says so in one
@@ -38,6 +50,9 @@ class OutputError : public std::runtime_error {
 
 /// Every command, the default (state) first.
 std::vector<std::unique_ptr<Command>> MakeCommands();
+
+/// The chart command (cli/chart_command.cpp), for MakeCommands.
+std::unique_ptr<Command> MakeChartCommand();
 
 /// The options a state-like command shares: --gas, --vapour, the numeric
 /// inputs (kept as text, parsed by the command), --format, --units, --ip-datum,

@@ -247,7 +247,7 @@ class OneInletCommand : public Command {
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ProcessFormat(options_.format);
     ProcessRequest request;
     request.step = step_;
@@ -306,7 +306,7 @@ class MixCommand : public Command {
     AddChartOption(app, chart_path_);
     chart_ = app.get_option("--chart");
   }
-  std::string Run() override {
+  std::string Text() override {
     const Format format = ProcessFormat(format_);
     ProcessRequest request;
     request.step = Step::kMix;
@@ -666,8 +666,7 @@ std::string ProcessText(const StepResult& r, Units u, bool verbose) {
          "g/kg", m, r.condensate_kg_per_h, "kg/h");
   if (r.step == Step::kSaturate)
     line("evaporated", x, u, r.evaporated_g_per_kg, "g/kg", m, r.evaporated_kg_per_h, "kg/h");
-  const bool water = r.outlet.gas().vapour().carriers_own_vapour ||
-                     std::string_view(r.outlet.gas().vapour().class_name) == "CVapore";
+  const bool water = r.outlet.gas().vapour().water;
   if (r.supply && r.step == Step::kHumidify) {
     const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
     line(vapour ? (water ? "steam" : "vapour supplied") : (water ? "water" : "liquid supplied"), x,

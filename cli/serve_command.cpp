@@ -92,7 +92,7 @@ class ServeCommand : public Command {
         "a second one stops it at once. It ends with 0, or with 1 when requests were cut "
         "off.");
   }
-  std::string Run() override {
+  std::string Text() override {
     const int port = ParsePort(port_text_);
     if (port < 0)
       throw InputError(fmt::format("--port: \"{}\" is not a port; give a whole number from 0 "

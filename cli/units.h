@@ -5,6 +5,7 @@
 #include "humidgas/render/render.h"
 #include "humidgas/render/report.h"
 #include "humidgas/render/units.h"
+#include "humidgas/request/state.h"
 
 namespace humidgas::cli {
 
@@ -30,9 +31,9 @@ using render::SweepInfo;
 using render::TextColumns;
 using render::TextStates;
 using render::TextStatesNotes;
-using render::ComputeRow;
-using render::ComputeSolvedRow;
-using render::RefusedSolvedRow;
+using request::ComputeRow;
+using request::ComputeSolvedRow;
+using request::RefusedSolvedRow;
 using render::AnsweredAtSaturationText;
 using render::AbsoluteZero;
 using render::CheckIpDatum;

@@ -168,8 +168,6 @@ NoteSet Relevant(NoteSet notes, const Conditions& c, QuantitySet wanted) {
   return out;
 }
 
-bool IsWater(const Substance& vapour) { return std::string_view(vapour.class_name) == "CVapore"; }
-
 // The absolute humidity at saturation at t: none where the vapour alone
 // would fill the gas (at and above its boiling point at p).
 Value SaturationHumidity(CGas& gas, const Value& ps, double t, double p) {
@@ -188,7 +186,7 @@ Value DegreeOfSaturation(const Value& x, const Value& x_sat) {
 // temperature where its partial pressure `pv` kPa meets the ice curve; the
 // dew point lies below 0 °C where pv is below the class's curve at 0 °C.
 Value FrostPointOf(CGas& gas, const Substance& vapour, double pv, const Value& dew) {
-  if (!IsWater(vapour)) return Value::None(Status::kFrostPointWaterOnly);
+  if (!vapour.water) return Value::None(Status::kFrostPointWaterOnly);
   if (pv == 0 || dew.status == Status::kNoDewPoint) return Value::None(Status::kNoDewPoint);
   if (!(pv < gas.ClPresSat(0))) return Value::None(Status::kDewPointNotBelowFreezing);
   const std::optional<double> frost = FrostPoint(pv);
@@ -377,7 +375,7 @@ std::vector<NoteDetail> MakeNoteDetails(const Substance& carrier, const Substanc
   NoteDetail& m = at(Note::kMixtureAirMolecularWeight);
   m.size_percent = 100 * (kUsualAirMolarMass / air - 1);
   // The page measures each solvent in air; steam in air shares the cause.
-  if (std::string_view(vapour.class_name) != "CVapore")
+  if (!vapour.water)
     m.accuracy = std::string("docs/accuracy.md#solvent-in-air-") + vapour.name;
   m.text = "air in a mixture weighs " + Format("%.4g", air) + " kg/kmol as the data give it (" +
            Format("%.5g", kUsualAirMolarMass) + " in the ASHRAE Handbook): for a given vapour "
@@ -721,7 +719,7 @@ void Gas::HumidQuantities(State& s, double ur, double pv, QuantitySet wanted) co
     // Where the class finds no dew point (too little vapour for its
     // enthalpy-based search), there is no frost point either.
     Value dew = s[Quantity::kDewPoint];
-    if (dew.status == Status::kNotComputed && IsWater(vapour_))
+    if (dew.status == Status::kNotComputed && vapour_.water)
       dew = FromLibrary(gas.ClTRug1(t, ur, p), true);
     Slot(s, Quantity::kFrostPoint) = FrostPointOf(gas, vapour_, pv, dew);
   } else {
@@ -735,7 +733,7 @@ namespace {
 // Whether the frost point of `s` lies above its dew point; none where the
 // vapour is not water or the state has neither.
 std::optional<bool> FrostAboveDew(CGas& gas, const Substance& vapour, const State& s) {
-  if (!IsWater(vapour)) return std::nullopt;
+  if (!vapour.water) return std::nullopt;
   const Conditions& c = s.conditions;
   // The frost point lies above the dew point where, at the dew point, the
   // classes' curve over water lies above the ice curve.
@@ -780,7 +778,7 @@ void Gas::AddNotes(State& s, QuantitySet wanted) const {
   const Value rh = s[Quantity::kRelativeHumidity];
   const Conditions& c = s.conditions;
   const double t = c.t;
-  const bool water_curve = IsWater(vapour_);
+  const bool water_curve = vapour_.water;
   // Whether a humidity is read on the water curve below 0 °C, and then on
   // which side of the dew point the frost point lies, from the values as
   // computed (the dew point is computed only where it is asked for).

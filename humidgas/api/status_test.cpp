@@ -2,13 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace humidgas {
 namespace {
+
+// "WetBulbBelowSearch" as a key: "wet_bulb_below_search".
+std::string SnakeCase(std::string_view id) {
+  std::string out;
+  for (char c : id) {
+    if (std::isupper(static_cast<unsigned char>(c))) {
+      if (!out.empty()) out += '_';
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    out += c;
+  }
+  return out;
+}
+
+struct Row {
+  std::string id, key, text;
+  int value;
+};
+
+// Each row of the tables, as read back through the functions, beside the
+// row itself: a row out of step with its enumerator shows here.
+TEST(Tables, EveryRowIsItsEnumeratorsNameKeyAndText) {
+  int i = 0;
+  const std::vector<Row> statuses = {
+#define HUMIDGAS_STATUS(id, key, reason) {#id, key, reason, i++},
+#include "humidgas/api/status.def"
+  };
+  ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kStatusCount));
+  const std::vector<Status> numbers = {
+#define HUMIDGAS_STATUS(id, ...) Status::k##id,
+#include "humidgas/api/status.def"
+  };
+  for (std::size_t k = 0; k < statuses.size(); ++k) {
+    const Row& row = statuses[k];
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(static_cast<int>(numbers[k]), row.value);
+    EXPECT_EQ(row.key, SnakeCase(row.id));
+    EXPECT_EQ(StatusKey(static_cast<Status>(row.value)), row.key);
+    EXPECT_EQ(ReasonText(static_cast<Status>(row.value)), row.text);
+  }
+  i = 0;
+  const std::vector<Row> notes = {
+#define HUMIDGAS_NOTE(id, key, text, accuracy) {#id, key, text, i++},
+#include "humidgas/api/notes.def"
+  };
+  ASSERT_EQ(notes.size(), static_cast<std::size_t>(kNoteCount));
+  const std::vector<Note> note_numbers = {
+#define HUMIDGAS_NOTE(id, ...) Note::k##id,
+#include "humidgas/api/notes.def"
+  };
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const Row& row = notes[k];
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(static_cast<int>(note_numbers[k]), row.value);
+    EXPECT_EQ(row.key, SnakeCase(row.id));
+    EXPECT_EQ(NoteKey(static_cast<Note>(row.value)), row.key);
+    EXPECT_EQ(NoteText(static_cast<Note>(row.value)), row.text);
+  }
+}
+
+// Hosts and Python carry the numbers: a row moved or put in between changes
+// them.
+TEST(Tables, NumbersStayWhereHostsHaveThem) {
+  EXPECT_EQ(static_cast<int>(Status::kNotAvailable), 1);
+  EXPECT_EQ(static_cast<int>(Status::kNotComputed), 12);
+  EXPECT_EQ(static_cast<int>(Status::kLatentHeatFarOff), 18);
+  EXPECT_EQ(static_cast<int>(Note::kAnsweredAtSaturation), 11);
+  EXPECT_EQ(static_cast<int>(Note::kSpecificHeatPressureSwitch), 20);
+}
 
 TEST(Statuses, EachCodeHasOneReasonAndKeyOfItsOwn) {
   std::set<std::string> reasons, keys;

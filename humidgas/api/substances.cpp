@@ -26,6 +26,13 @@ constexpr double OxygenOf(Atmosphere a) {
   return a == Atmosphere::kAir ? kDryAirOxygenVolumePercent : 0;
 }
 
+// Which of the table's classes is water's: its Steam rows.
+constexpr bool kWaterBase = false;
+constexpr bool kWaterCarrierWithHumidity = false;
+constexpr bool kWaterCarrier = false;
+constexpr bool kWaterSteam = true;
+constexpr bool kWaterSolvent = false;
+
 // The table's data notes.
 constexpr std::optional<Note> kNoteNone = std::nullopt;
 constexpr std::optional<Note> kNotePentaneUsesDecalinData = Note::kPentaneUsesDecalinData;
@@ -90,6 +97,7 @@ const std::vector<Substance>& Substances() {
    code,                                                                                           \
    id,                                                                                             \
    #C,                                                                                             \
+   kWater##exports,                                                                                \
    Atmosphere::k##atmosphere,                                                                      \
    Lel##lel_kind(lel),                                                                             \
    lel_entry,                                                                                      \

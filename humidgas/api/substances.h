@@ -37,6 +37,9 @@ struct Substance {
   /// The class that models it ("CAcetone"). For water, "CVapore": the class
   /// of its vapour data, while the carrier's own class answers its states.
   const char* class_name;
+  /// Water or steam: a vapour of water, whose liquid is water and whose
+  /// curves are water's (the table's Steam rows).
+  bool water;
   Atmosphere atmosphere;
   /// Lower explosive limit in air, vol %: ok, kNotFlammable,
   /// kNotInSafetySource, or kNotAvailable for a carrier.

@@ -45,7 +45,11 @@ TEST(SubstanceTable, RowsMatchTheirClasses) {
     EXPECT_EQ(object->m_IDDescr, s.carriers_own_vapour ? 52130 : s.description_number);
     EXPECT_NE(std::string(typeid(*object).name()).find(s.class_name), std::string::npos);
     EXPECT_EQ(s.atmosphere == Atmosphere::kNone, !s.can_carry());
+    // Water is the vapour the steam class models, and only that.
+    EXPECT_EQ(s.water, dynamic_cast<const CVapore*>(object.get()) != nullptr);
   }
+  EXPECT_TRUE(FindSubstance("water", Role::kVapour)->water);
+  EXPECT_TRUE(FindSubstance("steam", Role::kVapour)->water);
 }
 
 TEST(SubstanceLookup, FindsNamesAliasesAndCodesInTheirRole) {

@@ -682,11 +682,8 @@ void WriteGridAndCurves(SvgWriter& w, const Chart& chart, const Scene& scene) {
   w.Close();
 }
 
-// The frame, then ticks outward: temperature below and humidity on the
-// right, or humidity below and temperature on the right in the Mollier form;
-// a vapour's mole fraction on the left.
-void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
-  const double page_width = PageOf(chart).width;
+// The plot's frame, carrying its ranges in data space for a reader of the SVG.
+void WritePlotFrame(SvgWriter& w, const PlotFrame& f) {
   SvgAttributes frame = {{"class", "plot-area"},
                          {"x", f.left},
                          {"y", f.top},
@@ -699,91 +696,127 @@ void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
                          {"data-x-range", DataNumber(f.x.lo) + " " + DataNumber(f.x.hi)}};
   if (f.mollier) frame.push_back({"data-form", "mollier"});
   w.Empty("rect", frame);
-  struct Axis {
-    const std::vector<Tick>* ticks;
-    double step;
-    std::string title;
-    double label_step;
-  };
-  const Axis temperature{&chart.t_ticks, chart.t_step,
-                         "dry-bulb temperature, " + TemperatureUnit(chart), chart.t_label_step};
-  const Axis humidity{&chart.x_ticks, chart.x_step,
-                      fmt::format("absolute humidity, {} of dry {}",
-                                  UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
-                                  chart.gas->name),
-                      chart.x_label_step};
-  const Axis& across = f.mollier ? humidity : temperature;
-  const Axis& up = f.mollier ? temperature : humidity;
-  // Where a tick of each axis lies along it.
-  const auto across_at = [&](double v) {
-    return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x;
-  };
-  const auto up_at = [&](double v) { return f.mollier ? f.At(v, f.x.lo).y : f.At(f.t.lo, v).y; };
+}
 
-  w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
+// An axis as drawn: its ticks and their spacing, its title, and the spacing
+// of the ticks that carry a number.
+struct Axis {
+  const std::vector<Tick>* ticks;
+  double step;
+  std::string title;
+  double label_step;
+};
+
+// The axis across the bottom and the one up the right, as the chart's form
+// places temperature and humidity, and where a value lies along each.
+struct AxisPair {
+  const PlotFrame& f;
+  Axis across, up;
+
+  double AcrossAt(double v) const { return f.mollier ? f.At(f.t.lo, v).x : f.At(v, f.x.lo).x; }
+  double UpAt(double v) const { return f.mollier ? f.At(v, f.x.lo).y : f.At(f.t.lo, v).y; }
+};
+
+AxisPair AxesOf(const Chart& chart, const PlotFrame& f) {
+  Axis temperature{&chart.t_ticks, chart.t_step,
+                   "dry-bulb temperature, " + TemperatureUnit(chart), chart.t_label_step};
+  Axis humidity{&chart.x_ticks, chart.x_step,
+                fmt::format("absolute humidity, {} of dry {}",
+                            UnitText(Dimension::kAbsoluteHumidity, chart.units, "g/kg"),
+                            chart.gas->name),
+                chart.x_label_step};
+  if (f.mollier) return {f, std::move(humidity), std::move(temperature)};
+  return {f, std::move(temperature), std::move(humidity)};
+}
+
+// The tick marks outside the frame: below, on the right, and for the
+// vapour's mole fraction on the left (on top in the Mollier form).
+void WriteTickMarks(SvgWriter& w, const Chart& chart, const AxisPair& axes) {
+  const PlotFrame& f = axes.f;
   w.Open("g", {{"stroke", kFrameColour}, {"stroke-width", 1}});
-  for (const Tick& t : *across.ticks)
-    w.Empty("line", {{"x1", across_at(t.at)}, {"y1", f.bottom}, {"x2", across_at(t.at)},
+  for (const Tick& t : *axes.across.ticks)
+    w.Empty("line", {{"x1", axes.AcrossAt(t.at)}, {"y1", f.bottom}, {"x2", axes.AcrossAt(t.at)},
                      {"y2", f.bottom + 5}});
-  for (const Tick& x : *up.ticks)
-    w.Empty("line",
-            {{"x1", f.right}, {"y1", up_at(x.at)}, {"x2", f.right + 5}, {"y2", up_at(x.at)}});
+  for (const Tick& x : *axes.up.ticks)
+    w.Empty("line", {{"x1", f.right}, {"y1", axes.UpAt(x.at)}, {"x2", f.right + 5},
+                     {"y2", axes.UpAt(x.at)}});
   if (chart.fraction_axis)
     for (const Tick& y : chart.fraction_ticks) {
       if (f.mollier)
-        w.Empty("line", {{"x1", across_at(y.at)}, {"y1", f.top - 5}, {"x2", across_at(y.at)},
-                         {"y2", f.top}});
+        w.Empty("line", {{"x1", axes.AcrossAt(y.at)}, {"y1", f.top - 5},
+                         {"x2", axes.AcrossAt(y.at)}, {"y2", f.top}});
       else
-        w.Empty("line",
-                {{"x1", f.left - 5}, {"y1", up_at(y.at)}, {"x2", f.left}, {"y2", up_at(y.at)}});
+        w.Empty("line", {{"x1", f.left - 5}, {"y1", axes.UpAt(y.at)}, {"x2", f.left},
+                         {"y2", axes.UpAt(y.at)}});
     }
   w.Close();
-  for (const Tick& t : *across.ticks)
-    if (MultipleOf(t.shown, across.label_step))
+}
+
+// The numbers of the ticks that carry one, and the two axes' titles.
+void WriteAxisLabels(SvgWriter& w, const AxisPair& axes, double page_width) {
+  const PlotFrame& f = axes.f;
+  for (const Tick& t : *axes.across.ticks)
+    if (MultipleOf(t.shown, axes.across.label_step))
       w.WithText("text",
-                 {{"x", across_at(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
-                 LabelNumber(t.shown, DecimalsOf(across.step)));
-  for (const Tick& x : *up.ticks)
-    if (MultipleOf(x.shown, up.label_step))
-      w.WithText("text", {{"x", f.right + 9}, {"y", up_at(x.at) + kTickFont * 0.35}},
-                 LabelNumber(x.shown, DecimalsOf(up.step)));
+                 {{"x", axes.AcrossAt(t.at)}, {"y", f.bottom + 20}, {"text-anchor", "middle"}},
+                 LabelNumber(t.shown, DecimalsOf(axes.across.step)));
+  for (const Tick& x : *axes.up.ticks)
+    if (MultipleOf(x.shown, axes.up.label_step))
+      w.WithText("text", {{"x", f.right + 9}, {"y", axes.UpAt(x.at) + kTickFont * 0.35}},
+                 LabelNumber(x.shown, DecimalsOf(axes.up.step)));
   w.WithText("text",
              {{"x", (f.left + f.right) / 2},
               {"y", f.bottom + 44},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             across.title);
+             axes.across.title);
   w.WithText("text",
              {{"transform", fmt::format("translate({} {}) rotate(-90)", SvgNumber(page_width - 22),
                                         SvgNumber((f.top + f.bottom) / 2))},
               {"text-anchor", "middle"},
               {"font-size", kAxisFont}},
-             up.title);
-  const std::string fraction_title = fmt::format(
-      "{} in the gas, {}", chart.vapour->name, chart.fraction_in_percent ? "vol %" : "ppmv");
-  if (chart.fraction_axis && f.mollier) {
-    // Along the top edge, its title beyond the plot's right end.
+             axes.up.title);
+}
+
+// The numbers and title of the vapour's mole fraction: along the top edge in
+// the Mollier form, its unit beyond the plot's right end; else up the left.
+void WriteFractionLabels(SvgWriter& w, const Chart& chart, const AxisPair& axes) {
+  if (!chart.fraction_axis) return;
+  const PlotFrame& f = axes.f;
+  if (f.mollier) {
     for (const Tick& y : chart.fraction_ticks)
       w.WithText("text",
-                 {{"x", across_at(y.at)}, {"y", f.top - 8}, {"text-anchor", "middle"},
+                 {{"x", axes.AcrossAt(y.at)}, {"y", f.top - 8}, {"text-anchor", "middle"},
                   {"font-size", kTickFont - 1}},
                  LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
     w.WithText("text", {{"x", f.right + 9}, {"y", f.top - 8}, {"font-size", kTickFont - 1}},
                chart.fraction_in_percent ? "vol %" : "ppmv");
+    return;
   }
-  if (chart.fraction_axis && !f.mollier) {
-    for (const Tick& y : chart.fraction_ticks)
-      w.WithText("text",
-                 {{"x", f.left - 8}, {"y", up_at(y.at) + kTickFont * 0.35}, {"text-anchor", "end"},
-                  {"font-size", kTickFont - 1}},
-                 LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
+  for (const Tick& y : chart.fraction_ticks)
     w.WithText("text",
-               {{"transform", fmt::format("translate(16 {}) rotate(-90)",
-                                          SvgNumber((f.top + f.bottom) / 2))},
-                {"text-anchor", "middle"},
-                {"font-size", kAxisFont}},
-               fraction_title);
-  }
+               {{"x", f.left - 8}, {"y", axes.UpAt(y.at) + kTickFont * 0.35},
+                {"text-anchor", "end"}, {"font-size", kTickFont - 1}},
+               LabelNumber(y.shown, DecimalsOf(chart.fraction_step)));
+  w.WithText("text",
+             {{"transform", fmt::format("translate(16 {}) rotate(-90)",
+                                        SvgNumber((f.top + f.bottom) / 2))},
+              {"text-anchor", "middle"},
+              {"font-size", kAxisFont}},
+             fmt::format("{} in the gas, {}", chart.vapour->name,
+                         chart.fraction_in_percent ? "vol %" : "ppmv"));
+}
+
+// The frame, then ticks outward: temperature below and humidity on the
+// right, or humidity below and temperature on the right in the Mollier form;
+// a vapour's mole fraction on the left.
+void WriteAxes(SvgWriter& w, const Chart& chart, const PlotFrame& f) {
+  WritePlotFrame(w, f);
+  const AxisPair axes = AxesOf(chart, f);
+  w.Open("g", {{"class", "axes"}, {"font-size", kTickFont}, {"fill", kTextColour}});
+  WriteTickMarks(w, chart, axes);
+  WriteAxisLabels(w, axes, PageOf(chart).width);
+  WriteFractionLabels(w, chart, axes);
   w.Close();
 }
 

@@ -703,8 +703,7 @@ StepResult HeatToRelativeHumidity(const Stream& in, double rh) {
 namespace {
 
 bool IsWater(const Gas& gas) {
-  return gas.vapour().carriers_own_vapour ||
-         std::strcmp(gas.vapour().class_name, "CVapore") == 0;
+  return gas.vapour().water;
 }
 
 // The boiling point of the vapour's liquid at `p_bar`: water's by IAPWS-IF97,

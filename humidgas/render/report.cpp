@@ -608,54 +608,6 @@ Dimension DimensionOf(Quantity q) { return humidgas::Info(q).unit_type; }
 
 Dimension DimensionOf(VapourQuantity q) { return humidgas::Info(q).unit_type; }
 
-Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
-               double value) {
-  humidgas::Conditions c;
-  c.t = FromShown(Dimension::kTemperature, u, t);
-  c.p = FromShown(Dimension::kPressureBar, u, p);
-  c.input = ToApi(humidity);
-  c.value = FromShown(Info(humidity).dimension, u, value);
-  return {gas.At(c), t, p, value, humidity};
-}
-
-Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
-                     Input b, double b_value) {
-  const double p_bar = FromShown(Dimension::kPressureBar, u, p);
-  const humidgas::Given ga = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
-  const humidgas::Given gb = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
-  try {
-    // Its messages and line in the units the inputs were given in.
-    const humidgas::ValueText text = [u](Dimension d, double si, const char* unit) {
-      return fmt::format("{} {}", TextNumber(ToShown(d, u, si)), UnitText(d, u, unit));
-    };
-    auto solved =
-        std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar, text));
-    const Input met = FromApi(*solved->met.input);
-    const double value = met == a ? a_value : b_value;
-    const double t = ToShown(Dimension::kTemperature, u, solved->state.conditions.t);
-    return {solved->state, t, p, value, met, {true, true, true}, std::move(solved)};
-  } catch (const humidgas::SolveError& e) {
-    throw InputError(e.what());
-  }
-}
-
-Row RefusedSolvedRow(Units u, double p, Input a, double a_value, Input b, double b_value,
-                     std::string refusal) {
-  auto solved = std::make_shared<humidgas::Solved>();
-  solved->searched = true;
-  solved->met = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
-  solved->other = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
-  Row row;
-  for (Value& v : row.state.values) v = Value::None(humidgas::Status::kNotComputed);
-  row.t = std::numeric_limits<double>::quiet_NaN();
-  row.p = p;
-  row.value = a_value;
-  row.humidity = a;
-  row.solved = std::move(solved);
-  row.refusal = std::move(refusal);
-  return row;
-}
-
 std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u) {
   std::vector<NoteLine> out;
   for (int i = 0; i < humidgas::kNoteCount; ++i) {

@@ -47,22 +47,6 @@ struct Report {
   bool verbose = false;
 };
 
-/// The state of `gas` at t, p and the humidity input `value`, all given in
-/// `u` (converted to the library's units here).
-Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
-               double value);
-
-/// The state of `gas` at p with the humidity inputs `a` and `b` and no t,
-/// all given in `u`; t is found (humidgas::Solve), and the row's humidity
-/// input is the one the state was computed from.
-/// @throws InputError with Solve's refusal.
-Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
-                     Input b, double b_value);
-/// A row of a table without t that `refusal` refused, with its inputs as
-/// given in `u`, `a` the row's humidity input and `b` the other.
-Row RefusedSolvedRow(Units u, double p, Input a, double a_value, Input b, double b_value,
-                     std::string refusal);
-
 /// What a quantity measures, for its conversion.
 Dimension DimensionOf(humidgas::Quantity q);
 Dimension DimensionOf(humidgas::VapourQuantity q);

@@ -1,0 +1,85 @@
+#ifndef HUMIDGAS_REQUEST_OPTIONS_H_
+#define HUMIDGAS_REQUEST_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "humidgas/api/gas.h"
+
+namespace humidgas::request {
+
+/// Every option an interface takes (a row each of options.def): first the
+/// inputs of a state (t, p and the humidity inputs, in the order of
+/// inputs.def), then the options of their own.
+enum class Key : std::uint8_t {
+#define HUMIDGAS_CONDITION(id, ...) k##id,
+#define HUMIDGAS_INPUT(id, ...) k##id,
+#include "humidgas/api/inputs.def"
+#define HUMIDGAS_OPTION(id, ...) k##id,
+#include "humidgas/request/options.def"
+};
+inline constexpr int kKeyCount = 0
+#define HUMIDGAS_CONDITION(...) +1
+#define HUMIDGAS_INPUT(...) +1
+#include "humidgas/api/inputs.def"
+#define HUMIDGAS_OPTION(...) +1
+#include "humidgas/request/options.def"
+    ;
+
+/// How an option takes its value.
+enum class Kind : std::uint8_t {
+  kNumber,      ///< one number
+  kSweepable,   ///< one number, or a sweep start:stop:step where a table takes one
+  kText,        ///< one word or text
+  kSwitch,      ///< on when given
+  kRepeatable,  ///< a text given once or more, kept in order
+};
+
+/// The interfaces, each of which spells an option its own way.
+enum class Interface : std::uint8_t {
+  kCalculator,  ///< "--wet-bulb"
+  kWeb,         ///< "wet_bulb"
+  kPython,      ///< "wet_bulb"
+  kBatch,       ///< "wet_bulb"
+};
+
+/// One row of the table.
+struct Option {
+  Key key;
+  const char* name;         ///< "wet_bulb", "ip_datum": how an Asked and a refusal know it
+  const char* option;       ///< the calculator's: "--wet-bulb", "-t"
+  const char* long_option;  ///< the calculator's second spelling: "--temperature", or ""
+  const char* web;          ///< the web parameter, "" where the web API does not take it
+  const char* python;       ///< the Python keyword, or ""
+  const char* batch;        ///< the batch column, or ""
+  Kind kind;
+  /// The calculator's help: for an input its label and unit, for gas, vapour
+  /// and format the start that the command completes with what they accept.
+  const char* help;
+  /// For an input, the help's last words after its unit, or nullptr.
+  const char* aside;
+};
+
+const Option& OptionOf(Key key);
+/// The option named `name` ("wet_bulb"; '-' is taken for '_'), if any.
+std::optional<Key> FindKey(std::string_view name);
+/// How `interface` spells `key`: "--wet-bulb", "wet_bulb"; the key's name
+/// where that interface has no spelling of its own.
+const char* Spelling(Key key, Interface interface);
+
+/// t, p or a humidity input: a row of inputs.def.
+constexpr bool IsInput(Key key) { return static_cast<int>(key) < 2 + humidgas::kInputCount; }
+/// A humidity input, of which a state takes one (or two without t).
+constexpr bool IsHumidity(Key key) { return key >= Key::kRh && IsInput(key); }
+/// The library's humidity input of `key`, which IsHumidity.
+constexpr humidgas::Input HumidityInput(Key key) {
+  return static_cast<humidgas::Input>(static_cast<int>(key) - static_cast<int>(Key::kRh));
+}
+constexpr Key KeyOf(humidgas::Input in) {
+  return static_cast<Key>(static_cast<int>(in) + static_cast<int>(Key::kRh));
+}
+
+}  // namespace humidgas::request
+
+#endif  // HUMIDGAS_REQUEST_OPTIONS_H_

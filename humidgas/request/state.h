@@ -1,0 +1,96 @@
+#ifndef HUMIDGAS_REQUEST_STATE_H_
+#define HUMIDGAS_REQUEST_STATE_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "humidgas/api/gas.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/report.h"
+#include "humidgas/render/units.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/refusal.h"
+
+namespace humidgas::request {
+
+/// Whether a request may sweep an input: a state takes one number each, a
+/// table exactly one sweep start:stop:step.
+enum class Sweeping : std::uint8_t { kNone, kOne };
+
+/// A state or table as asked, every rule applied: the gas, the units, the
+/// inputs in those units (defaults where not given: 20 °C, 1.01325 bar or
+/// the altitude's pressure, rh 50), and the sweep of a table.
+struct StateRequest {
+  humidgas::Gas gas;
+  render::Units units;
+  render::Format format = render::Format::kText;
+  bool verbose = false;  ///< text names the class that answers
+  double t = 0, p = 0;   ///< in `units`
+  humidgas::Input humidity = humidgas::Input::kRh;
+  double value = 0;  ///< of `humidity`, in `units`
+  /// Without t, the second humidity input and its value; t is then found.
+  std::optional<humidgas::Input> second;
+  double second_value = 0;
+  /// Whether t, p and `humidity` were given (a text header echoes those in
+  /// full, the defaults in six digits).
+  std::array<bool, 3> given = {false, false, false};
+  /// A table's swept input (t, p or a humidity input) and its points.
+  std::optional<Key> swept;
+  render::Sweep sweep;
+};
+
+/// Reads a state (or, with Sweeping::kOne, a table) from `asked`: gas and
+/// vapour (air and water by default), units, kj and ip_datum, format
+/// ("text" by default), t, p or the altitude, and the humidity inputs: with t
+/// at most one, without t at most two (rh when none is given).
+/// @throws Refusal for anything it does not accept, naming its key.
+StateRequest ReadState(const Asked& asked, Sweeping sweeping = Sweeping::kNone);
+
+/// The state asked for, or a table's rows (a row Solve refuses without t
+/// says why in its place; a table of refusals only is refused by its first).
+/// The report points at `request`'s gas.
+/// @throws Refusal (or InputError) for a state the library refuses.
+render::Report Answer(const StateRequest& request);
+
+/// The gas of the carrier and vapour named (--gas, --vapour).
+/// @throws Refusal for an unknown name or a pair that cannot be.
+humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour);
+
+/// Refuses the ASHRAE datum of `u` for a gas other than air carrying water
+/// (or steam), whose zero it is.
+/// @throws Refusal
+void CheckDatum(render::Units u, const humidgas::Gas& gas);
+
+/// The total pressure, in `u`, of the standard atmosphere at the altitude
+/// `text` (m, ft in IP).
+/// @throws Refusal when p is given too (`p_given`), for what is no number,
+/// or for an altitude outside the standard atmosphere's formula.
+double ReadAltitude(std::string_view text, bool p_given, render::Units u);
+
+/// The units asked for: "si" or "ip" in any case (si by default), kj only
+/// with si, ip_datum "library" or "ashrae" (library by default), ashrae only
+/// with ip.
+/// @throws Refusal for anything else.
+render::Units ReadUnits(const Asked& asked);
+
+/// The state of `gas` at t, p and the humidity input `value`, all given in
+/// `u` (converted to the library's units here).
+render::Row ComputeRow(const humidgas::Gas& gas, render::Units u, double t, double p, render::Input humidity,
+               double value);
+
+/// The state of `gas` at p with the humidity inputs `a` and `b` and no t,
+/// all given in `u`; t is found (humidgas::Solve), and the row's humidity
+/// input is the one the state was computed from.
+/// @throws Refusal with Solve's refusal.
+render::Row ComputeSolvedRow(const humidgas::Gas& gas, render::Units u, double p, render::Input a, double a_value,
+                     render::Input b, double b_value);
+/// A row of a table without t that `refusal` refused, with its inputs as
+/// given in `u`, `a` the row's humidity input and `b` the other.
+render::Row RefusedSolvedRow(render::Units u, double p, render::Input a, double a_value, render::Input b, double b_value,
+                     std::string refusal);
+
+}  // namespace humidgas::request
+
+#endif  // HUMIDGAS_REQUEST_STATE_H_
