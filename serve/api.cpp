@@ -18,6 +18,10 @@
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/internal/factors.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/options.h"
+#include "humidgas/request/state.h"
+#include "humidgas/api/substances.h"
 
 namespace humidgas::serve {
 namespace {
@@ -62,12 +66,13 @@ struct Param {
   std::string key;                 // its first spelling: "-t"
   std::vector<std::string> names;  // in a request: "t", "temperature"; "wet_bulb"
   std::string help;                // the option's help in the command
+  std::optional<request::Key> row;  // its row of the option table, if it has one
 };
 
 // The parameter of the option spelled `spelling`: each spelling without its
 // dashes, and '_' for '-' within it, names it (--wet-bulb is wet_bulb).
 Param Option(const std::string& spelling, Kind kind = Kind::kValue) {
-  Param p{spelling, kind, {}, {}, {}};
+  Param p{spelling, kind, {}, {}, {}, {}};
   for (std::size_t start = 0; start <= spelling.size();) {
     const auto comma = std::min(spelling.find(',', start), spelling.size());
     std::string one = spelling.substr(start, comma - start);
@@ -80,31 +85,83 @@ Param Option(const std::string& spelling, Kind kind = Kind::kValue) {
   return p;
 }
 
-// An input of a state as the commands declare it: its option, and for t and
-// p the long spelling they also take.
-std::string InputSpelling(Input in) {
-  std::string spelling = Info(in).option;
-  if (in == Input::kT) spelling += ",--temperature";
-  if (in == Input::kP) spelling += ",--pressure";
-  return spelling;
+// "absolute humidity, g per kg of dry carrier (grains per lb of dry carrier
+// with --units ip)": an input's help, from its row of the option table.
+std::string InputHelp(request::Key key) {
+  const request::Option& o = request::OptionOf(key);
+  const render::InputInfo& info = render::Info(static_cast<render::Input>(key));
+  const std::string si = UnitWords(info.dimension, {}, info.si_words);
+  const std::string ip = UnitWords(info.dimension, {UnitSystem::kIp, false}, info.si_words);
+  std::vector<std::string> aside;
+  if (ip != si) aside.push_back(ip + " with --units ip");
+  if (o.aside) aside.push_back(o.aside);
+  std::string help = fmt::format("{}, {}", o.help, si);
+  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
+  return help;
 }
 
-// gas, vapour, every input of inputs.def, units and kj: the options of state.
+// The help of an option of the table, as the calculator gives it.
+std::string HelpOf(request::Key key) {
+  const char* help = request::OptionOf(key).help;
+  if (request::IsInput(key)) return InputHelp(key);
+  if (key == request::Key::kGas) return help + AcceptedNames(Role::kCarrier);
+  if (key == request::Key::kVapour) return help + AcceptedNames(Role::kVapour);
+  return help;
+}
+
+// The parameter of the option table's row `key`: named by its web name and
+// by the calculator's second spelling ("temperature" beside "t").
+Param Row(request::Key key) {
+  const request::Option& o = request::OptionOf(key);
+  std::string spelling = o.option;
+  if (*o.long_option != '\0') spelling += std::string(",") + o.long_option;
+  Param p = Option(spelling, o.kind == request::Kind::kSwitch       ? Kind::kSwitch
+                             : o.kind == request::Kind::kRepeatable ? Kind::kRepeatable
+                                                                    : Kind::kValue);
+  p.names = {o.web};
+  if (*o.long_option != '\0') p.names.push_back(Option(o.long_option).names.front());
+  p.help = HelpOf(key);
+  p.row = key;
+  return p;
+}
+
+// The table's row `key` as a command that describes it in its own way
+// takes it (the chart's -t is a range).
+Param SpelledAs(request::Key key) {
+  Param p = Row(key);
+  p.help.clear();
+  return p;
+}
+
+// t, p and every humidity input, in the table's order.
+std::vector<Param> InputParams() {
+  std::vector<Param> params;
+  for (int i = 0; i < request::kKeyCount; ++i)
+    if (request::IsInput(static_cast<request::Key>(i)))
+      params.push_back(Row(static_cast<request::Key>(i)));
+  return params;
+}
+
+// gas, vapour, every input, units, ip_datum and kj: the options of state.
 std::vector<Param> StateParams() {
-  std::vector<Param> params{Option(kGas), Option(kVapour)};
-  for (int i = 0; i < kInputCount; ++i)
-    params.push_back(Option(InputSpelling(static_cast<Input>(i))));
-  params.push_back(Option(kUnits));
-  params.push_back(Option(kIpDatum));
-  params.push_back(Option(kKj, Kind::kSwitch));
+  using request::Key;
+  std::vector<Param> params{Row(Key::kGas), Row(Key::kVapour)};
+  for (Param& p : InputParams()) params.push_back(std::move(p));
+  for (Key key : {Key::kUnits, Key::kIpDatum, Key::kKj}) params.push_back(Row(key));
   return params;
 }
 
 // A request's values, each under its parameter's key; a switch that is on
-// holds one empty value.
+// holds one empty value. Those of the option table's rows are also what the
+// request layer reads.
 class Given {
  public:
-  void Add(const std::string& key, std::string value) { values_[key].push_back(std::move(value)); }
+  void Add(const Param& p, std::string value) {
+    if (p.row && p.kind == Kind::kSwitch) asked_.On(*p.row);
+    else if (p.row) asked_.Add(*p.row, value);
+    values_[p.key].push_back(std::move(value));
+  }
+  const request::Asked& asked() const { return asked_; }
   bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
   /// The value of a key that has one.
   const std::string& text(std::string_view key) const { return values_.find(key)->second.front(); }
@@ -117,26 +174,18 @@ class Given {
 
  private:
   std::map<std::string, std::vector<std::string>, std::less<>> values_;
+  request::Asked asked_;
 };
 
 // ---- each endpoint as its command reads its options ----
 
-// The commands' defaults of the options they share: air, water, si.
-const StateOptions& Defaults() {
-  static const StateOptions defaults;
-  return defaults;
-}
-
-Units UnitsOf(const Given& g) {
-  return ParseUnits(g.text_or(kUnits, Defaults().units), g.has(kKj),
-                    g.text_or(kIpDatum, Defaults().ip_datum));
-}
+Units UnitsOf(const Given& g) { return request::ReadUnits(g.asked()); }
 
 // The gas asked for, whose carrier the IP datum of `u` must suit.
 humidgas::Gas GasOf(const Given& g, Units u) {
-  humidgas::Gas gas =
-      MakeGas(g.text_or(kGas, Defaults().gas), g.text_or(kVapour, Defaults().vapour));
-  CheckIpDatum(u, gas.carrier().name, gas.vapour().name);
+  humidgas::Gas gas = request::ReadGas(g.asked().text_or(request::Key::kGas, "air"),
+                                       g.asked().text_or(request::Key::kVapour, "water"));
+  request::CheckDatum(u, gas);
   return gas;
 }
 
@@ -175,51 +224,16 @@ StreamInput InletOf(const Given& g, Units u, bool one_number) {
     const double value = ParseNumber(text, i, u);
     (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
   }
-  if (g.has(kAltitude)) in.p = PressureAtAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
+  if (g.has(kAltitude))
+    in.p = request::ReadAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
   return in;
 }
 
 // As state reads them: t, p (or the altitude) and one humidity input, or
 // two humidity inputs without t.
 std::string StateAnswer(const Given& g) {
-  const Units u = UnitsOf(g);
-  const humidgas::Gas gas = GasOf(g, u);
-  std::vector<Input> humidities;
-  for (int i = 0; i < kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
-    if (IsHumidity(in) && g.has(Info(in).option)) humidities.push_back(in);
-  }
-  humidities = CheckHumidities(humidities, g.has(Info(Input::kT).option));
-  const humidgas::Conditions defaults;
-  double t = ToShown(Dimension::kTemperature, u, defaults.t);
-  double p = ToShown(Dimension::kPressureBar, u, defaults.p);
-  std::vector<double> values(humidities.size(), defaults.value);
-  if (g.has(kAltitude)) p = PressureAtAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
-  std::vector<Input> inputs = {Input::kT, Input::kP};
-  inputs.insert(inputs.end(), humidities.begin(), humidities.end());
-  for (Input i : inputs) {
-    const char* key = Info(i).option;
-    if (!g.has(key)) continue;
-    const std::string& text = g.text(key);
-    if (IsSweep(text))
-      throw InputError(
-          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
-                      Echo(text), Accepted(i, u)));
-    const double value = ParseNumber(text, i, u);
-    if (i == Input::kT) {
-      t = value;
-    } else if (i == Input::kP) {
-      p = value;
-    } else {
-      values[i == humidities.front() ? 0 : 1] = value;
-    }
-  }
-  Report report{&gas, u, {}};
-  report.rows.push_back(
-      humidities.size() == 2
-          ? ComputeSolvedRow(gas, u, p, humidities[0], values[0], humidities[1], values[1])
-          : ComputeRow(gas, u, t, p, humidities[0], values[0]));
-  return FormatState(report, Format::kJson);
+  const request::StateRequest state = request::ReadState(g.asked());
+  return FormatState(request::Answer(state), Format::kJson);
 }
 
 std::string ChartAnswer(const Given& g) {
@@ -310,8 +324,9 @@ void TakeHelp(EndpointMap& endpoints) {
       if (!defined) command->Define(*sub);
       defined = true;
       for (Param& p : e.params)
-        if (const CLI::Option* option = sub->get_option_no_throw(p.key))
-          p.help = option->get_description();
+        if (p.help.empty())
+          if (const CLI::Option* option = sub->get_option_no_throw(p.key))
+            p.help = option->get_description();
     }
   }
 }
@@ -321,7 +336,7 @@ const EndpointMap& Endpoints() {
   static const EndpointMap* endpoints = [] {
     auto* map = new EndpointMap;
     std::vector<Param> state = StateParams();
-    state.push_back(Option(kAltitude));
+    state.push_back(Row(request::Key::kAltitude));
     (*map)["/api/state"] = {"state", kJsonType, std::move(state), StateAnswer};
     (*map)["/api/list"] = {
         "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
@@ -330,15 +345,15 @@ const EndpointMap& Endpoints() {
     (*map)["/api/chart"] = {
         "chart",
         "image/svg+xml",
-        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kT)),
-         Option(InputSpelling(Input::kP)), Option(InputSpelling(Input::kX)), Option(kRange),
+        {Row(request::Key::kGas), Row(request::Key::kVapour), SpelledAs(request::Key::kT),
+         SpelledAs(request::Key::kP), SpelledAs(request::Key::kX), Option(kRange),
          Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch), Option(kSteps),
-         Option(kMollier, Kind::kSwitch), Option(kStyle), Option(kUnits), Option(kIpDatum)},
+         Option(kMollier, Kind::kSwitch), Option(kStyle), Row(request::Key::kUnits), Row(request::Key::kIpDatum)},
         ChartAnswer};
     for (Step step :
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
-      params.push_back(Option(kAltitude));
+      params.push_back(Row(request::Key::kAltitude));
       params.push_back(Option(kFlow));
       params.push_back(Option(kDutyUnit));
       for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));
@@ -349,9 +364,9 @@ const EndpointMap& Endpoints() {
     (*map)["/api/process/mix"] = {
         "mix",
         kJsonType,
-        {Option(kGas), Option(kVapour), Option(InputSpelling(Input::kP)),
-         Option(kStream, Kind::kRepeatable), Option(kUnits), Option(kIpDatum),
-         Option(kKj, Kind::kSwitch), Option(kDutyUnit)},
+        {Row(request::Key::kGas), Row(request::Key::kVapour), SpelledAs(request::Key::kP),
+         Option(kStream, Kind::kRepeatable), Row(request::Key::kUnits), Row(request::Key::kIpDatum),
+         SpelledAs(request::Key::kKj), Option(kDutyUnit)},
         MixAnswer};
     TakeHelp(*map);
     return map;
@@ -464,7 +479,7 @@ Given Collect(const std::vector<std::pair<const Param*, const std::string*>>& fo
           fmt::format("{} given more than once; give it once: {}", p->spelling, p->help));
     if (p->kind != Kind::kSwitch && value->empty())
       throw InputError(fmt::format("{} needs a value: {}", p->spelling, p->help));
-    g.Add(p->key, p->kind == Kind::kSwitch ? std::string() : *value);
+    g.Add(*p, p->kind == Kind::kSwitch ? std::string() : *value);
   }
   return g;
 }
