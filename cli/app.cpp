@@ -10,6 +10,8 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/process.h"
+#include "cli/serve.h"
 #include "cli/inputs.h"
 #include "humidgas/render/report.h"
 #include "humidgas/api/substances.h"
@@ -206,6 +208,14 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 }  // namespace
+
+std::vector<std::unique_ptr<Command>> MakeCommands() {
+  std::vector<std::unique_ptr<Command>> commands;
+  AddStateCommands(commands);
+  AddProcessCommands(commands);
+  commands.push_back(MakeServeCommand());
+  return commands;
+}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // batch streams its input, so it runs outside the Command interface.

@@ -13,6 +13,7 @@
 
 #include "humidgas/render/report.h"
 #include "cli/inputs.h"
+#include "cli/options.h"
 #include "humidgas/api/gas.h"
 
 namespace humidgas::cli {
@@ -50,81 +51,17 @@ class OutputError : public std::runtime_error {
 
 /// Every command, the default (state) first.
 std::vector<std::unique_ptr<Command>> MakeCommands();
+/// The commands state, table, list, ranges and chart, for MakeCommands.
+void AddStateCommands(std::vector<std::unique_ptr<Command>>& commands);
 
 /// The chart command (cli/chart_command.cpp), for MakeCommands.
 std::unique_ptr<Command> MakeChartCommand();
-
-/// The options a state-like command shares: --gas, --vapour, the numeric
-/// inputs (kept as text, parsed by the command), --format, --units, --ip-datum,
-/// --kj and --verbose.
-struct StateOptions {
-  std::string gas = "air";
-  std::string vapour = "water";
-  std::string format = "text";
-  std::string units = "si";
-  std::string ip_datum = "library";
-  bool kj = false;
-  bool verbose = false;  ///< name the answering class in text
-  std::array<std::string, kInputCount> values;
-  std::array<CLI::Option*, kInputCount> options{};
-
-  /// --altitude as given, where the command takes it (state and table).
-  std::string altitude;
-  CLI::Option* altitude_option = nullptr;
-
-  bool given(Input in) const { return options[static_cast<int>(in)]->count() > 0; }
-  const std::string& text(Input in) const { return values[static_cast<int>(in)]; }
-  bool given_altitude() const { return altitude_option != nullptr && altitude_option->count() > 0; }
-};
-
-/// Declares the options of StateOptions on `app`; `sweepable` says in the
-/// help that a value may be start:stop:step.
-void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable,
-                     const char* formats = "text (default), json or csv");
-/// Declares --gas and --vapour on `app`.
-void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
-/// Declares --format on `app`, offering the formats `accepted` names.
-void AddFormatOption(CLI::App& app, std::string& format,
-                     const char* accepted = "text (default), json or csv");
-/// Declares --verbose on `app`.
-void AddVerboseOption(CLI::App& app, bool& verbose);
-/// Where the help sends a reader for the ranges of the correlations.
-std::string RangesPointer();
-/// Declares --units on `app`.
-void AddUnitsOption(CLI::App& app, std::string& units);
-/// Declares --ip-datum on `app`.
-void AddIpDatumOption(CLI::App& app, std::string& datum);
-
-/// The gas of the carrier and vapour named.
-/// @throws InputError for an unknown name or a pair that cannot be.
-humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
 
 /// Writes `text` to the file `path`. A regular file (or a new one) is
 /// replaced only once the whole text is written, so that a full disk leaves
 /// the old file as it was; a device or pipe is written directly.
 /// @throws OutputError naming the file and the system's reason.
 void WriteFile(const std::string& path, const std::string& text);
-
-/// The humidity inputs of a state or table: `given` with -t (`with_t`) at
-/// most one, without it at most two (then t is found from them); --rh when
-/// none is given.
-/// @throws InputError for more.
-std::vector<Input> CheckHumidities(std::vector<Input> given, bool with_t);
-
-/// The total pressure, in the units of `u`, of the standard atmosphere at the
-/// altitude `text` (m, ft in IP), for --altitude.
-/// @throws InputError when -p is given too (`p_given`), for what is no
-/// number, or for an altitude outside the standard atmosphere's formula.
-double PressureAtAltitude(const std::string& text, bool p_given, Units u);
-/// Declares --altitude on `app`, into `o`.
-void AddAltitudeOption(CLI::App& app, StateOptions& o);
-/// The total pressure, in `u`, of the altitude `o` holds, if one was given.
-/// @throws InputError as PressureAtAltitude does.
-std::optional<double> AltitudePressure(const StateOptions& o, Units u);
-
-/// The humidity input given, or --rh when none is.
-/// @throws InputError when more than one is.
-Input ChosenHumidity(const StateOptions& options);
 
 }  // namespace humidgas::cli
 

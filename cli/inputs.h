@@ -23,12 +23,9 @@ using render::InputUnit;
 using render::IsHumidity;
 using render::IsSweep;
 using render::kInputCount;
-using render::kMaxSweepPoints;
 using render::Parsed;
 using render::ParseNumber;
-using render::ParseSweep;
 using render::ResolveSubstance;
-using render::Sweep;
 using render::ToApi;
 using render::TryParseNumber;
 

@@ -12,15 +12,16 @@
 #include "cli/commands.h"
 #include "humidgas/render/report.h"
 #include "cli/inputs.h"
-#include "cli/process.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
+#include "humidgas/render/step_report.h"
 #include "humidgas/render/internal/factors.h"
 #include "humidgas/request/asked.h"
 #include "humidgas/request/options.h"
 #include "humidgas/request/state.h"
+#include "humidgas/request/step.h"
 #include "humidgas/api/substances.h"
 
 namespace humidgas::serve {
@@ -179,56 +180,6 @@ class Given {
 
 // ---- each endpoint as its command reads its options ----
 
-Units UnitsOf(const Given& g) { return request::ReadUnits(g.asked()); }
-
-// The gas asked for, whose carrier the IP datum of `u` must suit.
-humidgas::Gas GasOf(const Given& g, Units u) {
-  humidgas::Gas gas = request::ReadGas(g.asked().text_or(request::Key::kGas, "air"),
-                                       g.asked().text_or(request::Key::kVapour, "water"));
-  request::CheckDatum(u, gas);
-  return gas;
-}
-
-// The humidity input given, or rh when none is.
-// @throws InputError when more than one is.
-Input HumidityOf(const Given& g) {
-  std::optional<Input> chosen;
-  for (int i = 0; i < kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
-    if (!IsHumidity(in) || !g.has(Info(in).option)) continue;
-    if (chosen)
-      throw InputError(fmt::format("{} and {} both given; give at most one humidity input: {}",
-                                   Info(*chosen).option, Info(in).option, HumidityOptions()));
-    chosen = in;
-  }
-  return chosen.value_or(Input::kRh);
-}
-
-// t, p and the humidity input as given in `u`, each else a state's default;
-// with `one_number` a sweep is refused as state refuses it.
-StreamInput InletOf(const Given& g, Units u, bool one_number) {
-  const humidgas::Conditions defaults;
-  StreamInput in;
-  in.humidity = HumidityOf(g);
-  in.t = ToShown(Dimension::kTemperature, u, defaults.t);
-  in.p = ToShown(Dimension::kPressureBar, u, defaults.p);
-  in.value = defaults.value;
-  for (Input i : {Input::kT, Input::kP, in.humidity}) {
-    const char* key = Info(i).option;
-    if (!g.has(key)) continue;
-    const std::string& text = g.text(key);
-    if (one_number && IsSweep(text))
-      throw InputError(
-          fmt::format("{}: \"{}\" is a sweep, which only table takes; give one number, {}", key,
-                      Echo(text), Accepted(i, u)));
-    const double value = ParseNumber(text, i, u);
-    (i == Input::kT ? in.t : i == Input::kP ? in.p : in.value) = value;
-  }
-  if (g.has(kAltitude))
-    in.p = request::ReadAltitude(g.text(kAltitude), g.has(Info(Input::kP).option), u);
-  return in;
-}
-
 // As state reads them: t, p (or the altitude) and one humidity input, or
 // two humidity inputs without t.
 std::string StateAnswer(const Given& g) {
@@ -257,47 +208,11 @@ std::string ChartAnswer(const Given& g) {
   return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
 }
 
-std::string StepAnswer(const humidgas::Gas& gas, const ProcessRequest& request) {
-  return ProcessJson(gas, request).dump(2) + "\n";
-}
-
-// The step's units, duties per hour in the unit asked for.
-Units StepUnitsOf(const Given& g) {
-  Units u = UnitsOf(g);
-  if (g.has(kDutyUnit)) u.duty = render::ParseDutyUnit(g.text(kDutyUnit), kDutyUnit);
-  return u;
-}
-
-// heat, cool, saturate, compress and humidify: one inlet and the outlet's target.
-std::string OneInletAnswer(Step step, const Given& g) {
-  ProcessRequest request;
-  request.step = step;
-  request.units = StepUnitsOf(g);
-  const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g, u);
-  StreamInput inlet = InletOf(g, u, false);
-  if (g.has(kFlow)) inlet.flow = ParseFlow(g.text(kFlow), kFlow);
-  request.inlets.push_back(inlet);
-  ReadOutlet([&](const char* option) { return g.has(option) ? &g.text(option) : nullptr; },
-             request);
-  return StepAnswer(gas, request);
-}
-
-std::string MixAnswer(const Given& g) {
-  ProcessRequest request;
-  request.step = Step::kMix;
-  request.units = StepUnitsOf(g);
-  const Units u = request.units;
-  const humidgas::Gas gas = GasOf(g, u);
-  std::optional<double> p;
-  if (g.has(Info(Input::kP).option)) p = ParseNumber(g.text(Info(Input::kP).option), Input::kP, u);
-  const std::vector<std::string> streams = g.all(kStream);
-  if (streams.size() < 2)
-    throw InputError(
-        "mix needs two streams or more; give --stream T,RH,flow=FLOW for each, for example "
-        "--stream 35,40,flow=1000kg/h --stream 20,50,flow=2000kg/h");
-  request.inlets = ParseStreams(streams, u, p);
-  return StepAnswer(gas, request);
+// heat, cool, mix, saturate, compress and humidify: the inlets and the
+// outlet's target, as the step's command reads them.
+std::string StepAnswer(Step step, const Given& g) {
+  const request::StepRequest request = request::ReadStep(step, g.asked());
+  return render::ProcessJson(request::Run(request), request.units).dump(2) + "\n";
 }
 
 // ---- the endpoints ----
@@ -354,20 +269,23 @@ const EndpointMap& Endpoints() {
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
       params.push_back(Row(request::Key::kAltitude));
-      params.push_back(Option(kFlow));
-      params.push_back(Option(kDutyUnit));
-      for (const OutletOption& o : OutletOptions(step)) params.push_back(Option(o.option));
+      params.push_back(SpelledAs(request::Key::kFlow));
+      params.push_back(SpelledAs(request::Key::kDutyUnit));
+      for (const request::OutletOption& o : request::OutletOptions(step)) {
+        params.push_back(Row(o.key));
+        params.back().help = o.help;
+      }
       const std::string name = humidgas::StepName(step);
       (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
-                                        [step](const Given& g) { return OneInletAnswer(step, g); }};
+                                        [step](const Given& g) { return StepAnswer(step, g); }};
     }
     (*map)["/api/process/mix"] = {
         "mix",
         kJsonType,
         {Row(request::Key::kGas), Row(request::Key::kVapour), SpelledAs(request::Key::kP),
-         Option(kStream, Kind::kRepeatable), Row(request::Key::kUnits), Row(request::Key::kIpDatum),
-         SpelledAs(request::Key::kKj), Option(kDutyUnit)},
-        MixAnswer};
+         Row(request::Key::kStream), Row(request::Key::kUnits), Row(request::Key::kIpDatum),
+         SpelledAs(request::Key::kKj), SpelledAs(request::Key::kDutyUnit)},
+        [](const Given& g) { return StepAnswer(Step::kMix, g); }};
     TakeHelp(*map);
     return map;
   }();

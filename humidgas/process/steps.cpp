@@ -1128,7 +1128,11 @@ StepResult Heat(const Stream& inlet, double t) { return HeatOrCool(Step::kHeat, 
 
 StepResult Cool(const Stream& inlet, double t) { return HeatOrCool(Step::kCool, inlet, t); }
 
-StepResult Mix(const std::vector<Stream>& inlets) {
+namespace {
+
+// Refuses inlets that cannot mix: fewer than two, of other gases or
+// pressures than the first's, or without a flow above 0.
+void CheckMixInlets(const std::vector<Stream>& inlets) {
   if (inlets.size() < 2) {
     throw std::invalid_argument("mix: accepts two or more streams, got " +
                                 std::to_string(inlets.size()));
@@ -1157,32 +1161,53 @@ StepResult Mix(const std::vector<Stream>& inlets) {
                                   " kg/h; mix accepts streams each with a flow above 0");
     }
   }
-  const Gas& gas = first.gas();
-  CGas& g = gas.legacy();
-  const double p = first.p();
+}
 
-  double m = 0;
-  for (const Stream& s : inlets) m += s.flows()->dry_mass_kg_per_h;
-  if (!std::isfinite(m)) {
+// The inlets together: their dry carrier, kg/h, its humidity and enthalpy,
+// and the range of their temperatures.
+struct MixedInlets {
+  double m = 0, x = 0, h = 0;
+  double t_lo = 0, t_hi = 0;
+};
+
+MixedInlets Combine(const std::vector<Stream>& inlets) {
+  const Stream& first = inlets.front();
+  CGas& g = first.gas().legacy();
+  const double p = first.p();
+  MixedInlets mixed;
+  for (const Stream& s : inlets) mixed.m += s.flows()->dry_mass_kg_per_h;
+  if (!std::isfinite(mixed.m)) {
     throw std::invalid_argument("mix: the streams' flows add up to more than the largest number "
                                 "(" + Num(std::numeric_limits<double>::max()) + " kg/h); mix "
                                 "accepts streams whose flows add up to a finite number");
   }
-  // The mixed humidity and enthalpy, flow-weighted (weights, not flows times
-  // amounts, so that no product overflows), and the inlets' temperatures.
-  double x = 0, h = 0;
-  double t_lo = first.t(), t_hi = first.t();
+  // Flow-weighted (weights, not flows times amounts, so that no product
+  // overflows).
+  mixed.t_lo = first.t();
+  mixed.t_hi = first.t();
   for (const Stream& s : inlets) {
-    const double w = s.flows()->dry_mass_kg_per_h / m;
-    x += w * s.x();
-    h += w * Enthalpy(g, s.t(), s.x(), p);
-    t_lo = std::min(t_lo, s.t());
-    t_hi = std::max(t_hi, s.t());
+    const double w = s.flows()->dry_mass_kg_per_h / mixed.m;
+    mixed.x += w * s.x();
+    mixed.h += w * Enthalpy(g, s.t(), s.x(), p);
+    mixed.t_lo = std::min(mixed.t_lo, s.t());
+    mixed.t_hi = std::max(mixed.t_hi, s.t());
   }
-  if (!std::isfinite(h)) {
+  if (!std::isfinite(mixed.h)) {
     throw std::invalid_argument("mix: the streams' enthalpies are not finite numbers; mix "
                                 "accepts streams within the range of the correlations");
   }
+  return mixed;
+}
+
+// The outlet temperature of the mixed inlets, and the one it would have
+// without fog.
+struct MixTemperatures {
+  double t = 0, without_fog = 0;
+};
+
+MixTemperatures MixTemperature(const Gas& gas, const MixedInlets& mixed, double p) {
+  CGas& g = gas.legacy();
+  const double x = mixed.x, h = mixed.h;
   // How far the outlet at t lies above the mixed enthalpy: the gas holding
   // the mixed humidity, or where it cannot hold that much, saturated and the
   // rest fog, its liquid's enthalpy counted as the duty counts it.
@@ -1202,32 +1227,43 @@ StepResult Mix(const std::vector<Stream>& inlets) {
     if (root) return *root;
     return std::fabs(f(lo)) <= std::fabs(f(hi)) ? lo : hi;
   };
-  double t = crossing(gas_excess, t_lo, t_hi);
+  double t = crossing(gas_excess, mixed.t_lo, mixed.t_hi);
   const double t_without_fog = t;
   if (const std::optional<double> sat = SaturationHumidity(g, t, p); sat && x > *sat) {
     // Fog. Condensing gives the gas the vapour term less the liquid's
     // enthalpy, which warms it: the outlet lies above, up to where the gas
     // holds the mixed humidity, no further than the hottest inlet. Decalin's
     // latent heat of 80 J/kg in the data makes it cool the gas instead.
-    t = excess(t) < 0 ? crossing(excess, t, t_hi) : crossing(excess, t_lo, t);
+    t = excess(t) < 0 ? crossing(excess, t, mixed.t_hi) : crossing(excess, mixed.t_lo, t);
   }
   if (!Meets(excess(t), h)) {
     throw std::invalid_argument("mix: no outlet holds the mixed enthalpy: the class's enthalpy "
                                 "of the saturated gas and its fog" + PassesText(t) + "; mix "
                                 "accepts streams whose mixture settles off that temperature");
   }
+  return {t, t_without_fog};
+}
+
+}  // namespace
+
+StepResult Mix(const std::vector<Stream>& inlets) {
+  CheckMixInlets(inlets);
+  const Gas& gas = inlets.front().gas();
+  const double p = inlets.front().p();
+  const MixedInlets mixed = Combine(inlets);
+  const MixTemperatures t = MixTemperature(gas, mixed, p);
 
   Conditions c;
   bool above_boiling = false;
-  const double x_out = Condense(g, t, p, x, c, above_boiling);
-  StepResult r = Begin(Step::kMix, inlets, Outlet("mix", gas, c, m));
-  r.inlet_enthalpy_J_per_kg = h;
-  r.outlet_enthalpy_J_per_kg = Enthalpy(g, t, x_out, p);
-  r.vapour_in_g_per_kg = x;
+  const double x_out = Condense(gas.legacy(), t.t, p, mixed.x, c, above_boiling);
+  StepResult r = Begin(Step::kMix, inlets, Outlet("mix", gas, c, mixed.m));
+  r.inlet_enthalpy_J_per_kg = mixed.h;
+  r.outlet_enthalpy_J_per_kg = Enthalpy(gas.legacy(), t.t, x_out, p);
+  r.vapour_in_g_per_kg = mixed.x;
   r.vapour_out_g_per_kg = x_out;
-  r.condensate_g_per_kg = x - x_out;
+  r.condensate_g_per_kg = mixed.x - x_out;
   if (r.condensate_g_per_kg > 0) r.notes.push_back(ProcessNote::kFogForms);
-  Close(r, m, t_without_fog, p);
+  Close(r, mixed.m, t.without_fog, p);
   return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "humidgas/process/targets.h"
+
 namespace humidgas {
 namespace {
 
@@ -9,10 +11,7 @@ namespace {
 #define HUMIDGAS_CONDITION(id, name, option, key, ...) constexpr const char* k##id##Key = key;
 #include "humidgas/api/inputs.def"
 
-// A vapour constant's key inside "vapour": without its "vapour_" prefix.
-std::string WithoutVapourPrefix(const std::string& key) {
-  return key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
-}
+constexpr std::string_view kVapourPrefix = "vapour_";
 
 Record SubstanceRecord(const Substance& s) {
   Record r;
@@ -27,7 +26,7 @@ Record VapourRecord(const Gas& gas) {
   for (int i = 0; i < kVapourQuantityCount; ++i) {
     const auto q = static_cast<VapourQuantity>(i);
     const QuantityInfo& info = Info(q);
-    r.Number(WithoutVapourPrefix(info.key), gas[q], info.unit_type);
+    r.Number(VapourRecordKey(info.key), gas[q], info.unit_type);
   }
   return r;
 }
@@ -62,24 +61,9 @@ bool HasCondensate(Step step) {
 // A target's numbers take the unit of what it asks for in their keys.
 Record TargetRecord(const StepTarget& t) {
   const std::string name = t.name;
-  const struct {
-    const char* name;
-    const char* suffix;
-    UnitType type;
-  } kUnits[] = {{"x", "_g_per_kg", UnitType::kAbsoluteHumidity},
-                {"ppmv", "_ppmv", UnitType::kNone},
-                {"mg_Nm3", "_mg_per_Nm3", UnitType::kNone},
-                {"lel", "_lel_percent", UnitType::kNone},
-                {"recovery", "_percent", UnitType::kNone},
-                {"rh", "_percent", UnitType::kNone}};
-  std::string suffix;
-  UnitType type = UnitType::kNone;
-  for (const auto& u : kUnits) {
-    if (name == u.name) {
-      suffix = u.suffix;
-      type = u.type;
-    }
-  }
+  const StepTargetInfo* info = FindStepTarget(name);
+  const std::string suffix = info ? info->key_suffix : "";
+  const UnitType type = info ? info->unit_type : UnitType::kNone;
   Record r;
   r.Text("name", name);
   r.Number("asked" + suffix, t.asked, type);
@@ -88,7 +72,68 @@ Record TargetRecord(const StepTarget& t) {
   return r;
 }
 
+
+// A duty that rests on a latent heat far from its reference is not given;
+// an adiabatic step's total stays its 0.
+Value Duty(const StepResult& s, double v, bool total) {
+  const bool adiabatic = s.step == Step::kMix || s.step == Step::kSaturate;
+  return s.duty_status == Status::kOk || (total && adiabatic) ? Value::Of(v)
+                                                              : Value::None(s.duty_status);
+}
+
+// What a humidifier adds: vapour or liquid, its state and how much.
+void AddSupply(Record& r, const StepResult& s) {
+  const bool vapour = s.supply->kind == Supply::Kind::kVapour;
+  r.Text("supply", vapour ? "vapour" : "liquid");
+  r.Number("supply_t_C", s.supply_t_C, UnitType::kTemperature);
+  if (vapour) r.Number("supply_p_bar", s.supply->p_bar, UnitType::kPressureBar);
+  r.Number("supply_enthalpy_J_per_kg", Value::Of(s.supply_enthalpy_J_per_kg),
+           UnitType::kEnthalpy, true);
+  r.Number("supply_g_per_kg", s.supply_g_per_kg, UnitType::kAbsoluteHumidity);
+}
+
+// The balance per hour, of a step with a flow.
+void AddPerHour(Record& r, const StepResult& s) {
+  constexpr UnitType m = UnitType::kMassFlow, w = UnitType::kPower;
+  r.Number("dry_mass_kg_per_h", *s.dry_mass_kg_per_h, m);
+  r.Number("vapour_in_kg_per_h", *s.vapour_in_kg_per_h, m);
+  r.Number("vapour_out_kg_per_h", *s.vapour_out_kg_per_h, m);
+  if (HasCondensate(s.step)) r.Number("condensate_kg_per_h", *s.condensate_kg_per_h, m);
+  if (s.step == Step::kSaturate) r.Number("evaporated_kg_per_h", *s.evaporated_kg_per_h, m);
+  if (s.supply_kg_per_h) r.Number("supply_kg_per_h", *s.supply_kg_per_h, m);
+  r.Number("duty_kW", Duty(s, *s.duty_kW, true), w);
+  r.Number("latent_duty_kW", Duty(s, *s.latent_duty_kW, false), w);
+  r.Number("sensible_duty_kW", Duty(s, *s.sensible_duty_kW, false), w);
+  r.Number("liquid_duty_kW", *s.liquid_duty_kW, w);
+  if (s.step == Step::kCompress) r.Number("work_kW", *s.work_kW, w);
+}
+
+std::vector<Record> StepNotes(const StepResult& s) {
+  std::vector<Record> notes;
+  for (ProcessNote n : s.notes) {
+    Record note;
+    note.Text("key", ProcessNoteKey(n));
+    note.Text("text", ProcessNoteSentence(n, s));
+    note.Text("accuracy", ProcessNoteAccuracy(n));
+    notes.push_back(std::move(note));
+  }
+  return notes;
+}
+
 }  // namespace
+
+std::string VapourRecordKey(std::string_view key) {
+  if (key.substr(0, kVapourPrefix.size()) == kVapourPrefix) key.remove_prefix(kVapourPrefix.size());
+  return std::string(key);
+}
+
+std::string VapourColumnKey(std::string_view record_key) {
+  // A constant whose quantity has no prefix keeps its key, which no unit
+  // renames ("lower_explosive_limit_vol_percent").
+  for (int i = 0; i < kVapourQuantityCount; ++i)
+    if (record_key == Info(static_cast<VapourQuantity>(i)).key) return std::string(record_key);
+  return std::string(kVapourPrefix) + std::string(record_key);
+}
 
 Record& Record::Number(std::string key, Value value, UnitType type, bool kj) {
   Field f;
@@ -209,8 +254,7 @@ Record RecordOf(const Stream& stream) {
 }
 
 Record RecordOf(const StepResult& s) {
-  constexpr UnitType x = UnitType::kAbsoluteHumidity, e = UnitType::kEnthalpy,
-                     m = UnitType::kMassFlow, w = UnitType::kPower;
+  constexpr UnitType x = UnitType::kAbsoluteHumidity, e = UnitType::kEnthalpy;
   Record r;
   r.Text("step", StepName(s.step));
   r.Text("units", "si");
@@ -226,55 +270,21 @@ Record RecordOf(const StepResult& s) {
   r.Number("vapour_out_g_per_kg", s.vapour_out_g_per_kg, x);
   if (HasCondensate(s.step)) r.Number("condensate_g_per_kg", s.condensate_g_per_kg, x);
   if (s.step == Step::kSaturate) r.Number("evaporated_g_per_kg", s.evaporated_g_per_kg, x);
-  if (s.supply) {
-    const bool vapour = s.supply->kind == Supply::Kind::kVapour;
-    r.Text("supply", vapour ? "vapour" : "liquid");
-    r.Number("supply_t_C", s.supply_t_C, UnitType::kTemperature);
-    if (vapour) r.Number("supply_p_bar", s.supply->p_bar, UnitType::kPressureBar);
-    r.Number("supply_enthalpy_J_per_kg", Value::Of(s.supply_enthalpy_J_per_kg), e, true);
-    r.Number("supply_g_per_kg", s.supply_g_per_kg, x);
-  }
+  if (s.supply) AddSupply(r, s);
   if (s.recovery_percent) r.Number("recovery_percent", *s.recovery_percent);
-  // A duty that rests on a latent heat far from its reference is not given;
-  // an adiabatic step's total stays its 0.
-  const auto duty = [&s](double v, bool total) {
-    const bool adiabatic = s.step == Step::kMix || s.step == Step::kSaturate;
-    return s.duty_status == Status::kOk || (total && adiabatic) ? Value::Of(v)
-                                                                : Value::None(s.duty_status);
-  };
-  r.Number("duty_J_per_kg", duty(s.duty_J_per_kg, true), e, true);
-  r.Number("latent_duty_J_per_kg", duty(s.latent_duty_J_per_kg, false), e, true);
-  r.Number("sensible_duty_J_per_kg", duty(s.sensible_duty_J_per_kg, false), e, true);
+  r.Number("duty_J_per_kg", Duty(s, s.duty_J_per_kg, true), e, true);
+  r.Number("latent_duty_J_per_kg", Duty(s, s.latent_duty_J_per_kg, false), e, true);
+  r.Number("sensible_duty_J_per_kg", Duty(s, s.sensible_duty_J_per_kg, false), e, true);
   r.Number("liquid_duty_J_per_kg", Value::Of(s.liquid_duty_J_per_kg), e, true);
   if (s.step == Step::kCompress) {
     r.Number("work_J_per_kg", Value::Of(s.work_J_per_kg), e, true);
     if (s.efficiency) r.Number("efficiency", *s.efficiency);
     if (s.discharge_t_C) r.Number("discharge_t_C", *s.discharge_t_C, UnitType::kTemperature);
   }
-  if (s.dry_mass_kg_per_h) {
-    r.Number("dry_mass_kg_per_h", *s.dry_mass_kg_per_h, m);
-    r.Number("vapour_in_kg_per_h", *s.vapour_in_kg_per_h, m);
-    r.Number("vapour_out_kg_per_h", *s.vapour_out_kg_per_h, m);
-    if (HasCondensate(s.step)) r.Number("condensate_kg_per_h", *s.condensate_kg_per_h, m);
-    if (s.step == Step::kSaturate) r.Number("evaporated_kg_per_h", *s.evaporated_kg_per_h, m);
-    if (s.supply_kg_per_h) r.Number("supply_kg_per_h", *s.supply_kg_per_h, m);
-    r.Number("duty_kW", duty(*s.duty_kW, true), w);
-    r.Number("latent_duty_kW", duty(*s.latent_duty_kW, false), w);
-    r.Number("sensible_duty_kW", duty(*s.sensible_duty_kW, false), w);
-    r.Number("liquid_duty_kW", *s.liquid_duty_kW, w);
-    if (s.step == Step::kCompress) r.Number("work_kW", *s.work_kW, w);
-  }
+  if (s.dry_mass_kg_per_h) AddPerHour(r, s);
   r.Number("liquid_specific_heat_J_per_kg_K", s.liquid_specific_heat_J_per_kg_K,
            UnitType::kSpecificHeat);
-  std::vector<Record> notes;
-  for (ProcessNote n : s.notes) {
-    Record note;
-    note.Text("key", ProcessNoteKey(n));
-    note.Text("text", ProcessNoteSentence(n, s));
-    note.Text("accuracy", ProcessNoteAccuracy(n));
-    notes.push_back(std::move(note));
-  }
-  r.List("notes", std::move(notes));
+  r.List("notes", StepNotes(s));
   r.Number("inlet_enthalpy_J_per_kg", s.inlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
   r.Number("outlet_enthalpy_J_per_kg", s.outlet_enthalpy_J_per_kg, UnitType::kGasEnthalpy);
   r.Number("vapour_term_J_per_kg", s.vapour_term_J_per_kg, e);

@@ -58,6 +58,15 @@ class HUMIDGAS_API Record {
   std::vector<Field> fields_;
 };
 
+/// A vapour constant's key inside a record's "vapour", where it needs no
+/// "vapour_" prefix: "molecular_weight_kg_per_kmol" for the quantity
+/// "vapour_molecular_weight_kg_per_kmol".
+HUMIDGAS_API std::string VapourRecordKey(std::string_view key);
+/// The other way, for a column beside a state's own: the key of a vapour
+/// constant in "vapour" (as shown, "boiling_point_F") with its prefix back
+/// where its quantity has one ("vapour_boiling_point_F").
+HUMIDGAS_API std::string VapourColumnKey(std::string_view record_key);
+
 /// What every state of `gas` shares: gas, vapour (its constants), component
 /// (the answering class) and units ("si").
 HUMIDGAS_API Record RecordOf(const Gas& gas);

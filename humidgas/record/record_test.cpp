@@ -125,5 +125,21 @@ TEST(Records, OfAHumidifierShowTheSupplyInPlaceOfTheCondensate) {
   EXPECT_EQ(water.Find("supply_p_bar"), nullptr);
 }
 
+// A vapour constant's key in "vapour" drops its prefix and takes it back for
+// a column beside the state's own.
+TEST(Records, VapourKeysComeBackToTheirQuantities) {
+  const Gas gas;
+  const Record shared = RecordOf(gas);
+  const Record& vapour = shared.Find("vapour")->records.front();
+  for (int i = 0; i < kVapourQuantityCount; ++i) {
+    const std::string key = Info(static_cast<VapourQuantity>(i)).key;
+    SCOPED_TRACE(key);
+    const std::string inner = VapourRecordKey(key);
+    EXPECT_EQ(inner.rfind("vapour_", 0), std::string::npos);
+    EXPECT_NE(vapour.Find(inner), nullptr);
+    EXPECT_EQ(VapourColumnKey(inner), key);
+  }
+}
+
 }  // namespace
 }  // namespace humidgas

@@ -1,5 +1,6 @@
 #include "humidgas/render/flows.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,23 @@ humidgas::Flow ParseFlow(std::string_view text, const char* option) {
   const Parsed parsed = TryParseNumber(number, Input::kH);
   if (!parsed.ok()) refuse(fmt::format("has no valid number ({})", parsed.problem));
   return {parsed.value * unit->per_unit, LibraryUnit(unit->rate)};
+}
+
+humidgas::Flow ParseFlow(double value, std::string_view unit, const char* option) {
+  const std::string lower = humidgas::internal::Lower(unit);
+  for (const RateUnit& r : kRateUnits) {
+    if (r.rate == Rate::kDuty) continue;
+    for (const std::string& s : SpellingsOf(r)) {
+      if (humidgas::internal::Lower(s) != lower) continue;
+      if (!std::isfinite(value))
+        throw InputError(fmt::format("{}: {} is not a finite number; give {}", option,
+                                     std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf",
+                                     FlowAccepted()));
+      return {value * r.per_unit, LibraryUnit(r.rate)};
+    }
+  }
+  throw InputError(fmt::format("{}: unknown unit \"{}\"; give {}", option, Echo(unit),
+                               FlowAccepted()));
 }
 
 std::string DutyUnitsAccepted() { return Listed(Rate::kDuty); }

@@ -19,6 +19,11 @@ namespace humidgas::render {
 /// Nm³/h; its sign is left to the library to judge.
 /// @throws InputError for anything else, naming `option`.
 humidgas::Flow ParseFlow(std::string_view text, const char* option);
+/// A flow given as a number and a unit apart (1000, "kg/h"): the unit one of
+/// ParseFlow's spellings, whole, in any case.
+/// @throws InputError for a number that is not finite or an unknown unit,
+///         naming `option`.
+humidgas::Flow ParseFlow(double value, std::string_view unit, const char* option);
 
 /// The flow units ParseFlow reads, each by its first spelling: "kg/h",
 /// "lb/h", "m3/h", ..., for a form's choice of unit.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,38 @@ TEST(ParseFlow, RefusesNamingTheOptionAndEveryUnit) {
                              "moist gas"),
                 std::string::npos)
           << message;
+    }
+  }
+}
+
+// A number and its unit apart read as the text of both, for every spelling.
+TEST(ParseFlow, ReadsANumberAndItsUnitApartAsTheirText) {
+  for (const std::vector<std::string>& spellings : FlowUnitSpellings())
+    for (const std::string& unit : spellings)
+      for (double value : {0.0, 1234.5, -5.0}) {
+        const humidgas::Flow apart = ParseFlow(value, unit, "flow");
+        const humidgas::Flow text = ParseFlow(std::to_string(value) + unit, "flow");
+        EXPECT_EQ(apart.unit, text.unit) << unit;
+        EXPECT_DOUBLE_EQ(apart.value, text.value) << value << unit;
+      }
+  EXPECT_EQ(ParseFlow(10, "CFM", "flow").unit, FlowUnit::kActualM3PerH);
+  const struct {
+    double value;
+    const char* unit;
+    const char* message;
+  } refused[] = {
+      {1, "furlongs", "flow: unknown unit \"furlongs\"; give a number and its unit"},
+      {1, "kW", "flow: unknown unit \"kW\"; give"},
+      {1, "5kg/h", "flow: unknown unit \"5kg/h\"; give"},
+      {std::nan(""), "kg/h", "flow: nan is not a finite number; give"},
+      {-HUGE_VAL, "kg/h", "flow: -inf is not a finite number; give"},
+  };
+  for (const auto& c : refused) {
+    try {
+      ParseFlow(c.value, c.unit, "flow");
+      ADD_FAILURE() << c.unit;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
   }
 }

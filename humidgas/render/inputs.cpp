@@ -43,29 +43,12 @@ std::pair<double, bool> Lowest(Input in, Units u) {
   return {AbsoluteZero(u), false};
 }
 
-// The sweep's points are start + i * step; printing them would show the
-// binary representation error of the step (0.30000000000000004), so each is
-// rounded to 15 significant digits, which a double always holds exactly.
-double Tidy(double v) {
-  char buf[64];
-  const auto printed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  double tidy = v;
-  std::from_chars(buf, printed.ptr, tidy);
-  return tidy;
-}
-
 // Any finite decimal number, with an optional sign; the problem otherwise.
 Parsed ReadFinite(std::string_view text) {
   const internal::NumberRead read = internal::ReadFinite(text);
   if (!read.ok())
     return {0, internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\"")};
   return {read.value, ""};
-}
-
-double ParseFinite(std::string_view text, Input in, Units u) {
-  const Parsed parsed = ReadFinite(text);
-  if (!parsed.ok()) Refuse(in, u, parsed.problem);
-  return parsed.value;
 }
 
 }  // namespace
@@ -128,51 +111,6 @@ void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& va
 }
 
 bool IsSweep(std::string_view text) { return text.find(':') != std::string_view::npos; }
-
-Sweep ParseSweep(std::string_view text, Input in, Units u) {
-  const InputInfo& info = Info(in);
-  const auto first = text.find(':');
-  const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
-  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
-    throw InputError(
-        fmt::format("{}: \"{}\" is not a sweep; give start:stop:step, for example {} {}",
-                    info.option, Echo(text), info.option, in == Input::kP ? "0.5:2:0.25" : "0:100:10"));
-  Sweep sweep;
-  sweep.start = ParseNumber(text.substr(0, first), in, u);
-  sweep.stop = ParseNumber(text.substr(first + 1, second - first - 1), in, u);
-  // The step is a difference, so it may be negative whatever the input's range.
-  sweep.step = ParseFinite(text.substr(second + 1), in, u);
-
-  if (sweep.step == 0)
-    throw InputError(
-        fmt::format("{}: the step of {} is 0; give a step that moves from start "
-                    "toward stop",
-                    info.option, text));
-  const double steps = (sweep.stop - sweep.start) / sweep.step;
-  if (steps < 0)
-    throw InputError(
-        fmt::format("{}: the step of {} points away from stop; give a positive "
-                    "step when stop is above start, a negative one when below",
-                    info.option, text));
-  // A last point that falls short of stop only by rounding still counts.
-  const double whole = std::floor(steps + 1e-9);
-  if (!(whole < static_cast<double>(kMaxSweepPoints)))
-    throw InputError(
-        fmt::format("{}: {} would give {:.15g} rows, more than {}; give a larger "
-                    "step or a shorter range",
-                    info.option, text, whole + 1, kMaxSweepPoints));
-  const auto count = static_cast<std::size_t>(whole) + 1;
-  sweep.points.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    sweep.points.push_back(Tidy(sweep.start + static_cast<double>(i) * sweep.step));
-    if (i > 0 && sweep.points[i] == sweep.points[i - 1])
-      throw InputError(
-          fmt::format("{}: the step of {} does not move the value (at {:.15g} a step of {:g} is "
-                      "below the 15 significant digits a number holds); give a larger step",
-                      info.option, Echo(text), sweep.points[i], sweep.step));
-  }
-  return sweep;
-}
 
 const Substance& ResolveSubstance(const std::string& text, Role role) {
   if (const Substance* s = FindSubstance(text, role)) return *s;

@@ -95,21 +95,8 @@ double ParseNumber(std::string_view text, Input in, Units u = {});
 /// message repeating it stays one line.
 std::string Echo(std::string_view text);
 
-/// The points of a sweep "start:stop:step": start, start + step, ... up to
-/// stop (included when a whole number of steps reaches it).
-constexpr std::size_t kMaxSweepPoints = 100000;
-struct Sweep {
-  double start = 0, stop = 0, step = 0;
-  std::vector<double> points;
-};
-
 /// True when `text` is written as a sweep (it holds a ':').
 bool IsSweep(std::string_view text);
-
-/// @throws InputError for a malformed sweep, a step of 0, a step that points
-/// away from stop, a step too small to move the value, an end outside what `in` accepts, or more than
-/// kMaxSweepPoints points.
-Sweep ParseSweep(std::string_view text, Input in, Units u = {});
 
 }  // namespace humidgas::render
 

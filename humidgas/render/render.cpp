@@ -1,7 +1,9 @@
 #include "humidgas/render/render.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,36 +16,59 @@ namespace {
 using Field = humidgas::Record::Field;
 using Kind = humidgas::Record::Kind;
 
-// The input of a state record's "inputs" that is its humidity, if any.
-const Field* HumidityInput(const humidgas::Record& inputs, humidgas::Input& in) {
-  for (const Field& f : inputs.fields())
+// The humidity input of a state's "inputs" in SI, and its place there.
+std::optional<std::pair<humidgas::Input, std::size_t>> HumidityInput(
+    const humidgas::Record& si_inputs) {
+  const auto& fields = si_inputs.fields();
+  for (std::size_t k = 0; k < fields.size(); ++k)
     for (int i = 0; i < humidgas::kInputCount; ++i) {
-      const auto candidate = static_cast<humidgas::Input>(i);
-      if (f.kind == Kind::kNumber && f.key == humidgas::Info(candidate).key) {
-        in = candidate;
-        return &f;
-      }
+      const auto in = static_cast<humidgas::Input>(i);
+      if (fields[k].kind == Kind::kNumber && fields[k].key == humidgas::Info(in).key)
+        return std::make_pair(in, k);
     }
-  return nullptr;
+  return std::nullopt;
 }
 
-// A state record's answered-at-saturation note, worded with its humidity
-// input (from the record's "inputs" in SI) as shown in `u`.
-void WordSaturationNote(humidgas::Record& state, const humidgas::Record& si_inputs, Units u) {
+// The inputs of a state shown, each number as given in place of its
+// conversion, told by its key in SI.
+void PutAsGiven(humidgas::Record& shown, const humidgas::Record& si, const InputsAsGiven& given) {
+  for (std::size_t k = 0; k < si.fields().size(); ++k) {
+    const Field& f = si.fields()[k];
+    if (f.kind != Kind::kNumber) continue;
+    const double value = f.key == Info(Input::kT).key   ? given.t
+                         : f.key == Info(Input::kP).key ? given.p
+                                                        : given.humidity;
+    shown.fields()[k].number = humidgas::Value::Of(value);
+  }
+}
+
+std::optional<humidgas::Note> NoteOfKey(std::string_view key) {
+  for (int i = 0; i < humidgas::kNoteCount; ++i) {
+    const auto note = static_cast<humidgas::Note>(i);
+    if (key == humidgas::NoteKey(note)) return note;
+  }
+  return std::nullopt;
+}
+
+// A state record's notes worded with its numbers: its humidity input as
+// shown (`shown_inputs`, the shown copy of `si_inputs`) and each note's size.
+void WordNotes(humidgas::Record& state, const humidgas::Record& si_inputs,
+               const humidgas::Record& shown_inputs, Units u) {
   Field* notes = state.Find("notes");
-  if (notes == nullptr || notes->kind != Kind::kList) return;
-  humidgas::Input in = humidgas::Input::kRh;
-  const Field* given = HumidityInput(si_inputs, in);
-  if (given == nullptr || !given->number.ok()) return;
-  const double shown = ToShown(given->unit_type, u, given->number.value);
+  const auto humidity = HumidityInput(si_inputs);
+  if (notes == nullptr || notes->kind != Kind::kList || !humidity) return;
+  const humidgas::Value& shown = shown_inputs.fields()[humidity->second].number;
+  if (!shown.ok()) return;
   for (humidgas::Record& note : notes->records) {
     const Field* key = note.Find("key");
     Field* text = note.Find("text");
     const Field* size = note.Find("size_percent");
-    if (key == nullptr || text == nullptr || size == nullptr ||
-        key->text != humidgas::NoteKey(humidgas::Note::kAnsweredAtSaturation))
-      continue;
-    text->text = AnsweredAtSaturationText(in, shown, size->number.value, u);
+    if (key == nullptr || text == nullptr) continue;
+    const std::optional<humidgas::Note> n = NoteOfKey(key->text);
+    if (!n) continue;
+    const humidgas::Value none = humidgas::Value::None(humidgas::Status::kNotAvailable);
+    text->text =
+        StateNoteText(*n, text->text, humidity->first, shown.value, size ? size->number : none, u);
   }
 }
 
@@ -71,7 +96,7 @@ void AddIpDatum(humidgas::Record& record, Units u) {
   fields.insert(units + 1, std::move(datum));
 }
 
-humidgas::Record ShownIn(const humidgas::Record& record, Units u) {
+humidgas::Record ShownIn(const humidgas::Record& record, Units u, const InputsAsGiven* given) {
   humidgas::Record out = record;
   for (Field& f : out.fields()) {
     switch (f.kind) {
@@ -89,21 +114,31 @@ humidgas::Record ShownIn(const humidgas::Record& record, Units u) {
         break;
       case Kind::kRecord:
       case Kind::kList:
-        for (humidgas::Record& r : f.records) r = ShownIn(r, u);
+        for (humidgas::Record& r : f.records) r = ShownIn(r, u, nullptr);
         break;
       case Kind::kInteger:
         break;
     }
   }
-  if (const Field* inputs = record.Find("inputs"); inputs != nullptr && !inputs->records.empty())
-    WordSaturationNote(out, inputs->records.front(), u);
+  if (const Field* inputs = record.Find("inputs"); inputs != nullptr && !inputs->records.empty()) {
+    const humidgas::Record& si = inputs->records.front();
+    humidgas::Record& shown = out.Find("inputs")->records.front();
+    if (given != nullptr) PutAsGiven(shown, si, *given);
+    WordNotes(out, si, shown, u);
+  }
   AddIpDatum(out, u);
   return out;
 }
 
 }  // namespace
 
-humidgas::Record Shown(const humidgas::Record& record, Units u) { return ShownIn(record, u); }
+humidgas::Record Shown(const humidgas::Record& record, Units u) {
+  return ShownIn(record, u, nullptr);
+}
+
+humidgas::Record Shown(const humidgas::Record& state, Units u, const InputsAsGiven& as_given) {
+  return ShownIn(state, u, &as_given);
+}
 
 nlohmann::ordered_json JsonOf(const humidgas::Record& record) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -135,6 +170,13 @@ nlohmann::ordered_json JsonOf(const humidgas::Record& record) {
     }
   }
   return j;
+}
+
+std::string StateNoteText(humidgas::Note note, std::string_view text, humidgas::Input in,
+                          double value, humidgas::Value requested_rh, Units u) {
+  if (note == humidgas::Note::kAnsweredAtSaturation && requested_rh.ok())
+    return AnsweredAtSaturationText(in, value, requested_rh.value, u);
+  return std::string(text);
 }
 
 std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
@@ -177,12 +219,6 @@ void AppendCsvField(std::string& out, std::string_view value) {
 
 namespace {
 
-// The vapour constants of a state's record keep their "vapour_" prefix in a
-// CSV header, where they stand beside the state's own columns.
-std::string VapourColumn(const std::string& key) {
-  return key.rfind("lower_explosive_limit", 0) == 0 ? key : "vapour_" + key;
-}
-
 // The child record of `state` under `key` ("inputs", "state", "vapour").
 const humidgas::Record& Child(const humidgas::Record& state, const char* key) {
   return state.Find(key)->records.front();
@@ -199,7 +235,7 @@ std::string CsvHeader(const humidgas::Record& state) {
   for (const char* child : {"inputs", "state"})
     for (const Field& f : Child(state, child).fields()) out += "," + f.key;
   for (const Field& f : Child(state, "vapour").fields())
-    if (f.kind == Kind::kNumber) out += "," + VapourColumn(f.key);
+    if (f.kind == Kind::kNumber) out += "," + humidgas::VapourColumnKey(f.key);
   return out + ",notes\n";
 }
 
@@ -214,10 +250,11 @@ std::string CsvLine(const humidgas::Record& state) {
       if (f.kind != Kind::kNumber) continue;
       out += ',';
       AppendNumber(out, f.number);
-      if (!f.number.ok())
-        notes.push_back(fmt::format(
-            "{}: {}", child == std::string_view("vapour") ? VapourColumn(f.key) : f.key,
-            humidgas::ReasonText(f.number.status)));
+      if (!f.number.ok()) {
+        const bool vapour = child == std::string_view("vapour");
+        notes.push_back(fmt::format("{}: {}", vapour ? humidgas::VapourColumnKey(f.key) : f.key,
+                                    humidgas::ReasonText(f.number.status)));
+      }
     }
   }
   for (const humidgas::Record& note : state.Find("notes")->records)

@@ -22,13 +22,28 @@ namespace humidgas::render {
 /// of a state worded with its input as shown.
 humidgas::Record Shown(const humidgas::Record& record, Units u);
 
+/// The numbers of a state's inputs as they were given, in the units shown.
+struct InputsAsGiven {
+  double t = 0, p = 0, humidity = 0;
+};
+/// A state's record shown in `u` with its inputs as given in place of their
+/// conversion back from SI (which in IP need not come back to the last bit),
+/// its answered-at-saturation note worded with them.
+humidgas::Record Shown(const humidgas::Record& state, Units u, const InputsAsGiven& as_given);
+
 /// The JSON of `record`, its fields in their order: a number without one is
 /// null with a "<key>_reason" beside it.
 nlohmann::ordered_json JsonOf(const humidgas::Record& record);
 
-/// The sentence of Note::kAnsweredAtSaturation with the numbers of a state:
-/// the humidity input `value` as shown in `u`, and the relative humidity, %,
-/// that it stood for (State::requested_relative_humidity).
+/// The sentence of a state's `note` as every interface shows it, from its
+/// general `text` and the state's numbers: the answered-at-saturation note,
+/// where the state has the relative humidity, %, that its input stood for
+/// (`requested_rh`, State::requested_relative_humidity), names the humidity
+/// input `in` at `value` as shown in `u`; any other note is its text.
+std::string StateNoteText(humidgas::Note note, std::string_view text, humidgas::Input in,
+                          double value, humidgas::Value requested_rh, Units u);
+/// The answered-at-saturation sentence itself, from those numbers (a fast
+/// writer that knows its row has them calls it directly).
 std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
                                      Units u);
 

@@ -41,5 +41,40 @@ TEST(Render, WordsTheSaturationNoteWithTheInputAsShown) {
             std::string::npos);
 }
 
+// A state given in IP shows its inputs as typed, and its note names them so,
+// though from SI they need not come back to the last bit.
+TEST(Render, ShowsAStatesInputsAsGiven) {
+  const Gas gas;
+  const Units ip{UnitSystem::kIp, false};
+  // A pressure, psia, that does not come back from bar to the last bit.
+  constexpr Dimension kP = Dimension::kPressureBar;
+  double p = 14;
+  while (ToShown(kP, ip, FromShown(kP, ip, p)) == p && p < 15) p += 0.01;
+  ASSERT_LT(p, 15);
+  const double t = 68, x = 350.1;  // °F, gr/lb
+  const State s = gas.At({FromShown(Dimension::kTemperature, ip, t), FromShown(kP, ip, p),
+                          Input::kX, FromShown(Dimension::kAbsoluteHumidity, ip, x)});
+  const nlohmann::ordered_json j = JsonOf(Shown(RecordOf(gas, s), ip, {t, p, x}));
+  EXPECT_EQ(j["inputs"]["p_psia"].get<double>(), p);
+  EXPECT_EQ(j["inputs"]["x_gr_per_lb"].get<double>(), x);
+  EXPECT_NE(j["notes"].back()["text"].get<std::string>().find("x 350.1 gr/lb means"),
+            std::string::npos);
+}
+
+// Only the saturation note takes a state's numbers, and only with the
+// relative humidity its input stood for.
+TEST(Render, WordsOnlyTheSaturationNoteWithNumbers) {
+  const std::string general = NoteText(Note::kAnsweredAtSaturation);
+  EXPECT_EQ(StateNoteText(Note::kAnsweredAtSaturation, general, Input::kX, 50,
+                          Value::None(Status::kNotAvailable), {}),
+            general);
+  EXPECT_EQ(StateNoteText(Note::kIdealGas, NoteText(Note::kIdealGas), Input::kX, 50,
+                          Value::Of(300), {}),
+            NoteText(Note::kIdealGas));
+  EXPECT_EQ(StateNoteText(Note::kAnsweredAtSaturation, general, Input::kRh, 150, Value::Of(150),
+                          {}),
+            "a relative humidity of 150 % is above saturation: answered at saturation (100 %)");
+}
+
 }  // namespace
 }  // namespace humidgas::render

@@ -65,7 +65,7 @@ std::string GivenNumber(double v, bool given) {
 }
 
 // "rh = 50 %", "dew point = 10 °C".
-std::string Given(Input in, double value, Units u, bool given = true) {
+std::string InputText(Input in, double value, Units u, bool given = true) {
   return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value, given), InputUnit(in, u));
 }
 
@@ -83,8 +83,8 @@ double OtherGiven(const Row& row, Units u) {
 
 // The two inputs of a row found from two: the met one, then the other.
 std::vector<std::string> SolvedInputs(const Row& row, Units u) {
-  return {Given(row.humidity, row.value, u),
-          Given(FromApi(*row.solved->other.input), OtherGiven(row, u), u)};
+  return {InputText(row.humidity, row.value, u),
+          InputText(FromApi(*row.solved->other.input), OtherGiven(row, u), u)};
 }
 
 // "water in air"; the class that answers only on request.
@@ -123,22 +123,9 @@ void PutValue(Json& obj, const std::string& key, const Value& v) {
 // numbers as given (a value given in IP would not come back from SI to the
 // last bit).
 humidgas::Record ShownRow(const humidgas::Gas& gas, const Row& row, Units u) {
-  humidgas::Record r = humidgas::render::Shown(
-      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u);
-  if (humidgas::Record::Field* inputs = r.Find("inputs")) {
-    auto& given = inputs->records.front().fields();
-    given[0].number = Value::Of(row.t);
-    given[1].number = Value::Of(row.p);
-    given[2].number = Value::Of(row.value);
-  }
-  const Value& asked = row.state.requested_relative_humidity;
-  if (humidgas::Record::Field* notes = r.Find("notes"); notes != nullptr && asked.ok()) {
-    for (humidgas::Record& note : notes->records)
-      if (note.Find("key")->text == humidgas::NoteKey(humidgas::Note::kAnsweredAtSaturation))
-        note.Find("text")->text =
-            AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
-  }
-  return r;
+  return humidgas::render::Shown(
+      row.solved ? humidgas::RecordOf(gas, *row.solved) : humidgas::RecordOf(gas, row.state), u,
+      {row.t, row.p, row.value});
 }
 
 // A table row: its inputs, state and notes.
@@ -185,16 +172,12 @@ std::string RefusedCsvLine(const humidgas::Record& good, const Row& row) {
   humidgas::render::AppendCsvField(out, good.Find("gas")->records.front().Find("name")->text);
   out += ',';
   humidgas::render::AppendCsvField(out, good.Find("vapour")->records.front().Find("name")->text);
-  const auto& inputs = good.Find("inputs")->records.front().fields();
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    out += ',';
-    if (k == 1) out += fmt::format("{}", row.p);
-    if (k == 2) out += fmt::format("{}", row.value);
-  }
-  for (const Field& f : good.Find("state")->records.front().fields()) {
-    (void)f;
-    out += ',';
-  }
+  // Its inputs in the order of a state's (t, which it has none of, p, the
+  // humidity input), then an empty cell for each quantity.
+  for (const std::string& cell : {std::string(), fmt::format("{}", row.p),
+                                  fmt::format("{}", row.value)})
+    out += ',' + cell;
+  out.append(good.Find("state")->records.front().fields().size(), ',');
   for (const Field& f : good.Find("vapour")->records.front().fields()) {
     if (f.kind != humidgas::Record::Kind::kNumber) continue;
     out += ',';
@@ -226,12 +209,12 @@ std::string TextState(const Report& r) {
   std::string out =
       row.solved && row.solved->searched
           ? fmt::format("{}: {}, {}, {}\n{}\n", Heading(r), FoundT(row, u),
-                        Given(Input::kP, row.p, u, row.given[1]),
+                        InputText(Input::kP, row.p, u, row.given[1]),
                         fmt::join(SolvedInputs(row, u), ", "), DatumLine(u))
           : fmt::format("{}: {}, {}, {}\n{}\n", Heading(r),
-                        Given(Input::kT, row.t, u, row.given[0]),
-                        Given(Input::kP, row.p, u, row.given[1]),
-                        Given(row.humidity, row.value, u, row.given[2]), DatumLine(u));
+                        InputText(Input::kT, row.t, u, row.given[0]),
+                        InputText(Input::kP, row.p, u, row.given[1]),
+                        InputText(row.humidity, row.value, u, row.given[2]), DatumLine(u));
   std::vector<std::pair<ShownLabel, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     ShownLabel shown = ShownOf(QuantityAt(i), u);
@@ -418,7 +401,7 @@ std::string TextTable(const Report& r, const SweepInfo& sweep) {
                        : in == Input::kP ? first.given[1]
                        : in == humidity  ? first.given[2]
                                          : true;
-    fixed.push_back(Given(in, value, u, given));
+    fixed.push_back(InputText(in, value, u, given));
   }
   if (found) fixed.push_back("t found in each row");
   const InputInfo& swept = Info(sweep.input);
@@ -614,11 +597,10 @@ std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u)
     const auto note = static_cast<humidgas::Note>(i);
     if (!row.state.notes.Contains(note)) continue;
     const humidgas::NoteDetail d = humidgas::Describe(note, gas);
-    std::string text = d.text;
-    const Value& asked = row.state.requested_relative_humidity;
-    if (note == humidgas::Note::kAnsweredAtSaturation && asked.ok())
-      text = AnsweredAtSaturationText(ToApi(row.humidity), row.value, asked.value, u);
-    out.push_back({d.key, std::move(text), d.quantity, d.size_percent, d.accuracy});
+    out.push_back({d.key,
+                   StateNoteText(note, d.text, ToApi(row.humidity), row.value,
+                                 row.state.requested_relative_humidity, u),
+                   d.quantity, d.size_percent, d.accuracy});
   }
   return out;
 }

@@ -54,6 +54,17 @@ std::optional<Key> FindKey(std::string_view name) {
   return std::nullopt;
 }
 
+const char* AcceptedWords(Key key) {
+  switch (key) {
+#define HUMIDGAS_ACCEPTS(id, accepted) \
+  case Key::k##id:                     \
+    return accepted;
+#include "humidgas/request/options.def"
+    default:
+      return "";
+  }
+}
+
 const char* Spelling(Key key, Interface interface) {
   const Option& o = OptionOf(key);
   const char* spelled = o.name;

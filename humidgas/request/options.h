@@ -64,6 +64,9 @@ struct Option {
 const Option& OptionOf(Key key);
 /// The option named `name` ("wet_bulb"; '-' is taken for '_'), if any.
 std::optional<Key> FindKey(std::string_view name);
+/// What `key` accepts as a list of words, from its row ("si or ip"), or ""
+/// where the table has none (state.h's Accepted says it for every key).
+const char* AcceptedWords(Key key);
 /// How `interface` spells `key`: "--wet-bulb", "wet_bulb"; the key's name
 /// where that interface has no spelling of its own.
 const char* Spelling(Key key, Interface interface);

@@ -29,8 +29,7 @@ Key KeyOf(render::Input in) { return static_cast<Key>(in); }
 static_assert(static_cast<int>(Key::kMgNm3) == static_cast<int>(render::Input::kMgNm3));
 
 [[noreturn]] void RefuseNumber(Key key, Units u, const std::string& problem) {
-  throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), problem,
-                                 render::Accepted(InputOf(key), u)));
+  throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), problem, Accepted(key, u)));
 }
 
 // One finite number valid for the input `key` given in `u`.
@@ -48,7 +47,7 @@ double ReadInput(const Asked& asked, Key key, Units u, bool sweep_taken) {
   if (!sweep_taken && render::IsSweep(text))
     throw Refusal(key, fmt::format("{}: \"{}\" is a sweep, which only table takes; give one "
                                    "number, {}",
-                                   Named(key), Echo(text), render::Accepted(InputOf(key), u)));
+                                   Named(key), Echo(text), Accepted(key, u)));
   return ReadNumber(key, text, u);
 }
 
@@ -63,8 +62,9 @@ double Tidy(double v) {
   return tidy;
 }
 
-// The points of "start:stop:step" for the input `key` given in `u`.
-render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
+}  // namespace
+
+Sweep ReadSweep(Key key, std::string_view text, Units u) {
   const auto first = text.find(':');
   const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
@@ -72,7 +72,7 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    "example {} {}",
                                    Named(key), Echo(text), Named(key),
                                    key == Key::kP ? "0.5:2:0.25" : "0:100:10"));
-  render::Sweep sweep;
+  Sweep sweep;
   sweep.start = ReadNumber(key, text.substr(0, first), u);
   sweep.stop = ReadNumber(key, text.substr(first + 1, second - first - 1), u);
   // The step is a difference, so it may be negative whatever the input's range.
@@ -93,10 +93,10 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
                                    Named(key), Echo(text)));
   // A last point that falls short of stop only by rounding still counts.
   const double whole = std::floor(steps + 1e-9);
-  if (!(whole < static_cast<double>(render::kMaxSweepPoints)))
+  if (!(whole < static_cast<double>(kMaxSweepPoints)))
     throw Refusal(key, fmt::format("{}: {} would give {:.15g} rows, more than {}; give a larger "
                                    "step or a shorter range",
-                                   Named(key), Echo(text), whole + 1, render::kMaxSweepPoints));
+                                   Named(key), Echo(text), whole + 1, kMaxSweepPoints));
   const auto count = static_cast<std::size_t>(whole) + 1;
   sweep.points.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -110,26 +110,7 @@ render::Sweep ReadSweep(Key key, std::string_view text, Units u) {
   return sweep;
 }
 
-// The humidity inputs given: with t at most one, without t at most two; rh
-// when none is.
-std::vector<Key> ReadHumidities(const Asked& asked) {
-  std::vector<Key> given;
-  for (int i = 0; i < kKeyCount; ++i)
-    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
-      given.push_back(static_cast<Key>(i));
-  const bool with_t = asked.has(Key::kT);
-  if (given.size() > 2 || (given.size() == 2 && with_t)) {
-    std::vector<std::string> names;
-    if (with_t) names.push_back(Named(Key::kT));
-    for (Key k : given) names.push_back(Named(k));
-    throw Refusal(given.back(), fmt::format("{} given; give {} with one humidity input, or two "
-                                            "humidity inputs without {}: {}",
-                                            fmt::join(names, ", "), Named(Key::kT),
-                                            Named(Key::kT), NamedHumidities()));
-  }
-  if (given.empty()) given.push_back(Key::kRh);
-  return given;
-}
+namespace {
 
 render::Format ReadFormat(const Asked& asked) {
   const std::string text = asked.text_or(Key::kFormat, "text");
@@ -137,8 +118,9 @@ render::Format ReadFormat(const Asked& asked) {
   if (lower == "text") return render::Format::kText;
   if (lower == "json") return render::Format::kJson;
   if (lower == "csv") return render::Format::kCsv;
-  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give text, json or csv",
-                                          Named(Key::kFormat), Echo(text)));
+  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give {}",
+                                          Named(Key::kFormat), Echo(text),
+                                          Accepted(Key::kFormat)));
 }
 
 const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
@@ -152,7 +134,7 @@ const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role r
                           carrier ? "carrier" : "vapour");
   const Key key = carrier ? Key::kGas : Key::kVapour;
   throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                                 Named(key), problem, humidgas::AcceptedNames(role)));
+                                 Named(key), problem, Accepted(key)));
 }
 
 // The inputs of one state in the units they are given in.
@@ -238,6 +220,49 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
 
 }  // namespace
 
+std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
+  std::vector<Key> given;
+  for (int i = 0; i < kKeyCount; ++i)
+    if (IsHumidity(static_cast<Key>(i)) && asked.has(static_cast<Key>(i)))
+      given.push_back(static_cast<Key>(i));
+  if (rule == Humidities::kOne && given.size() > 1)
+    throw Refusal(given[1], fmt::format("{} and {} both given; give at most one humidity input: {}",
+                                        Named(given[0]), Named(given[1]), NamedHumidities()));
+  const bool with_t = asked.has(Key::kT);
+  const bool too_many = given.size() > 2 || (given.size() == 2 && with_t);
+  const bool too_few = rule == Humidities::kExactly && given.size() < (with_t ? 1u : 2u);
+  if (too_many || too_few) {
+    std::vector<std::string> names;
+    if (with_t) names.push_back(Named(Key::kT));
+    for (Key k : given) names.push_back(Named(k));
+    throw Refusal(given.empty() ? Key::kRh : given.back(),
+                  fmt::format("{} given; give {} with one humidity input, or two humidity "
+                              "inputs without {}: {}",
+                              names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
+                              Named(Key::kT), Named(Key::kT), NamedHumidities()));
+  }
+  if (given.empty()) given.push_back(Key::kRh);
+  return given;
+}
+
+std::string Accepted(Key key, Units u) {
+  if (IsInput(key)) return render::Accepted(InputOf(key), u);
+  switch (key) {
+    case Key::kGas:
+      return humidgas::AcceptedNames(humidgas::Role::kCarrier);
+    case Key::kVapour:
+      return humidgas::AcceptedNames(humidgas::Role::kVapour);
+    case Key::kAltitude: {
+      const double metres = u.ip() ? humidgas::internal::kFoot : 1;
+      return fmt::format("an altitude in {} from {} to {}", u.ip() ? "ft" : "m",
+                         render::TextNumber(humidgas::kLowestAltitude / metres),
+                         render::TextNumber(humidgas::kHighestAltitude / metres));
+    }
+    default:
+      return AcceptedWords(key);
+  }
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -260,8 +285,9 @@ Units ReadUnits(const Asked& asked) {
   if (lower == "ip")
     u.system = render::UnitSystem::kIp;
   else if (lower != "si")
-    throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give si or ip",
-                                           Named(Key::kUnits), Echo(text)));
+    throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give {}",
+                                           Named(Key::kUnits), Echo(text),
+                                           Accepted(Key::kUnits)));
   const bool kj = asked.has(Key::kKj);
   if (kj && u.ip())
     throw Refusal(Key::kKj, fmt::format("{}: kJ per kg are SI units; give {} with {} si, or "
@@ -274,9 +300,8 @@ Units ReadUnits(const Asked& asked) {
     u.ip_datum = render::IpDatum::kAshrae;
   else if (datum != render::IpDatumName(render::IpDatum::kLibrary))
     throw Refusal(Key::kIpDatum,
-                  fmt::format("{}: unknown datum \"{}\"; give library (dry carrier and liquid "
-                              "at 32 °F) or ashrae (dry air at 0 °F, liquid water at 32 °F)",
-                              Named(Key::kIpDatum), Echo(datum_text)));
+                  fmt::format("{}: unknown datum \"{}\"; give {}", Named(Key::kIpDatum),
+                              Echo(datum_text), Accepted(Key::kIpDatum)));
   if (u.ip_datum == render::IpDatum::kAshrae && !u.ip())
     throw Refusal(Key::kIpDatum,
                   fmt::format("{} ashrae: the datum of the ASHRAE IP tables; give it with {} ip "
@@ -311,10 +336,7 @@ double ReadAltitude(std::string_view text, bool p_given, Units u) {
                               Named(Key::kAltitude), Named(Key::kP)));
   const double metres = u.ip() ? humidgas::internal::kFoot : 1;
   const char* unit = u.ip() ? "ft" : "m";
-  const std::string accepted =
-      fmt::format("give an altitude in {} from {} to {}", unit,
-                  render::TextNumber(humidgas::kLowestAltitude / metres),
-                  render::TextNumber(humidgas::kHighestAltitude / metres));
+  const std::string accepted = "give " + Accepted(Key::kAltitude, u);
   const internal::NumberRead read = internal::ReadFinite(text);
   if (!read.ok())
     throw Refusal(Key::kAltitude,
@@ -343,7 +365,7 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping) {
   CheckDatum(u, r.gas);
   r.verbose = asked.has(Key::kVerbose);
 
-  const std::vector<Key> humidities = ReadHumidities(asked);
+  const std::vector<Key> humidities = ReadHumidities(asked, Humidities::kOneOrTwoWithoutT);
   const humidgas::Conditions defaults;
   r.t = render::ToShown(Dimension::kTemperature, u, defaults.t);
   r.p = render::ToShown(Dimension::kPressureBar, u, defaults.p);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "humidgas/api/gas.h"
 #include "humidgas/render/inputs.h"
@@ -14,6 +15,21 @@
 #include "humidgas/request/refusal.h"
 
 namespace humidgas::request {
+
+/// The points of a sweep "start:stop:step": start, start + step, ... up to
+/// stop (included when a whole number of steps reaches it).
+constexpr std::size_t kMaxSweepPoints = 100000;
+struct Sweep {
+  double start = 0, stop = 0, step = 0;
+  std::vector<double> points;
+};
+
+/// The points of the sweep `text` of the input `key` (t, p or a humidity
+/// input) given in `u`.
+/// @throws Refusal for a malformed sweep, a step of 0, a step that points
+/// away from stop, a step too small to move the value, an end outside what
+/// `key` accepts, or more than kMaxSweepPoints points.
+Sweep ReadSweep(Key key, std::string_view text, render::Units u);
 
 /// Whether a request may sweep an input: a state takes one number each, a
 /// table exactly one sweep start:stop:step.
@@ -38,7 +54,7 @@ struct StateRequest {
   std::array<bool, 3> given = {false, false, false};
   /// A table's swept input (t, p or a humidity input) and its points.
   std::optional<Key> swept;
-  render::Sweep sweep;
+  Sweep sweep;
 };
 
 /// Reads a state (or, with Sweeping::kOne, a table) from `asked`: gas and
@@ -53,6 +69,24 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping = Sweeping::kNone);
 /// The report points at `request`'s gas.
 /// @throws Refusal (or InputError) for a state the library refuses.
 render::Report Answer(const StateRequest& request);
+
+/// What `key` accepts in `u`, as a refusal says it after "give": "a
+/// dry-bulb temperature in °C above -273.15", "an altitude in m from -500 to
+/// 11000", "si or ip", the substances' names; "" for a switch.
+std::string Accepted(Key key, render::Units u = {});
+
+/// How many humidity inputs a request takes.
+enum class Humidities : std::uint8_t {
+  kOneOrTwoWithoutT,  ///< with t at most one, without t at most two (a state, a table)
+  kOne,               ///< at most one (a step's inlet)
+  /// With t exactly one, without t exactly two, and no default: a caller
+  /// that gives every input itself (Python's arrays).
+  kExactly,
+};
+/// The humidity inputs given, in the table's order; rh when none is (but
+/// for Humidities::kExactly).
+/// @throws Refusal for more than `rule` takes, naming the last.
+std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule);
 
 /// The gas of the carrier and vapour named (--gas, --vapour).
 /// @throws Refusal for an unknown name or a pair that cannot be.

@@ -1,4 +1,4 @@
-#include "cli/process.h"
+#include "humidgas/request/step.h"
 
 #include <algorithm>
 #include <sstream>
@@ -9,12 +9,24 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-namespace humidgas::cli {
+#include "humidgas/render/flows.h"
+#include "humidgas/render/step_report.h"
+#include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
+
+namespace humidgas::request {
 namespace {
 
 using humidgas::FlowUnit;
 using humidgas::Step;
 using Json = nlohmann::ordered_json;
+using render::InputError;
+using render::ParseFlow;
+using render::ProcessText;
+using render::ProcessJson;
+using render::StateJson;
+using render::TextNumber;
+using render::UnitSystem;
 
 TEST(ParseFlow, ReadsEveryUnitIntoTheLibrarys) {
   const struct {
@@ -86,12 +98,12 @@ StreamInput Inlet(double t, Input in, double value, std::optional<humidgas::Flow
 struct Case {
   const char* carrier;
   const char* vapour;
-  ProcessRequest request;
+  StepRequest request;
 };
 
-ProcessRequest Request(Step step, std::vector<StreamInput> inlets, double target = 0,
+StepRequest Request(Step step, std::vector<StreamInput> inlets, double target = 0,
                        bool to_rh = false) {
-  ProcessRequest r;
+  StepRequest r;
   r.step = step;
   r.inlets = std::move(inlets);
   r.target = target;
@@ -130,7 +142,7 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(humidgas::StepName(c.request.step)) + " " + c.vapour);
     const humidgas::Gas gas(c.carrier, c.vapour);
-    const humidgas::StepResult r = RunProcess(gas, c.request);
+    const humidgas::StepResult r = request::Run(gas, c.request);
     const Json j = ProcessJson(r, {});
     EXPECT_EQ(j["step"], humidgas::StepName(c.request.step));
     // The inlet as state prints it for the inputs as given, and its flows.
@@ -183,10 +195,10 @@ TEST(ProcessJson, StreamsAreStatesAsStatePrintsThemAndTheBalanceCloses) {
 }
 
 TEST(ProcessJson, InIpUnitsEveryKeyNamesItsUnit) {
-  ProcessRequest r = Request(Step::kCool, {Inlet(104, Input::kRh, 60, kKgH)}, 50);
+  StepRequest r = Request(Step::kCool, {Inlet(104, Input::kRh, 60, kKgH)}, 50);
   r.units.system = UnitSystem::kIp;
   r.inlets.front().p = 14.69594877551345;  // psia, 1.01325 bar
-  const Json j = ProcessJson(humidgas::Gas("air", "water"), r);
+  const Json j = ProcessJson(request::Run(humidgas::Gas("air", "water"), r), r.units);
   for (const char* key : {"vapour_in_gr_per_lb", "condensate_gr_per_lb", "duty_Btu_per_lb",
                           "latent_duty_Btu_per_lb", "dry_mass_lb_per_h", "condensate_lb_per_h",
                           "duty_Btu_per_h", "sensible_duty_Btu_per_h"})
@@ -196,17 +208,17 @@ TEST(ProcessJson, InIpUnitsEveryKeyNamesItsUnit) {
   EXPECT_TRUE(j["inlet"]["flows"].contains("actual_ft3_per_min"));
   EXPECT_EQ(j["inlet"]["inputs"]["t_F"], 104);
   // The same numbers as in SI, converted.
-  ProcessRequest si = Request(Step::kCool, {Inlet(40, Input::kRh, 60, kKgH)}, 10);
-  const Json s = ProcessJson(humidgas::Gas("air", "water"), si);
+  StepRequest si = Request(Step::kCool, {Inlet(40, Input::kRh, 60, kKgH)}, 10);
+  const Json s = ProcessJson(request::Run(humidgas::Gas("air", "water"), si), si.units);
   EXPECT_NEAR(j["duty_Btu_per_h"].get<double>(), s["duty_kW"].get<double>() * 3412.1416331279,
               1e-6 * std::fabs(j["duty_Btu_per_h"].get<double>()));
   EXPECT_NEAR(j["dry_mass_lb_per_h"].get<double>(), 1000 / 0.45359237, 1e-9);
 }
 
-TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
+TEST(Run, RefusesWithTheLibrarysReasonAsInputError) {
   const humidgas::Gas air;
   const struct {
-    ProcessRequest request;
+    StepRequest request;
     const char* message;
   } cases[] = {
       {Request(Step::kHeat, {Inlet(30, Input::kRh, 50)}, 10), "use cool"},
@@ -225,7 +237,7 @@ TEST(RunProcess, RefusesWithTheLibrarysReasonAsInputError) {
   };
   for (const auto& c : cases) {
     try {
-      RunProcess(air, c.request);
+      request::Run(air, c.request);
       ADD_FAILURE() << c.message;
     } catch (const InputError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -264,7 +276,7 @@ TEST(ProcessText, ShowsTheStreamsSideBySideThenTheBalance) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(humidgas::StepName(c.request.step)) + " " + c.vapour);
     const humidgas::Gas gas(c.carrier, c.vapour);
-    const humidgas::StepResult r = RunProcess(gas, c.request);
+    const humidgas::StepResult r = request::Run(gas, c.request);
     const std::string text = ProcessText(r, {});
     const std::vector<std::string> lines = TextLines(text);
     ASSERT_GT(lines.size(), 3u);
@@ -320,7 +332,7 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
   // Only the cold inlet is below 0 °C.
   const humidgas::Gas air("air", "water");
   const std::string mix = ProcessText(
-      RunProcess(air, Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH),
+      request::Run(air, Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH),
                                            Inlet(-10, Input::kRh, 50, kKgH)})),
       {});
   EXPECT_NE(mix.find("\nnote (inlet 2): below 0 °C"), std::string::npos) << mix;
@@ -332,5 +344,127 @@ TEST(ProcessText, SaysOnceWhatOnlySomeStreamsCarry) {
   EXPECT_EQ(mix.find("non-flammable"), std::string::npos) << mix;
 }
 
+// An Asked of texts: each pair a key and its text.
+Asked AskedOf(std::initializer_list<std::pair<Key, const char*>> texts) {
+  Asked asked;
+  for (const auto& [key, text] : texts) asked.Add(key, text);
+  return asked;
+}
+
+TEST(ReadStep, RefusesEachCombinationAndNumberOnceNamingItsKey) {
+  const char* const stream = "30,50,flow=1kg/h";
+  const struct {
+    Step step;
+    Asked asked;
+    Key key;
+    const char* message;  // the calculator's, from its start
+  } cases[] = {
+      {Step::kHeat, AskedOf({}), Key::kTo,
+       "heat needs --to T, the outlet temperature, or --to-rh RH, the outlet relative humidity"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kToRh, "20"}}), Key::kToRh,
+       "heat takes one outlet: --to T (a temperature) or --to-rh RH (a relative humidity)"},
+      {Step::kSaturate, AskedOf({}), Key::kToRh, "saturate takes one outlet: --to T"},
+      {Step::kCool, AskedOf({}), Key::kTo,
+       "cool needs --to T, the outlet temperature, or one target: --to-x X, --to-ppmv N, "
+       "--to-mg-Nm3 C, --to-lel L or --recovery R"},
+      {Step::kCool, AskedOf({{Key::kToRh, "50"}}), Key::kToRh,
+       "cool takes one outlet: --to T (a temperature), --to T --to-rh RH (a coil's leaving "
+       "state), or one target"},
+      {Step::kCool, AskedOf({{Key::kTo, "10"}, {Key::kToX, "3"}}), Key::kToX,
+       "cool takes one outlet"},
+      {Step::kCool, AskedOf({{Key::kToX, "3"}, {Key::kRecovery, "50"}}), Key::kRecovery,
+       "cool takes one outlet"},
+      {Step::kCool, AskedOf({{Key::kToPpmv, "-1"}}), Key::kToPpmv,
+       "--to-ppmv: -1 is below 0; give a number from 0 up"},
+      {Step::kCool, AskedOf({{Key::kToX, "abc"}}), Key::kToX,
+       "--to-x: \"abc\" is not a number; give an absolute humidity"},
+      {Step::kHumidify, AskedOf({{Key::kToRh, "80"}}), Key::kSteam,
+       "humidify takes one supply: --steam P (or P,T) or --water T; --steam takes the steam's "
+       "absolute pressure, saturated (1bar, 100kPa, 15psia; bar, or psia with --units ip"},
+      {Step::kHumidify, AskedOf({{Key::kToRh, "80"}, {Key::kToX, "9"}}), Key::kToX,
+       "humidify takes one outlet: --to-rh RH (a relative humidity) or --to-x X"},
+      {Step::kHumidify, AskedOf({{Key::kToRh, "80"}, {Key::kWater, "20"}, {Key::kSteamT, "150"}}),
+       Key::kSteamT,
+       "steam_t is the temperature of a steam supply; give --steam with it, or --water alone"},
+      {Step::kHumidify, AskedOf({{Key::kToRh, "80"}, {Key::kSteam, "3bar,abc"}}), Key::kSteam,
+       "--steam: \"3bar,abc\" has no valid temperature"},
+      {Step::kCompress, AskedOf({}), Key::kToP, "compress needs --to-p P, the outlet total pressure"},
+      {Step::kCompress, AskedOf({{Key::kToP, "0"}}), Key::kToP, "--to-p: 0 is not above 0"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kFormat, "csv"}}), Key::kFormat,
+       "--format: a process step prints text or json; give --format text or json"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kDutyUnit, "xx"}}), Key::kDutyUnit,
+       "--duty-unit: unknown unit \"xx\"; give kW"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kFlow, "10"}}), Key::kFlow,
+       "--flow: \"10\" has no unit; give a number and its unit"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kStepChart, "-"}}), Key::kStepChart,
+       "--chart: give a file to write the chart to"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kRh, "50"}, {Key::kX, "5"}}), Key::kX,
+       "--rh and --x both given; give at most one humidity input"},
+      {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kAltitude, "100"}, {Key::kP, "1"}}),
+       Key::kAltitude, "--altitude and -p both given"},
+      {Step::kMix, AskedOf({{Key::kStream, stream}}), Key::kStream,
+       "mix needs two streams or more; give --stream T,RH,flow=FLOW for each"},
+      {Step::kMix, AskedOf({{Key::kStream, stream}, {Key::kStream, "20"}}), Key::kStream,
+       "--stream: \"20\" is not a stream; give T,RH,flow=FLOW"},
+      {Step::kMix,
+       AskedOf({{Key::kStream, "30,50,p=1"}, {Key::kStream, "20,50,p=1"}, {Key::kP, "2"}}),
+       Key::kP, "mix: -p gives the pressure of the streams without p=, and every stream gives "
+                "its own; give -p, or p= in the streams, not both"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadStep(c.step, c.asked);
+      ADD_FAILURE() << c.message;
+    } catch (const Refusal& e) {
+      EXPECT_EQ(e.key(), c.key) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(ReadStep, ARefusalNamesEachKeyAsTheInterfaceSpellsIt) {
+  try {
+    ReadStep(Step::kCool, AskedOf({{Key::kTo, "10"}, {Key::kToMgNm3, "5"}}));
+    FAIL();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.Text(Interface::kPython),
+              "cool takes one outlet: t T (a temperature), t T rh RH (a coil's leaving state), "
+              "or one target: x X, ppmv N, mg_Nm3 C, lel L or recovery R");
+    EXPECT_NE(e.Text(Interface::kWeb).find("to T (a temperature), to T to_rh RH"),
+              std::string::npos)
+        << e.Text(Interface::kWeb);
+  }
+}
+
+// A typed caller's numbers read as their texts; streams it made itself run
+// the outlet it asked for.
+TEST(ReadStep, ReadsTypedNumbersAsTheirText) {
+  Asked typed;
+  typed.Set(Key::kT, 20);
+  typed.Set(Key::kRh, 40);
+  typed.Set(Key::kToRh, 80);
+  typed.Set(Key::kSteam, 3);
+  typed.Set(Key::kSteamT, 150);
+  const StepRequest a = ReadStep(Step::kHumidify, typed);
+  const StepRequest b = ReadStep(
+      Step::kHumidify,
+      AskedOf({{Key::kT, "20"}, {Key::kRh, "40"}, {Key::kToRh, "80"}, {Key::kSteam, "3bar,150"}}));
+  const humidgas::StepResult ra = request::Run(a), rb = request::Run(b);
+  EXPECT_EQ(ProcessJson(ra, {}), ProcessJson(rb, {}));
+  ASSERT_TRUE(a.supply && a.supply->t_C);
+  EXPECT_EQ(*a.supply->t_C, 150);
+
+  StepRequest outlet;
+  outlet.step = Step::kCool;
+  Asked targets;
+  targets.Set(Key::kRecovery, 50);
+  ReadOutlet(targets, outlet);
+  const humidgas::Gas gas("nitrogen", "acetone");
+  const humidgas::Stream inlet =
+      humidgas::Stream::At(gas, {30, 1.01325, humidgas::Input::kX, 400});
+  const humidgas::StepResult r = request::Run(std::vector<humidgas::Stream>{inlet}, outlet);
+  EXPECT_EQ(ProcessJson(r, {}), ProcessJson(humidgas::CoolTo(inlet, humidgas::CoolTarget::kRecoveryPercent, 50), {}));
+}
+
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::request

@@ -1,0 +1,143 @@
+#include "cli/options.h"
+
+#include <fmt/format.h>
+
+#include "humidgas/api/substances.h"
+#include "humidgas/request/state.h"
+
+namespace humidgas::cli {
+namespace {
+
+using request::Key;
+using request::OptionOf;
+
+Key KeyOf(render::Input in) { return static_cast<Key>(in); }
+render::Input InputOf(Key key) { return static_cast<render::Input>(key); }
+
+// An option's spellings for CLI11: "-t,--temperature".
+std::string Names(Key key) {
+  const request::Option& o = OptionOf(key);
+  std::string names = o.option;
+  if (*o.long_option != '\0') names += std::string(",") + o.long_option;
+  return names;
+}
+
+// "absolute humidity, g per kg of dry carrier (grains per lb of dry carrier
+// with --units ip)", from the input's row and its aside in the option table.
+std::string InputHelp(Key key) {
+  const render::InputInfo& info = render::Info(InputOf(key));
+  const std::string si = render::UnitWords(info.dimension, {}, info.si_words);
+  const std::string ip =
+      render::UnitWords(info.dimension, {render::UnitSystem::kIp, false}, info.si_words);
+  std::vector<std::string> aside;
+  if (ip != si) aside.push_back(ip + " with --units ip");
+  if (const char* more = OptionOf(key).aside) aside.push_back(more);
+  std::string help = fmt::format("{}, {}", OptionOf(key).help, si);
+  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
+  return help;
+}
+
+CLI::Option* AddText(CLI::App& app, Key key, std::string& into, const char* type,
+                     const std::string& help) {
+  return app.add_option(Names(key), into, help)->type_name(type);
+}
+
+}  // namespace
+
+request::Asked AskedOf(const StateOptions& o) {
+  request::Asked asked;
+  asked.Add(Key::kGas, o.gas);
+  asked.Add(Key::kVapour, o.vapour);
+  for (int i = 0; i < render::kInputCount; ++i) {
+    const auto in = static_cast<render::Input>(i);
+    if (o.options[i] != nullptr && o.given(in)) asked.Add(KeyOf(in), o.text(in));
+  }
+  if (o.given_altitude()) asked.Add(Key::kAltitude, o.altitude);
+  asked.Add(Key::kFormat, o.format);
+  asked.Add(Key::kUnits, o.units);
+  asked.Add(Key::kIpDatum, o.ip_datum);
+  if (o.kj) asked.On(Key::kKj);
+  if (o.verbose) asked.On(Key::kVerbose);
+  return asked;
+}
+
+void AddFormatOption(CLI::App& app, std::string& format, const char* accepted) {
+  AddText(app, Key::kFormat, format, "FORMAT", std::string(OptionOf(Key::kFormat).help) + accepted);
+}
+
+void AddVerboseOption(CLI::App& app, bool& verbose) {
+  app.add_flag(Names(Key::kVerbose), verbose, OptionOf(Key::kVerbose).help);
+}
+
+std::string RangesPointer() {
+  return "The ranges of the correlations, where each formula is used and where it was checked: "
+         "humidgas ranges (--format json for a program).";
+}
+
+void AddUnitsOption(CLI::App& app, std::string& units) {
+  AddText(app, Key::kUnits, units, "SYSTEM", OptionOf(Key::kUnits).help);
+}
+
+void AddIpDatumOption(CLI::App& app, std::string& datum) {
+  AddText(app, Key::kIpDatum, datum, "DATUM", OptionOf(Key::kIpDatum).help);
+}
+
+void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
+  AddText(app, Key::kGas, gas, "NAME", OptionOf(Key::kGas).help + AcceptedNames(Role::kCarrier));
+  AddText(app, Key::kVapour, vapour, "NAME",
+          OptionOf(Key::kVapour).help + AcceptedNames(Role::kVapour));
+}
+
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const char* formats) {
+  AddSubstanceOptions(app, options.gas, options.vapour);
+  for (int i = 0; i < render::kInputCount; ++i) {
+    const Key key = KeyOf(static_cast<render::Input>(i));
+    std::string help = InputHelp(key);
+    if (sweepable) help += "; a number or start:stop:step";
+    options.options[i] =
+        AddText(app, key, options.values[i], sweepable ? "NUMBER|SWEEP" : "NUMBER", help);
+  }
+  AddFormatOption(app, options.format, formats);
+  AddUnitsOption(app, options.units);
+  AddIpDatumOption(app, options.ip_datum);
+  app.add_flag(Names(Key::kKj), options.kj, OptionOf(Key::kKj).help);
+  AddVerboseOption(app, options.verbose);
+  app.footer(fmt::format(
+      "At most one humidity input ({}) is accepted with -t. Names are case-insensitive; a "
+      "mixture code names the same substance.\n{}\n",
+      render::HumidityOptions(), RangesPointer()));
+}
+
+void AddAltitudeOption(CLI::App& app, StateOptions& o) {
+  o.altitude_option = AddText(app, Key::kAltitude, o.altitude, "NUMBER",
+                              OptionOf(Key::kAltitude).help);
+}
+
+humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {
+  return request::ReadGas(carrier, vapour);
+}
+
+std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, bool with_t) {
+  request::Asked asked;
+  if (with_t) asked.Add(Key::kT, "");
+  for (render::Input in : given) asked.Add(KeyOf(in), "");
+  std::vector<render::Input> out;
+  for (Key key : request::ReadHumidities(asked, request::Humidities::kOneOrTwoWithoutT))
+    out.push_back(InputOf(key));
+  return out;
+}
+
+render::Input ChosenHumidity(const StateOptions& options) {
+  return InputOf(request::ReadHumidities(AskedOf(options), request::Humidities::kOne).front());
+}
+
+double PressureAtAltitude(const std::string& text, bool p_given, render::Units u) {
+  return request::ReadAltitude(text, p_given, u);
+}
+
+std::optional<double> AltitudePressure(const StateOptions& o, render::Units u) {
+  if (!o.given_altitude()) return std::nullopt;
+  return PressureAtAltitude(o.altitude, o.given(render::Input::kP), u);
+}
+
+}  // namespace humidgas::cli

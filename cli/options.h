@@ -1,0 +1,92 @@
+#ifndef HUMIDGAS_CLI_OPTIONS_H_
+#define HUMIDGAS_CLI_OPTIONS_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "humidgas/api/gas.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/options.h"
+
+namespace humidgas::cli {
+
+/// The options a state-like command shares: --gas, --vapour, the numeric
+/// inputs (kept as text, read by the request layer), --format, --units,
+/// --ip-datum, --kj and --verbose, each declared from its row of the option
+/// table.
+struct StateOptions {
+  std::string gas = "air";
+  std::string vapour = "water";
+  std::string format = "text";
+  std::string units = "si";
+  std::string ip_datum = "library";
+  bool kj = false;
+  bool verbose = false;  ///< name the answering class in text
+  std::array<std::string, render::kInputCount> values;
+  std::array<CLI::Option*, render::kInputCount> options{};
+
+  /// --altitude as given, where the command takes it (state and table).
+  std::string altitude;
+  CLI::Option* altitude_option = nullptr;
+
+  bool given(render::Input in) const { return options[static_cast<int>(in)]->count() > 0; }
+  const std::string& text(render::Input in) const { return values[static_cast<int>(in)]; }
+  bool given_altitude() const { return altitude_option != nullptr && altitude_option->count() > 0; }
+};
+
+/// What `o` holds, as the request layer reads it: the inputs and --altitude
+/// given, and the other options with their values.
+request::Asked AskedOf(const StateOptions& o);
+
+/// Declares the options of StateOptions on `app`; `sweepable` says in the
+/// help that a value may be start:stop:step.
+void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable,
+                     const char* formats = "text (default), json or csv");
+/// Declares --altitude on `app`, into `o`.
+void AddAltitudeOption(CLI::App& app, StateOptions& o);
+/// Declares --gas and --vapour on `app`.
+void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour);
+/// Declares --format on `app`, offering the formats `accepted` names.
+void AddFormatOption(CLI::App& app, std::string& format,
+                     const char* accepted = "text (default), json or csv");
+/// Declares --verbose on `app`.
+void AddVerboseOption(CLI::App& app, bool& verbose);
+/// Declares --units on `app`.
+void AddUnitsOption(CLI::App& app, std::string& units);
+/// Declares --ip-datum on `app`.
+void AddIpDatumOption(CLI::App& app, std::string& datum);
+/// Where the help sends a reader for the ranges of the correlations.
+std::string RangesPointer();
+
+/// The gas of the carrier and vapour named (request::ReadGas).
+/// @throws request::Refusal for an unknown name or a pair that cannot be.
+humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
+
+/// The humidity inputs of a state or table: `given` with -t (`with_t`) at
+/// most one, without it at most two (then t is found from them); --rh when
+/// none is given.
+/// @throws request::Refusal for more.
+std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, bool with_t);
+
+/// The humidity input given, or --rh when none is.
+/// @throws request::Refusal when more than one is.
+render::Input ChosenHumidity(const StateOptions& options);
+
+/// The total pressure, in the units of `u`, of the standard atmosphere at the
+/// altitude `text` (request::ReadAltitude).
+/// @throws request::Refusal when -p is given too (`p_given`), for what is no
+/// number, or for an altitude outside the standard atmosphere's formula.
+double PressureAtAltitude(const std::string& text, bool p_given, render::Units u);
+/// The total pressure, in `u`, of the altitude `o` holds, if one was given.
+/// @throws request::Refusal as PressureAtAltitude does.
+std::optional<double> AltitudePressure(const StateOptions& o, render::Units u);
+
+}  // namespace humidgas::cli
+
+#endif  // HUMIDGAS_CLI_OPTIONS_H_
