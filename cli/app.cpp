@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "cli/process.h"
 #include "cli/serve.h"
-#include "cli/inputs.h"
+#include "humidgas/render/inputs.h"
 #include "humidgas/render/report.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/module/version.h"
@@ -82,19 +82,19 @@ Scanned Scan(const CLI::App& app, const std::vector<std::string>& args) {
     }
     if (!Repeatable(*opt) && !IsHelpOrVersion(arg)) {
       if (std::find(seen.begin(), seen.end(), opt) != seen.end())
-        throw InputError(GivenTwice(*opt));
+        throw render::InputError(GivenTwice(*opt));
       seen.push_back(opt);
     }
     const auto equals = arg.find('=');
     // CLI11 takes "--rh=" as a value missing.
     if (equals + 1 == arg.size() && opt->get_items_expected_max() > 0)
-      throw InputError(NeedsValue(*opt));
+      throw render::InputError(NeedsValue(*opt));
     const bool holds_value = equals != std::string::npos || (arg[1] != '-' && arg.size() > 2);
     if (opt->get_items_expected_max() > 0 && !holds_value) {
-      if (i + 1 == args.size()) throw InputError(NeedsValue(*opt));
+      if (i + 1 == args.size()) throw render::InputError(NeedsValue(*opt));
       const std::string& next = args[i + 1];
       if (next.size() > 1 && next[0] == '-' && !IsHelpOrVersion(next)) {
-        if (OptionOf(app, next) || next == "--") throw InputError(NeedsValue(*opt));
+        if (OptionOf(app, next) || next == "--") throw render::InputError(NeedsValue(*opt));
         out.args.push_back(arg.rfind("--", 0) == 0 ? arg + "=" + next : arg + next);
         ++i;
         continue;
@@ -155,7 +155,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
   const auto chosen = std::find_if(commands.begin(), commands.end(),
                                    [&](const auto& c) { return rest.front() == c->name(); });
   if (chosen == commands.end() && !IsHelpOrVersion(rest.front()))
-    throw InputError(
+    throw render::InputError(
         fmt::format("unknown command \"{}\"; give {} (humidgas --help describes "
                     "them)",
                     rest.front(), CommandNames(commands)));
@@ -184,7 +184,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);  // --help, --version
     // What Scan does not foresee; CLI11's message spans lines.
-    throw InputError(fmt::format("{} (see humidgas {} --help)", OneLine(e.what()),
+    throw render::InputError(fmt::format("{} (see humidgas {} --help)", OneLine(e.what()),
                                  sub->get_name()));
   }
   if (sub == &app) return 0;
@@ -194,15 +194,16 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
     return a.size() > 1 && a[0] == '-';
   });
   if (unknown != extras.end())
-    throw InputError(fmt::format("unknown option \"{}\" for {}; accepted: {}", *unknown,
+    throw render::InputError(fmt::format("unknown option \"{}\" for {}; accepted: {}", *unknown,
                                  sub->get_name(), OptionNames(*sub)));
   stray.insert(stray.begin(), extras.begin(), extras.end());
   if (!stray.empty()) {
     std::vector<std::string> quoted;
     for (const std::string& a : stray) quoted.push_back(fmt::format("\"{}\"", a));
-    throw InputError(fmt::format("unexpected argument{} {} for {}; it takes options only: {}",
-                                 stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "),
-                                 sub->get_name(), OptionNames(*sub)));
+    throw render::InputError(
+        fmt::format("unexpected argument{} {} for {}; it takes options only: {}",
+                    stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "), sub->get_name(),
+                    OptionNames(*sub)));
   }
   return (*chosen)->Run(std::cin, out, err);
 }
@@ -228,14 +229,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 1;
     }
     return status;
-  } catch (const InputError& e) {
-    err << "humidgas: " << Echo(e.what()) << '\n';
+  } catch (const render::InputError& e) {
+    err << "humidgas: " << render::Echo(e.what()) << '\n';
     return kRefused;
   } catch (const OutputError& e) {
-    err << "humidgas: " << Echo(e.what()) << '\n';
+    err << "humidgas: " << render::Echo(e.what()) << '\n';
     return 1;
   } catch (const std::exception& e) {
-    err << "humidgas: internal error: " << Echo(OneLine(e.what())) << '\n';
+    err << "humidgas: internal error: " << render::Echo(OneLine(e.what())) << '\n';
     return 1;
   }
 }

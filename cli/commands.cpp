@@ -102,10 +102,18 @@ namespace {
 // The state or table `options` ask for, rendered as they ask.
 std::string StateOrTable(const StateOptions& options, request::Sweeping sweeping) {
   const request::StateRequest r = request::ReadState(AskedOf(options), sweeping);
-  const Report report = request::Answer(r);
-  if (!r.swept) return FormatState(report, r.format);
-  const Input swept = static_cast<Input>(*r.swept);
-  return FormatTable(report, {swept, r.sweep.start, r.sweep.stop, r.sweep.step}, r.format);
+  const render::Report report = request::Answer(r);
+  if (!r.swept) return render::FormatState(report, r.format);
+  const render::Input swept = static_cast<render::Input>(*r.swept);
+  return render::FormatTable(report, {swept, r.sweep.start, r.sweep.stop, r.sweep.step},
+                             r.format);
+}
+
+// A request of --format alone, for the commands that take no other.
+request::Asked FormatAsked(const std::string& format) {
+  request::Asked asked;
+  asked.Add(request::Key::kFormat, format);
+  return asked;
 }
 
 // What state and table take beyond the shared options: two humidity inputs
@@ -162,7 +170,9 @@ class ListCommand : public Command {
            "boiling points";
   }
   void Define(CLI::App& app) override { AddFormatOption(app, format_); }
-  std::string Text() override { return FormatList(ParseFormat(format_)); }
+  std::string Text() override {
+    return render::FormatList(request::ReadFormat(FormatAsked(format_)));
+  }
 
  private:
   std::string format_ = "text";
@@ -180,10 +190,7 @@ class RangesCommand : public Command {
     AddVerboseOption(app, verbose_);
   }
   std::string Text() override {
-    const Format format = ParseFormat(format_);
-    if (format == Format::kCsv)
-      throw InputError("--format: ranges prints text or json; give --format text or json");
-    return FormatRanges(format, verbose_);
+    return render::FormatRanges(request::ReadFormat(FormatAsked(format_), name()), verbose_);
   }
 
  private:

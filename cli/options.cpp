@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/api/substances.h"
 #include "humidgas/request/state.h"
 
 namespace humidgas::cli {
@@ -20,21 +19,6 @@ std::string Names(Key key) {
   std::string names = o.option;
   if (*o.long_option != '\0') names += std::string(",") + o.long_option;
   return names;
-}
-
-// "absolute humidity, g per kg of dry carrier (grains per lb of dry carrier
-// with --units ip)", from the input's row and its aside in the option table.
-std::string InputHelp(Key key) {
-  const render::InputInfo& info = render::Info(InputOf(key));
-  const std::string si = render::UnitWords(info.dimension, {}, info.si_words);
-  const std::string ip =
-      render::UnitWords(info.dimension, {render::UnitSystem::kIp, false}, info.si_words);
-  std::vector<std::string> aside;
-  if (ip != si) aside.push_back(ip + " with --units ip");
-  if (const char* more = OptionOf(key).aside) aside.push_back(more);
-  std::string help = fmt::format("{}, {}", OptionOf(key).help, si);
-  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
-  return help;
 }
 
 CLI::Option* AddText(CLI::App& app, Key key, std::string& into, const char* type,
@@ -83,16 +67,15 @@ void AddIpDatumOption(CLI::App& app, std::string& datum) {
 }
 
 void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
-  AddText(app, Key::kGas, gas, "NAME", OptionOf(Key::kGas).help + AcceptedNames(Role::kCarrier));
-  AddText(app, Key::kVapour, vapour, "NAME",
-          OptionOf(Key::kVapour).help + AcceptedNames(Role::kVapour));
+  AddText(app, Key::kGas, gas, "NAME", request::HelpOf(Key::kGas));
+  AddText(app, Key::kVapour, vapour, "NAME", request::HelpOf(Key::kVapour));
 }
 
 void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const char* formats) {
   AddSubstanceOptions(app, options.gas, options.vapour);
   for (int i = 0; i < render::kInputCount; ++i) {
     const Key key = KeyOf(static_cast<render::Input>(i));
-    std::string help = InputHelp(key);
+    std::string help = request::HelpOf(key);
     if (sweepable) help += "; a number or start:stop:step";
     options.options[i] =
         AddText(app, key, options.values[i], sweepable ? "NUMBER|SWEEP" : "NUMBER", help);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "humidgas/api/substances.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/units.h"
 
 namespace humidgas::request {
 namespace {
@@ -52,6 +59,23 @@ std::optional<Key> FindKey(std::string_view name) {
   for (int i = 0; i < kKeyCount; ++i)
     if (wanted == Table()[i].name) return static_cast<Key>(i);
   return std::nullopt;
+}
+
+std::string HelpOf(Key key) {
+  const Option& o = OptionOf(key);
+  if (key == Key::kGas) return o.help + humidgas::AcceptedNames(humidgas::Role::kCarrier);
+  if (key == Key::kVapour) return o.help + humidgas::AcceptedNames(humidgas::Role::kVapour);
+  if (!IsInput(key)) return o.help;
+  const render::InputInfo& info = render::Info(static_cast<render::Input>(key));
+  const std::string si = render::UnitWords(info.dimension, {}, info.si_words);
+  const std::string ip =
+      render::UnitWords(info.dimension, {render::UnitSystem::kIp, false}, info.si_words);
+  std::vector<std::string> aside;
+  if (ip != si) aside.push_back(ip + " with --units ip");
+  if (o.aside) aside.push_back(o.aside);
+  std::string help = fmt::format("{}, {}", o.help, si);
+  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
+  return help;
 }
 
 const char* AcceptedWords(Key key) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "humidgas/api/gas.h"
@@ -64,6 +65,13 @@ struct Option {
 const Option& OptionOf(Key key);
 /// The option named `name` ("wet_bulb"; '-' is taken for '_'), if any.
 std::optional<Key> FindKey(std::string_view name);
+/// The calculator's help of `key` as a state declares it: an input's label
+/// and unit in SI and IP with its aside ("absolute humidity, g per kg of dry
+/// carrier (grains per lb of dry carrier with --units ip)"), the substances
+/// with their names, the table's help otherwise (format's then takes the
+/// formats of its command). A sweepable input's "a number or start:stop:step"
+/// is the caller's to add.
+std::string HelpOf(Key key);
 /// What `key` accepts as a list of words, from its row ("si or ip"), or ""
 /// where the table has none (state.h's Accepted says it for every key).
 const char* AcceptedWords(Key key);

@@ -1,10 +1,15 @@
 #include "humidgas/request/state.h"
 
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "humidgas/testing/referee.h"
 
 namespace humidgas::request {
 namespace {
@@ -103,8 +108,8 @@ TEST(ReadState, RefusesEachProblemOnceNamingItsKey) {
        "-t: 0:1e9:1 would give 1000000001 rows, more than 100000; give a larger step or a "
        "shorter range"},
       {{{Key::kT, "1e15:1.0000000000001e15:0.01"}}, Sweeping::kOne, Key::kT,
-       "-t: the step of 1e15:1.0000000000001e15:0.01 does not move the value (at 1e+15 a step of 0.01 is "
-       "below the 15 significant digits a number holds); give a larger step"},
+       "-t: the step of 1e15:1.0000000000001e15:0.01 does not move the value (at 1e+15 a "
+       "step of 0.01 is below the 15 significant digits a number holds); give a larger step"},
       {{{Key::kH, "50000"}, {Key::kRh, "150:300:50"}}, Sweeping::kOne, Key::kRh,
        "at --rh 150: rh = 150 %: without t give a relative humidity from 0 to 100 %"},
       {{{Key::kAltitude, "100"}, {Key::kP, "1"}}, Sweeping::kNone, Key::kAltitude,
@@ -206,6 +211,13 @@ TEST(ReadHumidities, TakesWhatEachRuleTakes) {
             "-t: " + std::string(kHumidities));
 }
 
+TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
+  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "CSV"}})), render::Format::kCsv);
+  EXPECT_EQ(ReadFormat(Asked{}, "ranges"), render::Format::kText);
+  EXPECT_EQ(RefusalOf([] { ReadFormat(AskedOf({{Key::kFormat, "csv"}}), "ranges"); }),
+            "--format: ranges prints text or json; give --format text or json");
+}
+
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   const StateRequest r = ReadState(Asked{});
   EXPECT_EQ(r.t, 20);
@@ -305,6 +317,58 @@ TEST(Answer, ATableWithoutTKeepsTheRowsSolveRefusesInPlace) {
   EXPECT_FALSE(report.rows[2].refusal.empty());
   // Every row in the columns of the rows answered.
   EXPECT_EQ(report.rows[2].humidity, report.rows[1].humidity);
+}
+
+}  // namespace
+}  // namespace humidgas::request
+
+namespace humidgas::request {
+namespace {
+
+namespace referee = humidgas::internal::referee;
+
+// Two states alike to the last bit: every value and its status.
+bool SameBits(const humidgas::State& a, const humidgas::State& b) {
+  for (int i = 0; i < humidgas::kQuantityCount; ++i) {
+    const Value &x = a.values[i], &y = b.values[i];
+    if (x.status != y.status || std::memcmp(&x.value, &y.value, sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+// A state read from texts (the calculator, the web), from typed numbers
+// (Python), and asked of the API directly: the same numbers, bit for bit,
+// for every carrier/vapour pair.
+TEST(Answer, GivesTheApisStateWhetherAskedInTextOrNumbers) {
+  const referee::Sample run = referee::SampleOf(400);
+  std::uint64_t checked = 0;
+  for (std::uint64_t i = run.first; i < run.first + run.cases; ++i) {
+    std::mt19937_64 rng = referee::CaseRng(run.seed, i);
+    referee::Draw draw{rng};
+    const std::optional<referee::Forward> f = referee::RandomForward(draw, i);
+    if (!f) continue;
+    ++checked;
+    const humidgas::Conditions& c = f->c;
+    const Key humidity = KeyOf(c.input);
+    Asked texts, numbers;
+    for (Asked* a : {&texts, &numbers}) {
+      a->Add(Key::kGas, f->gas->carrier().name);
+      a->Add(Key::kVapour, f->gas->vapour().name);
+    }
+    texts.Add(Key::kT, referee::Exact(c.t));
+    texts.Add(Key::kP, referee::Exact(c.p));
+    texts.Add(humidity, referee::Exact(c.value));
+    numbers.Set(Key::kT, c.t);
+    numbers.Set(Key::kP, c.p);
+    numbers.Set(humidity, c.value);
+    const humidgas::State direct = f->gas->At(c);
+    const StateRequest from_texts = ReadState(texts), from_numbers = ReadState(numbers);
+    const humidgas::State a = Answer(from_texts).rows.front().state;
+    const humidgas::State b = Answer(from_numbers).rows.front().state;
+    EXPECT_TRUE(SameBits(a, direct) && SameBits(b, direct))
+        << referee::StateCommand(*f->gas, c) << "\n" << referee::Reproduce(run, i);
+  }
+  EXPECT_GT(checked, run.cases / 2);
 }
 
 }  // namespace

@@ -112,17 +112,6 @@ Sweep ReadSweep(Key key, std::string_view text, Units u) {
 
 namespace {
 
-render::Format ReadFormat(const Asked& asked) {
-  const std::string text = asked.text_or(Key::kFormat, "text");
-  const std::string lower = internal::Lower(text);
-  if (lower == "text") return render::Format::kText;
-  if (lower == "json") return render::Format::kJson;
-  if (lower == "csv") return render::Format::kCsv;
-  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give {}",
-                                          Named(Key::kFormat), Echo(text),
-                                          Accepted(Key::kFormat)));
-}
-
 const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
   if (const humidgas::Substance* s = humidgas::FindSubstance(std::string(text), role)) return *s;
   const bool carrier = role == humidgas::Role::kCarrier;
@@ -176,7 +165,8 @@ void Set(StateRequest& r, Key key, double value) {
 }
 
 render::Row Compute(const humidgas::Gas& gas, Units u, const Point& g) {
-  if (g.second) return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
+  if (g.second)
+    return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
   return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
 }
 
@@ -238,11 +228,27 @@ std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
     throw Refusal(given.empty() ? Key::kRh : given.back(),
                   fmt::format("{} given; give {} with one humidity input, or two humidity "
                               "inputs without {}: {}",
-                              names.empty() ? "no input" : fmt::format("{}", fmt::join(names, ", ")),
+                              names.empty() ? "no input"
+                                            : fmt::format("{}", fmt::join(names, ", ")),
                               Named(Key::kT), Named(Key::kT), NamedHumidities()));
   }
   if (given.empty()) given.push_back(Key::kRh);
   return given;
+}
+
+render::Format ReadFormat(const Asked& asked, const char* without_csv) {
+  const std::string text = asked.text_or(Key::kFormat, "text");
+  const std::string lower = internal::Lower(text);
+  if (lower == "text") return render::Format::kText;
+  if (lower == "json") return render::Format::kJson;
+  if (lower == "csv" && without_csv != nullptr)
+    throw Refusal(Key::kFormat, fmt::format("{}: {} prints text or json; give {} text or json",
+                                            Named(Key::kFormat), without_csv,
+                                            Named(Key::kFormat)));
+  if (lower == "csv") return render::Format::kCsv;
+  throw Refusal(Key::kFormat, fmt::format("{}: unknown format \"{}\"; give {}",
+                                          Named(Key::kFormat), Echo(text),
+                                          Accepted(Key::kFormat)));
 }
 
 std::string Accepted(Key key, Units u) {

@@ -70,6 +70,11 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping = Sweeping::kNone);
 /// @throws Refusal (or InputError) for a state the library refuses.
 render::Report Answer(const StateRequest& request);
 
+/// The format asked for: "text" (the default), "json" or "csv", in any case;
+/// a command named `without_csv` prints no CSV.
+/// @throws Refusal for anything else.
+render::Format ReadFormat(const Asked& asked, const char* without_csv = nullptr);
+
 /// What `key` accepts in `u`, as a refusal says it after "give": "a
 /// dry-bulb temperature in °C above -273.15", "an altitude in m from -500 to
 /// 11000", "si or ip", the substances' names; "" for a switch.
@@ -111,19 +116,19 @@ render::Units ReadUnits(const Asked& asked);
 
 /// The state of `gas` at t, p and the humidity input `value`, all given in
 /// `u` (converted to the library's units here).
-render::Row ComputeRow(const humidgas::Gas& gas, render::Units u, double t, double p, render::Input humidity,
-               double value);
+render::Row ComputeRow(const humidgas::Gas& gas, render::Units u, double t, double p,
+                       render::Input humidity, double value);
 
 /// The state of `gas` at p with the humidity inputs `a` and `b` and no t,
 /// all given in `u`; t is found (humidgas::Solve), and the row's humidity
 /// input is the one the state was computed from.
 /// @throws Refusal with Solve's refusal.
-render::Row ComputeSolvedRow(const humidgas::Gas& gas, render::Units u, double p, render::Input a, double a_value,
-                     render::Input b, double b_value);
+render::Row ComputeSolvedRow(const humidgas::Gas& gas, render::Units u, double p,
+                             render::Input a, double a_value, render::Input b, double b_value);
 /// A row of a table without t that `refusal` refused, with its inputs as
 /// given in `u`, `a` the row's humidity input and `b` the other.
-render::Row RefusedSolvedRow(render::Units u, double p, render::Input a, double a_value, render::Input b, double b_value,
-                     std::string refusal);
+render::Row RefusedSolvedRow(render::Units u, double p, render::Input a, double a_value,
+                             render::Input b, double b_value, std::string refusal);
 
 }  // namespace humidgas::request
 
