@@ -11,7 +11,6 @@
 
 #include "cli/commands.h"
 #include "humidgas/render/report.h"
-#include "cli/inputs.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
@@ -22,12 +21,10 @@
 #include "humidgas/request/options.h"
 #include "humidgas/request/state.h"
 #include "humidgas/request/step.h"
-#include "humidgas/api/substances.h"
 
 namespace humidgas::serve {
 namespace {
 
-using namespace humidgas::cli;
 using namespace humidgas::render;
 using render::Info;
 using render::Input;
@@ -86,30 +83,6 @@ Param Option(const std::string& spelling, Kind kind = Kind::kValue) {
   return p;
 }
 
-// "absolute humidity, g per kg of dry carrier (grains per lb of dry carrier
-// with --units ip)": an input's help, from its row of the option table.
-std::string InputHelp(request::Key key) {
-  const request::Option& o = request::OptionOf(key);
-  const render::InputInfo& info = render::Info(static_cast<render::Input>(key));
-  const std::string si = UnitWords(info.dimension, {}, info.si_words);
-  const std::string ip = UnitWords(info.dimension, {UnitSystem::kIp, false}, info.si_words);
-  std::vector<std::string> aside;
-  if (ip != si) aside.push_back(ip + " with --units ip");
-  if (o.aside) aside.push_back(o.aside);
-  std::string help = fmt::format("{}, {}", o.help, si);
-  if (!aside.empty()) help += fmt::format(" ({})", fmt::join(aside, "; "));
-  return help;
-}
-
-// The help of an option of the table, as the calculator gives it.
-std::string HelpOf(request::Key key) {
-  const char* help = request::OptionOf(key).help;
-  if (request::IsInput(key)) return InputHelp(key);
-  if (key == request::Key::kGas) return help + AcceptedNames(Role::kCarrier);
-  if (key == request::Key::kVapour) return help + AcceptedNames(Role::kVapour);
-  return help;
-}
-
 // The parameter of the option table's row `key`: named by its web name and
 // by the calculator's second spelling ("temperature" beside "t").
 Param Row(request::Key key) {
@@ -121,7 +94,7 @@ Param Row(request::Key key) {
                                                                     : Kind::kValue);
   p.names = {o.web};
   if (*o.long_option != '\0') p.names.push_back(Option(o.long_option).names.front());
-  p.help = HelpOf(key);
+  p.help = request::HelpOf(key);
   p.row = key;
   return p;
 }
@@ -230,7 +203,7 @@ using EndpointMap = std::map<std::string, Endpoint, std::less<>>;
 // it, and a value given twice or empty is refused quoting it, as the
 // calculator does.
 void TakeHelp(EndpointMap& endpoints) {
-  for (const auto& command : MakeCommands()) {
+  for (const auto& command : cli::MakeCommands()) {
     CLI::App app;
     CLI::App* sub = app.add_subcommand(command->name(), command->summary());
     bool defined = false;
