@@ -8,42 +8,47 @@
 
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/chart/chart_svg.h"
+#include "humidgas/chart/process_file.h"
 #include "humidgas/process/steps.h"
 
 namespace {
 
-using humidgas::chart::ChartOptions;
+using humidgas::chart::ChartRequest;
 
 struct ChartCase {
   const char* name;
   const char* gas;
   const char* vapour;
-  const char* style;
+  bool handbook;
   bool condenser;  // the process of cooling 200 g/kg at 40 °C to -10 °C
 };
 
 const ChartCase kCharts[] = {
-    {"air", "air", "water", "default", false},
-    {"air_handbook", "air", "water", "handbook", false},
-    {"toluene", "nitrogen", "toluene", "default", false},
-    {"toluene_handbook", "nitrogen", "toluene", "handbook", false},
-    {"toluene_condenser", "nitrogen", "toluene", "default", true},
+    {"air", "air", "water", false, false},
+    {"air_handbook", "air", "water", true, false},
+    {"toluene", "nitrogen", "toluene", false, false},
+    {"toluene_handbook", "nitrogen", "toluene", true, false},
+    {"toluene_condenser", "nitrogen", "toluene", false, true},
 };
 
 void BM_Chart(benchmark::State& state, const ChartCase& c) {
-  ChartOptions o;
-  o.gas = c.gas;
-  o.vapour = c.vapour;
-  o.style = c.style;
+  ChartRequest r;
+  r.gas = humidgas::FindSubstance(c.gas, humidgas::Role::kCarrier);
+  r.vapour = humidgas::FindSubstance(c.vapour, humidgas::Role::kVapour);
+  r.style = c.handbook ? humidgas::chart::ChartStyle::kHandbook
+                       : humidgas::chart::ChartStyle::kDefault;
   if (c.condenser) {
     const humidgas::Gas gas(c.gas, c.vapour);
-    o.process_states = humidgas::chart::ProcessOf(humidgas::Cool(
+    const humidgas::chart::Process process = humidgas::chart::ProcessOf(humidgas::Cool(
         humidgas::Stream::At(gas, {40, humidgas::kStandardPressure, humidgas::Input::kX, 200}),
         -10));
+    r.p = process.outlet.p;
+    r.p_of_process = true;
+    humidgas::chart::AddProcess(process, r);
   }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string svg = humidgas::chart::RenderChartSvg(o);
+    const std::string svg = humidgas::chart::RenderChartSvg(r);
     bytes = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }

@@ -1,18 +1,31 @@
 // `humidgas chart`: a psychrometric chart of a gas, with its points and processes.
+#include <array>
 #include <fstream>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "humidgas/chart/chart.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/request/asked.h"
+#include "humidgas/request/chart.h"
+#include "humidgas/request/options.h"
+#include "humidgas/request/refusal.h"
 
 namespace humidgas::cli {
 namespace {
+
+using request::Key;
+using request::OptionOf;
+
+std::string Names(Key key);
 
 class ChartCommand : public Command {
  public:
@@ -22,59 +35,23 @@ class ChartCommand : public Command {
            "wet-bulb and specific-volume lines, with state points and processes";
   }
   void Define(CLI::App& app) override {
-    AddSubstanceOptions(app, o_.gas, o_.vapour);
-    app.add_option("-t,--temperature", o_.temperature,
-                   "dry-bulb range low:high, °C (°F with --units ip; default: see below)")
-        ->type_name("RANGE");
-    app.add_option("-p,--pressure", o_.pressure,
-                   "total pressure, bar (psia with --units ip), above 0 (default 1.01325 bar)")
-        ->type_name("NUMBER");
-    app.add_option("--x", o_.x,
-                   "absolute-humidity range low:high, g per kg of dry carrier (grains per "
-                   "lb with --units ip; default fitted: see below)")
-        ->type_name("RANGE");
-    app.add_option("--range", o_.range,
-                   "fitted (default: for humid air from 0.9 to 1.1 bar the handbook's 0 to 50 °C "
-                   "and 0 to 30 g/kg) or full (as for other gases, up to the saturation curve's "
-                   "readable top)")
-        ->type_name("fitted|full");
-    app.add_option("--point", o_.points,
-                   "a state point T,RH (dry bulb, relative humidity 0 to 100 %) or T,INPUT=VALUE "
-                   "with any humidity input (30,x=12  30,dew=10  30,wet_bulb=20  30,ppmv=5000), "
-                   "either followed by ,p=P for a state at its own pressure (30,x=8,p=3), "
-                   "marked and labelled with its dew point and wet bulb; repeatable, named A, "
-                   "B, ...")
+    AddSubstanceOptions(app, gas_, vapour_);
+    Add(app, Key::kChartT, "RANGE");
+    Add(app, Key::kChartP, "NUMBER");
+    Add(app, Key::kChartX, "RANGE");
+    Add(app, Key::kRange, "fitted|full");
+    app.add_option(Names(Key::kPoint), points_, OptionOf(Key::kPoint).help)
         ->type_name("T,RH|T,INPUT=VALUE[,p=P]")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--process", o_.process,
-                 "join the points, in the order given, by straight process lines with arrows");
-    app.add_option("--steps", o_.steps,
-                   "with --process, the step each line is, comma apart (heat, cool, mix, "
-                   "saturate, compress, humidify, line, or none to leave a line out): a cool "
-                   "runs at constant humidity to the dew point, then along saturation; a "
-                   "saturate at constant enthalpy; the others straight")
-        ->type_name("STEP,...");
-    app.add_option("--process-file", process_file_,
-                   "draw the process a process command printed as JSON (its inlets, outlet and "
-                   "the lines between them); - reads standard input")
-        ->type_name("FILE|-");
-    app.add_flag("--mollier", o_.mollier,
-                 "the h-x (Mollier) form: absolute humidity across, temperature up, the "
-                 "enthalpy lines slanted");
-    app.add_option("--style", o_.style,
-                   "default, or handbook: a handbook's line density on an A3 page (dry bulb "
-                   "every 1 K, wet bulb every 1 K, specific volume every 0.01 m³/kg, an "
-                   "enthalpy scale ticked every 1 kJ/kg, saturation temperatures along the "
-                   "curve), legible printed in black and white")
-        ->type_name("default|handbook");
-    AddUnitsOption(app, o_.units);
-    AddIpDatumOption(app, o_.ip_datum);
-    output_option_ =
-        app.add_option("-o,--output", output_,
-                       "write the chart to FILE as SVG, PNG or PDF by its ending (.svg, .png, "
-                       ".pdf; a name without one: SVG) (default: SVG on standard output)")
-            ->type_name("FILE");
+    AddSwitch(app, Key::kProcess);
+    Add(app, Key::kSteps, "STEP,...");
+    Add(app, Key::kProcessFile, "FILE|-");
+    AddSwitch(app, Key::kMollier);
+    Add(app, Key::kStyle, "default|handbook");
+    AddUnitsOption(app, units_);
+    AddIpDatumOption(app, ip_datum_);
+    Add(app, Key::kOutput, "FILE");
     app.footer(
         "Without -t and --x, humid air from 0.9 to 1.1 bar is drawn over the handbook's field, "
         "0 to 50 °C and 0 to 30 g/kg (a point below 0 or above 50 °C gives the full extent, a "
@@ -94,43 +71,85 @@ class ChartCommand : public Command {
         "chart --gas nitrogen --vapour acetone --point 15,40 --point 5,90 --process -o "
         "acetone.png");
   }
-  std::string Text() override {
-    using humidgas::chart::OutputFormat;
-    if (output_option_->count() > 0 && output_.empty())
-      throw InputError("-o: an empty file name; give a file to write, or - for standard output");
-    humidgas::chart::ChartOptions options = o_;
-    if (!process_file_.empty()) options.process_json = ReadProcessFile(process_file_);
-    const bool to_stdout = output_.empty() || output_ == "-";
-    const OutputFormat format =
-        to_stdout ? OutputFormat::kSvg : humidgas::chart::FormatOfPath(output_);
-    std::string bytes = humidgas::chart::RenderChart(options, format);
-    if (to_stdout) return bytes;
-    WriteFile(output_, bytes);
-    return "";
+  int Run(std::istream& in, std::ostream& out, std::ostream& err) override {
+    static_cast<void>(err);
+    request::Asked asked = AskedOf();
+    const request::ChartOutput output = request::ReadOutput(asked);
+    if (asked.has(Key::kProcessFile)) {
+      const std::string json = ReadProcessFile(asked.text(Key::kProcessFile), in);
+      asked = AskedOf(&json);
+    }
+    const std::string bytes = chart::RenderChart(request::ReadChart(asked), output.format);
+    if (output.path.empty())
+      out << bytes;
+    else
+      WriteFile(output.path, bytes);
+    return 0;
   }
 
  private:
-  static std::string ReadProcessFile(const std::string& path) {
+  // An option of the chart's rows of the option table, as text.
+  void Add(CLI::App& app, Key key, const char* type) {
+    given_[static_cast<int>(key)] =
+        app.add_option(Names(key), texts_[static_cast<int>(key)], OptionOf(key).help)
+            ->type_name(type);
+  }
+  void AddSwitch(CLI::App& app, Key key) {
+    given_[static_cast<int>(key)] = app.add_flag(Names(key), OptionOf(key).help);
+  }
+
+  // What was given, under the table's keys; `process_json` in place of the
+  // process file's name.
+  request::Asked AskedOf(const std::string* process_json = nullptr) const {
+    request::Asked asked;
+    asked.Add(Key::kGas, gas_);
+    asked.Add(Key::kVapour, vapour_);
+    asked.Add(Key::kUnits, units_);
+    asked.Add(Key::kIpDatum, ip_datum_);
+    for (const std::string& point : points_) asked.Add(Key::kPoint, point);
+    for (int i = 0; i < request::kKeyCount; ++i) {
+      const CLI::Option* option = given_[i];
+      if (option == nullptr || option->count() == 0) continue;
+      const auto key = static_cast<Key>(i);
+      if (OptionOf(key).kind == request::Kind::kSwitch)
+        asked.On(key);
+      else
+        asked.Add(key, key == Key::kProcessFile && process_json ? *process_json : texts_[i]);
+    }
+    return asked;
+  }
+
+  // The file the process file option names, or `in` for -.
+  static std::string ReadProcessFile(const std::string& path, std::istream& in) {
     std::ostringstream text;
     if (path == "-") {
-      text << std::cin.rdbuf();
-    } else {
-      std::ifstream in(path, std::ios::binary);
-      if (!in)
-        throw InputError(fmt::format("--process-file: cannot read \"{}\"; give a JSON file a "
-                                     "process command wrote, or - for standard input",
-                                     Echo(path)));
       text << in.rdbuf();
+    } else {
+      std::ifstream file(path, std::ios::binary);
+      if (!file)
+        throw request::Refusal(
+            Key::kProcessFile,
+            fmt::format("{}: cannot read \"{}\"; give a JSON file a process command wrote, or - "
+                        "for standard input",
+                        request::Named(Key::kProcessFile), Echo(path)));
+      text << file.rdbuf();
     }
-    if (text.str().empty())
-      throw InputError("--process-file: the input is empty; give the JSON a process command prints");
     return text.str();
   }
 
-  humidgas::chart::ChartOptions o_;
-  std::string output_, process_file_;
-  CLI::Option* output_option_ = nullptr;
+  std::string gas_ = "air", vapour_ = "water", units_ = "si", ip_datum_ = "library";
+  std::vector<std::string> points_;
+  std::array<std::string, request::kKeyCount> texts_;
+  std::array<CLI::Option*, request::kKeyCount> given_{};
 };
+
+// "-t,--temperature": an option's spellings for CLI11.
+std::string Names(Key key) {
+  const request::Option& o = OptionOf(key);
+  std::string names = o.option;
+  if (*o.long_option != '\0') names += std::string(",") + o.long_option;
+  return names;
+}
 
 }  // namespace
 

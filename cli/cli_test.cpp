@@ -272,7 +272,7 @@ const Refusal kRefusals[] = {
     {"chart --units ip -t 14:122 --point 200,50",
      "--point 200,50: 200 °F lies outside the chart's -t range 14 to 122 °F; give -t 14:210"},
     // Chart points by any humidity input.
-    {"chart --point 30,y=5", "--point: \"30,y=5\" names no humidity input (\"y\")"},
+    {"chart --point 30,y=5", "--point: \"30,y=5\" names no humidity input or p (\"y=5\")"},
     {"chart --point 30,x=", "--point: \"30,x=\" has no valid absolute humidity"},
     {"chart --point 30,x=-1", "has no valid absolute humidity (-1 is below 0)"},
     {"chart --point 30,x=500", "--point 30,x=500: is above saturation (a relative humidity of"},

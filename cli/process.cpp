@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "humidgas/chart/chart_render.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/step.h"
@@ -58,7 +58,7 @@ std::string Answer(const StepRequest& request) {
   const Units u = request.units;
   if (request.chart)
     WriteFile(*request.chart,
-              humidgas::chart::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
+              humidgas::request::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
                                             render::IpDatumName(u.ip_datum)));
   if (request.format == Format::kJson) return render::ProcessJson(r, u).dump(2) + "\n";
   return render::ProcessText(r, u, request.verbose);

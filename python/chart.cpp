@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "humidgas/chart/chart_render.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/render/inputs.h"
 #include "python/bindings.h"
 
@@ -16,7 +17,6 @@ namespace py = pybind11;
 namespace humidgas::python {
 namespace {
 
-using chart::ChartOptions;
 using chart::OutputFormat;
 
 OutputFormat FormatOf(const std::string& format) {
@@ -47,43 +47,49 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
         "format=\"" + format +
         "\": PNG and PDF output was not built into this humidgas module (it needs librsvg "
         "and cairo when it is built); give format=\"svg\"");
-  ChartOptions o;
-  o.gas = std::move(gas);
-  o.vapour = std::move(vapour);
-  o.temperature = std::move(temperature);
-  o.pressure = std::move(pressure);
-  o.x = std::move(x);
-  o.range = std::move(range);
-  o.points = std::move(points);
-  o.process = process;
-  o.process_json = std::move(process_json);
-  o.states = std::move(states);
+  using request::Key;
+  request::Asked asked;
+  asked.Add(Key::kGas, std::move(gas));
+  asked.Add(Key::kVapour, std::move(vapour));
+  // An empty text is the option left out.
+  const auto add = [&](Key key, std::string text) {
+    if (!text.empty()) asked.Add(key, std::move(text));
+  };
+  add(Key::kChartT, std::move(temperature));
+  add(Key::kChartP, std::move(pressure));
+  add(Key::kChartX, std::move(x));
+  asked.Add(Key::kRange, std::move(range));
+  for (std::string& point : points) asked.Add(Key::kPoint, std::move(point));
+  if (process) asked.On(Key::kProcess);
+  add(Key::kProcessFile, std::move(process_json));
+  if (mollier) asked.On(Key::kMollier);
+  asked.Add(Key::kStyle, std::move(style));
+  asked.Add(Key::kUnits, std::move(units));
+  asked.Add(Key::kIpDatum, std::move(ip_datum));
+  request::ChartStates given;
+  given.points = std::move(states);
   if (step) {
     chart::Process p;
     p.gas = std::get<0>(*step);
     p.vapour = std::get<1>(*step);
     p.step = std::get<2>(*step);
-    const auto& states = std::get<3>(*step);
-    if (states.size() < 2)
+    const auto& step_states = std::get<3>(*step);
+    if (step_states.size() < 2)
       throw std::invalid_argument("step: give a step's result, with its inlet(s) and outlet");
-    for (std::size_t i = 0; i < states.size(); ++i) {
-      const auto& [name, t, pressure_bar, humidity] = states[i];
+    for (std::size_t i = 0; i < step_states.size(); ++i) {
+      const auto& [name, t, pressure_bar, humidity] = step_states[i];
       chart::ProcessState ps{name, t, humidity, pressure_bar};
-      if (i + 1 < states.size())
+      if (i + 1 < step_states.size())
         p.inlets.push_back(ps);
       else
         p.outlet = ps;
     }
-    o.process_states = std::move(p);
+    given.process = std::move(p);
   }
-  o.mollier = mollier;
-  o.style = std::move(style);
-  o.units = std::move(units);
-  o.ip_datum = std::move(ip_datum);
   std::string out;
   {
     py::gil_scoped_release release;
-    out = chart::RenderChart(o, f);
+    out = chart::RenderChart(request::ReadChart(asked, given), f);
   }
   if (f == OutputFormat::kSvg) return py::str(out);
   return py::bytes(out);

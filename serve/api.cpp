@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "humidgas/render/report.h"
 #include "humidgas/chart/chart_render.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
@@ -161,24 +162,26 @@ std::string StateAnswer(const Given& g) {
 }
 
 std::string ChartAnswer(const Given& g) {
-  humidgas::chart::ChartOptions o;
-  const auto take = [&](const char* key, std::string& option) {
-    if (g.has(key)) option = g.text(key);
+  using request::Key;
+  request::Asked asked;
+  const auto take = [&](const char* param, Key key) {
+    if (g.has(param)) asked.Add(key, g.text(param));
   };
-  take(kGas, o.gas);
-  take(kVapour, o.vapour);
-  take(Info(Input::kT).option, o.temperature);
-  take(Info(Input::kP).option, o.pressure);
-  take(Info(Input::kX).option, o.x);
-  take(kRange, o.range);
-  o.points = g.all(kPoint);
-  o.process = g.has(kProcess);
-  take(kSteps, o.steps);
-  o.mollier = g.has(kMollier);
-  take(kStyle, o.style);
-  take(kUnits, o.units);
-  take(kIpDatum, o.ip_datum);
-  return humidgas::chart::RenderChart(o, humidgas::chart::OutputFormat::kSvg);
+  take(kGas, Key::kGas);
+  take(kVapour, Key::kVapour);
+  take(Info(Input::kT).option, Key::kChartT);
+  take(Info(Input::kP).option, Key::kChartP);
+  take(Info(Input::kX).option, Key::kChartX);
+  take(kRange, Key::kRange);
+  for (const std::string& point : g.all(kPoint)) asked.Add(Key::kPoint, point);
+  if (g.has(kProcess)) asked.On(Key::kProcess);
+  take(kSteps, Key::kSteps);
+  if (g.has(kMollier)) asked.On(Key::kMollier);
+  take(kStyle, Key::kStyle);
+  take(kUnits, Key::kUnits);
+  take(kIpDatum, Key::kIpDatum);
+  return humidgas::chart::RenderChart(request::ReadChart(asked),
+                                      humidgas::chart::OutputFormat::kSvg);
 }
 
 // heat, cool, mix, saturate, compress and humidify: the inlets and the

@@ -17,15 +17,10 @@ namespace humidgas::chart {
 
 using render::CheckPair;
 using render::Echo;
-using render::FromApi;
 using render::Info;
-using render::InputInfo;
 using render::InputUnit;
-using render::ParseNumber;
-using render::Parsed;
 using render::TextNumber;
 using render::ToApi;
-using render::TryParseNumber;
 
 namespace {
 
@@ -78,11 +73,6 @@ constexpr Range kAirFieldPressure{0.9, 1.1};  // bar
 // The secondary axis switches from ppmv to vol % at this top.
 constexpr double kPpmvAxisTop = 10000;
 constexpr int kMostFractionTicks = 10;
-
-// The narrowest range a chart is drawn over, in °C or g/kg, and relative to
-// its ends, so that every step across it is a distinct number.
-constexpr double kNarrowestSpan = 0.01;
-constexpr double kNarrowestRelativeSpan = 1e-6;
 
 // The chart's own searches (a humidity or a temperature where one of its
 // lines lies) run on FindRoot, which closes its bracket to kRootRelativeWidth
@@ -425,14 +415,6 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
 std::string PointText(const PointSpec& p) {
   if (p.from_option) return "--point " + Echo(p.text);
   return fmt::format("the process's state \"{}\"", Echo(p.name));
-}
-
-// "rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3".
-std::string PointInputs() {
-  std::vector<std::string> names;
-  for (int i = 0; i < humidgas::kInputCount; ++i)
-    names.push_back(humidgas::Info(static_cast<humidgas::Input>(i)).name);
-  return fmt::format("{}", fmt::join(names, ", "));
 }
 
 // ---- the steps of BuildChart ----
@@ -990,15 +972,6 @@ PathKind PathOfStep(std::string_view step) {
   return PathKind::kStraight;
 }
 
-ChartStyle ParseChartStyle(std::string_view text) {
-  if (text == "default") return ChartStyle::kDefault;
-  if (text == "handbook") return ChartStyle::kHandbook;
-  throw InputError(fmt::format(
-      "--style: \"{}\" is not a style; give default or handbook (a handbook's line density "
-      "on an A3 page)",
-      Echo(text)));
-}
-
 std::string ChartLimitsText() {
   return fmt::format(
       "-t within {} to {} °C and from {} to {} K wide; -p from {} to {} bar; --x from 0 to {} "
@@ -1007,81 +980,6 @@ std::string ChartLimitsText() {
       TextNumber(kChartNarrowestTemperatureSpan), TextNumber(kChartWidestTemperatureSpan),
       TextNumber(kChartPressureBand.lo), TextNumber(kChartPressureBand.hi),
       TextNumber(kChartHighestHumidity));
-}
-
-Range ParseRange(std::string_view text, Input in, Units u) {
-  const InputInfo& info = Info(in);
-  const char* example = in == Input::kT ? (u.ip() ? "14:122" : "-10:50") : "0:30";
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
-    throw InputError(fmt::format("{}: \"{}\" is not a range; give low:high, for example {} {}",
-                                 info.option, Echo(text), info.option, example));
-  const Range r{ParseNumber(text.substr(0, colon), in, u),
-                ParseNumber(text.substr(colon + 1), in, u)};
-  if (r.lo > r.hi)
-    throw InputError(fmt::format("{}: {} is reversed; give the low end first, for example {} {}",
-                                 info.option, Echo(text), info.option, example));
-  if (r.lo == r.hi)
-    throw InputError(
-        fmt::format("{}: {} is an empty range; give low:high with low below high, "
-                    "for example {} {}",
-                    info.option, Echo(text), info.option, example));
-  if (!(r.span() >= kNarrowestSpan &&
-        r.span() >= kNarrowestRelativeSpan * std::max(std::fabs(r.lo), std::fabs(r.hi))))
-    throw InputError(
-        fmt::format("{}: {} is too narrow to draw; give ends at least {} apart, for "
-                    "example {} {}",
-                    info.option, Echo(text), kNarrowestSpan, info.option, example));
-  return {FromShown(info.dimension, u, r.lo), FromShown(info.dimension, u, r.hi)};
-}
-
-PointSpec ParsePoint(std::string_view text, Units u) {
-  const auto refuse = [&](const std::string& problem) {
-    throw InputError(fmt::format(
-        "--point: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity "
-        "from 0 to 100 %) or T,INPUT=VALUE with a humidity input ({}), either followed by "
-        ",p=P for a state at its own pressure in {}, for example --point 25,50 or --point "
-        "30,x=12,p=3",
-        Echo(text), problem, InputUnit(Input::kT, u), PointInputs(), InputUnit(Input::kP, u)));
-  };
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos) refuse("is not a point");
-  const auto second = text.find(',', comma + 1);
-  std::string_view pressure;
-  if (second != std::string_view::npos) {
-    pressure = text.substr(second + 1);
-    if (pressure.substr(0, 2) != "p=" || pressure.find(',') != std::string_view::npos)
-      refuse("is not a point");
-    pressure.remove_prefix(2);
-  }
-  const auto parse = [&](std::string_view part, Input in, const char* what) {
-    const Parsed parsed = TryParseNumber(part, in, u);
-    if (!parsed.ok()) refuse(fmt::format("has no valid {} ({})", what, parsed.problem));
-    return parsed.value;
-  };
-  PointSpec p;
-  p.text = std::string(text);
-  p.t = FromShown(Dimension::kTemperature, u, parse(text.substr(0, comma), Input::kT,
-                                                      "dry-bulb temperature"));
-  std::string_view humidity = text.substr(comma + 1, second == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : second - comma - 1);
-  const auto equals = humidity.find('=');
-  if (equals != std::string_view::npos) {
-    const std::optional<humidgas::Input> named = humidgas::FindInput(humidity.substr(0, equals));
-    if (!named)
-      refuse(fmt::format("names no humidity input (\"{}\")", Echo(humidity.substr(0, equals))));
-    p.humidity = FromApi(*named);
-    humidity.remove_prefix(equals + 1);
-  }
-  const double shown = parse(humidity, p.humidity, humidgas::Info(ToApi(p.humidity)).label);
-  if (p.humidity == Input::kRh && shown > 100) refuse("is above saturation");
-  p.value = FromShown(Info(p.humidity).dimension, u, shown);
-  if (second != std::string_view::npos) {
-    p.p = FromShown(Dimension::kPressureBar, u, parse(pressure, Input::kP, "pressure"));
-    if (!(p.p > 0)) refuse("has no pressure above 0");
-  }
-  return p;
 }
 
 // The first of a fixed list of round steps that fits, not a search.

@@ -37,19 +37,17 @@ inline constexpr double kChartWidestTemperatureSpan = 300;   // K
 inline constexpr Range kChartPressureBand{0.01, 100};        // bar
 inline constexpr double kChartHighestHumidity = 1e6;         // g/kg
 
+/// The narrowest range a chart is drawn over, in the units it is given in
+/// (°C or °F, g/kg or gr/lb), and relative to its ends, so that every step
+/// across it is a distinct number.
+inline constexpr double kNarrowestSpan = 0.01;
+inline constexpr double kNarrowestRelativeSpan = 1e-6;
+
 /// The limits above in words, for messages and the help.
 std::string ChartLimitsText();
 
-/// "low:high" for `in` (Input::kT or Input::kX) given in `u`: two numbers
-/// that `in` accepts, low below high. The range is returned in the library's
-/// units (°C, g/kg).
-/// @throws InputError for anything else: one number, an empty end, a reversed
-/// or empty range, a range too narrow to draw.
-Range ParseRange(std::string_view text, Input in, Units u = {});
-
-/// A state point given as "T,RH" (dry bulb, relative humidity 0 to 100 %) or
-/// "T,INPUT=VALUE" with any humidity input by its name ("30,x=12",
-/// "30,wet_bulb=20"); numbers in the library's units.
+/// A state point: its dry bulb and one humidity input, in the library's
+/// units, as given ("30,x=12") for messages.
 struct PointSpec {
   double t = 0;      ///< °C
   double value = 0;  ///< in the library's unit of `humidity`
@@ -64,8 +62,6 @@ struct PointSpec {
   /// own relative humidity, dew point and wet bulb; 0: at the chart's.
   double p = 0;
 };
-/// @throws InputError when `text` is no such point.
-PointSpec ParsePoint(std::string_view text, Units u = {});
 
 /// At most this many state points, named A to Z.
 constexpr std::size_t kMaxPoints = 26;
@@ -96,10 +92,6 @@ enum class ChartStyle {
   /// every 1 kJ/kg, and the saturation temperatures marked along the curve.
   kHandbook,
 };
-
-/// "default" or "handbook".
-/// @throws InputError (--style: ...) for anything else.
-ChartStyle ParseChartStyle(std::string_view text);
 
 struct ChartRequest {
   const Substance* gas = nullptr;

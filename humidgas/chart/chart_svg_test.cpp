@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "humidgas/chart/chart_render.h"
+#include "humidgas/chart/process_file.h"
 #include "humidgas/chart/label_placement.h"
 #include "humidgas/chart/svg_geometry.h"
 #include "humidgas/humidgas.h"
@@ -161,10 +161,13 @@ class SvgOf : public testing::TestWithParam<SvgCase> {
     r.mollier = GetParam().mollier;
     r.full_range = GetParam().full_range;
     if (*GetParam().step) {
-      ChartOptions o;
-      o.process_states = ProcessOf(StepOf(GetParam()));
-      o.mollier = GetParam().mollier;
-      r = ParseChartOptions(o);
+      // The step's states alone, at its outlet's pressure.
+      const Process process = ProcessOf(StepOf(GetParam()));
+      r.points.clear();
+      r.full_range = false;
+      r.p = process.outlet.p;
+      r.p_of_process = true;
+      AddProcess(process, r);
     }
     r.style = GetParam().style;
     points_ = r.points.size();

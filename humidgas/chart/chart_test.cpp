@@ -34,105 +34,6 @@ std::vector<const Curve*> CurvesOf(const Chart& chart, CurveKind kind) {
   return out;
 }
 
-// ---- parsing ----
-
-TEST(ParseRange, TakesLowColonHigh) {
-  const struct {
-    const char* text;
-    Input in;
-    double lo, hi;
-  } cases[] = {
-      {"-10:50", Input::kT, -10, 50},
-      {"+0.5:1e2", Input::kT, 0.5, 100},
-      {"0:30", Input::kX, 0, 30},
-      {"-273:-200", Input::kT, -273, -200},
-  };
-  for (const auto& c : cases) {
-    const Range r = ParseRange(c.text, c.in);
-    EXPECT_EQ(r.lo, c.lo) << c.text;
-    EXPECT_EQ(r.hi, c.hi) << c.text;
-  }
-}
-
-TEST(ParseRange, RefusesWhatIsNoDrawableRange) {
-  const struct {
-    const char* text;
-    Input in;
-    const char* message;
-  } cases[] = {
-      {"50:10", Input::kT, "-t: 50:10 is reversed; give the low end first"},
-      {"10:10", Input::kT, "-t: 10:10 is an empty range"},
-      {"10:10.001", Input::kT, "-t: 10:10.001 is too narrow to draw"},
-      {"1e15:1.0000000001e15", Input::kT, "is too narrow to draw"},
-      {":", Input::kT, "-t: \"\" is not a number"},
-      {"a:b", Input::kT, "-t: \"a\" is not a number"},
-      {"0:", Input::kX, "--x: \"\" is not a number"},
-      {"0:nan", Input::kX, "--x: \"nan\" is not a finite number"},
-      {"20", Input::kT, "-t: \"20\" is not a range; give low:high, for example -t -10:50"},
-      {"0:10:20", Input::kX,
-       "--x: \"0:10:20\" is not a range; give low:high, for example --x 0:30"},
-      {"-5:30", Input::kX, "--x: -5 is below 0"},
-      {"-300:0", Input::kT, "-t: -300 is not above -273.15"},
-  };
-  for (const auto& c : cases) {
-    try {
-      ParseRange(c.text, c.in);
-      ADD_FAILURE() << c.text << " accepted";
-    } catch (const InputError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
-    }
-  }
-}
-
-TEST(ParsePoint, TakesTemperatureCommaRelativeHumidity) {
-  const PointSpec p = ParsePoint("-5.5,100");
-  EXPECT_EQ(p.t, -5.5);
-  EXPECT_EQ(p.value, 100);
-  EXPECT_EQ(p.humidity, Input::kRh);
-  for (const char* text : {"20", "20,50,3", "x,50", "20,", ",50", "20,150", "20,-1", "20;50",
-                           "20,50,p=", "20,50,p=0", "20,50,p=-1", "20,50,p=3,p=4", "20,50,q=3"})
-    EXPECT_THROW(ParsePoint(text), InputError) << text;
-  // A state at its own pressure, in the chart's unit.
-  const PointSpec own = ParsePoint("30,x=12,p=3");
-  EXPECT_EQ(own.value, 12);
-  EXPECT_EQ(own.p, 3);
-  EXPECT_EQ(ParsePoint("30,50").p, 0);
-  EXPECT_NEAR(ParsePoint("86,50,p=43.5113", {render::UnitSystem::kIp, false}).p, 3, 1e-5);
-  try {
-    ParsePoint("20,abc");
-  } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(),
-                 "--point: \"20,abc\" has no valid relative humidity (\"abc\" is not a number); "
-                 "give T,RH (a dry-bulb temperature in °C and a relative humidity from 0 to 100 "
-                 "%) or T,INPUT=VALUE with a humidity input (rh, x, dew, wet_bulb, h, v, ppmv, "
-                 "vol, mg_m3, mg_Nm3), either followed by ,p=P for a state at its own pressure "
-                 "in bar, for example --point 25,50 or --point 30,x=12,p=3");
-  }
-}
-
-TEST(ParsePoint, TakesAnyHumidityInputByName) {
-  const struct {
-    const char* text;
-    Input input;
-    double value;
-  } cases[] = {{"30,rh=40", Input::kRh, 40},        {"30,x=12", Input::kX, 12},
-               {"30,dew=10", Input::kDew, 10},      {"30,wet_bulb=20", Input::kWetBulb, 20},
-               {"30,wet-bulb=20", Input::kWetBulb, 20}, {"30,ppmv=5000", Input::kPpmv, 5000}};
-  for (const auto& c : cases) {
-    const PointSpec p = ParsePoint(c.text);
-    EXPECT_EQ(p.t, 30) << c.text;
-    EXPECT_EQ(p.humidity, c.input) << c.text;
-    EXPECT_EQ(p.value, c.value) << c.text;
-  }
-  for (const char* text : {"30,y=5", "30,x=", "30,=5", "30,x=-1", "30,rh=150", "30,dew=-300"})
-    EXPECT_THROW(ParsePoint(text), InputError) << text;
-  // In IP units the numbers are converted: 86 °F, 7 grains per lb.
-  const PointSpec ip = ParsePoint("86,x=7", {render::UnitSystem::kIp, false});
-  EXPECT_DOUBLE_EQ(ip.t, 30);
-  EXPECT_DOUBLE_EQ(ip.value, 1);
-}
-
 // ---- axes ----
 
 TEST(NiceStep, DividesTheSpanIntoFewRoundSteps) {
@@ -260,16 +161,16 @@ struct ChartCase {
   const char* name;
   const char* gas;
   const char* vapour;
-  const char* t;  // "" for the default
-  const char* x;
+  std::optional<Range> t;  // none: the default
+  std::optional<Range> x;
 };
 
 class ChartOf : public testing::TestWithParam<ChartCase> {
  protected:
   void SetUp() override {
     ChartRequest r = Request(GetParam().gas, GetParam().vapour);
-    if (*GetParam().t) r.t = ParseRange(GetParam().t, Input::kT);
-    if (*GetParam().x) r.x = ParseRange(GetParam().x, Input::kX);
+    r.t = GetParam().t;
+    r.x = GetParam().x;
     chart_ = BuildChart(r);
     model_ = std::make_unique<humidgas::Gas>(*r.gas, *r.vapour);
     gas_ = &model_->legacy();
@@ -335,12 +236,12 @@ TEST_P(ChartOf, WetBulbLinesFollowThePsychrometerEquation) {
 }
 
 const ChartCase kCharts[] = {
-    {"HumidAir", "air", "water", "", ""},
-    {"HumidAirUpTo30GramsPerKg", "air", "water", "", "0:30"},
-    {"AcetoneInNitrogen", "nitrogen", "acetone", "", ""},
-    {"WaterInNitrogenWarm", "nitrogen", "water", "20:40", ""},
-    {"EthanolInArgonPastBoiling", "argon", "ethanol", "0:100", "0:5000"},
-    {"SteamInAir", "air", "steam", "", ""},
+    {"HumidAir", "air", "water", {}, {}},
+    {"HumidAirUpTo30GramsPerKg", "air", "water", {}, Range{0, 30}},
+    {"AcetoneInNitrogen", "nitrogen", "acetone", {}, {}},
+    {"WaterInNitrogenWarm", "nitrogen", "water", Range{20, 40}, {}},
+    {"EthanolInArgonPastBoiling", "argon", "ethanol", Range{0, 100}, Range{0, 5000}},
+    {"SteamInAir", "air", "steam", {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, ChartOf, testing::ValuesIn(kCharts),
@@ -406,32 +307,32 @@ TEST(Curves, StopWhereTheVapourWouldFillTheGas) {
 
 TEST(Charts, OutsideTheirLimitsAreRefusedSayingWhatIsAccepted) {
   const struct {
-    const char* t;
+    std::optional<Range> t;
     double p;
-    const char* x;
+    std::optional<Range> x;
     const char* message;
   } cases[] = {
-      {"0:1e308", 1.01325, "", "-t: 0 to 1e+308 °C is outside the chart's limits; give low:high "
-                               "within -150 to 350 °C, from 1 to 300 K wide"},
-      {"-273.1:-200", 1.01325, "", "-t: -273.1 to -200 °C is outside the chart's limits"},
-      {"0:400", 1.01325, "", "is outside the chart's limits"},
-      {"-200:-100", 1.01325, "", "is outside the chart's limits"},
-      {"0:0.5", 1.01325, "", "from 1 to 300 K wide"},
-      {"", 1e300, "", "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
+      {Range{0, 1e308}, 1.01325, {}, "-t: 0 to 1e+308 °C is outside the chart's limits; give "
+                                     "low:high within -150 to 350 °C, from 1 to 300 K wide"},
+      {Range{-273.1, -200}, 1.01325, {}, "-t: -273.1 to -200 °C is outside the chart's limits"},
+      {Range{0, 400}, 1.01325, {}, "is outside the chart's limits"},
+      {Range{-200, -100}, 1.01325, {}, "is outside the chart's limits"},
+      {Range{0, 0.5}, 1.01325, {}, "from 1 to 300 K wide"},
+      {{}, 1e300, {}, "-p: 1e+300 bar is outside the chart's limits; give a pressure from 0.01 "
                       "to 100 bar"},
-      {"", 0.001, "", "give a pressure from 0.01 to 100 bar"},
-      {"", 1.01325, "0:1e308", "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
-      {"", 1.01325, "1000:2000", "--x: 1000 to 2000 g/kg lies above every state of the gas over "
-                                 "0 to 50 °C"},
+      {{}, 0.001, {}, "give a pressure from 0.01 to 100 bar"},
+      {{}, 1.01325, Range{0, 1e308}, "--x: 0 to 1e+308 g/kg is outside the chart's limits"},
+      {{}, 1.01325, Range{1000, 2000}, "--x: 1000 to 2000 g/kg lies above every state of the "
+                                       "gas over 0 to 50 °C"},
   };
   for (const auto& c : cases) {
     ChartRequest r = Request("air", "water");
-    if (*c.t) r.t = ParseRange(c.t, Input::kT);
-    if (*c.x) r.x = ParseRange(c.x, Input::kX);
+    r.t = c.t;
+    r.x = c.x;
     r.p = c.p;
     try {
       BuildChart(r);
-      ADD_FAILURE() << c.t << " " << c.p << " " << c.x << " accepted";
+      ADD_FAILURE() << c.message << " accepted";
     } catch (const InputError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
@@ -499,7 +400,7 @@ TEST(StatePoints, OutsideAnAskedRangeAreRefusedWithTheRangeThatHoldsThem) {
   r.points = {Rh(60, 50)};
   std::string message = Refusal([&] { BuildChart(r); });
   EXPECT_NE(message.find("give -t 0:65"), std::string::npos) << message;
-  r.t = ParseRange("0:65", Input::kT);
+  r.t = Range{0, 65};
   EXPECT_NO_THROW(BuildChart(r));
 
   r.t.reset();
@@ -794,10 +695,6 @@ TEST(ProcessLines, HeatingMixingAndUnknownStepsRunStraight) {
 // ---- the handbook style ----
 
 TEST(HandbookStyle, HasAHandbooksLineDensity) {
-  EXPECT_EQ(ParseChartStyle("handbook"), ChartStyle::kHandbook);
-  EXPECT_EQ(ParseChartStyle("default"), ChartStyle::kDefault);
-  EXPECT_NE(Refusal([] { ParseChartStyle("dense"); }).find("default or handbook"),
-            std::string::npos);
   ChartRequest r = Request("air", "water");
   r.style = ChartStyle::kHandbook;
   const Chart chart = BuildChart(r);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "humidgas/chart/chart.h"
 #include "humidgas/process/steps.h"
 
 namespace humidgas::chart {
@@ -17,7 +18,7 @@ struct ProcessState {
   double p = 0;      ///< bar
 };
 
-/// A process read from the JSON a process command prints: an object with
+/// A process as a process command prints it in JSON: an object with
 /// "inlet" (or "inlets", an array) and "outlet", each a state object with
 /// "inputs" holding t and p and "state" holding the absolute humidity, in
 /// the keys of its "units" (t_C or t_F, p_bar or p_psia,
@@ -30,11 +31,13 @@ struct Process {
   ProcessState outlet;
 };
 
-/// @throws InputError (--process-file: ...) for text that is no such process.
-Process ParseProcess(const std::string& json);
+/// Adds the process's states to `request` as points after those it has, named
+/// as the states are and at their own pressure where it is not the chart's,
+/// each inlet joined to the outlet by a line that runs as the step does.
+void AddProcess(const Process& process, ChartRequest& request);
 
 /// The process of a step's result, its states named as ParseProcess names
-/// them: no text in between.
+/// them (in, in 1, ..., out): no text in between.
 Process ProcessOf(const humidgas::StepResult& result);
 
 }  // namespace humidgas::chart

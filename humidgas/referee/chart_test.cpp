@@ -16,6 +16,7 @@
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/chart/process_file.h"
 #include "humidgas/process/steps.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/testing/referee.h"
 
 namespace humidgas::internal::referee {
@@ -137,11 +138,11 @@ TEST(RefereeCharts, EveryProcessLineStartsAndEndsOnItsStatesAndRunsAsItsStep) {
     const std::string where = "humidgas " + what + " " + GasOptions(gas) + " -t " + Exact(t) +
                               " --rh " + Exact(s[Quantity::kRelativeHumidity].value) +
                               " --chart c.svg\n      " + Reproduce(run, i);
-    chart::ChartOptions options;
-    options.process_states = chart::ProcessOf(*r);
+    request::ChartStates states;
+    states.process = chart::ProcessOf(*r);
     chart::Chart c;
     try {
-      c = chart::BuildChart(chart::ParseChartOptions(options));
+      c = chart::BuildChart(request::ReadChart({}, states));
     } catch (const std::exception& e) {
       found.Add(std::string(kind.name) + ": no chart of a step", where + ": " + e.what(), i);
       continue;
