@@ -3,22 +3,24 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+// For the help of the few options whose commands word it themselves.
 #include "cli/commands.h"
-#include "humidgas/render/report.h"
 #include "humidgas/chart/chart_render.h"
-#include "humidgas/request/chart.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
 #include "humidgas/render/flows.h"
-#include "humidgas/render/step_report.h"
 #include "humidgas/render/internal/factors.h"
+#include "humidgas/render/report.h"
+#include "humidgas/render/step_report.h"
 #include "humidgas/request/asked.h"
+#include "humidgas/request/chart.h"
 #include "humidgas/request/options.h"
 #include "humidgas/request/state.h"
 #include "humidgas/request/step.h"
@@ -26,168 +28,85 @@
 namespace humidgas::serve {
 namespace {
 
-using namespace humidgas::render;
-using render::Info;
-using render::Input;
-using render::InputInfo;
-using render::kInputCount;
-
 using humidgas::Step;
 using nlohmann::json;
 
-// The options of the commands that the endpoints take besides the inputs of
-// a state, spelled as the commands spell them; a request's values are kept
-// under these, and the commands' messages name them so.
-constexpr char kGas[] = "--gas";
-constexpr char kVapour[] = "--vapour";
-constexpr char kUnits[] = "--units";
-constexpr char kIpDatum[] = "--ip-datum";
-constexpr char kKj[] = "--kj";
-constexpr char kFlow[] = "--flow";
-constexpr char kDutyUnit[] = "--duty-unit";
-constexpr char kStream[] = "--stream";
-constexpr char kRange[] = "--range";
-constexpr char kPoint[] = "--point";
-constexpr char kProcess[] = "--process";
-constexpr char kSteps[] = "--steps";
-constexpr char kMollier[] = "--mollier";
-constexpr char kStyle[] = "--style";
-constexpr char kAltitude[] = "--altitude";
+using render::Dimension;
+using render::Units;
+using render::UnitSystem;
+using request::Key;
 
 constexpr char kJsonType[] = "application/json";
 
-enum class Kind { kValue, kSwitch, kRepeatable };
-
-// One parameter of an endpoint: an option of its command.
+// One parameter of an endpoint: a row of the option table.
 struct Param {
-  std::string spelling;            // as the command declares it: "-t,--temperature"
-  Kind kind = Kind::kValue;
-  std::string key;                 // its first spelling: "-t"
-  std::vector<std::string> names;  // in a request: "t", "temperature"; "wet_bulb"
-  std::string help;                // the option's help in the command
-  std::optional<request::Key> row;  // its row of the option table, if it has one
+  Key key;
+  /// In a request: the row's web name, and the calculator's second spelling
+  /// ("t", "temperature"; "wet_bulb").
+  std::vector<std::string> names;
+  /// The help of the endpoint's command; empty where the command words it
+  /// itself (CommandHelp fills it in).
+  std::string help;
+  request::Kind kind() const { return request::OptionOf(key).kind; }
+  bool repeatable() const { return kind() == request::Kind::kRepeatable; }
+  bool is_switch() const { return kind() == request::Kind::kSwitch; }
+  /// As the calculator declares it: "-t,--temperature".
+  std::string spelling() const {
+    const request::Option& o = request::OptionOf(key);
+    return *o.long_option == '\0' ? o.option : std::string(o.option) + "," + o.long_option;
+  }
 };
 
-// The parameter of the option spelled `spelling`: each spelling without its
-// dashes, and '_' for '-' within it, names it (--wet-bulb is wet_bulb).
-Param Option(const std::string& spelling, Kind kind = Kind::kValue) {
-  Param p{spelling, kind, {}, {}, {}, {}};
-  for (std::size_t start = 0; start <= spelling.size();) {
-    const auto comma = std::min(spelling.find(',', start), spelling.size());
-    std::string one = spelling.substr(start, comma - start);
-    if (p.key.empty()) p.key = one;
-    one.erase(0, one.find_first_not_of('-'));
-    std::replace(one.begin(), one.end(), '-', '_');
-    p.names.push_back(std::move(one));
-    start = comma + 1;
+// The parameter of the row `key`, with the table's help.
+Param Row(Key key) {
+  const request::Option& o = request::OptionOf(key);
+  Param p{key, {o.web}, request::HelpOf(key)};
+  if (*o.long_option != '\0') {
+    std::string long_name = std::string(o.long_option).substr(2);
+    std::replace(long_name.begin(), long_name.end(), '-', '_');
+    p.names.push_back(std::move(long_name));
   }
   return p;
 }
 
-// The parameter of the option table's row `key`: named by its web name and
-// by the calculator's second spelling ("temperature" beside "t").
-Param Row(request::Key key) {
-  const request::Option& o = request::OptionOf(key);
-  std::string spelling = o.option;
-  if (*o.long_option != '\0') spelling += std::string(",") + o.long_option;
-  Param p = Option(spelling, o.kind == request::Kind::kSwitch       ? Kind::kSwitch
-                             : o.kind == request::Kind::kRepeatable ? Kind::kRepeatable
-                                                                    : Kind::kValue);
-  p.names = {o.web};
-  if (*o.long_option != '\0') p.names.push_back(Option(o.long_option).names.front());
-  p.help = request::HelpOf(key);
-  p.row = key;
-  return p;
-}
-
-// The table's row `key` as a command that describes it in its own way
-// takes it (the chart's -t is a range).
-Param SpelledAs(request::Key key) {
+// The row `key` as a command that words its help its own way takes it (mix's
+// -p is the streams' pressure).
+Param OwnWords(Key key) {
   Param p = Row(key);
   p.help.clear();
   return p;
 }
 
-// t, p and every humidity input, in the table's order.
-std::vector<Param> InputParams() {
+std::vector<Param> Rows(std::initializer_list<Key> keys) {
   std::vector<Param> params;
-  for (int i = 0; i < request::kKeyCount; ++i)
-    if (request::IsInput(static_cast<request::Key>(i)))
-      params.push_back(Row(static_cast<request::Key>(i)));
+  for (Key key : keys) params.push_back(Row(key));
   return params;
 }
 
-// gas, vapour, every input, units, ip_datum and kj: the options of state.
+// gas, vapour, every input of a state (in the table's order), units,
+// ip_datum, kj and altitude: the options of state.
 std::vector<Param> StateParams() {
-  using request::Key;
-  std::vector<Param> params{Row(Key::kGas), Row(Key::kVapour)};
-  for (Param& p : InputParams()) params.push_back(std::move(p));
-  for (Key key : {Key::kUnits, Key::kIpDatum, Key::kKj}) params.push_back(Row(key));
+  std::vector<Param> params = Rows({Key::kGas, Key::kVapour});
+  for (int i = 0; i < request::kKeyCount; ++i)
+    if (request::IsInput(static_cast<Key>(i))) params.push_back(Row(static_cast<Key>(i)));
+  for (Param& p : Rows({Key::kUnits, Key::kIpDatum, Key::kKj, Key::kAltitude}))
+    params.push_back(std::move(p));
   return params;
 }
 
-// A request's values, each under its parameter's key; a switch that is on
-// holds one empty value. Those of the option table's rows are also what the
-// request layer reads.
-class Given {
- public:
-  void Add(const Param& p, std::string value) {
-    if (p.row && p.kind == Kind::kSwitch) asked_.On(*p.row);
-    else if (p.row) asked_.Add(*p.row, value);
-    values_[p.key].push_back(std::move(value));
-  }
-  const request::Asked& asked() const { return asked_; }
-  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
-  /// The value of a key that has one.
-  const std::string& text(std::string_view key) const { return values_.find(key)->second.front(); }
-  std::string text_or(std::string_view key, const std::string& fallback) const {
-    return has(key) ? text(key) : fallback;
-  }
-  std::vector<std::string> all(std::string_view key) const {
-    return has(key) ? values_.find(key)->second : std::vector<std::string>();
-  }
+// ---- each endpoint: what was asked, read by the request layer and rendered ----
 
- private:
-  std::map<std::string, std::vector<std::string>, std::less<>> values_;
-  request::Asked asked_;
-};
-
-// ---- each endpoint as its command reads its options ----
-
-// As state reads them: t, p (or the altitude) and one humidity input, or
-// two humidity inputs without t.
-std::string StateAnswer(const Given& g) {
-  const request::StateRequest state = request::ReadState(g.asked());
-  return FormatState(request::Answer(state), Format::kJson);
+std::string StateAnswer(const request::Asked& asked) {
+  const request::StateRequest state = request::ReadState(asked);
+  return render::FormatState(request::Answer(state), render::Format::kJson);
 }
 
-std::string ChartAnswer(const Given& g) {
-  using request::Key;
-  request::Asked asked;
-  const auto take = [&](const char* param, Key key) {
-    if (g.has(param)) asked.Add(key, g.text(param));
-  };
-  take(kGas, Key::kGas);
-  take(kVapour, Key::kVapour);
-  take(Info(Input::kT).option, Key::kChartT);
-  take(Info(Input::kP).option, Key::kChartP);
-  take(Info(Input::kX).option, Key::kChartX);
-  take(kRange, Key::kRange);
-  for (const std::string& point : g.all(kPoint)) asked.Add(Key::kPoint, point);
-  if (g.has(kProcess)) asked.On(Key::kProcess);
-  take(kSteps, Key::kSteps);
-  if (g.has(kMollier)) asked.On(Key::kMollier);
-  take(kStyle, Key::kStyle);
-  take(kUnits, Key::kUnits);
-  take(kIpDatum, Key::kIpDatum);
-  return humidgas::chart::RenderChart(request::ReadChart(asked),
-                                      humidgas::chart::OutputFormat::kSvg);
+std::string ChartAnswer(const request::Asked& asked) {
+  return chart::RenderChart(request::ReadChart(asked), chart::OutputFormat::kSvg);
 }
 
-// heat, cool, mix, saturate, compress and humidify: the inlets and the
-// outlet's target, as the step's command reads them.
-std::string StepAnswer(Step step, const Given& g) {
-  const request::StepRequest request = request::ReadStep(step, g.asked());
+std::string StepAnswer(Step step, const request::Asked& asked) {
+  const request::StepRequest request = request::ReadStep(step, asked);
   return render::ProcessJson(request::Run(request), request.units).dump(2) + "\n";
 }
 
@@ -197,15 +116,15 @@ struct Endpoint {
   std::string command;
   const char* content_type = kJsonType;
   std::vector<Param> params;
-  std::function<std::string(const Given&)> answer;
+  std::function<std::string(const request::Asked&)> answer;
 };
 
 using EndpointMap = std::map<std::string, Endpoint, std::less<>>;
 
-// Each parameter's help is its option's in the command: /api/options shows
-// it, and a value given twice or empty is refused quoting it, as the
-// calculator does.
-void TakeHelp(EndpointMap& endpoints) {
+// The help of a parameter whose command words it itself, as the command
+// declares it: /api/options shows it, and a value given twice or empty is
+// refused quoting it, as the calculator does.
+void CommandHelp(EndpointMap& endpoints) {
   for (const auto& command : cli::MakeCommands()) {
     CLI::App app;
     CLI::App* sub = app.add_subcommand(command->name(), command->summary());
@@ -216,7 +135,7 @@ void TakeHelp(EndpointMap& endpoints) {
       defined = true;
       for (Param& p : e.params)
         if (p.help.empty())
-          if (const CLI::Option* option = sub->get_option_no_throw(p.key))
+          if (const CLI::Option* option = sub->get_option_no_throw(request::OptionOf(p.key).option))
             p.help = option->get_description();
     }
   }
@@ -226,43 +145,42 @@ void TakeHelp(EndpointMap& endpoints) {
 const EndpointMap& Endpoints() {
   static const EndpointMap* endpoints = [] {
     auto* map = new EndpointMap;
-    std::vector<Param> state = StateParams();
-    state.push_back(Row(request::Key::kAltitude));
-    (*map)["/api/state"] = {"state", kJsonType, std::move(state), StateAnswer};
-    (*map)["/api/list"] = {
-        "list", kJsonType, {}, [](const Given&) { return FormatList(Format::kJson); }};
-    (*map)["/api/ranges"] = {
-        "ranges", kJsonType, {}, [](const Given&) { return FormatRanges(Format::kJson); }};
-    (*map)["/api/chart"] = {
-        "chart",
-        "image/svg+xml",
-        {Row(request::Key::kGas), Row(request::Key::kVapour), SpelledAs(request::Key::kT),
-         SpelledAs(request::Key::kP), SpelledAs(request::Key::kX), Option(kRange),
-         Option(kPoint, Kind::kRepeatable), Option(kProcess, Kind::kSwitch), Option(kSteps),
-         Option(kMollier, Kind::kSwitch), Option(kStyle), Row(request::Key::kUnits), Row(request::Key::kIpDatum)},
-        ChartAnswer};
+    (*map)["/api/state"] = {"state", kJsonType, StateParams(), StateAnswer};
+    (*map)["/api/list"] = {"list", kJsonType, {}, [](const request::Asked&) {
+                             return render::FormatList(render::Format::kJson);
+                           }};
+    (*map)["/api/ranges"] = {"ranges", kJsonType, {}, [](const request::Asked&) {
+                               return render::FormatRanges(render::Format::kJson);
+                             }};
+    (*map)["/api/chart"] = {"chart", "image/svg+xml",
+                            Rows({Key::kGas, Key::kVapour, Key::kChartT, Key::kChartP,
+                                  Key::kChartX, Key::kRange, Key::kPoint, Key::kProcess,
+                                  Key::kSteps, Key::kMollier, Key::kStyle, Key::kUnits,
+                                  Key::kIpDatum}),
+                            ChartAnswer};
     for (Step step :
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
-      params.push_back(Row(request::Key::kAltitude));
-      params.push_back(SpelledAs(request::Key::kFlow));
-      params.push_back(SpelledAs(request::Key::kDutyUnit));
+      params.push_back(OwnWords(Key::kFlow));
+      params.push_back(OwnWords(Key::kDutyUnit));
       for (const request::OutletOption& o : request::OutletOptions(step)) {
         params.push_back(Row(o.key));
         params.back().help = o.help;
       }
       const std::string name = humidgas::StepName(step);
-      (*map)["/api/process/" + name] = {name, kJsonType, std::move(params),
-                                        [step](const Given& g) { return StepAnswer(step, g); }};
+      (*map)["/api/process/" + name] = {
+          name, kJsonType, std::move(params),
+          [step](const request::Asked& asked) { return StepAnswer(step, asked); }};
     }
+    std::vector<Param> mix = Rows({Key::kGas, Key::kVapour});
+    mix.push_back(OwnWords(Key::kP));
+    for (Param& p : Rows({Key::kStream, Key::kUnits, Key::kIpDatum})) mix.push_back(std::move(p));
+    mix.push_back(OwnWords(Key::kKj));
+    mix.push_back(OwnWords(Key::kDutyUnit));
     (*map)["/api/process/mix"] = {
-        "mix",
-        kJsonType,
-        {Row(request::Key::kGas), Row(request::Key::kVapour), SpelledAs(request::Key::kP),
-         Row(request::Key::kStream), Row(request::Key::kUnits), Row(request::Key::kIpDatum),
-         SpelledAs(request::Key::kKj), SpelledAs(request::Key::kDutyUnit)},
-        [](const Given& g) { return StepAnswer(Step::kMix, g); }};
-    TakeHelp(*map);
+        "mix", kJsonType, std::move(mix),
+        [](const request::Asked& asked) { return StepAnswer(Step::kMix, asked); }};
+    CommandHelp(*map);
     return map;
   }();
   return *endpoints;
@@ -298,42 +216,73 @@ int SwitchValue(std::string_view v) {
 // offset (every conversion of the units layer is affine), for the page to
 // convert what its form holds when the units change.
 json Conversion(Dimension d, Units u) {
-  const double offset = ToShown(d, u, 0);
+  const double offset = render::ToShown(d, u, 0);
   // Over 1000 units, so that the offset's rounding barely shows in the scale.
-  return {{"scale", (ToShown(d, u, 1000) - offset) / 1000}, {"offset", offset}};
+  return {{"scale", (render::ToShown(d, u, 1000) - offset) / 1000}, {"offset", offset}};
 }
 
-Response Options() {
-  const Units kIp{UnitSystem::kIp, false};
-  json out = json::object();
+const Units kIp{UnitSystem::kIp, false};
+
+// Each endpoint's command and parameters.
+json PathsJson(json out) {
   for (const auto& [path, e] : Endpoints()) {
     json params = json::array();
     for (const Param& p : e.params)
       params.push_back({{"name", p.names.back()},
                         {"names", p.names},
-                        {"option", p.spelling},
+                        {"option", p.spelling()},
                         {"help", p.help},
-                        {"switch", p.kind == Kind::kSwitch},
-                        {"repeatable", p.kind == Kind::kRepeatable}});
+                        {"switch", p.is_switch()},
+                        {"repeatable", p.repeatable()}});
     out[path] = {{"command", e.command}, {"parameters", params}};
   }
-  // The inputs of a state in their order, with their units in each system,
-  // for the page's labels and its choice of humidity input.
+  return out;
+}
+
+// The inputs of a state in their order, with their units in each system,
+// for the page's labels and its choice of humidity input.
+json InputsJson() {
   json inputs = json::array();
-  for (int i = 0; i < kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
-    const InputInfo& info = Info(in);
+  for (int i = 0; i < render::kInputCount; ++i) {
+    const auto in = static_cast<render::Input>(i);
+    const render::InputInfo& info = render::Info(in);
+    const Units ashrae{UnitSystem::kIp, false, render::IpDatum::kAshrae};
     inputs.push_back(
         {{"name", info.name},
          {"label", info.label},
-         {"humidity", IsHumidity(in)},
-         {"units", {{"si", InputUnit(in, {})}, {"ip", InputUnit(in, kIp)}}},
-         {"keys", {InputKey(in, {}), InputKey(in, kIp)}},
+         {"humidity", render::IsHumidity(in)},
+         {"units", {{"si", render::InputUnit(in, {})}, {"ip", render::InputUnit(in, kIp)}}},
+         {"keys", {render::InputKey(in, {}), render::InputKey(in, kIp)}},
          {"to_ip",
           {{"library", Conversion(info.dimension, kIp)},
-           {"ashrae", Conversion(info.dimension, {UnitSystem::kIp, false, render::IpDatum::kAshrae})}}}});
+           {"ashrae", Conversion(info.dimension, ashrae)}}}});
   }
-  out["inputs"] = std::move(inputs);
+  return inputs;
+}
+
+// The label of every key a state's JSON can hold, in each unit system.
+json QuantitiesJson() {
+  json quantities = json::array();
+  const Units si_kj{UnitSystem::kSi, true};
+  const auto add = [&](const humidgas::QuantityInfo& info) {
+    const Dimension d = info.unit_type;
+    quantities.push_back(
+        {{"label", info.label},
+         {"keys", {render::UnitKey(info.key, d, {}), render::UnitKey(info.key, d, si_kj),
+                   render::UnitKey(info.key, d, kIp)}},
+         {"units", {render::UnitText(d, {}, info.unit), render::UnitText(d, si_kj, info.unit),
+                    render::UnitText(d, kIp, info.unit)}}});
+  };
+  for (int i = 0; i < humidgas::kQuantityCount; ++i)
+    add(humidgas::Info(static_cast<humidgas::Quantity>(i)));
+  for (int i = 0; i < humidgas::kVapourQuantityCount; ++i)
+    add(humidgas::Info(static_cast<humidgas::VapourQuantity>(i)));
+  return quantities;
+}
+
+Response Options() {
+  json out = PathsJson(json::object());
+  out["inputs"] = InputsJson();
   // The altitude the pressure may be given as: m, or ft in IP.
   const json feet = {{"scale", 1 / humidgas::internal::kFoot}, {"offset", 0.0}};
   out["altitude"] = {{"name", "altitude"},
@@ -342,20 +291,7 @@ Response Options() {
                      {"units", {{"si", "m"}, {"ip", "ft"}}},
                      {"to_ip", {{"library", feet}, {"ashrae", feet}}}};
   out["standard_pressure_bar"] = humidgas::kStandardPressure;
-  // The label of every key a state's JSON can hold, in each unit system.
-  json quantities = json::array();
-  const Units kSiKj{UnitSystem::kSi, true};
-  const auto add_quantity = [&](const auto& info) {
-    const Dimension d = info.unit_type;
-    quantities.push_back({{"label", info.label},
-                          {"keys", {UnitKey(info.key, d, {}), UnitKey(info.key, d, kSiKj),
-                                    UnitKey(info.key, d, kIp)}},
-                          {"units", {UnitText(d, {}, info.unit), UnitText(d, kSiKj, info.unit),
-                                     UnitText(d, kIp, info.unit)}}});
-  };
-  for (int i = 0; i < kQuantityCount; ++i) add_quantity(Info(static_cast<Quantity>(i)));
-  for (int i = 0; i < kVapourQuantityCount; ++i) add_quantity(Info(static_cast<VapourQuantity>(i)));
-  out["quantities"] = std::move(quantities);
+  out["quantities"] = QuantitiesJson();
   out["flow_units"] = render::FlowUnitNames();
   // Every spelling the calculator reads of each, any case, for the page to
   // read a flow in a link as the calculator does.
@@ -365,17 +301,21 @@ Response Options() {
 
 // The values of the parameters found, refused as the calculator refuses its
 // arguments: an option given twice (unless repeatable), a value left empty.
-Given Collect(const std::vector<std::pair<const Param*, const std::string*>>& found) {
-  Given g;
+request::Asked Collect(const std::vector<std::pair<const Param*, const std::string*>>& found) {
+  request::Asked asked;
   for (const auto& [p, value] : found) {
-    if (p->kind != Kind::kRepeatable && g.has(p->key))
-      throw InputError(
-          fmt::format("{} given more than once; give it once: {}", p->spelling, p->help));
-    if (p->kind != Kind::kSwitch && value->empty())
-      throw InputError(fmt::format("{} needs a value: {}", p->spelling, p->help));
-    g.Add(*p, p->kind == Kind::kSwitch ? std::string() : *value);
+    if (!p->repeatable() && asked.has(p->key))
+      throw render::InputError(
+          fmt::format("{} given more than once; give it once: {}", p->spelling(), p->help));
+    if (p->is_switch()) {
+      asked.On(p->key);
+      continue;
+    }
+    if (value->empty())
+      throw render::InputError(fmt::format("{} needs a value: {}", p->spelling(), p->help));
+    asked.Add(p->key, *value);
   }
-  return g;
+  return asked;
 }
 
 std::string OneLine(std::string text) {
@@ -392,24 +332,24 @@ Response Answer(std::string_view path, const Endpoint& e, const QueryParams& par
       return std::find(q.names.begin(), q.names.end(), name) != q.names.end();
     });
     if (p == e.params.end())
-      return Refuse(400, fmt::format("unknown parameter \"{}\" for {}; accepted: {}", Echo(name),
-                                     path, Names(e)));
-    if (p->kind == Kind::kSwitch) {
+      return Refuse(400, fmt::format("unknown parameter \"{}\" for {}; accepted: {}",
+                                     render::Echo(name), path, Names(e)));
+    if (p->is_switch()) {
       const int on = SwitchValue(value);
       if (on < 0)
         return Refuse(400, fmt::format("{}: \"{}\" is not a switch value; give {}=1 (or "
                                        "true, on, yes, or no value) or {}=0 (false, off, no)",
-                                       name, Echo(value), name, name));
+                                       name, render::Echo(value), name, name));
       if (!on) continue;
     }
     found.emplace_back(&*p, &value);
   }
   try {
     return {200, e.content_type, e.answer(Collect(found)), {}};
-  } catch (const InputError& error) {
-    return Refuse(400, Echo(error.what()));
+  } catch (const render::InputError& error) {
+    return Refuse(400, render::Echo(error.what()));
   } catch (const std::exception& error) {
-    return Refuse(500, "internal error: " + Echo(OneLine(error.what())));
+    return Refuse(500, "internal error: " + render::Echo(OneLine(error.what())));
   }
 }
 
@@ -479,12 +419,11 @@ std::optional<Response> RefuseRepeated(std::string_view path, const QueryParams&
   std::vector<const Param*> seen;
   for (const auto& [name, value] : params) {
     for (const Param& p : found->second.params) {
-      if (p.kind == Kind::kRepeatable ||
-          std::find(p.names.begin(), p.names.end(), name) == p.names.end())
+      if (p.repeatable() || std::find(p.names.begin(), p.names.end(), name) == p.names.end())
         continue;
       if (std::find(seen.begin(), seen.end(), &p) != seen.end())
-        return Refuse(400, fmt::format("{} given more than once; give it once: {}", p.spelling,
-                                       p.help));
+        return Refuse(400, fmt::format("{} given more than once; give it once: {}",
+                                       p.spelling(), p.help));
       seen.push_back(&p);
     }
   }
