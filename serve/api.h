@@ -27,11 +27,13 @@ struct Response {
 };
 
 /// The answer to GET `path` with `params`. /api/state, /api/list,
-/// /api/chart and /api/process/NAME (heat, cool, mix, saturate, compress)
-/// answer with what the calculator's command of that name prints in JSON
-/// (SVG for the chart), computed here with the command's own parsing and
-/// formatting; a refusal is the command's message, as {"error": "..."} with
-/// status 400. A parameter is named as the command's option (t or
+/// /api/ranges, /api/chart and /api/process/NAME (heat, cool, mix, saturate,
+/// compress, humidify) answer with what the calculator's command of that
+/// name prints in JSON (SVG for the chart): the parameters, rows of the
+/// option table, are read by the request layer's readers and the answer
+/// rendered by the shared rendering, as the command does; a refusal is the
+/// command's message, as {"error": "..."} with status 400. A parameter is
+/// named by its row's web name and the calculator's long spelling (t or
 /// temperature for -t, wet_bulb for --wet-bulb; a switch such as kj takes
 /// 1/true/on/yes, an empty value, or 0/false/off/no); there is none for the
 /// output's form or for a file. Anything else is refused naming what is
