@@ -6,7 +6,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "humidgas/request/chart.h"
-#include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/step.h"
 
@@ -15,9 +14,6 @@ namespace {
 
 using humidgas::Step;
 using humidgas::StepResult;
-using request::StepRequest;
-using request::StreamInput;
-
 using request::Asked;
 using request::Key;
 using request::OptionOf;
@@ -28,7 +24,8 @@ constexpr const char* kStepFormats = "text (default) or json";
 // The calculator's spellings of `key`: "-p,--pressure".
 std::string Names(Key key) {
   const request::Option& o = OptionOf(key);
-  return *o.long_option == '\0' ? std::string(o.option) : std::string(o.option) + "," + o.long_option;
+  return *o.long_option == '\0' ? std::string(o.option)
+                                : std::string(o.option) + "," + o.long_option;
 }
 
 CLI::Option* AddOption(CLI::App& app, Key key, std::string& into, const char* type,
@@ -42,14 +39,11 @@ void Take(Asked& asked, Key key, const CLI::Option* option, const std::string& t
 }
 
 CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
-  return AddOption(app, Key::kDutyUnit, text, "UNIT",
-                   OptionOf(Key::kDutyUnit).help + render::DutyUnitsAccepted() +
-                       " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with "
-                       "--units ip)");
+  return AddOption(app, Key::kDutyUnit, text, "UNIT", request::StepOptionHelp(Key::kDutyUnit));
 }
 
 CLI::Option* AddChartOption(CLI::App& app, std::string& path) {
-  return AddOption(app, Key::kStepChart, path, "FILE", OptionOf(Key::kStepChart).help);
+  return AddOption(app, Key::kStepChart, path, "FILE", request::StepOptionHelp(Key::kStepChart));
 }
 
 // The step run and printed, its chart written first where it was asked for.
@@ -97,16 +91,14 @@ class OneInletCommand : public Command {
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, false, kStepFormats);
     AddAltitudeOption(app, options_);
-    flow_ = AddOption(app, Key::kFlow, flow_text_, "FLOW",
-                      OptionOf(Key::kFlow).help + render::FlowAccepted() +
-                          "; without it results are per kg of dry carrier");
+    flow_ = AddOption(app, Key::kFlow, flow_text_, "FLOW", request::StepOptionHelp(Key::kFlow));
     duty_ = AddDutyUnitOption(app, duty_text_);
     const std::vector<request::OutletOption> outlet = request::OutletOptions(step_);
     outlet_texts_.resize(outlet.size());
     for (std::size_t i = 0; i < outlet.size(); ++i)
-      outlet_.push_back({outlet[i].key, app.add_option(outlet[i].option, outlet_texts_[i],
-                                                       outlet[i].help)
-                                            ->type_name(outlet[i].type_name)});
+      outlet_.push_back(
+          {outlet[i].key, app.add_option(outlet[i].option, outlet_texts_[i], outlet[i].help)
+                              ->type_name(outlet[i].type_name)});
     chart_ = AddChartOption(app, chart_path_);
   }
   std::string Text() override {
@@ -139,7 +131,7 @@ class MixCommand : public Command {
     p_ = AddOption(app, Key::kP, p_text_, "NUMBER",
                    "total pressure of the streams, bar (psia with --units ip), above 0 (default "
                    "1.01325 bar)");
-    app.add_option(Names(Key::kStream), streams_, OptionOf(Key::kStream).help)
+    app.add_option(Names(Key::kStream), streams_, request::StepOptionHelp(Key::kStream))
         ->type_name("STREAM")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

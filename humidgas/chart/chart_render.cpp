@@ -1,17 +1,7 @@
 #include "humidgas/chart/chart_render.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "humidgas/chart/chart_svg.h"
-#include "humidgas/chart/process_file.h"
 #include "humidgas/chart/raster.h"
-#include "humidgas/internal/text.h"
-#include "humidgas/render/inputs.h"
-#include "humidgas/render/units.h"
 
 namespace humidgas::chart {
 

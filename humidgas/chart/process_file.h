@@ -1,7 +1,6 @@
 #ifndef HUMIDGAS_CHART_PROCESS_FILE_H_
 #define HUMIDGAS_CHART_PROCESS_FILE_H_
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,8 @@ struct Process {
 /// each inlet joined to the outlet by a line that runs as the step does.
 void AddProcess(const Process& process, ChartRequest& request);
 
-/// The process of a step's result, its states named as ParseProcess names
-/// them (in, in 1, ..., out): no text in between.
+/// The process of a step's result, its states named as a process command's
+/// JSON names them (in, in 1, ..., out): no text in between.
 Process ProcessOf(const humidgas::StepResult& result);
 
 }  // namespace humidgas::chart

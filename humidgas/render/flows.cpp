@@ -144,7 +144,7 @@ humidgas::Flow ParseFlow(std::string_view text, const char* option) {
   // Any finite number: the library judges the sign.
   const Parsed parsed = TryParseNumber(number, Input::kH);
   if (!parsed.ok()) refuse(fmt::format("has no valid number ({})", parsed.problem));
-  return {parsed.value * unit->per_unit, LibraryUnit(unit->rate)};
+  return ParseFlow(parsed.value, text.substr(text.size() - longest), option);
 }
 
 humidgas::Flow ParseFlow(double value, std::string_view unit, const char* option) {

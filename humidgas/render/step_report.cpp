@@ -112,8 +112,7 @@ std::string BalanceText(const StepResult& r, Units u) {
     line("evaporated", x, u, r.evaporated_g_per_kg, "g/kg", m, r.evaporated_kg_per_h, "kg/h");
   if (r.supply && r.step == Step::kHumidify)
     line(SupplyName(r), x, u, r.supply_g_per_kg, "g/kg", m, r.supply_kg_per_h, "kg/h");
-  if (r.recovery_percent)
-    rows.push_back({"", "recovery", TextNumber(*r.recovery_percent), "%"});
+  if (r.recovery_percent) rows.push_back({"", "recovery", TextNumber(*r.recovery_percent), "%"});
   // A duty that rests on a latent heat far from its reference is not given;
   // an adiabatic step's total stays its 0.
   const bool adiabatic = r.step == Step::kMix || r.step == Step::kSaturate;
@@ -132,12 +131,12 @@ std::string BalanceText(const StepResult& r, Units u) {
          r.liquid_duty_J_per_kg, "J/kg", w, r.liquid_duty_kW, "kW");
   if (r.step == Step::kCompress)
     line("shaft work", e, du, r.work_J_per_kg, "J/kg", w, r.work_kW, "kW");
-  std::string out = fmt::format("balance of {} (duty: {}{}):\n", humidgas::StepName(r.step),
-                                r.step == Step::kHumidify ? "the enthalpy the supply brings"
-                                : r.step == Step::kCompress
-                                    ? "heat added to the gas, the shaft work apart"
-                                    : "heat added to the gas",
-                                hourly ? "" : "; per kg of dry carrier, without a flow");
+  std::string out =
+      fmt::format("balance of {} (duty: {}{}):\n", humidgas::StepName(r.step),
+                  r.step == Step::kHumidify   ? "the enthalpy the supply brings"
+                  : r.step == Step::kCompress ? "heat added to the gas, the shaft work apart"
+                                              : "heat added to the gas",
+                  hourly ? "" : "; per kg of dry carrier, without a flow");
   return out + TextColumns(rows, {Align::kLeft, Align::kLeft, Align::kRight, Align::kLeft,
                                   Align::kRight, Align::kLeft});
 }
@@ -158,20 +157,22 @@ std::string ApparatusText(const StepResult& r, Units u) {
     out += "\n";
   }
   if (r.discharge_t_C && r.efficiency)
-    out += fmt::format("compressor: isentropic efficiency {}, discharge {}, then an aftercooler "
-                       "to the outlet\n",
-                       TextNumber(*r.efficiency), Temperature(*r.discharge_t_C, u));
+    out += fmt::format(
+        "compressor: isentropic efficiency {}, discharge {}, then an aftercooler "
+        "to the outlet\n",
+        TextNumber(*r.efficiency), Temperature(*r.discharge_t_C, u));
   if (r.supply) {
     const Units du = DutyUnits(u);
     const bool vapour = r.supply->kind == humidgas::Supply::Kind::kVapour;
     const Dimension bar = Dimension::kPressureBar;
-    out += fmt::format(
-        "{}: {}{}, with an enthalpy of {} {}\n", SupplyName(r),
-        vapour ? fmt::format("at {} {}, ", TextNumber(ToShown(bar, u, r.supply->p_bar)),
-                             UnitText(bar, u, "bar"))
-               : std::string(),
-        Temperature(r.supply_t_C, u), TextNumber(ToShown(kEnthalpy, du, r.supply_enthalpy_J_per_kg)),
-        UnitText(kEnthalpy, du, "J/kg"));
+    out +=
+        fmt::format("{}: {}{}, with an enthalpy of {} {}\n", SupplyName(r),
+                    vapour ? fmt::format("at {} {}, ", TextNumber(ToShown(bar, u, r.supply->p_bar)),
+                                         UnitText(bar, u, "bar"))
+                           : std::string(),
+                    Temperature(r.supply_t_C, u),
+                    TextNumber(ToShown(kEnthalpy, du, r.supply_enthalpy_J_per_kg)),
+                    UnitText(kEnthalpy, du, "J/kg"));
   }
   return out;
 }
@@ -180,15 +181,16 @@ std::string ApparatusText(const StepResult& r, Units u) {
 std::string TargetText(const humidgas::StepTarget& t, const Stream& outlet, Units u) {
   const humidgas::StepTargetInfo* info = humidgas::FindStepTarget(t.name);
   const Dimension d = info ? info->unit_type : Dimension::kNone;
-  const std::string unit = !info ? "" : d == Dimension::kNone ? info->unit : UnitText(d, u, info->unit);
+  const std::string unit = !info                   ? ""
+                           : d == Dimension::kNone ? info->unit
+                                                   : UnitText(d, u, info->unit);
   const auto shown = [&](double v) { return TextNumber(ToShown(d, u, v)); };
   // A searched temperature meets its target on one side; a humidifier's
   // outlet holds its target as an input.
-  const char* side = t.tolerance_K == 0             ? ""
-                     : info && info->at_least       ? " at least"
-                                                    : " at most";
+  const char* side = t.tolerance_K == 0 ? "" : info && info->at_least ? " at least" : " at most";
   // The target as asked, to the digits it was given (99.9999999 %, not 100).
-  const std::string asked = d == Dimension::kNone ? fmt::format("{:.10g}", t.asked) : shown(t.asked);
+  const std::string asked =
+      d == Dimension::kNone ? fmt::format("{:.10g}", t.asked) : shown(t.asked);
   std::string out = fmt::format("target: {}{} {} {}; reached {} {} at an outlet of {}",
                                 info ? info->label : t.name, side, asked, unit, shown(t.reached),
                                 unit, Temperature(outlet.t(), u));

@@ -89,11 +89,18 @@ void ReadPoints(const Asked& asked, const ChartStates& states, ChartRequest& req
 
 // ---- process lines ----
 
-bool IsStepName(std::string_view kind) {
-  if (kind == "line" || kind == "none") return true;
+// The library's steps by name, heat to humidify.
+std::vector<std::string_view> StepNames() {
+  std::vector<std::string_view> names;
   for (int s = 0; s <= static_cast<int>(humidgas::Step::kHumidify); ++s)
-    if (kind == humidgas::StepName(static_cast<humidgas::Step>(s))) return true;
-  return false;
+    names.push_back(humidgas::StepName(static_cast<humidgas::Step>(s)));
+  return names;
+}
+
+bool IsStepName(std::string_view kind) {
+  const std::vector<std::string_view> steps = StepNames();
+  return kind == "line" || kind == "none" ||
+         std::find(steps.begin(), steps.end(), kind) != steps.end();
 }
 
 // The steps of the lines between the points, comma apart: each line runs as
@@ -107,9 +114,8 @@ void ReadSteps(std::string_view text, ChartRequest& request) {
     const std::string_view kind = rest.substr(0, comma);
     if (!IsStepName(kind))
       Refuse(Key::kSteps, fmt::format("\"{}\" is not a step; give the step of each line, comma "
-                                 "apart: heat, cool, mix, saturate, compress, humidify, line "
-                                 "(straight) or none (no line)",
-                                 Echo(kind)));
+                                      "apart: {}, line (straight) or none (no line)",
+                                      Echo(kind), fmt::join(StepNames(), ", ")));
     if (line == request.links.size())
       Refuse(Key::kSteps,
              fmt::format("more steps than the {} points have lines between them; give at most {}",
@@ -140,9 +146,9 @@ void ReadProcessLines(const Asked& asked, ChartRequest& request) {
     for (std::size_t i = 1; i < request.points.size(); ++i) request.links.push_back({i - 1, i});
   if (!asked.has(Key::kSteps)) return;
   if (!process)
-    throw Refusal(Key::kSteps, fmt::format("{} names the steps of {} lines; give {}",
-                                           Named(Key::kSteps), Named(Key::kProcess),
-                                           Named(Key::kProcess)));
+    throw Refusal(Key::kSteps,
+                  fmt::format("{} names the steps of {} lines; give {}", Named(Key::kSteps),
+                              Named(Key::kProcess), Named(Key::kProcess)));
   ReadSteps(asked.text(Key::kSteps), request);
 }
 
@@ -151,10 +157,10 @@ void AddProcessStates(const Process& process, bool given_as_states, ChartRequest
   const std::size_t states = process.inlets.size() + 1;
   if (request.points.size() + states > chart::kMaxPoints) {
     if (given_as_states)
-      throw Refusal(Key::kProcessFile,
-                    fmt::format("the process's {} states{} are more than the chart's {} points",
-                                states, request.points.empty() ? "" : " and the points given",
-                                chart::kMaxPoints));
+      throw Refusal(
+          Key::kProcessFile,
+          fmt::format("the process's {} states{} are more than the chart's {} points", states,
+                      request.points.empty() ? "" : " and the points given", chart::kMaxPoints));
     Refuse(Key::kProcessFile, fmt::format("with the {} given, more than {} points",
                                           Named(Key::kPoint), chart::kMaxPoints));
   }
@@ -206,16 +212,15 @@ ProcessState ReadProcessState(const json& j, const std::string& name, Process& p
     RefuseProcess(fmt::format("the {} has no \"inputs\" and \"state\" objects", where));
   ProcessState s;
   s.name = name;
-  s.t = FromShown(Dimension::kTemperature, u,
-                  Number(*inputs, render::UnitKey("t_C", Dimension::kTemperature, u),
-                         where.c_str()));
-  s.p = FromShown(Dimension::kPressureBar, u,
-                  Number(*inputs, render::UnitKey("p_bar", Dimension::kPressureBar, u),
-                         where.c_str()));
+  s.t =
+      FromShown(Dimension::kTemperature, u,
+                Number(*inputs, render::UnitKey("t_C", Dimension::kTemperature, u), where.c_str()));
+  s.p = FromShown(
+      Dimension::kPressureBar, u,
+      Number(*inputs, render::UnitKey("p_bar", Dimension::kPressureBar, u), where.c_str()));
   s.x = FromShown(
       Dimension::kAbsoluteHumidity, u,
-      Number(*state,
-             render::UnitKey("absolute_humidity_g_per_kg", Dimension::kAbsoluteHumidity, u),
+      Number(*state, render::UnitKey("absolute_humidity_g_per_kg", Dimension::kAbsoluteHumidity, u),
              where.c_str()));
   if (process.gas.empty()) process.gas = Name(j, "gas");
   if (process.vapour.empty()) process.vapour = Name(j, "vapour");
@@ -239,8 +244,7 @@ void ReadSubstances(const Asked& asked, const std::optional<Process>& process,
 }
 
 // -t, --x and --range; -p, or the process's own pressure.
-void ReadExtent(const Asked& asked, const std::optional<Process>& process,
-                ChartRequest& request) {
+void ReadExtent(const Asked& asked, const std::optional<Process>& process, ChartRequest& request) {
   const Units u = request.units;
   if (asked.has(Key::kChartT)) request.t = ReadRange(asked.text(Key::kChartT), Input::kT, u);
   if (asked.has(Key::kChartP)) {
@@ -255,10 +259,11 @@ void ReadExtent(const Asked& asked, const std::optional<Process>& process,
   if (range == "full")
     request.full_range = true;
   else if (range != "fitted")
-    Refuse(Key::kRange, fmt::format("\"{}\" is not a range; give fitted (the handbook's field of 0 "
-                               "to 50 °C and 0 to 30 g/kg for humid air near 1 bar) or full (to "
-                               "the saturation curve's readable top)",
-                               Echo(range)));
+    Refuse(Key::kRange,
+           fmt::format("\"{}\" is not a range; give fitted (the handbook's field of 0 "
+                       "to 50 °C and 0 to 30 g/kg for humid air near 1 bar) or full (to "
+                       "the saturation curve's readable top)",
+                       Echo(range)));
 }
 
 chart::ChartStyle ReadStyle(const Asked& asked) {
@@ -266,8 +271,8 @@ chart::ChartStyle ReadStyle(const Asked& asked) {
   if (style == "default") return chart::ChartStyle::kDefault;
   if (style == "handbook") return chart::ChartStyle::kHandbook;
   Refuse(Key::kStyle, fmt::format("\"{}\" is not a style; give default or handbook (a handbook's "
-                             "line density on an A3 page)",
-                             Echo(style)));
+                                  "line density on an A3 page)",
+                                  Echo(style)));
 }
 
 }  // namespace
@@ -283,8 +288,8 @@ Range ReadRange(std::string_view text, Input in, Units u) {
   const Range r{ReadNumber(key, text.substr(0, colon), in, u),
                 ReadNumber(key, text.substr(colon + 1), in, u)};
   if (r.lo > r.hi)
-    Refuse(key, fmt::format("{} is reversed; give the low end first, for example {} {}",
-                            Echo(text), Named(key), example));
+    Refuse(key, fmt::format("{} is reversed; give the low end first, for example {} {}", Echo(text),
+                            Named(key), example));
   if (r.lo == r.hi)
     Refuse(key, fmt::format("{} is an empty range; give low:high with low below high, for "
                             "example {} {}",

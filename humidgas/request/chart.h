@@ -69,8 +69,7 @@ chart::OutputFormat ReadOutputFormat(std::string_view path, Key key);
 /// @throws Refusal as ReadChart and BuildChart do, and for an ending of
 /// `path` it cannot write.
 std::string ProcessChart(const humidgas::StepResult& result, std::string_view path,
-                         const std::string& units = "si",
-                         const std::string& ip_datum = "library");
+                         const std::string& units = "si", const std::string& ip_datum = "library");
 
 }  // namespace humidgas::request
 

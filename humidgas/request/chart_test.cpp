@@ -97,12 +97,17 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
        "--process joins points; give two --point T,RH or more"},
       {Of({{Key::kPoint, "30,50"}, {Key::kSteps, "cool"}}), Key::kSteps,
        "--steps names the steps of --process lines; give --process"},
-      {Of({{Key::kPoint, "30,50"}, {Key::kPoint, "20,50"}, {Key::kProcess, ""},
+      {Of({{Key::kPoint, "30,50"},
+           {Key::kPoint, "20,50"},
+           {Key::kProcess, ""},
            {Key::kSteps, "boil"}}),
        Key::kSteps, "--steps: \"boil\" is not a step" + kSteps},
-      {Of({{Key::kPoint, "30,50"}, {Key::kPoint, "20,50"}, {Key::kProcess, ""},
+      {Of({{Key::kPoint, "30,50"},
+           {Key::kPoint, "20,50"},
+           {Key::kProcess, ""},
            {Key::kSteps, "heat,cool"}}),
-       Key::kSteps, "--steps: more steps than the 2 points have lines between them; give at most 1"},
+       Key::kSteps,
+       "--steps: more steps than the 2 points have lines between them; give at most 1"},
       {Of({{Key::kProcessFile, ""}}), Key::kProcessFile,
        "--process-file: the input is empty; give the JSON a process command prints"},
       {Of({{Key::kProcessFile, "[]"}}), Key::kProcessFile,
@@ -131,8 +136,8 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
 // The same refusal, spelled as each interface names its options.
 TEST(ChartRefusals, AreSpelledAsEachInterfaceNamesItsOptions) {
   try {
-    ReadChart(Of({{Key::kPoint, "30,50"}, {Key::kPoint, "20,50"}, {Key::kProcess, ""},
-                  {Key::kSteps, "x"}}));
+    ReadChart(Of(
+        {{Key::kPoint, "30,50"}, {Key::kPoint, "20,50"}, {Key::kProcess, ""}, {Key::kSteps, "x"}}));
     ADD_FAILURE() << "accepted";
   } catch (const Refusal& e) {
     EXPECT_EQ(e.Text(Interface::kPython).rfind("steps: \"x\" is not a step", 0), 0u)
@@ -199,10 +204,14 @@ TEST(ReadChart, TakesAPointByAnyHumidityInputAndItsOwnPressure) {
     const char* text;
     Input input;
     double value, p;
-  } cases[] = {{"-5.5,100", Input::kRh, 100, 0},        {"30,rh=40", Input::kRh, 40, 0},
-               {"30,x=12", Input::kX, 12, 0},           {"30,dew=10", Input::kDew, 10, 0},
-               {"30,wet_bulb=20", Input::kWetBulb, 20, 0}, {"30,wet-bulb=20", Input::kWetBulb, 20, 0},
-               {"30,ppmv=5000", Input::kPpmv, 5000, 0}, {"30,x=12,p=3", Input::kX, 12, 3}};
+  } cases[] = {{"-5.5,100", Input::kRh, 100, 0},
+               {"30,rh=40", Input::kRh, 40, 0},
+               {"30,x=12", Input::kX, 12, 0},
+               {"30,dew=10", Input::kDew, 10, 0},
+               {"30,wet_bulb=20", Input::kWetBulb, 20, 0},
+               {"30,wet-bulb=20", Input::kWetBulb, 20, 0},
+               {"30,ppmv=5000", Input::kPpmv, 5000, 0},
+               {"30,x=12,p=3", Input::kX, 12, 3}};
   for (const auto& c : cases) {
     const ChartRequest r = ReadChart(Of({{Key::kPoint, c.text}}));
     ASSERT_EQ(r.points.size(), 1u);
@@ -215,8 +224,7 @@ TEST(ReadChart, TakesAPointByAnyHumidityInputAndItsOwnPressure) {
                            "20,50,p=3,p=4", "30,y=5", "30,x=", "30,=5", "30,dew=-300"})
     EXPECT_THROW(ReadChart(Of({{Key::kPoint, text}})), Refusal) << text;
   // In IP units the numbers are converted: 86 °F, 7 grains per lb, 43.5113 psia.
-  const ChartRequest ip =
-      ReadChart(Of({{Key::kUnits, "ip"}, {Key::kPoint, "86,x=7,p=43.5113"}}));
+  const ChartRequest ip = ReadChart(Of({{Key::kUnits, "ip"}, {Key::kPoint, "86,x=7,p=43.5113"}}));
   EXPECT_DOUBLE_EQ(ip.points[0].t, 30);
   EXPECT_DOUBLE_EQ(ip.points[0].value, 1);
   EXPECT_NEAR(ip.points[0].p, 3, 1e-5);
@@ -271,9 +279,8 @@ TEST(ReadProcess, ReadsAnInletAndAnOutlet) {
 }
 
 TEST(ReadProcess, ReadsStatesInIpUnits) {
-  const std::string state =
-      R"({"units": "ip", "inputs": {"t_F": 68, "p_psia": 14.6959}, )"
-      R"("state": {"absolute_humidity_gr_per_lb": 70}})";
+  const std::string state = R"({"units": "ip", "inputs": {"t_F": 68, "p_psia": 14.6959}, )"
+                            R"("state": {"absolute_humidity_gr_per_lb": 70}})";
   const Process p = ReadProcess(R"({"inlet": )" + state + R"(, "outlet": )" + state + "}");
   EXPECT_NEAR(p.inlets[0].t, 20, 1e-9);
   EXPECT_NEAR(p.inlets[0].p, 1.01325, 1e-4);
@@ -281,11 +288,12 @@ TEST(ReadProcess, ReadsStatesInIpUnits) {
 }
 
 TEST(ReadProcess, RefusesWhatIsNoProcess) {
-  for (const char* bad : {
-           "", "[]", "{", R"({"outlet": {}})", R"({"inlet": {}, "inlets": [], "outlet": {}})",
-           R"({"inlet": {"inputs": {"t_C": 20, "p_bar": 1}, "state": {}}, "outlet": 1})",
-           R"({"inlet": {"inputs": {"t_C": "20", "p_bar": 1}, "state": {"absolute_humidity_g_per_kg": 1}}, "outlet": {}})",
-           R"({"inlets": [], "outlet": {}})"}) {
+  for (
+      const char* bad :
+      {"", "[]", "{", R"({"outlet": {}})", R"({"inlet": {}, "inlets": [], "outlet": {}})",
+       R"({"inlet": {"inputs": {"t_C": 20, "p_bar": 1}, "state": {}}, "outlet": 1})",
+       R"({"inlet": {"inputs": {"t_C": "20", "p_bar": 1}, "state": {"absolute_humidity_g_per_kg": 1}}, "outlet": {}})",
+       R"({"inlets": [], "outlet": {}})"}) {
     try {
       ReadProcess(bad);
       ADD_FAILURE() << "accepted " << bad;
@@ -324,9 +332,9 @@ TEST(ReadChart, DrawsAProcessOfItsGasAtItsPressure) {
 TEST(ProcessChart, DrawsAStepResultAsItsStates) {
   const humidgas::Gas gas("nitrogen", "acetone");
   const humidgas::Flow flow{100, humidgas::FlowUnit::kDryMassKgPerH};
-  const humidgas::StepResult mix = humidgas::Mix(
-      {humidgas::Stream::At(gas, {10, 1.2, humidgas::Input::kX, 20}, flow),
-       humidgas::Stream::At(gas, {0, 1.2, humidgas::Input::kX, 5}, flow)});
+  const humidgas::StepResult mix =
+      humidgas::Mix({humidgas::Stream::At(gas, {10, 1.2, humidgas::Input::kX, 20}, flow),
+                     humidgas::Stream::At(gas, {0, 1.2, humidgas::Input::kX, 5}, flow)});
   const std::string svg = ProcessChart(mix, "x.svg");
   std::size_t points = 0;
   for (std::size_t i = svg.find("class=\"state-point\""); i != std::string::npos;
@@ -385,8 +393,9 @@ TEST(ReadChart, IpDatumMovesTheEnthalpyLinesAndIsNamed) {
   }
   EXPECT_GE(lines, 5);
   EXPECT_NE(chart::RenderChartSvg(r).find("enthalpy datum ashrae"), std::string::npos);
-  EXPECT_THROW(ReadChart(Of({{Key::kUnits, "ip"}, {Key::kIpDatum, "ashrae"}, {Key::kGas, "nitrogen"}})),
-               Refusal);
+  EXPECT_THROW(
+      ReadChart(Of({{Key::kUnits, "ip"}, {Key::kIpDatum, "ashrae"}, {Key::kGas, "nitrogen"}})),
+      Refusal);
   EXPECT_THROW(ReadChart(Of({{Key::kIpDatum, "ashrae"}})), Refusal);
 }
 

@@ -317,15 +317,15 @@ Units ReadUnits(const Asked& asked) {
 }
 
 void CheckDatum(Units u, const humidgas::Gas& gas) {
-  const std::string_view carrier = gas.carrier().name, vapour = gas.vapour().name;
   if (!u.ip() || u.ip_datum != render::IpDatum::kAshrae) return;
+  const std::string_view carrier = gas.carrier().name, vapour = gas.vapour().name;
   if (carrier != "air")
     throw Refusal(Key::kIpDatum,
                   fmt::format("{} ashrae: the ASHRAE tables' zero is dry air's; give it with {} "
                               "air, or {} library for {}",
                               Named(Key::kIpDatum), Named(Key::kGas), Named(Key::kIpDatum),
                               Echo(carrier)));
-  if (vapour != "water" && vapour != "steam")
+  if (!gas.vapour().water)
     throw Refusal(Key::kIpDatum,
                   fmt::format("{} ashrae: the ASHRAE tables' zero is of air carrying water "
                               "(liquid water at 32 °F); give it with {} water, or {} library "

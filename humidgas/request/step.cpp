@@ -22,8 +22,8 @@ using render::Accepted;
 using render::Dimension;
 using render::Echo;
 using render::FromApi;
-using render::Info;
 using render::FromShown;
+using render::Info;
 using render::InputError;
 using render::Parsed;
 using render::ToApi;
@@ -82,8 +82,8 @@ StepResult RunOn(const std::vector<Stream>& inlets, const StepRequest& r) {
         return humidgas::Cool(inlet, temperature(r.target));
       case Step::kHumidify: {
         if (!r.supply)
-          throw Refusal(Key::kSteam, fmt::format("humidify needs {} P or {} T",
-                                                 Named(Key::kSteam), Named(Key::kWater)));
+          throw Refusal(Key::kSteam, fmt::format("humidify needs {} P or {} T", Named(Key::kSteam),
+                                                 Named(Key::kWater)));
         if (r.to_rh) return humidgas::HumidifyToRelativeHumidity(inlet, *r.supply, r.target);
         return humidgas::HumidifyToAbsoluteHumidity(
             inlet, *r.supply, FromShown(Dimension::kAbsoluteHumidity, u, r.target));
@@ -126,10 +126,11 @@ std::string CoolTargetsNamed() {
 }
 
 std::string SteamAccepted() {
-  return fmt::format("the steam's absolute pressure, saturated (1bar, 100kPa, 15psia; bar, or "
-                     "psia with {} ip, without a unit), or its pressure and temperature "
-                     "(3bar,150: °C, or °F with {} ip)",
-                     Named(Key::kUnits), Named(Key::kUnits));
+  return fmt::format(
+      "the steam's absolute pressure, saturated (1bar, 100kPa, 15psia; bar, or "
+      "psia with {} ip, without a unit), or its pressure and temperature "
+      "(3bar,150: °C, or °F with {} ip)",
+      Named(Key::kUnits), Named(Key::kUnits));
 }
 
 // The text of `key` as asked: its typed number written out, or its text.
@@ -153,8 +154,8 @@ double NumberOf(const Asked& asked, Key key, Input in, Units u) {
 // "1bar", "3bar,150", "15psia": the steam's pressure in bar and temperature in °C.
 humidgas::Supply ParseSteam(const std::string& text, Units u) {
   const auto refuse = [&](const std::string& problem) {
-    throw Refusal(Key::kSteam, fmt::format("{}: \"{}\" {}; give {}", Named(Key::kSteam),
-                                           Echo(text), problem, SteamAccepted()));
+    throw Refusal(Key::kSteam, fmt::format("{}: \"{}\" {}; give {}", Named(Key::kSteam), Echo(text),
+                                           problem, SteamAccepted()));
   };
   const auto comma = text.find(',');
   std::string p_text = text.substr(0, comma);
@@ -190,10 +191,10 @@ humidgas::Supply ParseSteam(const std::string& text, Units u) {
 void CheckSupplyGiven(const Asked& asked) {
   const bool steam = asked.has(Key::kSteam), water = asked.has(Key::kWater);
   if (steam == water)
-    throw Refusal(Key::kSteam,
-                  fmt::format("humidify takes one supply: {} P (or P,T) or {} T; {} takes {}",
-                              Named(Key::kSteam), Named(Key::kWater), Named(Key::kSteam),
-                              SteamAccepted()));
+    throw Refusal(
+        Key::kSteam,
+        fmt::format("humidify takes one supply: {} P (or P,T) or {} T; {} takes {}",
+                    Named(Key::kSteam), Named(Key::kWater), Named(Key::kSteam), SteamAccepted()));
   if (asked.has(Key::kSteamT) && !steam)
     throw Refusal(Key::kSteamT,
                   fmt::format("{} is the temperature of a steam supply; give {} with it, or {} "
@@ -230,11 +231,11 @@ void ReadCoolOutlet(const Asked& asked, StepRequest& r) {
                                         "target: {}",
                                         Named(Key::kTo), CoolTargetsNamed()));
   if (targets > 1 || (targets == 1 && (to || to_rh)) || (!to && targets == 0))
-    throw Refusal(chosen ? chosen->key : Key::kToRh,
-                  fmt::format("cool takes one outlet: {} T (a temperature), {} T {} RH (a coil's "
-                              "leaving state), or one target: {}",
-                              Named(Key::kTo), Named(Key::kTo), Named(Key::kToRh),
-                              CoolTargetsNamed()));
+    throw Refusal(
+        chosen ? chosen->key : Key::kToRh,
+        fmt::format("cool takes one outlet: {} T (a temperature), {} T {} RH (a coil's "
+                    "leaving state), or one target: {}",
+                    Named(Key::kTo), Named(Key::kTo), Named(Key::kToRh), CoolTargetsNamed()));
   if (chosen) {
     r.cool_target = chosen->target;
     r.target = NumberOf(asked, chosen->key, chosen->reads_as, u);
@@ -261,16 +262,6 @@ StreamInput ReadInlet(const Asked& asked, Units u) {
   if (asked.has(humidity)) in.value = NumberOf(asked, humidity, in.humidity, u);
   if (asked.has(Key::kFlow)) in.flow = ReadFlow(asked.text(Key::kFlow), Key::kFlow);
   return in;
-}
-
-// A step prints text or json.
-render::Format ReadStepFormat(const Asked& asked) {
-  const render::Format f = render::ParseFormat(asked.text_or(Key::kFormat, "text"));
-  if (f == render::Format::kCsv)
-    throw Refusal(Key::kFormat, fmt::format("{}: a process step prints text or json; give {} "
-                                            "text or json",
-                                            Named(Key::kFormat), Named(Key::kFormat)));
-  return f;
 }
 
 }  // namespace
@@ -312,6 +303,19 @@ std::vector<OutletOption> OutletOptions(Step step) {
       break;
   }
   return {};
+}
+
+std::string StepOptionHelp(Key key) {
+  const std::string help = OptionOf(key).help;
+  switch (key) {
+    case Key::kFlow:
+      return help + render::FlowAccepted() + "; without it results are per kg of dry carrier";
+    case Key::kDutyUnit:
+      return help + render::DutyUnitsAccepted() +
+             " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with --units ip)";
+    default:
+      return help;
+  }
 }
 
 void ReadOutlet(const Asked& asked, StepRequest& r) {
@@ -369,7 +373,7 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
 StepRequest ReadStep(Step step, const Asked& asked) {
   StepRequest r;
   r.step = step;
-  r.format = ReadStepFormat(asked);
+  r.format = ReadFormat(asked, "a process step");
   r.units = ReadUnits(asked);
   if (asked.has(Key::kDutyUnit)) {
     try {
@@ -413,7 +417,8 @@ StepResult Run(const humidgas::Gas& gas, const StepRequest& r) {
   std::vector<Stream> streams;
   if (r.step == Step::kMix) {
     for (std::size_t i = 0; i < r.inlets.size(); ++i)
-      streams.push_back(MakeStream(gas, r.inlets[i], r.units, fmt::format("mix: stream {}", i + 1)));
+      streams.push_back(
+          MakeStream(gas, r.inlets[i], r.units, fmt::format("mix: stream {}", i + 1)));
   } else {
     streams.push_back(MakeStream(gas, r.inlets.front(), r.units,
                                  fmt::format("{}: inlet", humidgas::StepName(r.step))));
@@ -423,7 +428,10 @@ StepResult Run(const humidgas::Gas& gas, const StepRequest& r) {
 
 StepResult Run(const StepRequest& request) { return Run(request.gas, request); }
 
-StreamInput ParseStream(std::string_view text, Units u, double default_p) {
+namespace {
+
+// A mix's --stream, its refusals saying what a stream is.
+StreamText ReadMixStream(std::string_view text, Units u) {
   StreamForm form;
   form.key = Key::kStream;
   form.flow = true;
@@ -435,8 +443,17 @@ StreamInput ParseStream(std::string_view text, Units u, double default_p) {
         Named(Key::kStream), Echo(text), problem, render::InputUnit(Input::kT, u),
         render::InputUnit(Input::kP, u), Named(Key::kStream));
   };
-  const StreamText read = ReadStream(text, u, form);
-  return {read.t, read.p.value_or(default_p), read.humidity, read.value, read.flow};
+  return ReadStream(text, u, form);
+}
+
+StreamInput InputOf(const StreamText& s, double default_p) {
+  return {s.t, s.p.value_or(default_p), s.humidity, s.value, s.flow};
+}
+
+}  // namespace
+
+StreamInput ParseStream(std::string_view text, Units u, double default_p) {
+  return InputOf(ReadMixStream(text, u), default_p);
 }
 
 std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Units u,
@@ -446,11 +463,12 @@ std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Uni
                   fmt::format("mix needs two streams or more; give {} T,RH,flow=FLOW for each, "
                               "for example {} 35,40,flow=1000kg/h {} 20,50,flow=2000kg/h",
                               Named(Key::kStream), Named(Key::kStream), Named(Key::kStream)));
+  std::vector<StreamText> read;
+  for (const std::string& s : texts) read.push_back(ReadMixStream(s, u));
   // -p is the pressure of the streams without p=: with a p= in every stream
   // it would stand for nothing.
-  if (p && std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
-        return !std::isnan(ParseStream(s, u, std::nan("")).p);
-      }))
+  const auto own_p = [](const StreamText& s) { return s.p.has_value(); };
+  if (p && std::all_of(read.begin(), read.end(), own_p))
     throw Refusal(Key::kP, fmt::format("mix: {} gives the pressure of the streams without p=, "
                                        "and every stream gives its own; give {}, or p= in the "
                                        "streams, not both",
@@ -458,7 +476,7 @@ std::vector<StreamInput> ParseStreams(const std::vector<std::string>& texts, Uni
   const double default_p =
       p.value_or(ToShown(Dimension::kPressureBar, u, humidgas::kStandardPressure));
   std::vector<StreamInput> out;
-  for (const std::string& s : texts) out.push_back(ParseStream(s, u, default_p));
+  for (const StreamText& s : read) out.push_back(InputOf(s, default_p));
   return out;
 }
 

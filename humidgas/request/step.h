@@ -38,7 +38,7 @@ struct StepRequest {
   humidgas::Step step = humidgas::Step::kHeat;
   humidgas::Gas gas;
   render::Format format = render::Format::kText;  ///< text or json
-  bool verbose = false;  ///< text names the class that answers
+  bool verbose = false;                           ///< text names the class that answers
   /// Where to draw the step's chart too (SVG, PNG or PDF by its ending), if asked.
   std::optional<std::string> chart;
   std::vector<StreamInput> inlets;  ///< one; two or more for mix
@@ -72,6 +72,10 @@ struct OutletOption {
 };
 /// The outlet options of `step` (none for mix), in the order the help lists them.
 std::vector<OutletOption> OutletOptions(humidgas::Step step);
+
+/// The help of a step's own option `key` (flow, duty_unit, stream, chart),
+/// with the units it accepts, for the calculator's help and the web's options.
+std::string StepOptionHelp(Key key);
 
 /// Reads a step from `asked`: format (text or json), units and duty_unit,
 /// gas and vapour, verbose, chart; for mix two or more streams and p, for

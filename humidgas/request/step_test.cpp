@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "humidgas/process/targets.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/step_report.h"
 #include "humidgas/request/refusal.h"
@@ -123,8 +124,9 @@ std::vector<Case> Cases() {
       {"nitrogen", "acetone", Request(Step::kCool, {Inlet(30, Input::kX, 400, kKgH)}, -10)},
       {"air", "ethanol", Request(Step::kCool, {Inlet(35, Input::kRh, 60, kKgH)}, 0)},
       {"air", "water",
-       Request(Step::kMix, {Inlet(35, Input::kRh, 40, kKgH),
-                            Inlet(20, Input::kRh, 50, humidgas::Flow{2000, FlowUnit::kDryMassKgPerH})})},
+       Request(Step::kMix,
+               {Inlet(35, Input::kRh, 40, kKgH),
+                Inlet(20, Input::kRh, 50, humidgas::Flow{2000, FlowUnit::kDryMassKgPerH})})},
       {"air", "water",
        Request(Step::kMix, {Inlet(40, Input::kRh, 95, kKgH), Inlet(0, Input::kRh, 95, kKgH)})},
       {"air", "water", Request(Step::kSaturate, {Inlet(120, Input::kX, 10)}, 50)},
@@ -225,11 +227,12 @@ TEST(Run, RefusesWithTheLibrarysReasonAsInputError) {
       {Request(Step::kCool, {Inlet(10, Input::kRh, 50)}, 30), "use heat"},
       {Request(Step::kMix, {Inlet(30, Input::kRh, 50, kKgH), Inlet(20, Input::kRh, 50)}),
        "stream 2 has no flow"},
-      {Request(Step::kHeat, {Inlet(20, Input::kRh, 50, humidgas::Flow{-1, FlowUnit::kDryMassKgPerH})},
-               30),
+      {Request(Step::kHeat,
+               {Inlet(20, Input::kRh, 50, humidgas::Flow{-1, FlowUnit::kDryMassKgPerH})}, 30),
        "heat: inlet: a flow must be"},
       {Request(Step::kCool, {Inlet(20, Input::kRh, 50)}, -250), "no state at the outlet"},
-      {Request(Step::kHeat, {Inlet(20, Input::kRh, 50)}, 1e300), "the gas has no state at the outlet"},
+      {Request(Step::kHeat, {Inlet(20, Input::kRh, 50)}, 1e300),
+       "the gas has no state at the outlet"},
       {Request(Step::kSaturate, {Inlet(30, Input::kRh, 50)}, 10, true), "from the inlet's 50 %"},
       {Request(Step::kHeat,
                {Inlet(20, Input::kRh, 50, humidgas::Flow{1e308, FlowUnit::kDryMassKgPerH})}, 30),
@@ -388,7 +391,8 @@ TEST(ReadStep, RefusesEachCombinationAndNumberOnceNamingItsKey) {
        "steam_t is the temperature of a steam supply; give --steam with it, or --water alone"},
       {Step::kHumidify, AskedOf({{Key::kToRh, "80"}, {Key::kSteam, "3bar,abc"}}), Key::kSteam,
        "--steam: \"3bar,abc\" has no valid temperature"},
-      {Step::kCompress, AskedOf({}), Key::kToP, "compress needs --to-p P, the outlet total pressure"},
+      {Step::kCompress, AskedOf({}), Key::kToP,
+       "compress needs --to-p P, the outlet total pressure"},
       {Step::kCompress, AskedOf({{Key::kToP, "0"}}), Key::kToP, "--to-p: 0 is not above 0"},
       {Step::kHeat, AskedOf({{Key::kTo, "30"}, {Key::kFormat, "csv"}}), Key::kFormat,
        "--format: a process step prints text or json; give --format text or json"},
@@ -407,9 +411,9 @@ TEST(ReadStep, RefusesEachCombinationAndNumberOnceNamingItsKey) {
       {Step::kMix, AskedOf({{Key::kStream, stream}, {Key::kStream, "20"}}), Key::kStream,
        "--stream: \"20\" is not a stream; give T,RH,flow=FLOW"},
       {Step::kMix,
-       AskedOf({{Key::kStream, "30,50,p=1"}, {Key::kStream, "20,50,p=1"}, {Key::kP, "2"}}),
-       Key::kP, "mix: -p gives the pressure of the streams without p=, and every stream gives "
-                "its own; give -p, or p= in the streams, not both"},
+       AskedOf({{Key::kStream, "30,50,p=1"}, {Key::kStream, "20,50,p=1"}, {Key::kP, "2"}}), Key::kP,
+       "mix: -p gives the pressure of the streams without p=, and every stream gives "
+       "its own; give -p, or p= in the streams, not both"},
   };
   for (const auto& c : cases) {
     try {
@@ -460,10 +464,40 @@ TEST(ReadStep, ReadsTypedNumbersAsTheirText) {
   targets.Set(Key::kRecovery, 50);
   ReadOutlet(targets, outlet);
   const humidgas::Gas gas("nitrogen", "acetone");
-  const humidgas::Stream inlet =
-      humidgas::Stream::At(gas, {30, 1.01325, humidgas::Input::kX, 400});
+  const humidgas::Stream inlet = humidgas::Stream::At(gas, {30, 1.01325, humidgas::Input::kX, 400});
   const humidgas::StepResult r = request::Run(std::vector<humidgas::Stream>{inlet}, outlet);
-  EXPECT_EQ(ProcessJson(r, {}), ProcessJson(humidgas::CoolTo(inlet, humidgas::CoolTarget::kRecoveryPercent, 50), {}));
+  EXPECT_EQ(ProcessJson(r, {}),
+            ProcessJson(humidgas::CoolTo(inlet, humidgas::CoolTarget::kRecoveryPercent, 50), {}));
+}
+
+// Each cool target asked by its key comes back under its row of the targets
+// table: its name, the keys of its numbers and the report's label.
+TEST(ReadStep, EachCoolTargetIsReportedUnderItsRow) {
+  const struct {
+    Key key;
+    const char* value;
+    const char* name;
+  } cases[] = {{Key::kToX, "200", "x"},
+               {Key::kToPpmv, "50000", "ppmv"},
+               {Key::kToMgNm3, "100000", "mg_Nm3"},
+               {Key::kToLel, "100", "lel"},
+               {Key::kRecovery, "50", "recovery"}};
+  for (const auto& c : cases) {
+    const StepRequest r =
+        ReadStep(Step::kCool, AskedOf({{Key::kGas, "nitrogen"}, {Key::kVapour, "acetone"},
+                                       {Key::kT, "30"}, {Key::kX, "400"}, {c.key, c.value}}));
+    const humidgas::StepResult result = request::Run(r);
+    const humidgas::StepTargetInfo* row = humidgas::FindStepTarget(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    const Json target = ProcessJson(result, {})["target"];
+    EXPECT_EQ(target["name"], c.name);
+    EXPECT_TRUE(target.contains(std::string("asked") + row->key_suffix)) << target;
+    EXPECT_TRUE(target.contains(std::string("reached") + row->key_suffix)) << target;
+    EXPECT_NE(ProcessText(result, {}).find(std::string("\ntarget: ") + row->label +
+                                           (row->at_least ? " at least " : " at most ")),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 }  // namespace

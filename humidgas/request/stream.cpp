@@ -17,7 +17,9 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
   const auto number = [&](std::string_view part, Input in) {
     const render::Parsed parsed = render::TryParseNumber(part, in, u);
     if (!parsed.ok())
-      refuse(fmt::format("has no valid {} ({})", render::Info(in).label, parsed.problem));
+      refuse(fmt::format("has no valid {} ({})",
+                         in == Input::kP ? form.pressure_label : render::Info(in).label,
+                         parsed.problem));
     return parsed.value;
   };
   std::vector<std::string_view> parts;
@@ -56,8 +58,8 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
     }
     const std::optional<humidgas::Input> named = humidgas::FindInput(key);
     if (!named)
-      refuse(fmt::format("names no humidity input{} (\"{}\")",
-                         takes_flow ? ", flow or p" : " or p", render::Echo(part)));
+      refuse(fmt::format("names no humidity input{} (\"{}\")", takes_flow ? ", flow or p" : " or p",
+                         render::Echo(part)));
     if (humidity) refuse("gives more than one humidity input");
     humidity = true;
     s.humidity = render::FromApi(*named);

@@ -24,7 +24,7 @@ using render::Units;
 struct StreamText {
   double t = 0;
   Input humidity = Input::kRh;
-  double value = 0;  ///< the humidity input
+  double value = 0;         ///< the humidity input
   std::optional<double> p;  ///< its own pressure, when it gives one
   std::optional<humidgas::Flow> flow;
 };
@@ -32,9 +32,11 @@ struct StreamText {
 /// How one interface writes its streams: what it calls them, whether they
 /// carry a flow, and the refusal around a problem.
 struct StreamForm {
-  Key key = Key::kStream;  ///< the option its refusals are about
+  Key key = Key::kStream;       ///< the option its refusals are about
   const char* noun = "stream";  ///< "is not a stream"
   bool flow = false;            ///< takes flow=
+  /// What its refusals call p= ("has no valid total pressure").
+  const char* pressure_label = "total pressure";
   /// The refusal of `text` for `problem` ("has no humidity input"): one line
   /// that names the option (by Named) and what it accepts.
   std::function<std::string(std::string_view text, const std::string& problem)> refusal;

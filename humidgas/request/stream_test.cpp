@@ -61,6 +61,24 @@ TEST(ReadStream, ReadsEveryForm) {
   EXPECT_THROW(ReadStream("-500,50", {render::UnitSystem::kIp}, Form(false)), InputError);
 }
 
+// A form that calls its streams points and p= their pressure.
+TEST(ReadStream, NamesWhatItReadsAsTheFormCallsIt) {
+  StreamForm point = Form(false);
+  point.noun = "point";
+  point.pressure_label = "pressure";
+  for (const auto& [text, message] :
+       {std::pair{"abc", "--x: \"abc\" is not a point"},
+        std::pair{"30,50,p=abc",
+                  "--x: \"30,50,p=abc\" has no valid pressure (\"abc\" is not a number)"}}) {
+    try {
+      ReadStream(text, {}, point);
+      ADD_FAILURE() << text;
+    } catch (const Refusal& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+}
+
 TEST(ReadStream, RefusesInTheFormsWordsSayingWhatIsWrong) {
   const struct {
     const char* text;
