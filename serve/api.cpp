@@ -7,11 +7,8 @@
 #include <map>
 
 #include <fmt/format.h>
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-// For the help of the few options whose commands word it themselves.
-#include "cli/commands.h"
 #include "humidgas/chart/chart_render.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/process/steps.h"
@@ -44,8 +41,7 @@ struct Param {
   /// In a request: the row's web name, and the calculator's second spelling
   /// ("t", "temperature"; "wet_bulb").
   std::vector<std::string> names;
-  /// The help of the endpoint's command; empty where the command words it
-  /// itself (CommandHelp fills it in).
+  /// As the endpoint's command gives it.
   std::string help;
   request::Kind kind() const { return request::OptionOf(key).kind; }
   bool repeatable() const { return kind() == request::Kind::kRepeatable; }
@@ -69,11 +65,11 @@ Param Row(Key key) {
   return p;
 }
 
-// The row `key` as a command that words its help its own way takes it (mix's
-// -p is the streams' pressure).
-Param OwnWords(Key key) {
+// The row `key` as a step takes it, with its own help (mix's -p is the
+// streams' pressure).
+Param StepOwn(Key key) {
   Param p = Row(key);
-  p.help.clear();
+  p.help = request::StepOptionHelp(key);
   return p;
 }
 
@@ -121,26 +117,6 @@ struct Endpoint {
 
 using EndpointMap = std::map<std::string, Endpoint, std::less<>>;
 
-// The help of a parameter whose command words it itself, as the command
-// declares it: /api/options shows it, and a value given twice or empty is
-// refused quoting it, as the calculator does.
-void CommandHelp(EndpointMap& endpoints) {
-  for (const auto& command : cli::MakeCommands()) {
-    CLI::App app;
-    CLI::App* sub = app.add_subcommand(command->name(), command->summary());
-    bool defined = false;
-    for (auto& [path, e] : endpoints) {
-      if (e.command != command->name()) continue;
-      if (!defined) command->Define(*sub);
-      defined = true;
-      for (Param& p : e.params)
-        if (p.help.empty())
-          if (const CLI::Option* option = sub->get_option_no_throw(request::OptionOf(p.key).option))
-            p.help = option->get_description();
-    }
-  }
-}
-
 // The endpoints by path, built once.
 const EndpointMap& Endpoints() {
   static const EndpointMap* endpoints = [] {
@@ -161,8 +137,8 @@ const EndpointMap& Endpoints() {
     for (Step step :
          {Step::kHeat, Step::kCool, Step::kSaturate, Step::kCompress, Step::kHumidify}) {
       std::vector<Param> params = StateParams();
-      params.push_back(OwnWords(Key::kFlow));
-      params.push_back(OwnWords(Key::kDutyUnit));
+      params.push_back(StepOwn(Key::kFlow));
+      params.push_back(StepOwn(Key::kDutyUnit));
       for (const request::OutletOption& o : request::OutletOptions(step)) {
         params.push_back(Row(o.key));
         params.back().help = o.help;
@@ -173,14 +149,13 @@ const EndpointMap& Endpoints() {
           [step](const request::Asked& asked) { return StepAnswer(step, asked); }};
     }
     std::vector<Param> mix = Rows({Key::kGas, Key::kVapour});
-    mix.push_back(OwnWords(Key::kP));
+    mix.push_back(StepOwn(Key::kP));
     for (Param& p : Rows({Key::kStream, Key::kUnits, Key::kIpDatum})) mix.push_back(std::move(p));
-    mix.push_back(OwnWords(Key::kKj));
-    mix.push_back(OwnWords(Key::kDutyUnit));
+    mix.push_back(StepOwn(Key::kKj));
+    mix.push_back(StepOwn(Key::kDutyUnit));
     (*map)["/api/process/mix"] = {
         "mix", kJsonType, std::move(mix),
         [](const request::Asked& asked) { return StepAnswer(Step::kMix, asked); }};
-    CommandHelp(*map);
     return map;
   }();
   return *endpoints;
