@@ -39,6 +39,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/app.h"
 #include "cli/batch.h"
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
@@ -410,7 +411,9 @@ int RunCommand(std::size_t rows, const std::vector<std::string>& args) {
   const auto start = Clock::now();
   CountingOut counting;
   std::ostream out(&counting);
-  const int status = humidgas::cli::BatchCommand(args, std::cin, out, std::cerr);
+  std::vector<std::string> command = {"humidgas", "batch"};
+  command.insert(command.end(), args.begin(), args.end());
+  const int status = humidgas::cli::Run(command, std::cin, out, std::cerr);
   out.flush();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
   rusage usage{};

@@ -14,6 +14,7 @@
 #include "cli/serve.h"
 #include "humidgas/render/inputs.h"
 #include "humidgas/render/report.h"
+#include "humidgas/request/refusal.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/module/version.h"
 
@@ -32,13 +33,12 @@ const CLI::Option* FindOption(const CLI::App& app, const std::string& name) {
   return nullptr;
 }
 
-std::string NeedsValue(const CLI::Option& opt) {
-  return fmt::format("{} needs a value: {}", opt.get_name(false, true), opt.get_description());
+render::InputError NeedsValue(const CLI::Option& opt) {
+  return request::NeedsValue(opt.get_name(false, true), opt.get_description());
 }
 
-std::string GivenTwice(const CLI::Option& opt) {
-  return fmt::format("{} given more than once; give it once: {}", opt.get_name(false, true),
-                     opt.get_description());
+render::InputError GivenTwice(const CLI::Option& opt) {
+  return request::GivenTwice(opt.get_name(false, true), opt.get_description());
 }
 
 // The option an argument names: "-t", "--rh=5" and "-t20" name theirs.
@@ -82,19 +82,19 @@ Scanned Scan(const CLI::App& app, const std::vector<std::string>& args) {
     }
     if (!Repeatable(*opt) && !IsHelpOrVersion(arg)) {
       if (std::find(seen.begin(), seen.end(), opt) != seen.end())
-        throw render::InputError(GivenTwice(*opt));
+        throw GivenTwice(*opt);
       seen.push_back(opt);
     }
     const auto equals = arg.find('=');
     // CLI11 takes "--rh=" as a value missing.
     if (equals + 1 == arg.size() && opt->get_items_expected_max() > 0)
-      throw render::InputError(NeedsValue(*opt));
+      throw NeedsValue(*opt);
     const bool holds_value = equals != std::string::npos || (arg[1] != '-' && arg.size() > 2);
     if (opt->get_items_expected_max() > 0 && !holds_value) {
-      if (i + 1 == args.size()) throw render::InputError(NeedsValue(*opt));
+      if (i + 1 == args.size()) throw NeedsValue(*opt);
       const std::string& next = args[i + 1];
       if (next.size() > 1 && next[0] == '-' && !IsHelpOrVersion(next)) {
-        if (OptionOf(app, next) || next == "--") throw render::InputError(NeedsValue(*opt));
+        if (OptionOf(app, next) || next == "--") throw NeedsValue(*opt);
         out.args.push_back(arg.rfind("--", 0) == 0 ? arg + "=" + next : arg + next);
         ++i;
         continue;
@@ -126,11 +126,11 @@ std::string OptionNames(const CLI::App& app) {
 std::string CommandNames(const std::vector<std::unique_ptr<Command>>& commands) {
   std::vector<std::string> names;
   for (const auto& c : commands) names.push_back(c->name());
-  names.push_back("batch");
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
-int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunOrThrow(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
   const std::vector<std::unique_ptr<Command>> commands = MakeCommands();
   CLI::App app{fmt::format("humidgas {}: properties of a gas carrying a condensable vapour",
                            HUMIDGAS_VERSION_STRING),
@@ -166,10 +166,13 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (auto c = commands.begin(); c != commands.end(); ++c) {
     CLI::App* sub = app.add_subcommand((*c)->name(), (*c)->summary());
     if (c == chosen) (*c)->Define(*sub);
+    if (!(*c)->Listed()) sub->group("");
     sub->allow_extras();
     subcommands.push_back(sub);
   }
   CLI::App* sub = chosen == commands.end() ? &app : subcommands[chosen - commands.begin()];
+  if (sub != &app && (*chosen)->Parse(*sub, {rest.begin() + 1, rest.end()}))
+    return (*chosen)->Run(in, out, err);
   std::vector<std::string> stray;
   if (sub != &app) {
     Scanned scanned = Scan(*sub, {rest.begin() + 1, rest.end()});
@@ -194,8 +197,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
     return a.size() > 1 && a[0] == '-';
   });
   if (unknown != extras.end())
-    throw render::InputError(fmt::format("unknown option \"{}\" for {}; accepted: {}", *unknown,
-                                 sub->get_name(), OptionNames(*sub)));
+    throw request::Unknown("option", *unknown, sub->get_name(), OptionNames(*sub));
   stray.insert(stray.begin(), extras.begin(), extras.end());
   if (!stray.empty()) {
     std::vector<std::string> quoted;
@@ -205,7 +207,7 @@ int RunOrThrow(const std::vector<std::string>& args, std::ostream& out, std::ost
                     stray.size() > 1 ? "s" : "", fmt::join(quoted, ", "), sub->get_name(),
                     OptionNames(*sub)));
   }
-  return (*chosen)->Run(std::cin, out, err);
+  return (*chosen)->Run(in, out, err);
 }
 
 }  // namespace
@@ -215,16 +217,20 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
   AddStateCommands(commands);
   AddProcessCommands(commands);
   commands.push_back(MakeServeCommand());
+  commands.push_back(MakeBatchCommand());
   return commands;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  // batch streams its input, so it runs outside the Command interface.
-  if (args.size() > 1 && args[1] == "batch")
-    return BatchCommand({args.begin() + 2, args.end()}, std::cin, out, err);
+  return Run(args, std::cin, out, err);
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
   try {
-    const int status = RunOrThrow(args, out, err);
-    if (!out.flush()) {
+    const int status = RunOrThrow(args, in, out, err);
+    // A command that ends with 1 has said why (batch's output not written).
+    if (status != 1 && !out.flush()) {
       err << "humidgas: cannot write the output\n";
       return 1;
     }

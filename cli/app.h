@@ -1,6 +1,7 @@
 #ifndef HUMIDGAS_CLI_APP_H_
 #define HUMIDGAS_CLI_APP_H_
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace humidgas::cli {
 /// the first argument is an option other than --help or --version, the
 /// command is state.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// The same, the command reading `in` where it reads input (batch without a
+/// file) instead of the standard input.
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err);
 
 }  // namespace humidgas::cli
 

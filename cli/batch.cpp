@@ -1,917 +1,69 @@
 #include "cli/batch.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <iostream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
 #include <system_error>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
-#include <CLI/CLI.hpp>
 
+#include "cli/batch_read.h"
+#include "cli/batch_rows.h"
+#include "cli/batch_write.h"
 #include "cli/csv.h"
-#include "cli/units.h"
-#include "humidgas/render/report.h"
 #include "humidgas/api/gas.h"
-#include "humidgas/api/solve.h"
-#include "humidgas/api/status.h"
-#include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
+#include "humidgas/batch/pipeline.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
 
+// humidgas batch's run: one thread reads the input into blocks of rows,
+// the computing stage reads each row and computes the states, the
+// formatting stage writes them, and one thread writes the blocks out in
+// their order.
+
 namespace humidgas::cli {
-namespace {
 
-using humidgas::internal::ThreadPool;
-
-constexpr int kRefused = 2;
-constexpr int kFailed = 1;
-constexpr double kAbsoluteZero = -273.15;  // °C
-constexpr int kMaxThreads = 1024;
-// Rows one thread computes and formats at a time.
-constexpr std::size_t kTaskRows = 128;
-// Blocks in flight: each stage can work on one while the next waits for it.
-constexpr int kBlocks = 8;
-// A record longer than this is refused without keeping its text.
-constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
-// Bytes of a field echoed in a message.
-constexpr std::size_t kEchoBytes = 40;
-
-// ---- text helpers ----
-
-using humidgas::internal::Lower;
-using humidgas::internal::Trim;
-
-// A field quoted in a message: at most kEchoBytes, control bytes escaped.
-std::string Echo(std::string_view text) {
-  return "\"" + humidgas::internal::Echo(text, kEchoBytes) + "\"";
+std::string batch::Echo(std::string_view text) {
+  return "\"" + humidgas::internal::Echo(text, 40) + "\"";
 }
 
-// Appends `text` as a JSON string. Bytes that are not valid UTF-8 become
-// U+FFFD, so that every line stays valid JSON whatever the input holds.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (c < 0x20 || c == 0x7f)
-            fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
-          else
-            out += static_cast<char>(c);
-      }
-      ++i;
-      continue;
-    }
-    // The length of a well-formed sequence starting with c, or 0.
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-    }
-    if (ok) {
-      out.append(text.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  out += '"';
-}
-
-// The shortest text that reads back as the same double.
-void AppendNumber(std::string& out, double v) { AppendShortest(out, v); }
-
-// ---- the inputs of a row ----
-
-// A missing reading: an empty field, or how spreadsheets and data frames
-// write one (NaN, NA, N/A, #N/A, <NA>, null, None), in any case.
-bool IsMissing(std::string_view text) {
-  text = Trim(text);
-  if (text.empty()) return true;
-  // Most fields are numbers: no word to compare.
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (text.size() > 6 || digit(text[0]) || (text.size() > 1 && digit(text[1]))) return false;
-  const std::string lower = Lower(text);
-  for (const char* word : {"nan", "-nan", "+nan", "na", "n/a", "#n/a", "<na>", "null", "none"})
-    if (lower == word) return true;
-  return false;
-}
-
-// A number of the output, or an empty cell where there is none (a missing
-// reading, a state that gives no such number).
-void AppendCell(std::string& out, double v) {
-  if (std::isfinite(v)) AppendShortest(out, v);
-}
-// The same in JSON: null where there is none.
-void AppendJsonNumber(std::string& out, double v) {
-  if (std::isfinite(v))
-    AppendShortest(out, v);
-  else
-    out += "null";
-}
-
-// Where a row's field must lie; the messages say it in render::Accepted's words.
-struct Accepted {
-  double lowest;  // values must lie above this (at it too when inclusive)
-  bool inclusive;
-};
-
-constexpr Accepted kTemperatureAccepted = {kAbsoluteZero, false};
-constexpr Accepted kPressureAccepted = {0, false};
-
-Accepted AcceptedOf(Input in) {
-  switch (Info(in).lowest) {
-    case InputBound::kAboveAbsoluteZero:
-      return kTemperatureAccepted;
-    case InputBound::kAny:
-      return {-HUGE_VAL, true};
-    case InputBound::kAboveZero:
-      return kPressureAccepted;
-    case InputBound::kFromZero:
-      break;
-  }
-  return {0, true};
-}
-
-// Parses a finite decimal number, as every interface reads one; returns the
-// reason it is not one.
-std::optional<std::string> ParseValue(std::string_view text, double& value) {
-  if (ReadPlainDecimal(Trim(text), value)) return std::nullopt;
-  const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(Trim(text));
-  if (!read.ok()) return humidgas::internal::NumberProblemText(read.problem, Echo(text));
-  value = read.value;
-  return std::nullopt;
-}
-
-// "t: "abc" is not a number; give a dry-bulb temperature in °C above -273.15",
-// what is accepted in the calculator's words.
-std::optional<std::string> CheckedValue(std::string_view text, const char* name,
-                                        render::Input input, const Accepted& accepted,
-                                        double& value) {
-  std::optional<std::string> problem = ParseValue(text, value);
-  if (!problem && (accepted.inclusive ? value < accepted.lowest : value <= accepted.lowest))
-    problem = fmt::format("{} is {} {}", Trim(text), accepted.inclusive ? "below" : "not above",
-                          accepted.lowest);
-  if (!problem) return std::nullopt;
-  return fmt::format("{}: {}; give {}", name, *problem, render::Accepted(input));
-}
-
-// ---- the header ----
-
-enum class ColumnRole : std::uint8_t { kPass, kT, kP, kHumidity, kGas, kVapour };
-
-struct Header {
-  std::string raw;                 // as read
-  std::vector<std::string> names;  // each field's value, for the JSON lines
-  std::vector<ColumnRole> roles;
-  std::vector<Input> inputs;       // of each humidity column
-  std::size_t fields = 0;
-  int t = -1, p = -1, gas = -1, vapour = -1;
-  std::vector<int> humidity;       // fields of the humidity columns
-  std::string humidity_names;      // "rh, dew"
-  // How the header looks exported other than as CSV with commas ("" when
-  // it does not): warned of, and said in each refusal.
-  std::string separator;
-  // No t column (and two humidity columns or more): each row gives two of
-  // them, and is the state that has both.
-  bool solving() const { return t < 0; }
-};
-
-std::string InputNames() {
+std::string BatchInputNames() {
   std::string out;
   for (int i = 0; i < kInputCount; ++i)
     out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).name);
   return out;
 }
 
-// The humidity input a header names, by its name ("dew", "mg_Nm3") or its
-// key ("dew_C"), in any case.
-std::optional<Input> FindInputColumn(const std::string& lower) {
-  if (std::optional<Input> in = FindInput(lower)) return in;
-  for (int i = 0; i < kInputCount; ++i) {
-    const InputInfo& info = Info(static_cast<Input>(i));
-    if (lower == Lower(info.key) || lower == Lower(info.name)) return static_cast<Input>(i);
-  }
-  return std::nullopt;
-}
+namespace {
 
-// The columns a run without t writes first, as a solved state's record
-// names them: the t found, the input met, how far the other is missed and
-// how far t may lie off.
-constexpr const char* kSolveColumns[] = {"t_C", "met", "missed_relative", "t_tolerance_K"};
+using batch::Block;
+using batch::GasTable;
+using batch::Header;
+using batch::kMaxRecordBytes;
+using batch::kTaskRows;
+using batch::Layout;
+using batch::ReadWorker;
+using batch::RowReader;
+using batch::RowWriter;
+using batch::WriteWorker;
+using humidgas::internal::InOrder;
+using humidgas::internal::ThreadPool;
+using render::InputError;
 
-// Whether the header's fields from `i` on are those columns: batch's own
-// output of a run without t, whose t_C is the t found, not an input.
-bool SolveColumnsAt(const std::vector<std::string>& lower_names, std::size_t i) {
-  for (const char* name : kSolveColumns) {
-    if (i >= lower_names.size() || lower_names[i] != Lower(name)) return false;
-    ++i;
-  }
-  return true;
-}
-
-// Units a column name may end in ("p_kPa", "t_F", "x_gr_per_lb"), lower case.
-constexpr const char* kUnitSuffixes[] = {
-    "c",      "f",        "k",         "r",         "degc",      "degf",     "degk",
-    "celsius", "fahrenheit", "kelvin", "bar",       "bara",      "barg",     "kpa",
-    "mbar",   "hpa",      "pa",        "mpa",       "psi",       "psia",     "psig",
-    "atm",    "mmhg",     "torr",      "inhg",      "percent",   "pct",      "g_per_kg",
-    "gr_per_lb", "kg_per_kg", "g_kg",  "j_per_kg",  "kj_per_kg", "btu_per_lb", "m3_per_kg",
-    "ft3_per_lb", "ppm",  "ppmv",      "vol_percent", "mg_m3",   "mg_nm3"};
-
-// Why batch refuses a column named as one of its inputs in another unit
-// ("p_kPa", "t_F") or by a longer word ("pressure"), or nothing: a column
-// that would silently pass through while the rows are computed without it.
-std::optional<std::string> OtherUnitColumn(const std::string& lower, std::string_view shown) {
-  struct Base {
-    std::string name;
-    std::string what;  // "the total pressure in bar, as p or p_bar"
-  };
-  std::vector<Base> bases = {
-      {"t", fmt::format("the dry bulb in °C only, as t or {}", SiTemperatureKey())},
-      {"temperature", fmt::format("the dry bulb in °C only, as t or {}", SiTemperatureKey())},
-      {"p", fmt::format("the total pressure in bar only, as p or {}", SiPressureKey())},
-      {"pressure", fmt::format("the total pressure in bar only, as p or {}", SiPressureKey())},
-  };
-  for (int i = 0; i < kInputCount; ++i) {
-    const InputInfo& info = Info(static_cast<Input>(i));
-    bases.push_back({Lower(info.name), fmt::format("{} in {} only, as {} or {}", info.name,
-                                                   info.unit, info.name, info.key)});
-  }
-  for (const Base& b : bases) {
-    bool matches = lower == b.name && (b.name == "pressure" || b.name == "temperature");
-    if (!matches && lower.size() > b.name.size() + 1 && lower.rfind(b.name + "_", 0) == 0) {
-      const std::string suffix = lower.substr(b.name.size() + 1);
-      for (const char* unit : kUnitSuffixes) matches = matches || suffix == unit;
-    }
-    if (matches)
-      return fmt::format(
-          "the header's column {} {}: batch reads {}; convert the column, or rename it to pass "
-          "it through",
-          Echo(shown),
-          lower == b.name ? "names an input by a word batch does not read"
-                          : "reads as an input in another unit, which batch does not convert",
-          b.what);
-  }
-  return std::nullopt;
-}
-
-// What the header's text says of how the file was exported, when it is not
-// CSV with commas and decimal points: "" for a plain header.
-std::string SeparatorProblem(std::string_view raw, const char* what = "the header") {
-  if (raw.size() >= 2 && ((raw[0] == '\xFF' && raw[1] == '\xFE') ||
-                          (raw[0] == '\xFE' && raw[1] == '\xFF')))
-    return "the input is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as "
-           "UTF-8 CSV";
-  if (raw.find('\0') != std::string_view::npos)
-    return "the input holds NUL bytes, as UTF-16 text does; save it as UTF-8 CSV";
-  if (Lower(Trim(raw)).rfind("sep=", 0) == 0)
-    return fmt::format("{} {} sets a separator, as a spreadsheet's export writes it; "
-                       "batch reads fields separated by commas with a decimal point: export "
-                       "with those, without the sep= line",
-                       what, Echo(Trim(raw)));
-  if (raw.find(';') != std::string_view::npos)
-    return fmt::format(
-        "{} holds ';', as a semicolon-separated export (decimal commas) writes it; batch reads "
-        "fields separated by commas with a decimal point: export with those",
-        what);
-  return "";
-}
-
-// @throws BatchUsageError for a header the batch cannot work with.
-Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
-  Header h;
-  h.raw = std::string(raw);
-  h.fields = fields.size();
-  std::map<std::string, std::size_t> seen;
-  std::string scratch;
-  std::vector<std::string> lower_names;
-  for (const CsvField& f : fields) lower_names.push_back(Lower(Trim(CsvValue(f, scratch))));
-  // Fields that are batch's own solving output, read back: passed through.
-  std::vector<bool> own(fields.size(), false);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (SolveColumnsAt(lower_names, i))
-      for (std::size_t k = 0; k < std::size(kSolveColumns); ++k) own[i + k] = true;
-  const std::string separator = SeparatorProblem(raw);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string_view value = CsvValue(fields[i], scratch);
-    h.names.emplace_back(value);
-    const std::string& name = lower_names[i];
-    ColumnRole role = ColumnRole::kPass;
-    std::optional<Input> input = FindInputColumn(own[i] ? std::string() : name);
-    if (own[i]) {
-      // t_C and the rest of an earlier run's search pass through.
-    } else if (name == "t" || name == Lower(SiTemperatureKey())) {
-      role = ColumnRole::kT;
-      h.t = static_cast<int>(i);
-    } else if (name == "p" || name == Lower(SiPressureKey())) {
-      role = ColumnRole::kP;
-      h.p = static_cast<int>(i);
-    } else if (name == "gas") {
-      role = ColumnRole::kGas;
-      h.gas = static_cast<int>(i);
-    } else if (name == "vapour") {
-      role = ColumnRole::kVapour;
-      h.vapour = static_cast<int>(i);
-    } else if (input) {
-      role = ColumnRole::kHumidity;
-      h.humidity.push_back(static_cast<int>(i));
-      h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
-                                      Trim(value));
-    } else if (std::optional<std::string> problem = OtherUnitColumn(name, Trim(value))) {
-      throw BatchUsageError(*problem);
-    }
-    if (role != ColumnRole::kPass) {
-      const std::string key = role == ColumnRole::kHumidity ? Info(*input).name
-                              : role == ColumnRole::kT      ? "t"
-                              : role == ColumnRole::kP      ? "p"
-                                                            : name;
-      const auto [it, fresh] = seen.emplace(key, i + 1);
-      if (!fresh)
-        throw BatchUsageError(fmt::format(
-            "the header names column {} twice (fields {} and {}); give each input once", key,
-            it->second, i + 1));
-    }
-    h.roles.push_back(role);
-    h.inputs.push_back(input.value_or(Input::kRh));
-  }
-  if ((h.t < 0 && h.humidity.size() < 2) || h.humidity.empty())
-    throw BatchUsageError(fmt::format(
-        "the header has no {}; name a column t or t_C (dry bulb, °C) and at least one humidity "
-        "column of {} (or their keys, as rh_percent), or two humidity columns without t (t is "
-        "then found from them), and if needed p or p_bar (bar, default {}), gas and vapour",
-        h.humidity.empty() ? "humidity column" : "t column", InputNames(), kStandardPressure) +
-        (separator.empty() ? "" : "; " + separator));
-  h.separator = separator;
-  return h;
-}
-
-// ---- texts computed once ----
-
-// Every fixed piece of text the rows are made of, so that a row only copies.
-struct Texts {
-  Texts() {
-    for (int s = 0; s < kStatusCount; ++s) {
-      const auto status = static_cast<Status>(s);
-      for (int q = 0; q < kQuantityCount; ++q) {
-        const char* key = Info(static_cast<Quantity>(q)).key;
-        csv_reason[q][s] = fmt::format("{}: {}", key, ReasonText(status));
-        csv_status[q][s] = fmt::format("{}:{}", key, StatusKey(status));
-        json_null[q][s] = fmt::format("\"{}\":null,\"{}_reason\":", key, key);
-        AppendJsonString(json_null[q][s], ReasonText(status));
-        json_status[q][s] = fmt::format("\"{}\":null,\"{}_status\":\"{}\"", key, key,
-                                        StatusKey(status));
-      }
-    }
-    for (int q = 0; q < kQuantityCount; ++q) {
-      json_key[q] = fmt::format("\"{}\":", Info(static_cast<Quantity>(q)).key);
-      json_bare_null[q] = json_key[q] + "null";
-    }
-    json_inputs = fmt::format(",\"units\":\"si\",\"inputs\":{{\"{}\":", SiTemperatureKey());
-    json_pressure = fmt::format(",\"{}\":", SiPressureKey());
-    for (int i = 0; i < kInputCount; ++i)
-      json_input_key[i] = fmt::format(",\"{}\":", SiInputKey(static_cast<Input>(i)));
-  }
-  // Why a quantity has no number: "key: sentence", "key:status_key", and in
-  // JSON the null with its reason, its status key, or alone.
-  std::array<std::array<std::string, kStatusCount>, kQuantityCount> csv_reason, csv_status;
-  std::array<std::array<std::string, kStatusCount>, kQuantityCount> json_null, json_status;
-  std::array<std::string, kQuantityCount> json_key, json_bare_null;
-  // A note as an object {"key":...,"text":...}, and its head up to the text.
-  // ,"units":"si","inputs":{"t_C":  then ,"p_bar":  then ,"rh_percent":
-  std::string json_inputs, json_pressure;
-  std::array<std::string, kInputCount> json_input_key;
-};
-
-const Texts& FixedTexts() {
-  static const Texts texts;
-  return texts;
-}
-
-// A gas with the texts of its vapour's columns, which are the same on every
-// row.
-struct GasEntry {
-  GasEntry(const Substance& carrier, const Substance& vapour) : gas(carrier, vapour) {
-    std::string json_vapour;
-    for (int i = 0; i < kVapourQuantityCount; ++i) {
-      const auto vq = static_cast<VapourQuantity>(i);
-      const Value& v = gas[vq];
-      const std::string key = Info(vq).key;
-      csv_vapour += ',';
-      if (v.ok()) AppendNumber(csv_vapour_cell[i], v.value);
-      if (!v.ok()) {
-        vapour_reason[i] = fmt::format("{}: {}", key, ReasonText(v.status));
-        vapour_status[i] = fmt::format("{}:{}", key, StatusKey(v.status));
-      }
-      // Inside "vapour" the keys drop their prefix: "molecular_weight_kg_per_kmol".
-      const std::string inner = key.rfind("vapour_", 0) == 0 ? key.substr(7) : key;
-      json_vapour += fmt::format(",\"{}\":", inner);
-      if (v.ok()) {
-        AppendNumber(csv_vapour, v.value);
-        AppendNumber(json_vapour, v.value);
-      } else {
-        csv_reasons += fmt::format("{}{}: {}", csv_reasons.empty() ? "" : "; ", key,
-                                   ReasonText(v.status));
-        json_vapour += fmt::format("null,\"{}_reason\":", inner);
-        AppendJsonString(json_vapour, ReasonText(v.status));
-      }
-    }
-    for (int n = 0; n < kNoteCount; ++n) {
-      const NoteDetail d = Describe(static_cast<Note>(n), gas);
-      note_text[n] = d.text;
-      json_note_head[n] = "{\"key\":";
-      AppendJsonString(json_note_head[n], d.key);
-      json_note_head[n] += ",\"text\":";
-      if (d.quantity) {
-        json_note_middle[n] += ",\"quantity\":";
-        AppendJsonString(json_note_middle[n], Info(*d.quantity).key);
-      }
-      json_note_tail[n] = ",\"accuracy\":";
-      AppendJsonString(json_note_tail[n], d.accuracy);
-      json_note_tail[n] += '}';
-      json_note[n] = json_note_head[n];
-      AppendJsonString(json_note[n], d.text);
-      json_note[n] += json_note_middle[n];
-      if (d.size_percent) {
-        json_note[n] += ",\"size_percent\":";
-        AppendNumber(json_note[n], *d.size_percent);
-      }
-      json_note[n] += json_note_tail[n];
-    }
-    json_head = "\"gas\":" + SubstanceJson(gas.carrier(), "") + ",\"vapour\":" +
-                SubstanceJson(gas.vapour(), json_vapour) + ",\"component\":";
-    AppendJsonString(json_head, gas.LegacyDescription());
-  }
-
-  static std::string SubstanceJson(const Substance& s, const std::string& more) {
-    std::string out = "{\"name\":";
-    AppendJsonString(out, s.name);
-    if (s.code != 0) out += fmt::format(",\"code\":{}", s.code);
-    if (!s.carriers_own_vapour) {
-      out += ",\"class\":";
-      AppendJsonString(out, s.class_name);
-    }
-    return out + more + "}";
-  }
-
-  Gas gas;
-  std::string csv_vapour;   // ",M,t_boil,r,LEL"
-  std::string csv_reasons;  // "lower_explosive_limit_vol_percent: ..." or ""
-  // Each constant alone: its cell, and why it has no number ("" when it has).
-  std::array<std::string, kVapourQuantityCount> csv_vapour_cell, vapour_reason, vapour_status;
-  // Each note's sentence for this gas, and its JSON object whole or in parts
-  // around a sentence and a size of a row's own.
-  std::array<std::string, kNoteCount> note_text, json_note, json_note_head, json_note_middle,
-      json_note_tail;
-  std::string json_head;    // "gas":{...},"vapour":{...},"component":"..."
-};
-
-// The gases of the rows, found by their names once and kept for the run.
-// Used by the reading thread only; the entries never move.
-class GasTable {
- public:
-  // @throws BatchUsageError when the defaults name no gas.
-  GasTable(std::string carrier, std::string vapour)
-      : default_carrier_(std::move(carrier)), default_vapour_(std::move(vapour)) {
-    std::string error;
-    default_ = Find("", "", error);
-    if (!default_) throw BatchUsageError("--gas/--vapour: " + error);
-  }
-
-  // The gas of a row's fields (empty: the default); nullptr with `error`
-  // set when they name none. Any thread may ask.
-  const GasEntry* Find(std::string_view carrier, std::string_view vapour, std::string& error) {
-    carrier = Trim(carrier);
-    vapour = Trim(vapour);
-    if (carrier.empty() && vapour.empty() && default_) return default_;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (carrier.empty()) carrier = default_carrier_;
-    if (vapour.empty()) vapour = default_vapour_;
-    key_.assign(carrier);
-    key_ += '\n';  // no name holds a line end: Trim left any inside
-    key_.append(vapour);
-    auto it = by_text_.find(key_);
-    if (it == by_text_.end()) {
-      Resolved r = Resolve(carrier, vapour);
-      // Spellings are kept up to a bound, so that no input makes the table
-      // grow without end; beyond it each is resolved again.
-      if (by_text_.size() >= kMaxSpellings) return Answer(r, error);
-      it = by_text_.emplace(key_, std::move(r)).first;
-    }
-    return Answer(it->second, error);
-  }
-
- private:
-  static constexpr std::size_t kMaxSpellings = 4096;
-  struct Resolved {
-    const GasEntry* entry = nullptr;
-    std::string error;
-  };
-
-  static const GasEntry* Answer(const Resolved& r, std::string& error) {
-    if (!r.entry) error = r.error;
-    return r.entry;
-  }
-
-  Resolved Resolve(std::string_view carrier, std::string_view vapour) {
-    const Substance* c = FindSubstance(carrier, Role::kCarrier);
-    const Substance* v = FindSubstance(vapour, Role::kVapour);
-    Resolved r;
-    try {
-      if (!c || !v) {
-        Gas named(carrier, vapour);  // throws, saying what is accepted
-        r.error = "no such gas";
-        return r;
-      }
-      const auto key = std::make_pair(c, v);
-      auto it = by_pair_.find(key);
-      if (it == by_pair_.end()) {
-        entries_.push_back(std::make_unique<GasEntry>(*c, *v));
-        it = by_pair_.emplace(key, entries_.back().get()).first;
-      }
-      r.entry = it->second;
-    } catch (const std::invalid_argument& e) {
-      r.error = e.what();
-    }
-    return r;
-  }
-
-  std::string default_carrier_, default_vapour_;
-  const GasEntry* default_ = nullptr;
-  std::vector<std::unique_ptr<GasEntry>> entries_;
-  std::map<std::pair<const Substance*, const Substance*>, const GasEntry*> by_pair_;
-  std::unordered_map<std::string, Resolved> by_text_;
-  std::mutex mutex_;
-  std::string key_;
-};
-
-// A carrier or vapour code written as a float ("2.0", as pandas writes a
-// column of codes with a gap in it) made its digits ("2").
-void CodeOfIntegralFloat(std::string& text) {
-  const std::size_t dot = text.find('.');
-  if (dot == 0 || dot == std::string::npos) return;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (k < dot ? (c < '0' || c > '9') : (k > dot && c != '0')) return;
-  }
-  text.resize(dot);
-}
-
-// The gas a worker found last, so that a run of rows of one gas asks the
-// table once.
-struct GasFront {
-  bool valid = false;
-  std::string carrier, vapour;
-  const GasEntry* entry = nullptr;
-  std::string error;
-};
-
-// ---- blocks ----
-
-// Rows of input on their way through: split into records, parsed and
-// computed, formatted, written. Every vector keeps its size from block to
-// block, so a run allocates while its blocks grow to their largest and then
-// no more.
-struct Block {
-  // With `solving`, room for how t is found on each row.
-  Block(std::size_t capacity, bool solving)
-      : begin(capacity), length(capacity), fields(capacity), pad(capacity), flags(capacity),
-        quote(capacity),
-        t(capacity), p(capacity), value(capacity), input(capacity), gas(capacity),
-        refused(capacity), missing(capacity), error(capacity), not_given(capacity),
-        input2(capacity), value2(capacity),
-        searched(capacity), met(solving ? capacity : 0),
-        other_in_state(solving ? capacity : 0), missed(solving ? capacity : 0),
-        tolerance(solving ? capacity : 0), solve_text(solving ? capacity : 0),
-        notes(capacity), requested(capacity), requested_status(capacity),
-        output((capacity + kTaskRows - 1) / kTaskRows) {
-    for (int q = 0; q < kQuantityCount; ++q) {
-      values[q].resize(capacity);
-      statuses[q].resize(capacity);
-    }
-  }
-
-  static constexpr std::uint8_t kTooLong = 1, kUnterminated = 2, kQuotePastLimit = 4;
-
-  std::size_t tasks() const { return (rows + kTaskRows - 1) / kTaskRows; }
-
-  std::string text;  // the records' bytes
-  std::size_t rows = 0;
-  std::uint64_t first_row = 0;  // number of the first row, from 1
-  std::uint64_t sequence = 0;   // of the block in the input, from 0
-  std::atomic<std::size_t> remaining{0};  // tasks of the current stage not done
-  // Per row, from the reading: its text, its fields, the empty fields it
-  // lacks to the header's, CsvRecord's flags.
-  std::vector<std::size_t> begin, length, fields;
-  std::vector<std::uint32_t> pad;
-  std::vector<std::uint8_t> flags;
-  std::vector<std::size_t> quote;  // where a quote that never closes opened, in the row
-  // Per row, from the parsing: the inputs, or why there are none.
-  std::vector<double> t, p, value;
-  std::vector<Input> input;
-  std::vector<const GasEntry*> gas;
-  std::vector<std::uint8_t> refused;
-  // A reading missing (an empty field, NaN): the row is answered with its
-  // quantities not given, and `not_given` names the inputs missing.
-  std::vector<std::uint8_t> missing;
-  std::vector<std::string> error;
-  std::vector<std::string> not_given;
-  // A row of two humidity inputs and no t: the second (after the search,
-  // `input` and `value` are the met one and these the other), and how t
-  // was found, which is then in `t`.
-  std::vector<Input> input2;
-  std::vector<double> value2;
-  std::vector<std::uint8_t> searched;
-  std::vector<Input> met;
-  std::vector<double> other_in_state, missed, tolerance;
-  std::vector<std::string> solve_text;
-  // Per row: the state.
-  std::array<std::vector<double>, kQuantityCount> values;
-  std::array<std::vector<Status>, kQuantityCount> statuses;
-  std::vector<NoteSet> notes;
-  // The relative humidity a row above saturation stood for, for its note.
-  std::vector<double> requested;
-  std::vector<Status> requested_status;
-  // The output, one text per task of kTaskRows rows.
-  std::vector<std::string> output;
-};
-
-// A queue of blocks between two threads; Pop returns nullptr once it is
-// closed and empty.
-class Channel {
- public:
-  void Push(Block* b) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      q_.push_back(b);
-    }
-    cv_.notify_one();
-  }
-  Block* Pop() {
-    std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [&] { return !q_.empty() || closed_; });
-    if (q_.empty()) return nullptr;
-    Block* b = q_.front();
-    q_.pop_front();
-    return b;
-  }
-  void Close() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      closed_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Block*> q_;
-  bool closed_ = false;
-};
-
-// The loops on the run's pool that run the tasks of the blocks coming from
-// `in`, each block's tasks in any order, and hand each block on to `out`
-// when its last task is done. There is no waiting between blocks: a loop
-// done with the last task it could take of one block goes on to the next
-// block while others finish theirs, so blocks may leave in another order
-// than they came.
-class Stage {
- public:
-  using Task = void (*)(void* context, Block& b, std::size_t task, int worker);
-
-  Stage(int loops, Task task, void* context, Channel& in, Channel& out)
-      : loops_(loops), task_(task), context_(context), in_(in), out_(out) {}
-
-  // Starts the loops on `pool`, which must have a thread for each: a loop
-  // ends only when `in` is closed and empty, the last of them closing
-  // `out`.
-  void Start(ThreadPool& pool) {
-    live_.store(loops_);
-    for (int k = 0; k < loops_; ++k) pool.TrySubmit([this, k] { Loop(k); });
-  }
-
- private:
-  void Loop(int worker) {
-    for (;;) {
-      Block* b = nullptr;
-      std::size_t task = 0;
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        while (!b) {
-          if (current_) {
-            b = current_;
-            task = next_++;
-            // Its last task handed out, the block is let go of: once that
-            // task is done it moves on, and the reader may fill it again.
-            if (next_ == b->tasks()) current_ = nullptr;
-          } else if (ended_) {
-            break;
-          } else {
-            // Every loop needs the next block: taking it under the lock
-            // makes the others wait for it, as they would anyway.
-            current_ = in_.Pop();
-            next_ = 0;
-            if (!current_) {
-              ended_ = true;
-            } else if (current_->tasks() == 0) {
-              out_.Push(current_);
-              current_ = nullptr;
-            } else {
-              current_->remaining.store(current_->tasks());
-            }
-          }
-        }
-      }
-      if (!b) break;
-      task_(context_, *b, task, worker);
-      if (b->remaining.fetch_sub(1) == 1) out_.Push(b);
-    }
-    if (live_.fetch_sub(1) == 1) out_.Close();
-  }
-
-  const int loops_;
-  Task task_;
-  void* context_;
-  Channel& in_;
-  Channel& out_;
-  std::atomic<int> live_{0};
-  std::mutex m_;
-  Block* current_ = nullptr;
-  std::size_t next_ = 0;
-  bool ended_ = false;
-};
-
-// The notes cells last written, by what they are made of: rows mostly share
-// a few, so each is put together and quoted once.
-class NotesCache {
- public:
-  // The cell of a row of `gas` with `statuses` and `notes`, made by
-  // `make(text)` when it is not at hand.
-  template <class Make>
-  const std::string& Get(const GasEntry* gas, const std::array<Status, kQuantityCount>& statuses,
-                         NoteSet notes, Make make) {
-    std::uint64_t h = reinterpret_cast<std::uintptr_t>(gas) * 0x9E3779B97F4A7C15u ^ notes.bits();
-    for (Status st : statuses) h = (h ^ static_cast<std::uint64_t>(st)) * 0x100000001B3u;
-    Entry& e = entries_[(h >> 32) % entries_.size()];
-    if (e.gas != gas || e.notes != notes || e.statuses != statuses) {
-      e.gas = gas;
-      e.notes = notes;
-      e.statuses = statuses;
-      e.text.clear();
-      make(e.text);
-    }
-    return e.text;
-  }
-
- private:
-  struct Entry {
-    const GasEntry* gas = nullptr;
-    NoteSet notes;
-    std::array<Status, kQuantityCount> statuses{};
-    std::string text;
-  };
-  std::array<Entry, 64> entries_;
-};
-
-// Whether row i's notes carry its own numbers: answered at saturation, with
-// the relative humidity its input stood for.
-bool OwnNote(const Block& b, std::size_t i) {
-  return b.notes[i].Contains(Note::kAnsweredAtSaturation) &&
-         b.requested_status[i] == Status::kOk;
-}
-
-// The sentence of a note of row i, as state prints it.
-std::string NoteTextOf(const Block& b, std::size_t i, Note note) {
-  if (note == Note::kAnsweredAtSaturation && OwnNote(b, i))
-    return AnsweredAtSaturationText(b.input[i], b.value[i], b.requested[i], Units{});
-  return b.gas[i]->note_text[static_cast<int>(note)];
-}
-
-// What each worker keeps for itself between rows.
-struct alignas(64) Worker {  // a cache line of its own: workers write theirs at once
-  std::string output;
-  std::vector<CsvField> fields;
-  std::string scratch, vapour_scratch;
-  GasFront gas;
-  NotesCache notes;
-};
-
-// ---- one run ----
-
-// The state's columns a run writes, and how it writes the notes.
-struct Layout {
-  explicit Layout(const BatchOptions& o) : full(o.columns.empty()), columns(o.columns) {
-    if (full) {
-      for (int q = 0; q < kQuantityCount; ++q) columns.push_back({false, q});
-      for (int q = 0; q < kVapourQuantityCount; ++q) columns.push_back({true, q});
-    }
-    quantities = full ? QuantitySet::All() : QuantitySet{};
-    for (const BatchColumn& c : columns)
-      if (!c.vapour) quantities.Add(static_cast<Quantity>(c.index));
-    notes = o.notes != BatchNotes::kDefault ? o.notes
-            : full                          ? BatchNotes::kText
-                                            : BatchNotes::kKeys;
-  }
-  // The names of the columns after the input's, in their order.
-  // With `solving`, first the t found and how.
-  std::vector<std::string> Names(bool solving) const {
-    std::vector<std::string> names;
-    if (solving)
-      for (const char* name : kSolveColumns) names.emplace_back(name);
-    for (const BatchColumn& c : columns)
-      names.emplace_back(c.vapour ? Info(static_cast<VapourQuantity>(c.index)).key
-                                  : Info(static_cast<Quantity>(c.index)).key);
-    if (notes != BatchNotes::kNone) names.emplace_back("notes");
-    names.emplace_back("error");
-    return names;
-  }
-
-  bool full;
-  std::vector<BatchColumn> columns;
-  QuantitySet quantities;
-  BatchNotes notes;
-};
-
-// The header line: the input's names, each one that a column of the run
-// also bears renamed input_NAME (again until it is nobody's), then the
-// run's own.
-std::string HeaderLine(const Header& h, const std::vector<std::string>& names) {
-  std::vector<std::string> input;
-  bool renamed = false;
-  for (const std::string& name : h.names) input.emplace_back(Trim(name));
-  const auto taken = [&](const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end() ||
-           std::find(input.begin(), input.end(), name) != input.end();
-  };
-  for (std::string& name : input) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-    std::string fresh = "input_" + name;
-    while (taken(fresh)) fresh = "input_" + fresh;
-    name = std::move(fresh);
-    renamed = true;
-  }
-  std::string line;
-  if (renamed) {
-    for (std::size_t k = 0; k < input.size(); ++k) {
-      if (k > 0) line += ',';
-      AppendCsvField(line, input[k]);
-    }
-  } else {
-    line = h.raw;
-  }
-  for (const std::string& name : names) {
-    line += ',';
-    AppendCsvField(line, name);
-  }
-  return line + '\n';
-}
+constexpr int kRefused = 2;
+constexpr int kFailed = 1;
+// Blocks in flight: each stage can work on one while the next waits for it.
+constexpr int kBlocks = 8;
 
 // The stages of a run, each on threads of its own so that each works on a
 // block while the next stage works on the one before: reading (one thread
@@ -934,13 +86,8 @@ class BatchRun {
   bool ReadHeader();
   bool FillBlock(Block& b);
   void ReadBlocks();
-  void ParseRow(Block& b, std::size_t i, Worker& w);
-  void ParseFields(Block& b, std::size_t i, Worker& w);
+  void RunStages();
   void Compute(Block& b, std::size_t begin, std::size_t end);
-  void FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w);
-  void NotesCell(const Block& b, std::size_t i, const std::array<Status, kQuantityCount>& statuses,
-                 std::string& cell) const;
-  void FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w);
   void WriteBlocks();
   void Progress(std::uint64_t rows, bool last);
   // A task of the computing or formatting stage; an exception stops the run.
@@ -953,18 +100,20 @@ class BatchRun {
   const Layout layout_;
   std::ostream& out_;
   std::ostream& err_;
-  const Texts& texts_ = FixedTexts();
   CsvReader reader_;
   Header header_;
   std::unique_ptr<GasTable> gases_;
+  std::optional<RowReader> rows_in_;
+  std::optional<RowWriter> rows_out_;
   std::vector<CsvField> fields_;   // reading thread
   CsvRecord record_fields_;        // reading thread: a record split again
   std::string carry_;              // reading thread: the input read beyond the last block
   std::uint64_t rows_read_ = 0;    // reading thread
   std::vector<std::unique_ptr<Block>> blocks_;
-  Channel free_, to_compute_, to_format_, to_write_;
+  humidgas::internal::Channel<Block> free_, to_compute_, to_format_, to_write_;
   std::uint64_t blocks_read_ = 0;  // reading thread
-  std::vector<Worker> compute_workers_, format_workers_;
+  std::vector<ReadWorker> compute_workers_;
+  std::vector<WriteWorker> format_workers_;
   std::atomic<bool> stop_{false};  // the output failed, or a stage threw
   std::uint64_t refused_ = 0;      // writing thread
   std::uint64_t not_given_ = 0;    // writing thread: rows answered with a reading missing
@@ -974,7 +123,6 @@ class BatchRun {
   int write_errno_ = 0;            // writing thread: why, where the system said
   std::mutex error_mutex_;
   std::exception_ptr error_;       // the first exception of any stage
-  std::vector<std::string> json_columns_;  // "\"name\":" of each input column
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_progress_ = start_;
 };
@@ -991,14 +139,14 @@ bool BatchRun::ReadHeader() {
   CsvRecord record;
   while (reader_.Next(fields_, record)) {
     if (record.too_long)
-      throw BatchUsageError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
+      throw InputError(fmt::format("the header is longer than {} bytes", kMaxRecordBytes));
     if (record.length == 0 && !record.unterminated_quote) continue;  // blank line
     if (record.unterminated_quote)
-      throw BatchUsageError(fmt::format(
+      throw InputError(fmt::format(
           "the header's field {} opens a quote (byte {}) that is never closed; close it, or "
           "name the columns without quotes",
           fields_.size(), record.quote_offset + 1));
-    header_ = ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
+    header_ = batch::ParseHeader(fields_, std::string_view(text).substr(record.begin, record.length));
     // The first block takes over what was read beyond the header.
     blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
     reader_.StartBlock(blocks_.back()->text);
@@ -1025,7 +173,7 @@ bool BatchRun::FillBlock(Block& b) {
     // it, is a semicolon export under a header that happens to fit.
     if (++rows_read_ == 1 && header_.separator.empty() && count != header_.fields) {
       std::string problem =
-          SeparatorProblem(std::string_view(b.text).substr(record.begin, record.length),
+          batch::SeparatorProblem(std::string_view(b.text).substr(record.begin, record.length),
                            "the first row");
       if (problem.empty() && count > header_.fields)
         problem = fmt::format(
@@ -1063,6 +211,7 @@ bool BatchRun::FillBlock(Block& b) {
   // reader's own before the block is handed on: the next StartBlock would
   // otherwise shorten this block's text while other threads read it.
   reader_.StartBlock(carry_);
+  b.tasks = (b.rows + kTaskRows - 1) / kTaskRows;
   return b.rows > 0;
 }
 
@@ -1083,154 +232,6 @@ void BatchRun::ReadBlocks() {
     stop_.store(true);
   }
   to_compute_.Close();
-}
-
-void BatchRun::ParseRow(Block& b, std::size_t i, Worker& w) {
-  ParseFields(b, i, w);
-  if (b.refused[i] && !header_.separator.empty()) b.error[i] += "; " + header_.separator;
-}
-
-void BatchRun::ParseFields(Block& b, std::size_t i, Worker& w) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  b.gas[i] = nullptr;
-  b.refused[i] = 1;
-  b.missing[i] = 0;
-  b.not_given[i].clear();
-  std::string& error = b.error[i];
-  if (b.flags[i] & Block::kTooLong) {
-    error = fmt::format("the row is longer than {} bytes; its fields are left out",
-                        kMaxRecordBytes);
-    return;
-  }
-  if (b.flags[i] & Block::kUnterminated) {
-    error = fmt::format(
-        "a quote opens field {} (byte {} of the row) and is not closed {}; the row ends with "
-        "its line, and the next line is read as the next row",
-        b.fields[i], b.quote[i] + 1,
-        b.flags[i] & Block::kQuotePastLimit ? fmt::format("within {} bytes", kMaxRecordBytes)
-                                            : std::string("before the end of the input"));
-    return;
-  }
-  const Header& h = header_;
-  if (b.fields[i] > h.fields) {
-    error = fmt::format("{} fields where the header has {}; the row is cut to those", b.fields[i],
-                        h.fields);
-    return;
-  }
-  if (b.fields[i] < h.fields) {
-    error = fmt::format(
-        "{} field{} where the header has {}; give every field, an empty one where a reading is "
-        "missing",
-        b.fields[i], b.fields[i] == 1 ? "" : "s", h.fields);
-    return;
-  }
-  // The record again, on this thread: the reading thread only found where
-  // it lies.
-  CsvRecord record;
-  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
-  const std::vector<CsvField>& fields = w.fields;
-  const auto field = [&](int index, std::string& scratch) -> std::string_view {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
-    return Trim(CsvValue(fields[index], scratch));
-  };
-  // The readings missing, "t, rh": the row is answered with every quantity
-  // not given.
-  std::string& missing = b.not_given[i];
-  const auto miss = [&](const char* name) {
-    missing += fmt::format("{}{}", missing.empty() ? "" : ", ", name);
-  };
-  int given[2] = {-1, -1}, count = 0;
-  for (int f : h.humidity) {
-    if (IsMissing(field(f, w.scratch))) continue;
-    if (count < 2) given[count] = f;
-    ++count;
-  }
-  // "rh, dew": the humidity inputs given, for a refusal.
-  const auto names = [&] {
-    std::string out;
-    for (int f : h.humidity)
-      if (!IsMissing(field(f, w.scratch)))
-        out += fmt::format("{}{}", out.empty() ? "" : ", ", Info(h.inputs[f]).name);
-    return out;
-  };
-  // A view of w.scratch where t is quoted: read before anything else uses it.
-  const std::string_view t = field(h.t, w.scratch);
-  const bool has_t = !h.solving() && !IsMissing(t);
-  const int wanted = h.solving() ? 2 : 1;
-  if (count > wanted || (count >= 2 && has_t)) {
-    error = h.solving()
-                ? fmt::format("{} given; give two humidity inputs of {}, and t is found from "
-                              "them (or a column t with one)",
-                              names(), h.humidity_names)
-                // As the calculator refuses them.
-                : fmt::format("{}{} given; give t with one humidity input, or two humidity "
-                              "inputs without t: {}",
-                              has_t ? "t, " : "", names(), h.humidity_names);
-    return;
-  }
-  b.searched[i] = h.solving();
-  b.t[i] = kNaN;
-  if (!h.solving()) {
-    if (!has_t) {
-      miss("t");
-    } else if (auto problem = CheckedValue(t, "t", render::Input::kT, kTemperatureAccepted,
-                                           b.t[i])) {
-      error = std::move(*problem);
-      return;
-    }
-  }
-  b.p[i] = options_.default_p;
-  if (const std::string_view p = field(h.p, w.scratch); !p.empty()) {
-    if (IsMissing(p)) {
-      miss("p");
-      b.p[i] = kNaN;
-    } else if (auto problem =
-                   CheckedValue(p, "p", render::Input::kP, kPressureAccepted, b.p[i])) {
-      error = std::move(*problem);
-      return;
-    }
-  }
-  // The humidity inputs a missing one stands in for: the header's first
-  // columns not given, so that a row of the same inputs is one batch call.
-  for (int f : h.humidity) {
-    if (count >= wanted) break;
-    if (f == given[0]) continue;
-    given[count++] = -1 - f;
-  }
-  for (int k = 0; k < wanted; ++k) {
-    const bool absent = given[k] < 0;
-    const int f = absent ? -1 - given[k] : given[k];
-    const InputInfo& info = Info(h.inputs[f]);
-    (k == 0 ? b.input : b.input2)[i] = info.input;
-    double& value = (k == 0 ? b.value : b.value2)[i];
-    if (absent) {
-      value = kNaN;
-      miss(info.name);
-    } else if (auto problem = CheckedValue(field(f, w.scratch), info.name,
-                                           render::FromApi(info.input), AcceptedOf(info.input),
-                                           value)) {
-      error = std::move(*problem);
-      return;
-    }
-  }
-  std::string carrier(field(h.gas, w.scratch));
-  std::string vapour(field(h.vapour, w.vapour_scratch));
-  CodeOfIntegralFloat(carrier);
-  CodeOfIntegralFloat(vapour);
-  GasFront& front = w.gas;
-  if (!front.valid || carrier != front.carrier || vapour != front.vapour) {
-    front.valid = true;
-    front.carrier = carrier;
-    front.vapour = vapour;
-    front.entry = gases_->Find(carrier, vapour, front.error);
-  }
-  if (!front.entry) {
-    error = front.error;
-    return;
-  }
-  b.gas[i] = front.entry;
-  b.refused[i] = 0;
-  b.missing[i] = !missing.empty();
 }
 
 void BatchRun::Compute(Block& b, std::size_t begin, std::size_t end) {
@@ -1295,219 +296,13 @@ void BatchRun::ComputeTask(Block& b, std::size_t task, int worker) {
   if (stop_.load(std::memory_order_relaxed)) return;
   const std::size_t begin = task * kTaskRows;
   const std::size_t end = std::min(b.rows, begin + kTaskRows);
-  for (std::size_t i = begin; i < end; ++i) ParseRow(b, i, compute_workers_[worker]);
+  for (std::size_t i = begin; i < end; ++i) rows_in_->Read(b, i, compute_workers_[worker]);
   Compute(b, begin, end);
-}
-
-void BatchRun::NotesCell(const Block& b, std::size_t i,
-                         const std::array<Status, kQuantityCount>& statuses,
-                         std::string& cell) const {
-  const bool keys = layout_.notes == BatchNotes::kKeys;
-  const char* separator = keys ? ";" : "; ";
-  const GasEntry* g = b.gas[i];
-  std::string notes;
-  const auto add = [&](const std::string& item) {
-    if (!notes.empty()) notes += separator;
-    notes += item;
-  };
-  // How t was found; why each empty cell is empty, in the order of the
-  // columns; then the state's notes.
-  if (!keys && b.missing[i]) add("not given: " + b.not_given[i]);
-  if (!keys && b.searched[i] && !b.solve_text[i].empty()) add(b.solve_text[i]);
-  for (const BatchColumn& c : layout_.columns) {
-    if (c.vapour) {
-      const std::string& why = keys ? g->vapour_status[c.index] : g->vapour_reason[c.index];
-      if (!why.empty()) add(why);
-    } else if (const Status st = statuses[c.index]; st != Status::kOk) {
-      add((keys ? texts_.csv_status : texts_.csv_reason)[c.index][static_cast<int>(st)]);
-    }
-  }
-  for (int n = 0; n < kNoteCount; ++n) {
-    if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
-    add(keys ? std::string(NoteKey(static_cast<Note>(n))) : NoteTextOf(b, i, static_cast<Note>(n)));
-  }
-  AppendCsvField(cell, notes);
-}
-
-void BatchRun::FormatCsv(const Block& b, std::size_t i, std::string& out, Worker& w) {
-  if (b.flags[i] & Block::kUnterminated) {
-    // Its quote never closes: the fields are written anew, each quoted as
-    // it needs, so that the output stays CSV.
-    CsvRecord record;
-    SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields,
-                   record);
-    for (std::size_t k = 0; k < w.fields.size() && k < header_.fields; ++k) {
-      if (k > 0) out += ',';
-      AppendCsvField(out, CsvValue(w.fields[k], w.scratch));
-    }
-  } else {
-    out.append(b.text, b.begin[i], b.length[i]);
-  }
-  out.append(b.pad[i], ',');
-  const bool notes = layout_.notes != BatchNotes::kNone;
-  const bool solving = header_.solving();
-  if (b.refused[i]) {
-    out.append(layout_.columns.size() + (notes ? 1 : 0) + 1 +
-                   (solving ? std::size(kSolveColumns) : 0),
-               ',');
-    AppendCsvField(out, b.error[i]);
-    out += '\n';
-    return;
-  }
-  std::array<Status, kQuantityCount> statuses;
-  if (layout_.full) {
-    for (int q = 0; q < kQuantityCount; ++q) statuses[q] = b.statuses[q][i];
-  } else {
-    statuses.fill(Status::kNotComputed);
-    for (const BatchColumn& c : layout_.columns)
-      if (!c.vapour) statuses[c.index] = b.statuses[c.index][i];
-  }
-  if (solving) {  // every row it answers was searched, or misses a reading
-    out += ',';
-    AppendCell(out, b.t[i]);
-    out += ',';
-    if (!b.missing[i]) out += Info(b.input[i]).name;
-    out += ',';
-    AppendCell(out, b.missed[i]);
-    out += ',';
-    AppendCell(out, b.tolerance[i]);
-  }
-  const GasEntry* g = b.gas[i];
-  if (layout_.full) {
-    // The numbers into a buffer of the row's, appended at once.
-    char line[kQuantityCount * (kShortestRoom + 1)];
-    char* p = line;
-    for (int q = 0; q < kQuantityCount; ++q) {
-      *p++ = ',';
-      if (statuses[q] == Status::kOk) p = WriteShortest(p, b.values[q][i]);
-    }
-    out.append(line, static_cast<std::size_t>(p - line));
-    out += g->csv_vapour;
-  } else {
-    for (const BatchColumn& c : layout_.columns) {
-      out += ',';
-      if (c.vapour)
-        out += g->csv_vapour_cell[c.index];
-      else if (statuses[c.index] == Status::kOk)
-        AppendNumber(out, b.values[c.index][i]);
-    }
-  }
-  if (notes) {
-    out += ',';
-    // A row answered at saturation names its own numbers in the sentence,
-    // so its cell is its own.
-    const auto make = [&](std::string& cell) { NotesCell(b, i, statuses, cell); };
-    if (layout_.notes == BatchNotes::kText && (OwnNote(b, i) || b.searched[i] || b.missing[i]))
-      make(out);
-    else
-      out += w.notes.Get(g, statuses, b.notes[i], make);
-  }
-  out += ",\n";
-}
-
-void BatchRun::FormatJson(const Block& b, std::size_t i, std::string& out, Worker& w) {
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{{\"row\":{},\"columns\":{{"),
-                 b.first_row + i);
-  CsvRecord record;
-  SplitCsvRecord(std::string_view(b.text).substr(b.begin[i], b.length[i]), true, w.fields, record);
-  for (std::size_t k = 0; k < header_.fields; ++k) {
-    if (k > 0) out += ',';
-    out += json_columns_[k];
-    AppendJsonString(out, k < w.fields.size() ? CsvValue(w.fields[k], w.scratch)
-                                              : std::string_view());
-  }
-  out += '}';
-  if (b.refused[i]) {
-    out += ",\"error\":";
-    AppendJsonString(out, b.error[i]);
-    out += "}\n";
-    return;
-  }
-  const GasEntry& g = *b.gas[i];
-  out += ',';
-  out += g.json_head;
-  const int input = static_cast<int>(b.input[i]);
-  out += texts_.json_inputs;
-  AppendJsonNumber(out, b.t[i]);
-  out += texts_.json_pressure;
-  AppendJsonNumber(out, b.p[i]);
-  out += texts_.json_input_key[input];
-  AppendJsonNumber(out, b.value[i]);
-  if (b.missing[i] && b.searched[i]) {
-    out += texts_.json_input_key[static_cast<int>(b.input2[i])];
-    AppendJsonNumber(out, b.value2[i]);
-  }
-  out += '}';
-  if (b.missing[i]) {
-    out += ",\"not_given\":";
-    AppendJsonString(out, b.not_given[i]);
-  }
-  if (b.searched[i] && !b.missing[i]) {
-    const InputInfo& met = Info(b.input[i]);
-    const InputInfo& other = Info(b.input2[i]);
-    fmt::format_to(std::back_inserter(out),
-                   FMT_COMPILE(",\"solve\":{{\"found\":\"t\",\"from\":\"{}, {}\",\"met\":\"{}\","
-                               "\"other\":\"{}\",\"{}\":"),
-                   met.name, other.name, met.name, other.name, other.key);
-    AppendJsonNumber(out, b.value2[i]);
-    out += ",\"other_in_state\":";
-    AppendJsonNumber(out, b.other_in_state[i]);
-    out += ",\"missed_relative\":";
-    AppendJsonNumber(out, b.missed[i]);
-    out += ",\"t_tolerance_K\":";
-    AppendJsonNumber(out, b.tolerance[i]);
-    out += ",\"text\":";
-    AppendJsonString(out, b.solve_text[i]);
-    out += '}';
-  }
-  out += ",\"state\":{";
-  bool first = true;
-  for (const BatchColumn& c : layout_.columns) {
-    if (c.vapour) continue;  // in "vapour" above
-    const int q = c.index;
-    if (!first) out += ',';
-    first = false;
-    const Status s = b.statuses[q][i];
-    if (s == Status::kOk) {
-      out += texts_.json_key[q];
-      AppendNumber(out, b.values[q][i]);
-    } else if (layout_.notes == BatchNotes::kText) {
-      out += texts_.json_null[q][static_cast<int>(s)];
-    } else if (layout_.notes == BatchNotes::kKeys) {
-      out += texts_.json_status[q][static_cast<int>(s)];
-    } else {
-      out += texts_.json_bare_null[q];
-    }
-  }
-  out += '}';
-  if (layout_.notes != BatchNotes::kNone) {
-    out += ",\"notes\":[";
-    first = true;
-    for (int n = 0; n < kNoteCount; ++n) {
-      if (!b.notes[i].Contains(static_cast<Note>(n))) continue;
-      if (!first) out += ',';
-      first = false;
-      if (layout_.notes == BatchNotes::kKeys) {
-        AppendJsonString(out, NoteKey(static_cast<Note>(n)));
-      } else if (n == static_cast<int>(Note::kAnsweredAtSaturation) && OwnNote(b, i)) {
-        out += g.json_note_head[n];
-        AppendJsonString(out, NoteTextOf(b, i, Note::kAnsweredAtSaturation));
-        out += g.json_note_middle[n];
-        out += ",\"size_percent\":";  // the relative humidity the input stood for
-        AppendNumber(out, b.requested[i]);
-        out += g.json_note_tail[n];
-      } else {
-        out += g.json_note[n];
-      }
-    }
-    out += ']';
-  }
-  out += ",\"error\":null}\n";
 }
 
 void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
   if (stop_.load(std::memory_order_relaxed)) return;
-  Worker& w = format_workers_[worker];
+  WriteWorker& w = format_workers_[worker];
   const std::size_t begin = task * kTaskRows;
   const std::size_t end = std::min(b.rows, begin + kTaskRows);
   // Into the worker's own string, handed to the block at the end: the
@@ -1516,9 +311,9 @@ void BatchRun::FormatTask(Block& b, std::size_t task, int worker) {
   std::string& out = w.output;
   out.clear();
   if (options_.format == BatchFormat::kJsonl) {
-    for (std::size_t i = begin; i < end; ++i) FormatJson(b, i, out, w);
+    for (std::size_t i = begin; i < end; ++i) rows_out_->Json(b, i, out, w);
   } else {
-    for (std::size_t i = begin; i < end; ++i) FormatCsv(b, i, out, w);
+    for (std::size_t i = begin; i < end; ++i) rows_out_->Csv(b, i, out, w);
   }
   b.output[task].swap(out);  // the block's old string serves the worker next
 }
@@ -1549,36 +344,31 @@ void BatchRun::Progress(std::uint64_t rows, bool last) {
 
 void BatchRun::WriteBlocks() {
   // Blocks come in the order their formatting ended; they are written in
-  // the order of the input. At most kBlocks wait.
-  std::array<Block*, kBlocks> waiting{};
-  std::uint64_t next = 0;
+  // the order of the input.
+  InOrder<Block, kBlocks> in_order;
   while (Block* arrived = to_write_.Pop()) {
-    waiting[arrived->sequence % kBlocks] = arrived;
-    while (Block* b = waiting[next % kBlocks]) {
-      if (b->sequence != next) break;
-      waiting[next % kBlocks] = nullptr;
-      ++next;
+    in_order.Arrive(arrived, [&](Block& b, bool more) {
       if (!stop_.load()) {
         errno = 0;
-        for (std::size_t k = 0; k < b->tasks() && out_; ++k)
-          out_.write(b->output[k].data(), static_cast<std::streamsize>(b->output[k].size()));
+        for (std::size_t k = 0; k < b.tasks && out_; ++k)
+          out_.write(b.output[k].data(), static_cast<std::streamsize>(b.output[k].size()));
         // Out as soon as nothing more is ready, so that rows that come
         // slowly are answered as they come.
-        if (out_ && !waiting[next % kBlocks]) out_.flush();
+        if (out_ && !more) out_.flush();
         if (!out_) {
           write_failed_ = true;
           write_errno_ = errno;
           stop_.store(true);
         }
-        for (std::size_t i = 0; i < b->rows; ++i) {
-          refused_ += b->refused[i];
-          not_given_ += b->missing[i];
+        for (std::size_t i = 0; i < b.rows; ++i) {
+          refused_ += b.refused[i];
+          not_given_ += b.missing[i];
         }
-        rows_written_ += b->rows;
+        rows_written_ += b.rows;
         Progress(rows_written_, false);
       }
-      free_.Push(b);
-    }
+      free_.Push(&b);
+    });
   }
   errno = 0;
   if (!write_failed_ && !out_.flush()) {
@@ -1588,35 +378,16 @@ void BatchRun::WriteBlocks() {
   Progress(rows_written_, true);
 }
 
-int BatchRun::Go() {
-  gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
-  if (!ReadHeader()) {
-    if (reader_.failed()) {
-      err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
-      return kFailed;
-    }
-    throw BatchUsageError(
-        "the input is empty; give CSV whose first line names the columns: t, one humidity "
-        "column of " + InputNames() + ", and if needed p, gas and vapour");
-  }
-  for (const std::string& name : header_.names) {
-    std::string key;
-    AppendJsonString(key, name);
-    json_columns_.push_back(key + ":");
-  }
-  if (!header_.separator.empty()) err_ << "humidgas: warning: " << header_.separator << "\n";
-  if (options_.format == BatchFormat::kCsv) {
-    const std::string line = HeaderLine(header_, layout_.Names(header_.solving()));
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-
+// Runs the stages over the blocks until the input ends, reading on this
+// thread.
+void BatchRun::RunStages() {
   while (blocks_.size() < kBlocks)
     blocks_.push_back(std::make_unique<Block>(options_.block_rows, header_.solving()));
   for (auto& b : blocks_) free_.Push(b.get());
   const int threads = options_.threads > 0 ? options_.threads : DefaultBatchThreads();
   {
     // Declared before the pool, which ends first: its threads run their loops.
-    std::optional<Stage> formatting, computing;
+    std::optional<humidgas::internal::Stage<Block>> formatting, computing;
     // A thread of the pool for each loop: the writer's, `threads` formatting
     // and `threads` computing; this thread reads. When the system grants
     // fewer, the two stages share those there are.
@@ -1644,6 +415,28 @@ int BatchRun::Go() {
     }
     ReadBlocks();  // on this thread
   }  // the pool ends with the loops
+}
+
+int BatchRun::Go() {
+  gases_ = std::make_unique<GasTable>(options_.gas, options_.vapour);
+  if (!ReadHeader()) {
+    if (reader_.failed()) {
+      err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
+      return kFailed;
+    }
+    throw InputError(
+        "the input is empty; give CSV whose first line names the columns: t, one humidity "
+        "column of " + BatchInputNames() + ", and if needed p, gas and vapour");
+  }
+  rows_in_.emplace(header_, options_.default_p, *gases_);
+  rows_out_.emplace(header_, layout_);
+  if (!header_.separator.empty()) err_ << "humidgas: warning: " << header_.separator << "\n";
+  if (options_.format == BatchFormat::kCsv) {
+    const std::string line = batch::HeaderLine(header_, layout_.Names(header_.solving()));
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+
+  RunStages();
   if (error_) std::rethrow_exception(error_);
   if (write_failed_) {
     err_ << "humidgas: cannot write the output"
@@ -1667,402 +460,17 @@ int BatchRun::Go() {
 
 }  // namespace
 
-// ---- arguments ----
-
-namespace {
-
-BatchFormat ParseFormat(const std::string& text) {
-  const std::string lower = Lower(text);
-  if (lower == "csv") return BatchFormat::kCsv;
-  if (lower == "jsonl") return BatchFormat::kJsonl;
-  throw BatchUsageError(fmt::format("--format: unknown format {}; give csv or jsonl", Echo(text)));
-}
-
-int ParseThreads(const std::string& text) {
-  int n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (text.empty() || ptr != end || ec != std::errc() || n < 0 || n > kMaxThreads)
-    throw BatchUsageError(fmt::format(
-        "--threads: {} is not a number of threads; give a whole number from 1 to {}, or 0 for "
-        "every core (the default, {} here)",
-        Echo(text), kMaxThreads, DefaultBatchThreads()));
-  return n;
-}
-
-// Every key --columns takes: the state's quantities, then the vapour's
-// constants.
-std::string ColumnKeys() {
-  std::string out;
-  for (int q = 0; q < kQuantityCount; ++q)
-    out += fmt::format("{}{}", q == 0 ? "" : ", ", Info(static_cast<Quantity>(q)).key);
-  for (int q = 0; q < kVapourQuantityCount; ++q)
-    out += fmt::format(", {}", Info(static_cast<VapourQuantity>(q)).key);
-  return out;
-}
-
-std::vector<BatchColumn> ParseColumns(const std::string& text) {
-  std::vector<BatchColumn> columns;
-  std::string_view rest = text;
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = Trim(rest.substr(0, comma));
-    const std::string key = Lower(item);
-    std::optional<BatchColumn> found;
-    for (int q = 0; q < kQuantityCount && !found; ++q)
-      if (key == Lower(Info(static_cast<Quantity>(q)).key)) found = BatchColumn{false, q};
-    for (int q = 0; q < kVapourQuantityCount && !found; ++q)
-      if (key == Lower(Info(static_cast<VapourQuantity>(q)).key)) found = BatchColumn{true, q};
-    if (!found)
-      throw BatchUsageError(fmt::format("--columns: {} {}; give keys separated by commas, of: {}",
-                                        item.empty() ? "an empty key" : "unknown key",
-                                        item.empty() ? "" : Echo(item), ColumnKeys()));
-    for (const BatchColumn& c : columns)
-      if (c.vapour == found->vapour && c.index == found->index)
-        throw BatchUsageError(
-            fmt::format("--columns: {} is named twice; name each column once", Echo(item)));
-    columns.push_back(*found);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return columns;
-}
-
-BatchNotes ParseNotes(const std::string& text) {
-  const std::string lower = Lower(text);
-  if (lower == "keys") return BatchNotes::kKeys;
-  if (lower == "text") return BatchNotes::kText;
-  if (lower == "none") return BatchNotes::kNone;
-  throw BatchUsageError(fmt::format(
-      "--notes: unknown choice {}; give keys, text or none", Echo(text)));
-}
-
-// The arguments as given, each checked by batch itself once CLI11 has
-// placed them.
-struct BatchArguments {
-  BatchOptions options;  // the file, --gas and --vapour as given
-  std::string format, threads, columns, notes, altitude;
-  CLI::Option* altitude_option = nullptr;
-  CLI::Option* format_option = nullptr;
-  CLI::Option* threads_option = nullptr;
-  CLI::Option* columns_option = nullptr;
-  CLI::Option* notes_option = nullptr;
-};
-
-std::string InputKeys() {
-  std::string out;
-  for (int i = 0; i < kInputCount; ++i)
-    out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).key);
-  return out;
-}
-
-std::string BatchDetails() {
-  return fmt::format(
-      "The first line names the columns, in any order and case; these alone are read:\n"
-      "  t        dry bulb, °C (also t_C)\n"
-      "  p        total pressure, bar (empty or absent: {}; also p_bar)\n"
-      "  {}\n"
-      "           one humidity input a row, exactly one of these fields non-empty\n"
-      "           (also by their keys: {})\n"
-      "           Without a t column, two a row (h and rh, wet_bulb and rh): t is found\n"
-      "           by a search, as state finds it from two, and the output's first\n"
-      "           columns are t_C, met (the input the state is computed from),\n"
-      "           missed_relative (how far it misses the other) and t_tolerance_K;\n"
-      "           the notes (text) begin with how t was found, jsonl has it in solve.\n"
-      "  gas, vapour   the carrier and vapour of the row (empty or absent: --gas, --vapour),\n"
-      "           by name or code (2 or 2.0)\n"
-      "No unit is converted: a column named as an input in another unit (p_kPa,\n"
-      "p_psia, t_F, pressure) is refused. Any other column (a timestamp, a tag, the\n"
-      "state's columns of an earlier run) passes through untouched; one named like a\n"
-      "column this run writes (error, notes, dew_point_C, t_C of a run without t) is\n"
-      "written as input_NAME. So batch's own CSV output, in every mode, and the\n"
-      "input columns of table --format csv are read back as they are.\n"
-      "A row needs every field of the header. A missing reading (empty, NaN, NA,\n"
-      "N/A, null, None) is no refusal: each quantity it leaves without a number is\n"
-      "empty with the status not_given. 0 is a reading. A last line on stderr\n"
-      "counts the rows refused and those with a reading not given.\n"
-      "\n"
-      "Output (csv): the input's columns as read, then the state's columns, notes, and\n"
-      "error, empty when the row was answered: the state's columns as table --format\n"
-      "csv names and prints them, then the vapour's constants. With --columns, only\n"
-      "those, in that order, and only their searches are made (the wet bulb's, the\n"
-      "dew point's). notes: the sentences (text, the default of the full output), or\n"
-      "keys separated by ; (keys, the default with --columns): QUANTITY:STATUS where\n"
-      "a number is missing, then the notes' keys; a row carries the notes of the\n"
-      "columns written and of the state as a whole. --legend lists every key with\n"
-      "its sentence (JSON lines with --format jsonl). jsonl: one JSON object a line,\n"
-      "the state as state --format json prints it (with --columns, those\n"
-      "quantities), with the row's number (row), its columns as read (columns),\n"
-      "not_given (the readings missing) and error; a number the state has none for\n"
-      "is an empty cell in csv, null in jsonl. A row that cannot be answered is written\n"
-      "in its place with the reason in error; one whose quote never closes ends with\n"
-      "the line the quote opened on. Rows are answered as they come.\n"
-      "\n"
-      "Exit status: 0 every row answered (a reading not given included), 2 a row,\n"
-      "the arguments or the input refused, 1 the input could not be read (no such\n"
-      "file) or the output written.",
-      kStandardPressure, InputNames(), InputKeys());
-}
-
-// Declares batch's options on `app`, read into `a`. Given twice, an
-// option's last value counts.
-void DefineBatchOptions(CLI::App& app, BatchArguments& a) {
-  app.name("humidgas batch");
-  app.description(
-      "The state of every row of a CSV file (standard input without FILE, or with -),\n"
-      "streamed: memory stays the same however many rows come.");
-  app.add_option("FILE", a.options.input, "the CSV file to read; - or none: the standard input")
-      ->type_name("");
-  app.add_option("--gas", a.options.gas,
-                 "carrier of rows without one, by name or code (default air): " +
-                     AcceptedNames(Role::kCarrier))
-      ->type_name("NAME");
-  app.add_option("--vapour", a.options.vapour,
-                 "vapour of rows without one, by name or code (default water): " +
-                     AcceptedNames(Role::kVapour))
-      ->type_name("NAME");
-  a.format_option = app.add_option("--format", a.format, "csv (default) or jsonl")
-                        ->type_name("FORMAT");
-  a.threads_option =
-      app.add_option("--threads", a.threads,
-                     fmt::format("threads computing, and as many formatting the output "
-                                 "(0, the default: every core, {} here)",
-                                 DefaultBatchThreads()))
-          ->type_name("N");
-  a.columns_option =
-      app.add_option("--columns", a.columns,
-                     "write only these columns of the state, keys separated by commas "
-                     "(dew_point_C,absolute_humidity_g_per_kg), and compute only those")
-          ->type_name("KEY,...");
-  a.notes_option = app.add_option("--notes", a.notes,
-                                  "the notes as keys, text or none (default: text, or keys "
-                                  "with --columns)")
-                       ->type_name("WHAT");
-  a.altitude_option =
-      app.add_option("--altitude", a.altitude,
-                     "altitude above sea level, m: the rows without a p are at the total "
-                     "pressure of the standard atmosphere there (ASHRAE Handbook)")
-          ->type_name("M");
-  app.add_flag("--legend", a.options.legend,
-               "print every status and note key with its sentence, as CSV (or JSON lines "
-               "with --format jsonl), and end");
-  for (CLI::Option* opt : app.get_options())
-    if (opt->get_items_expected_max() > 0)
-      opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.footer(BatchDetails());
-  app.allow_extras();
-}
-
-// The option of `app` that takes a value and that `arg` names, as --name
-// or --name=value; nullptr for any other argument.
-const CLI::Option* ValueOptionOf(const CLI::App& app, const std::string& arg) {
-  if (arg.rfind("--", 0) != 0 || arg.size() == 2) return nullptr;
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const CLI::Option* opt : app.get_options())
-    if (opt->check_name(name) && opt->get_items_expected_max() > 0) return opt;
-  return nullptr;
-}
-
-bool IsOptionOf(const CLI::App& app, const std::string& arg) {
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const CLI::Option* opt : app.get_options())
-    if (!opt->get_lnames().empty() || !opt->get_snames().empty())
-      if (opt->check_name(name)) return true;
-  return false;
-}
-
-// CLI11 reads "--threads -1" as an option without its value followed by an
-// unknown option. A value option followed by anything that is not itself
-// an option of batch is joined to it ("--threads=-1"), so that every value
-// reaches batch's own checks; one followed by another option, by nothing,
-// or given as "--gas=", has no value.
-std::vector<std::string> Scan(const CLI::App& app, const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-      break;
-    }
-    const CLI::Option* opt = ValueOptionOf(app, arg);
-    if (opt) {
-      const auto equals = arg.find('=');
-      const bool last = i + 1 == args.size();
-      const bool next_is_option =
-          !last && (args[i + 1] == "--" || IsOptionOf(app, args[i + 1]));
-      if (equals + 1 == arg.size() || (equals == std::string::npos && (last || next_is_option)))
-        throw BatchUsageError(fmt::format("{} needs a value: {}", opt->get_name(false, true),
-                                          opt->get_description()));
-      if (equals == std::string::npos && args[i + 1].size() > 1 && args[i + 1][0] == '-') {
-        out.push_back(arg + "=" + args[++i]);
-        continue;
-      }
-    }
-    out.push_back(arg);
-  }
-  return out;
-}
-
-// "--gas, --vapour, --format, --threads, -h/--help".
-std::string OptionNames(const CLI::App& app) {
-  std::vector<std::string> names;
-  std::string help;
-  for (const CLI::Option* opt : app.get_options()) {
-    std::vector<std::string> spellings;
-    for (const std::string& s : opt->get_snames()) spellings.push_back("-" + s);
-    for (const std::string& l : opt->get_lnames()) spellings.push_back("--" + l);
-    if (spellings.empty()) continue;  // the file
-    const std::string name = fmt::format("{}", fmt::join(spellings, "/"));
-    if (opt == app.get_help_ptr())
-      help = name;
-    else
-      names.push_back(name);
-  }
-  if (!help.empty()) names.push_back(help);
-  return fmt::format("{}", fmt::join(names, ", "));
-}
-
-}  // namespace
-
-BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help) {
-  help = false;
-  BatchArguments a;
-  CLI::App app;
-  DefineBatchOptions(app, a);
-  std::vector<std::string> scanned = Scan(app, args);
-  std::reverse(scanned.begin(), scanned.end());  // CLI11 takes the arguments last first
-  try {
-    app.parse(scanned);
-  } catch (const CLI::CallForHelp&) {
-    help = true;
-  } catch (const CLI::ParseError& e) {
-    // What Scan does not foresee; CLI11's message spans lines.
-    std::string text = e.what();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    throw BatchUsageError(fmt::format("{} (see humidgas batch --help)", text));
-  }
-  const std::vector<std::string> extras = app.remaining();
-  // An unknown option first: the arguments after it may be its values.
-  for (const std::string& arg : extras)
-    if (arg.size() > 1 && arg[0] == '-')
-      throw BatchUsageError(fmt::format(
-          "unknown option {} for batch; accepted: {}",
-          Echo(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg), OptionNames(app)));
-  if (!extras.empty())
-    throw BatchUsageError(fmt::format(
-        "unexpected argument {}: batch reads one file (or - for the standard input)",
-        Echo(extras.front())));
-
-  BatchOptions o = a.options;
-  if (a.format_option->count() > 0) o.format = ParseFormat(a.format);
-  if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
-  if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
-  if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
-  if (a.altitude_option->count() > 0) {
-    const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(a.altitude);
-    const std::optional<double> p =
-        read.ok() ? humidgas::PressureAtAltitude(read.value) : std::nullopt;
-    if (!p)
-      throw BatchUsageError(fmt::format(
-          "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
-          "to {}",
-          Echo(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
-    o.default_p = *p;
-  }
-  return o;
-}
-
-std::string BatchLegend(BatchFormat format) {
-  const bool json = format == BatchFormat::kJsonl;
-  std::string out = json ? "" : "key,kind,text\n";
-  const auto row = [&out, json](const char* key, const char* kind, const char* text) {
-    if (json) {
-      out += "{\"key\":";
-      AppendJsonString(out, key);
-      out += ",\"kind\":";
-      AppendJsonString(out, kind);
-      out += ",\"text\":";
-      AppendJsonString(out, text);
-      out += "}\n";
-      return;
-    }
-    AppendCsvField(out, key);
-    out += ',';
-    out += kind;
-    out += ',';
-    AppendCsvField(out, text);
-    out += '\n';
-  };
-  for (int s = 0; s < kStatusCount; ++s) {
-    const auto status = static_cast<Status>(s);
-    // Neither is written: a number stands for the first, and batch
-    // computes every column it writes.
-    if (status == Status::kOk || status == Status::kNotComputed) continue;
-    row(StatusKey(status), "status", ReasonText(status));
-  }
-  for (int n = 0; n < kNoteCount; ++n)
-    row(NoteKey(static_cast<Note>(n)), "note", NoteText(static_cast<Note>(n)));
-  return out;
-}
-
-std::string BatchHelp() {
-  BatchArguments a;
-  CLI::App app;
-  DefineBatchOptions(app, a);
-  return app.help();
-}
-
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   try {
     BatchRun run(options, in, out, err);
     return run.Go();
-  } catch (const BatchUsageError& e) {
+  } catch (const InputError& e) {
     err << "humidgas: " << e.what() << '\n';
     return kRefused;
   } catch (const std::exception& e) {
     err << "humidgas: internal error: " << e.what() << '\n';
     return kFailed;
   }
-}
-
-int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
-  BatchOptions options;
-  bool help = false;
-  try {
-    options = ParseBatchArguments(args, help);
-  } catch (const BatchUsageError& e) {
-    err << "humidgas: " << e.what() << '\n';
-    return kRefused;
-  }
-  if (help) {
-    out << BatchHelp();
-    return out.flush() ? 0 : kFailed;
-  }
-  if (options.legend) {
-    out << BatchLegend(options.format);
-    return out.flush() ? 0 : kFailed;
-  }
-  options.progress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
-  if (options.input == "-") {
-    if (&in != &std::cin) return RunBatch(options, in, out, err);
-    // The descriptor itself, so that rows are read as they arrive.
-    FdStreamBuf buffer(STDIN_FILENO);
-    std::istream stdin_stream(&buffer);
-    return RunBatch(options, stdin_stream, out, err);
-  }
-  const int fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err << fmt::format("humidgas: cannot open {}: {}; give a readable CSV file, or - for the "
-                       "standard input\n",
-                       Echo(options.input), std::strerror(errno));
-    return kFailed;
-  }
-  FdStreamBuf buffer(fd);
-  std::istream file(&buffer);
-  const int status = RunBatch(options, file, out, err);
-  ::close(fd);
-  return status;
 }
 
 }  // namespace humidgas::cli

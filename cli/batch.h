@@ -5,14 +5,16 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "humidgas/api/gas.h"
 
 namespace humidgas::cli {
+
+class Command;
 
 /// How a row's notes are written.
 enum class BatchNotes {
@@ -61,19 +63,12 @@ struct BatchOptions {
   std::size_t block_rows = 4096;
 };
 
-/// Arguments of the command that it refuses; the message names the problem
-/// and what is accepted.
-class BatchUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 /// The options of `args`, the arguments after "batch", read with CLI11 as
 /// every command's: [FILE|-], --gas G, --vapour V, --format csv|jsonl,
-/// --threads N, --columns KEY,..., --notes keys|text|none, --legend (each
-/// option also as --name=value; given twice, the last counts). Sets `help`
-/// when --help or -h is among them.
-/// @throws BatchUsageError for anything else.
+/// --threads N, --columns KEY,..., --notes keys|text|none, --altitude M,
+/// --legend (each option also as --name=value; given twice, the last
+/// counts). Sets `help` when --help or -h is among them.
+/// @throws render::InputError for anything else.
 BatchOptions ParseBatchArguments(const std::vector<std::string>& args, bool& help);
 
 /// What `humidgas batch --help` prints.
@@ -97,12 +92,14 @@ std::string BatchLegend(BatchFormat format = BatchFormat::kCsv);
 ///         refused, 1 when the input could not be read or the output written.
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-/// The whole command: `args` are the arguments after "batch"; reads FILE,
-/// or `in` for "-" or none; the progress line only when the standard error
-/// is a terminal. Returns the exit status as RunBatch does (2 for refused
-/// arguments, 1 for a file that cannot be opened).
-int BatchCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+/// The humidity inputs a row may give, by name: "rh, ...".
+std::string BatchInputNames();
+
+/// The command batch, for MakeCommands: reads FILE, or the command's input
+/// for "-" or none; the progress line only when the standard error is a
+/// terminal. Its exit status is RunBatch's (2 for refused arguments, 1 for
+/// a file that cannot be opened).
+std::unique_ptr<Command> MakeBatchCommand();
 
 }  // namespace humidgas::cli
 

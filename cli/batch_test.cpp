@@ -24,11 +24,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/app.h"
 #include "cli/csv.h"
 #include "humidgas/api/gas.h"
 #include "humidgas/api/solve.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/render/inputs.h"
 #include "humidgas/testing/fields.h"
 #include "humidgas/testing/outcome.h"
 
@@ -36,6 +38,13 @@ namespace humidgas::cli {
 namespace {
 
 using Result = humidgas::testing::Outcome;
+
+// The command as the calculator runs it: `humidgas batch ARGS`.
+int BatchCommand(std::vector<std::string> args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  args.insert(args.begin(), {"humidgas", "batch"});
+  return Run(args, in, out, err);
+}
 
 Result RunOn(const std::string& input, BatchOptions options = {}) {
   std::istringstream in(input);
@@ -758,7 +767,7 @@ TEST(BatchArguments, ParsesTheCommandLine) {
     try {
       ParseBatchArguments(c.args, help);
       ADD_FAILURE() << c.args[0] << ": accepted";
-    } catch (const BatchUsageError& e) {
+    } catch (const render::InputError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
   }

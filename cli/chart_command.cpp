@@ -79,7 +79,7 @@ class ChartCommand : public Command {
       const std::string json = ReadProcessFile(asked.text(Key::kProcessFile), in);
       asked = AskedOf(&json);
     }
-    const std::string bytes = chart::RenderChart(request::ReadChart(asked), output.format);
+    const std::string bytes = request::DrawChart(request::ReadChart(asked), output.format);
     if (output.path.empty())
       out << bytes;
     else

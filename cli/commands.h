@@ -27,6 +27,19 @@ class Command {
   virtual const char* summary() const = 0;
   /// Declares the command's options on its own subcommand.
   virtual void Define(CLI::App& app) = 0;
+  /// Whether the top-level help lists the command among the others (batch
+  /// is described in its footer instead).
+  virtual bool Listed() const { return true; }
+  /// Reads `args`, the arguments after the command's name, into the options
+  /// Define declared on `app`, for a command that reads them otherwise than
+  /// every command does (batch takes a file, and an option's last value);
+  /// false to have them read as every command's are.
+  /// @throws InputError for arguments it refuses.
+  virtual bool Parse(CLI::App& app, const std::vector<std::string>& args) {
+    static_cast<void>(app);
+    static_cast<void>(args);
+    return false;
+  }
   /// Runs the parsed command: reads `in` where it takes input, writes what it
   /// prints to `out` and what it reports on the way (progress) to `err`, and
   /// returns the exit status. By default it writes Text() once it is known.

@@ -25,7 +25,6 @@ using render::IsSweep;
 using render::kInputCount;
 using render::Parsed;
 using render::ParseNumber;
-using render::ResolveSubstance;
 using render::ToApi;
 using render::TryParseNumber;
 

@@ -110,17 +110,8 @@ std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, boo
   return out;
 }
 
-render::Input ChosenHumidity(const StateOptions& options) {
-  return InputOf(request::ReadHumidities(AskedOf(options), request::Humidities::kOne).front());
-}
-
 double PressureAtAltitude(const std::string& text, bool p_given, render::Units u) {
   return request::ReadAltitude(text, p_given, u);
-}
-
-std::optional<double> AltitudePressure(const StateOptions& o, render::Units u) {
-  if (!o.given_altitude()) return std::nullopt;
-  return PressureAtAltitude(o.altitude, o.given(render::Input::kP), u);
 }
 
 }  // namespace humidgas::cli

@@ -64,6 +64,9 @@ void AddIpDatumOption(CLI::App& app, std::string& datum);
 /// Where the help sends a reader for the ranges of the correlations.
 std::string RangesPointer();
 
+// What the web API of cli/serve_api.cpp still reads through; the server in
+// serve/ reads the request layer itself.
+
 /// The gas of the carrier and vapour named (request::ReadGas).
 /// @throws request::Refusal for an unknown name or a pair that cannot be.
 humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
@@ -74,18 +77,11 @@ humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
 /// @throws request::Refusal for more.
 std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, bool with_t);
 
-/// The humidity input given, or --rh when none is.
-/// @throws request::Refusal when more than one is.
-render::Input ChosenHumidity(const StateOptions& options);
-
 /// The total pressure, in the units of `u`, of the standard atmosphere at the
 /// altitude `text` (request::ReadAltitude).
 /// @throws request::Refusal when -p is given too (`p_given`), for what is no
 /// number, or for an altitude outside the standard atmosphere's formula.
 double PressureAtAltitude(const std::string& text, bool p_given, render::Units u);
-/// The total pressure, in `u`, of the altitude `o` holds, if one was given.
-/// @throws request::Refusal as PressureAtAltitude does.
-std::optional<double> AltitudePressure(const StateOptions& o, render::Units u);
 
 }  // namespace humidgas::cli
 

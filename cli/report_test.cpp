@@ -21,14 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ParseFormat, AcceptsTheThreeFormatsInAnyCase) {
-  EXPECT_EQ(ParseFormat("text"), Format::kText);
-  EXPECT_EQ(ParseFormat("JSON"), Format::kJson);
-  EXPECT_EQ(ParseFormat("Csv"), Format::kCsv);
-  EXPECT_THROW(ParseFormat("xml"), InputError);
-  EXPECT_THROW(ParseFormat(""), InputError);
-}
-
 const humidgas::Gas& HumidAir() {
   static const humidgas::Gas gas("air", "water");
   return gas;

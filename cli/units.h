@@ -19,7 +19,6 @@ using render::FormatState;
 using render::FormatTable;
 using render::NoteLine;
 using render::NotesOf;
-using render::ParseFormat;
 using render::Report;
 using render::Row;
 using render::SiInputKey;

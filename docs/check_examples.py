@@ -10,6 +10,9 @@ block marked sh, each line that starts with "humidgas" is a command to run as
 it stands, one after another in one scratch directory, and must end with
 status 0. `humidgas serve` runs until stopped and is skipped, as is a
 command that needs a part the build leaves out.
+
+Every link to a file of the tree must name one that exists, and a link to a
+heading of a Markdown file one it has.
 """
 
 import os
@@ -82,6 +85,45 @@ def matches(shown, got):
                if line.strip() and line != "...")
 
 
+LINK = re.compile(r"\]\(([^)\s]+)\)|src=\"([^\"]+)\"")
+
+
+def anchor(heading):
+    """The anchor a heading gets: lower case, spaces to hyphens, no punctuation."""
+    text = re.sub(r"[`*]", "", heading.strip().lower())
+    return re.sub(r"[^\w\- ]", "", text).replace(" ", "-")
+
+
+def anchors(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    return {anchor(m.group(1)) for m in re.finditer(r"^#+\s+(.*)$", text, flags=re.M)}
+
+
+def broken_links(path):
+    """(line number, link) of each link of `path` to a file or heading that is not there."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    broken, fenced = [], False
+    for n, line in enumerate(lines, 1):
+        if line.startswith("```"):
+            fenced = not fenced
+        if fenced:
+            continue
+        for m in LINK.finditer(line):
+            target = m.group(1) or m.group(2)
+            if re.match(r"[a-z]+:", target):
+                continue  # another site
+            file, _, heading = target.partition("#")
+            where = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
+            if not os.path.exists(where):
+                broken.append((n, target))
+            elif heading and where.endswith(".md") and heading not in anchors(where):
+                broken.append((n, target))
+    return broken
+
+
 def run(command, directory, env):
     return subprocess.run(["sh", "-c", command], cwd=directory, env=env, capture_output=True,
                           text=True, timeout=120)
@@ -96,6 +138,8 @@ def main():
     failures, checked = [], 0
     for path in sys.argv[2:]:
         name = os.path.basename(path)
+        for line, target in broken_links(path):
+            failures.append(f"{name}:{line}: the link {target} leads nowhere")
         for info, first, body in blocks(path):
             with tempfile.TemporaryDirectory(prefix="humidgas_docs_") as scratch:
                 if any(line.startswith("$ ") for line in body):
@@ -123,7 +167,7 @@ def main():
                                             f"{done.stderr}")
     for failure in failures:
         print(failure, file=sys.stderr)
-    print(f"{checked} commands from the docs run, {len(failures)} differ from what is shown")
+    print(f"{checked} commands from the docs run; {len(failures)} commands or links differ from the docs")
     if checked == 0:
         sys.exit("no command found in the docs")
     sys.exit(1 if failures else 0)

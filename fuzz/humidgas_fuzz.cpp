@@ -450,7 +450,9 @@ void CopyAndAssign(State& s, Input& in) {
   CHECK(ClassOf(*target) == before && SameFields(*target, *s.obj), 0.0);
 }
 
-void RunOp(State& s, Op op, Input& in) {
+// The properties: the molecular weight, and what CGenGas answers from its
+// record.
+void RunProperty(State& s, Op op, Input& in) {
   CGas& g = *s.obj;
   const bool gen = s.GenGas();
   const liq& rec = s.record;
@@ -501,6 +503,32 @@ void RunOp(State& s, Op op, Input& in) {
       CheckMissing(s, kCarrier, v);
       break;
     }
+    default:
+      break;
+  }
+}
+
+// The record Proprieta returns: a CGenGas's as given, m_Prop left alone;
+// any other's, the snapshot it keeps in m_Prop.
+void CheckProprieta(State& s, Input& in) {
+  CGas& g = *s.obj;
+  const double t = in.Double(), ur = in.Double(), p = in.Double();
+  Begin("Proprieta", {t, ur, p});
+  const liq before = g.m_Prop;
+  const liq got = g.Proprieta(t, ur, p);
+  if (s.GenGas()) {
+    CHECK(SameRecord(got, s.record) && SameRecord(g.m_Prop, before), got.CaloreSpecifico);
+  } else {
+    CHECK(SameRecord(got, g.m_Prop), got.CaloreSpecifico);
+  }
+}
+
+// The vapour's rules, which the psychrometric operations reach through the
+// virtual table.
+void RunVapourRule(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  const bool gen = s.GenGas();
+  switch (op) {
     case kClEntalpia1: {
       const double t = in.Double(), xk = in.Double(), p = in.Double();
       Begin("ClEntalpia1", {t, xk, p});
@@ -570,20 +598,18 @@ void RunOp(State& s, Op op, Input& in) {
       Begin("ClRappPesi");
       CheckMissing(s, kVapour, g.ClRappPesi());
       break;
-    case kProprieta: {
-      const double t = in.Double(), ur = in.Double(), p = in.Double();
-      Begin("Proprieta", {t, ur, p});
-      const liq before = g.m_Prop;
-      const liq got = g.Proprieta(t, ur, p);
-      if (gen) {
-        // The record as given, and m_Prop left alone.
-        CHECK(SameRecord(got, rec) && SameRecord(g.m_Prop, before), got.CaloreSpecifico);
-      } else {
-        // The snapshot kept in the object is the one returned.
-        CHECK(SameRecord(got, g.m_Prop), got.CaloreSpecifico);
-      }
+    case kProprieta:
+      CheckProprieta(s, in);
       break;
-    }
+    default:
+      break;
+  }
+}
+
+// The psychrometric operations written once in CGas.
+void RunPsychrometric(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  switch (op) {
     case kClEntalpia: {
       const double t = in.Double(), ur = in.Double(), p = in.Double();
       Begin("ClEntalpia", {t, ur, p});
@@ -647,6 +673,16 @@ void RunOp(State& s, Op op, Input& in) {
       CheckDry(s, t, in.Byte() & 1 ? -0.0 : 0.0, p);
       break;
     }
+    default:
+      break;
+  }
+}
+
+// Copies, assignments and a CGenGas's record.
+void RunObject(State& s, Op op, Input& in) {
+  CGas& g = *s.obj;
+  const bool gen = s.GenGas();
+  switch (op) {
     case kCopyAndAssign:
       CopyAndAssign(s, in);
       break;
@@ -659,6 +695,14 @@ void RunOp(State& s, Op op, Input& in) {
       }
       break;
     }
+    default:
+      break;
+  }
+}
+
+// The mixture's composition and its accessors.
+void RunMixture(State& s, Op op, Input& in) {
+  switch (op) {
     case kAddComponent:
       if (MixtureProbe* m = s.Mixture()) AddComponent(*m, in);
       break;
@@ -682,8 +726,23 @@ void RunOp(State& s, Op op, Input& in) {
         CheckComposition(*m);
       }
       break;
-    case kOpCount:
+    default:
       break;
+  }
+}
+
+// Each operation by its kind, in the order of HUMIDGAS_FUZZ_OPS.
+void RunOp(State& s, Op op, Input& in) {
+  if (op <= kViscosita) {
+    RunProperty(s, op, in);
+  } else if (op <= kProprieta) {
+    RunVapourRule(s, op, in);
+  } else if (op <= kDryState) {
+    RunPsychrometric(s, op, in);
+  } else if (op <= kSetProperty) {
+    RunObject(s, op, in);
+  } else {
+    RunMixture(s, op, in);
   }
 }
 

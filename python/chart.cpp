@@ -89,7 +89,7 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
   std::string out;
   {
     py::gil_scoped_release release;
-    out = chart::RenderChart(request::ReadChart(asked, given), f);
+    out = request::DrawChart(request::ReadChart(asked, given), f);
   }
   if (f == OutputFormat::kSvg) return py::str(out);
   return py::bytes(out);
@@ -98,13 +98,6 @@ py::object Chart(std::string gas, std::string vapour, std::string temperature,
 }  // namespace
 
 void BindChart(py::module_& m) {
-  py::register_exception_translator([](std::exception_ptr p) {
-    try {
-      if (p) std::rethrow_exception(p);
-    } catch (const render::InputError& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
-    }
-  });
   m.def("chart", &Chart, py::arg("gas"), py::arg("vapour"), py::arg("t"), py::arg("p"),
         py::arg("x"), py::arg("range"), py::arg("points"), py::arg("process"),
         py::arg("process_json"), py::arg("mollier"), py::arg("units"), py::arg("format"),

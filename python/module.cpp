@@ -8,6 +8,7 @@ PYBIND11_MODULE(_humidgas, m) {
       "The compiled core of the humidgas package: states of a gas carrying a vapour over "
       "arrays, the process steps, the chart, and the library's classes. Use it through humidgas.";
   m.attr("__version__") = HUMIDGAS_VERSION_STRING;
+  humidgas::python::BindRequest(m);
   humidgas::python::BindState(m);
   humidgas::python::BindProcess(m);
   humidgas::python::BindLegacy(m);

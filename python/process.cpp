@@ -1,5 +1,4 @@
-#include <charconv>
-#include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,8 @@
 #include "humidgas/record/record.h"
 #include "humidgas/render/flows.h"
 #include "humidgas/render/render.h"
+#include "humidgas/request/refusal.h"
+#include "humidgas/request/step.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -21,23 +22,14 @@ namespace py = pybind11;
 namespace humidgas::python {
 namespace {
 
-// A flow of `value` in `unit` read as the calculator reads its --flow, from
-// the one table of flow units. A unit that could continue the number
-// ("e3kg/h", "5kg/h") is set apart by a space, so that it is refused rather
-// than changing the value.
+// A flow of `value` in `unit`, any spelling of the calculator's --flow units,
+// its refusal naming flow= as the request layer names it.
 Flow FlowOf(double value, const std::string& unit) {
-  if (!std::isfinite(value)) {
-    const char* shown = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-    throw std::invalid_argument(std::string("flow: ") + shown + " is not a finite number; give " +
-                                render::FlowAccepted());
+  try {
+    return render::ParseFlow(value, unit, request::Named(request::Key::kFlow).c_str());
+  } catch (const render::InputError& e) {
+    throw request::Refusal(request::Key::kFlow, e.what());
   }
-  char number[32];
-  const auto written = std::to_chars(number, number + sizeof number, value);  // round-trips
-  const bool continues_number =
-      !unit.empty() && ((unit[0] >= '0' && unit[0] <= '9') || unit[0] == '.' ||
-                        unit[0] == 'e' || unit[0] == 'E');
-  return render::ParseFlow(
-      std::string(number, written.ptr) + (continues_number ? " " : "") + unit, "flow");
 }
 
 Stream MakeStream(const std::string& carrier, const std::string& vapour, double t, double p,
@@ -127,26 +119,40 @@ py::dict StreamDict(const Stream& s) { return DictOf(render::Shown(RecordOf(s), 
 
 py::dict StepDict(const StepResult& r) { return DictOf(render::Shown(RecordOf(r), {})); }
 
-CoolTarget CoolTargetOf(const std::string& name) {
-  for (CoolTarget t : {CoolTarget::kAbsoluteHumidity, CoolTarget::kMoleFraction,
-                       CoolTarget::kMassConcentrationNormalDry, CoolTarget::kLelPercent,
-                       CoolTarget::kRecoveryPercent})
-    if (name == CoolTargetName(t)) return t;
-  throw std::invalid_argument("cool target \"" + name +
-                              "\"; give x, ppmv, mg_Nm3, lel or recovery");
+humidgas::Step StepNamed(const std::string& name) {
+  for (humidgas::Step step : {humidgas::Step::kHeat, humidgas::Step::kCool, humidgas::Step::kMix,
+                              humidgas::Step::kSaturate, humidgas::Step::kCompress,
+                              humidgas::Step::kHumidify})
+    if (name == humidgas::StepName(step)) return step;
+  throw std::invalid_argument("step \"" + name +
+                              "\"; give heat, cool, mix, saturate, compress or humidify");
 }
 
-py::dict Humidify(const Stream& s, std::optional<double> rh, std::optional<double> x,
-                  std::optional<double> steam, std::optional<double> steam_t,
-                  std::optional<double> water) {
-  if (rh.has_value() == x.has_value())
-    throw std::invalid_argument("humidify: give rh (%) or x (g/kg), the outlet's humidity, not both");
-  if (steam.has_value() == water.has_value() || (steam_t && !steam))
-    throw std::invalid_argument("humidify: give steam (bar, with steam_t °C when superheated) or "
-                                "water (°C), not both");
-  const Supply supply = steam ? Supply::Vapour(*steam, steam_t) : Supply::Liquid(*water);
-  return StepDict(rh ? HumidifyToRelativeHumidity(s, supply, *rh)
-                     : HumidifyToAbsoluteHumidity(s, supply, *x));
+// The option a step's keyword stands for: of the options Python spells so,
+// the one that is not an input of a state (the inlet is a Stream, so a
+// step's t is its outlet's).
+request::Key OutletKey(const std::string& keyword) {
+  for (int i = 0; i < request::kKeyCount; ++i) {
+    const auto key = static_cast<request::Key>(i);
+    if (!request::IsInput(key) && keyword == request::Spelling(key, request::Interface::kPython))
+      return key;
+  }
+  throw std::invalid_argument("step: no option is spelt \"" + keyword + "\" in Python");
+}
+
+// A step on streams already made, its outlet read by the request layer from
+// the keywords given (a number each), which decides which of them combine.
+py::dict RunStep(const std::string& name, const std::vector<Stream>& inlets,
+                 const std::map<std::string, double>& outlet) {
+  // Copied from one made once: a request holds a Gas (its default, unused
+  // here), whose making costs about a fourth of a step.
+  static const request::StepRequest blank;
+  request::StepRequest r = blank;
+  r.step = StepNamed(name);
+  request::Asked asked;
+  for (const auto& [keyword, value] : outlet) asked.Set(OutletKey(keyword), value);
+  request::ReadOutlet(asked, r);
+  return StepDict(request::Run(inlets, r));
 }
 
 }  // namespace
@@ -174,55 +180,13 @@ void BindProcess(py::module_& m) {
         return py::make_tuple(py::type::of(self), StreamArguments(self.cast<const Stream&>()));
       });
 
-  m.def("heat", [](const Stream& s, double t) { return StepDict(Heat(s, t)); }, py::arg("inlet"),
-        py::arg("t"), "Heating to t °C.");
-  m.def("cool", [](const Stream& s, double t) { return StepDict(Cool(s, t)); }, py::arg("inlet"),
-        py::arg("t"), "Cooling to t °C; below the dew point the vapour condenses.");
-  m.def("mix", [](const std::vector<Stream>& s) { return StepDict(Mix(s)); }, py::arg("inlets"),
-        "Adiabatic mixing of streams with flows, all at once: the outlet holds the mixed "
-        "enthalpy (with fog where the gas cannot hold the mixture); no duty.");
-  m.def("saturate_to_temperature",
-        [](const Stream& s, double t, std::optional<double> water) {
-          return StepDict(SaturateToTemperature(s, t, water));
-        },
-        py::arg("inlet"), py::arg("t"), py::arg("water") = py::none(),
-        "Adiabatic saturation down to t °C, the liquid taken up at `water` °C (default: the "
-        "outlet's); no duty.");
-  m.def("saturate_to_relative_humidity",
-        [](const Stream& s, double rh, std::optional<double> water) {
-          return StepDict(SaturateToRelativeHumidity(s, rh, water));
-        },
-        py::arg("inlet"), py::arg("rh"), py::arg("water") = py::none(),
-        "Adiabatic saturation up to rh %, the outlet at the inlet's enthalpy plus the liquid's "
-        "(taken up at `water` °C, default the outlet's); no duty.");
-  m.def("heat_to_relative_humidity",
-        [](const Stream& s, double rh) { return StepDict(HeatToRelativeHumidity(s, rh)); },
-        py::arg("inlet"), py::arg("rh"), "Heating until the relative humidity falls to rh %.");
-  m.def("cool_to",
-        [](const Stream& s, const std::string& target, double value) {
-          return StepDict(CoolTo(s, CoolTargetOf(target), value));
-        },
-        py::arg("inlet"), py::arg("target"), py::arg("value"),
-        "Cooling to the highest outlet temperature that meets a target: x (g/kg), ppmv, "
-        "mg_Nm3 or lel (% LEL) at most, or recovery (%) at least.");
-  m.def("cool_to_state",
-        [](const Stream& s, double t, double rh) { return StepDict(CoolToState(s, t, rh)); },
-        py::arg("inlet"), py::arg("t"), py::arg("rh"),
-        "A coil to the leaving state t °C and rh %: its apparatus dew point and bypass factor.");
-  m.def("humidify", &Humidify, py::arg("inlet"), py::arg("rh") = py::none(),
-        py::arg("x") = py::none(), py::arg("steam") = py::none(),
-        py::arg("steam_t") = py::none(), py::arg("water") = py::none(),
-        "A humidifier to rh % or x g/kg, taking up steam at `steam` bar (saturated, or at "
-        "steam_t °C) or a water spray at `water` °C.");
-  m.def("compress",
-        [](const Stream& s, double p, std::optional<double> efficiency, std::optional<double> t) {
-          return StepDict(Compress(s, p, efficiency, t));
-        },
-        py::arg("inlet"), py::arg("p"), py::arg("efficiency") = py::none(),
-        py::arg("t") = py::none(),
-        "Compression or expansion to p bar, isothermal (the shaft work and the heat removed), "
-        "or with an isentropic efficiency an adiabatic compressor and an aftercooler to t °C "
-        "(default: the inlet's).");
+  m.def("step", &RunStep, py::arg("step"), py::arg("inlets"), py::arg("outlet"),
+        "The process step named `step` (heat, cool, mix, saturate, compress, humidify) on "
+        "`inlets` (one; two or more for mix), to the outlet its Python keywords give, a "
+        "number each ({'t': 40.0}, {'rh': 80.0, 'steam': 1.0}), in the units of the "
+        "calculator's SI options: which of them the step takes together, and their ranges, "
+        "are the request layer's. Raises ValueError naming the keywords for what it does not "
+        "take, and with the library's reason for a step it refuses.");
 }
 
 }  // namespace humidgas::python

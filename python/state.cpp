@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -22,6 +23,8 @@
 #include "humidgas/api/substances.h"
 #include "humidgas/batch/batch.h"
 #include "humidgas/record/record.h"
+#include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -205,9 +208,9 @@ void SetItem(const py::dict& d, const py::object& key, PyObject* value) {
 
 // One state as a dict of Python numbers: a loop of scalar calls pays for one
 // state, not for 35 arrays.
-py::dict StateScalar(const Gas& gas, double t, double p, const std::string& input, double value,
+py::dict StateScalar(const Gas& gas, double t, double p, Input input, double value,
                      const std::optional<std::vector<int>>& asked) {
-  const Conditions c{t, p, InputOf(input), value};
+  const Conditions c{t, p, input, value};
   const ScalarLayout& l = Layout();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const bool missing = Missing(t) || Missing(p) || Missing(value);
@@ -319,10 +322,8 @@ py::dict SolveColumns(const Gas& gas, const Array& p, const std::string& first,
 // One state of two humidity inputs without t as a dict of Python numbers:
 // the keys of StateScalar, then t_C and the solve's fields as its record
 // names them. Raises ValueError with Solve's message where it refuses.
-py::dict SolveScalar(const Gas& gas, double p, const std::string& first, double first_value,
-                     const std::string& second, double second_value,
-                     const std::optional<std::vector<int>>& asked) {
-  const Input a = InputOf(first), b = InputOf(second);
+py::dict SolveScalar(const Gas& gas, double p, Input a, double first_value, Input b,
+                     double second_value, const std::optional<std::vector<int>>& asked) {
   const Solved solved = Solve(gas, With(a, first_value), With(b, second_value), p);
   const ScalarLayout& l = Layout();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -347,31 +348,62 @@ py::dict SolveScalar(const Gas& gas, double p, const std::string& first, double 
   return d;
 }
 
-// The scalar call reads its arguments itself: pybind11's dispatch of six
+// The scalar call reads its arguments itself: pybind11's dispatch of its
 // arguments costs about as much as a state without its wet bulb, and the call
-// is made in loops. Positional: (gas, t, p, input, value[, quantities]).
+// is made in loops. Positional: (gas, t, p, quantities, then a value or None
+// per input of INPUTS).
 double DoubleOf(PyObject* o) {
   const double v = PyFloat_AsDouble(o);
   if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
   return v;
 }
 
+// One number of Python's or NumPy's (not a bool, an array or a Decimal),
+// which the scalar call takes as it is.
+bool IsNumber(PyObject* o) {
+  if (PyFloat_CheckExact(o) || PyLong_CheckExact(o)) return true;
+  // Kept for the life of the process, as the layout's keys are.
+  static PyObject* const floating =
+      py::object(py::module_::import("numpy").attr("floating")).release().ptr();
+  static PyObject* const integer =
+      py::object(py::module_::import("numpy").attr("integer")).release().ptr();
+  return PyObject_IsInstance(o, floating) == 1 || PyObject_IsInstance(o, integer) == 1;
+}
+
+constexpr Py_ssize_t kScalarArguments = 4 + kInputCount;
+
+py::object StateScalarOf(PyObject* const* args) {
+  const bool t_given = args[1] != Py_None;
+  std::array<bool, kInputCount> given{};
+  for (int i = 0; i < kInputCount; ++i) given[i] = args[4 + i] != Py_None;
+  const Humidities inputs = HumiditiesOf(t_given, given);
+  bool numbers = (!t_given || IsNumber(args[1])) && IsNumber(args[2]);
+  for (Input in : inputs) numbers = numbers && IsNumber(args[4 + static_cast<int>(in)]);
+  if (!numbers) return InputNames(inputs);
+  const Gas& gas = py::handle(args[0]).cast<const Gas&>();
+  std::optional<std::vector<int>> quantities;
+  if (args[3] != Py_None) quantities = py::handle(args[3]).cast<std::vector<int>>();
+  const auto value = [args](Input in) { return DoubleOf(args[4 + static_cast<int>(in)]); };
+  const Input first = inputs.inputs[0], second = inputs.inputs[1];
+  if (!t_given)
+    return SolveScalar(gas, DoubleOf(args[2]), first, value(first), second, value(second),
+                       quantities);
+  return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]), first, value(first), quantities);
+}
+
 PyObject* StateScalarCall(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n) {
   try {
-    if (n != 5 && n != 6)
-      throw py::type_error("state_scalar(gas, t, p, input, value, quantities=None): give 5 or 6 "
-                           "arguments, not " + std::to_string(n));
-    const Gas& gas = py::handle(args[0]).cast<const Gas&>();
-    std::optional<std::vector<int>> quantities;
-    if (n == 6 && args[5] != Py_None) quantities = py::handle(args[5]).cast<std::vector<int>>();
-    return StateScalar(gas, DoubleOf(args[1]), DoubleOf(args[2]),
-                       py::handle(args[3]).cast<std::string>(), DoubleOf(args[4]), quantities)
-        .release()
-        .ptr();
+    if (n != kScalarArguments)
+      throw py::type_error("state_scalar(gas, t, p, quantities, *values): give " +
+                           std::to_string(kScalarArguments) + " arguments, not " +
+                           std::to_string(n));
+    return StateScalarOf(args).release().ptr();
   } catch (py::error_already_set& e) {
     e.restore();
   } catch (const py::builtin_exception& e) {
     e.set_error();
+  } catch (const request::Refusal& e) {
+    PyErr_SetString(PyExc_ValueError, e.Text(request::Interface::kPython).c_str());
   } catch (const std::invalid_argument& e) {
     PyErr_SetString(PyExc_ValueError, e.what());
   } catch (const std::bad_alloc&) {
@@ -401,8 +433,8 @@ std::string SubstanceName(const py::handle& given, const char* role) {
 const Gas& GasOf(const std::string& carrier, const std::string& vapour) {
   const Substance* c = FindSubstance(carrier, Role::kCarrier);
   const Substance* v = FindSubstance(vapour, Role::kVapour);
-  if (c == nullptr || v == nullptr) {
-    const Gas named(carrier, vapour);  // throws, naming what is accepted
+  if (c == nullptr || v == nullptr || !CanCarry(*c, *v)) {
+    request::ReadGas(carrier, vapour);  // throws, naming what is accepted
     throw std::invalid_argument("unknown carrier or vapour: \"" + carrier + "\", \"" + vapour + "\"");
   }
   static std::mutex mutex;
@@ -500,21 +532,25 @@ void BindState(py::module_& m) {
         "'t_tolerance_K' (arrays of `shape`), 'text' and 'solve_error' (lists, C order: how "
         "t was found; the refusal where there is no state, else ''). A refused element's "
         "numbers are NaN and its statuses 'not computed'.");
-  m.def("solve_scalar", &SolveScalar, py::arg("gas"), py::arg("p"), py::arg("first"),
-        py::arg("first_value"), py::arg("second"), py::arg("second_value"),
-        py::arg("quantities") = py::none(),
-        "One state from two humidity inputs without t as a dict of Python numbers: the keys "
-        "of state_scalar, then 't_C' and the solve's fields as the state's record names "
-        "them. Raises ValueError with the refusal where there is no state.");
-
+  // Its signature names the inputs of INPUTS, in their order.
+  static const std::string state_scalar_doc = [] {
+    std::string names;
+    for (int i = 0; i < kInputCount; ++i)
+      names += std::string(", ") + Info(static_cast<Input>(i)).name;
+    return "state_scalar($module, gas, t, p, quantities" + names + ", /)\n--\n\n"
+           "The state at t °C, p bar and the humidity inputs given (a value or None each, "
+           "in their units; with t exactly one, without t two, t then found by the search) "
+           "as a dict of Python numbers: per quantity its value (NaN where none) and "
+           "'<key>_status', and 'notes', the keys of state_columns, `quantities` as it takes "
+           "them; without t also 't_C' and the solve's fields as the state's record names "
+           "them. Where t, p or an input given is not one int or float (of Python or NumPy), "
+           "the names of the inputs taken, as a tuple, and no state. Raises ValueError for "
+           "inputs that do not go together, and without t where the search finds no state.";
+  }();
   static PyMethodDef state_scalar = {
       "state_scalar",
       reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&StateScalarCall)),
-      METH_FASTCALL,
-      "state_scalar($module, gas, t, p, input, value, quantities=None, /)\n--\n\n"
-      "The state at t °C, p bar and one humidity input (`input` names it, `value` in its "
-      "unit) as a dict of Python numbers: per quantity its value (NaN where none) and "
-      "'<key>_status', and 'notes'; the keys of state_columns, `quantities` as it takes them."};
+      METH_FASTCALL, state_scalar_doc.c_str()};
   m.add_object("state_scalar",
                py::reinterpret_steal<py::object>(
                    PyCFunction_NewEx(&state_scalar, m.ptr(), m.attr("__name__").ptr())));
@@ -557,13 +593,8 @@ void BindState(py::module_& m) {
   m.def(
       "pressure_at_altitude",
       [](double z) {
-        const std::optional<double> p = humidgas::PressureAtAltitude(z);
-        if (!p)
-          throw py::value_error(
-              "pressure_at_altitude: give an altitude in m from " +
-              std::to_string(static_cast<int>(humidgas::kLowestAltitude)) + " to " +
-              std::to_string(static_cast<int>(humidgas::kHighestAltitude)));
-        return *p;
+        // Read as every interface reads an altitude, its refusal naming altitude=.
+        return request::ReadAltitude(fmt::format("{}", z), false, render::Units{});
       },
       py::arg("z"),
       "Total pressure, bar, of the standard atmosphere (ASHRAE Handbook) at z m above sea "

@@ -98,7 +98,7 @@ std::string StateAnswer(const request::Asked& asked) {
 }
 
 std::string ChartAnswer(const request::Asked& asked) {
-  return chart::RenderChart(request::ReadChart(asked), chart::OutputFormat::kSvg);
+  return request::DrawChart(request::ReadChart(asked), chart::OutputFormat::kSvg);
 }
 
 std::string StepAnswer(Step step, const request::Asked& asked) {

@@ -472,7 +472,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
                                                 "chart", "verbose"};
   int paths = 0;
   for (const std::string& name : Commands()) {
-    if (name == "table" || name == "serve") continue;
+    if (name == "table" || name == "serve" || name == "batch") continue;
     const bool step = name != "state" && name != "list" && name != "ranges" && name != "chart";
     const std::string path = (step ? "/api/process/" : "/api/") + name;
     SCOPED_TRACE(path);

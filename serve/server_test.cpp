@@ -416,7 +416,7 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
   std::istringstream commands(help.substr(help.find("Subcommands:\n") + 13));
   for (std::string line; std::getline(commands, line) && line.rfind("  ", 0) == 0;) {
     const std::string name = line.substr(2, line.find(' ', 2) - 2);
-    if (name == "table" || name == "serve") continue;
+    if (name == "table" || name == "serve" || name == "batch") continue;
     std::string path = "/api/" + name;
     for (const char* p : {"heat", "cool", "mix", "saturate", "compress", "humidify"})
       if (name == p) path = "/api/process/" + name;

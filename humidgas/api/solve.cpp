@@ -710,28 +710,25 @@ std::optional<double> DryState(const Gas& gas, const Context& c, const Pair& pr,
   return std::nullopt;
 }
 
-Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
-  // A dry gas given as 0 is met exactly, whatever else is given.
-  const auto dry = [](const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; };
-  const Given& met = dry(a) != dry(b) ? (dry(a) ? a : b)
-                     : Preference(*a.input) <= Preference(*b.input) ? a
-                                                                     : b;
-  const Given& other = &met == &a ? b : a;
-  const std::string both = w.Shown(met) + " and " + w.Shown(other);
+// A dry gas given as 0.
+bool DryAsGiven(const Given& g) { return ZeroIsDry(*g.input) && g.value == 0; }
+
+// What two inputs without t can never give, refused before any search.
+void RefuseWithoutT(const Given& a, const Given& b, const Given& met, const Given& other,
+                    const std::string& both, const Writer& w) {
   if (FixesContent(*a.input) && FixesContent(*b.input))
     throw SolveError(std::string(Info(*a.input).name) + " and " + Info(*b.input).name +
                      " fix the same vapour content at a given pressure; give one of them with "
                      "t, rh, wet_bulb, h, v or mg_m3");
   if (*met.input == Input::kRh && met.value > 100)
     throw SolveError(w.Shown(met) + ": without t give a relative humidity from 0 to 100 %");
-  if (dry(met) && *other.input == Input::kWetBulb)
+  if (DryAsGiven(met) && *other.input == Input::kWetBulb)
     throw SolveError(both + ": a dry gas has no wet bulb; give t or another property");
+}
 
-  CGas& cls = gas.legacy();
-  const Value& m = gas[VapourQuantity::kMolecularWeight];
-  const CorrelationRange* curve =
-      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure);
-  const Context c{gas, cls, p, curve, m.ok() ? m.value : 0};
+// The range of t searched: the search's own, within the vapour curve's and
+// the carrier's heat fit's.
+std::pair<double, double> SearchRange(const Gas& gas, const CorrelationRange* curve) {
   double lo = kSearchLow, hi = kSearchHigh;
   for (const CorrelationRange* r :
        {curve, FindRange(gas.carrier().class_name, Correlation::kSpecificHeat)}) {
@@ -739,12 +736,16 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     lo = std::max(lo, r->t_min_C);
     hi = std::min(hi, r->t_max_C);
   }
-  const Pair pr{*met.input, met.value, *other.input, other.value};
-  const Scan scan = ScanOf(c, pr, lo, hi);
-  if (std::all_of(scan.f.begin(), scan.f.end(), [](double f) { return f == 0; }))
-    throw SolveError(both + " hold together at every t; give t or another property");
+  return {lo, hi};
+}
 
-  std::vector<Root> states, saturated;
+// The states where the mismatch of the two humidities crosses 0; a crossing
+// above saturation goes to `saturated`.
+std::vector<Root> StatesAtCrossings(const Context& c, const Pair& pr, const Scan& scan,
+                                    std::vector<Root>& saturated) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
+  std::vector<Root> states;
   for (Root r : Roots(c, pr, scan)) {
     AtRoot k = Classify(c, pr, r.t);
     // A dry gas, or a trace of vapour, with h and v: the root lies where
@@ -787,6 +788,13 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
       if (!known) states.push_back(inner);
     }
   }
+  return states;
+}
+
+void AddStatesAtEnds(const Context& c, const Pair& pr, double lo, double hi,
+                     std::vector<Root>& states) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
   // A state at an end of the range searched need not change the mismatch's
   // sign there: each end is a state where the state from the met input gives
   // the other back, or where the two humidities agree relative to themselves,
@@ -809,6 +817,11 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
         (Classify(c, pr, end) == AtRoot::kState && HumiditiesAgree(c, pr, end)))
       states.push_back({end, end, end, back_from_other});
   }
+}
+
+void KeepStatesGivingTheOther(const Context& c, const Pair& pr, std::vector<Root>& states) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
   // A state is one that gives the other input back: not one whose class
   // formulas meet but whose value of it is not available there (an
   // enthalpy outside its correlation's range).
@@ -847,20 +860,40 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                                          HumidityAt(c, pr.other, pr.b, r.t, ps) == 0);
                               }),
                states.end());
+}
+
+// Every state with both inputs, in order of t: at the crossings, at the ends
+// of the range, and failing those, saturated or along one input.
+std::vector<Root> FindStates(const Context& c, const Pair& pr, const Scan& scan, double lo,
+                             double hi, std::vector<Root>& saturated) {
+  std::vector<Root> states = StatesAtCrossings(c, pr, scan, saturated);
+  AddStatesAtEnds(c, pr, lo, hi, states);
+  KeepStatesGivingTheOther(c, pr, states);
+  const Gas& gas = c.gas;
   const bool loose_input = pr.met == Input::kWetBulb || pr.other == Input::kWetBulb ||
                            pr.met == Input::kDew || pr.other == Input::kDew;
   if (states.empty() && !loose_input)
     if (const std::optional<Root> r = SaturatedGivingBack(gas, c, pr, lo, hi)) states.push_back(*r);
   if (states.empty() && !loose_input) states = AlongOneInput(gas, c, pr, lo, hi);
   std::sort(states.begin(), states.end(), [](const Root& x, const Root& y) { return x.t < y.t; });
-  const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
-  if (const std::optional<Pair> loose_pair = LoosePair(pr); states.empty() && loose_pair) {
+  return states;
+}
+
+// A pair no crossing answers: saturated by its own wet bulb or dew point, a
+// wet bulb met only within its bisection, or a dry gas's h and v. None when
+// neither holds; a refusal where they barely fix the state.
+std::optional<Solved> SolveWithoutACrossing(const Context& c, const Pair& pr, const Given& met,
+                                            const Given& other, double lo, double hi,
+                                            const std::string& both, const Writer& w) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
+  if (const std::optional<Pair> loose_pair = LoosePair(pr)) {
     const bool swapped = loose_pair->met != pr.met;
     if (std::optional<Solved> sat = SaturatedByItsOwn(gas, c, *loose_pair, swapped ? other : met,
                                                        swapped ? met : other, lo, hi, w))
       return *std::move(sat);
   }
-  if (states.empty() && pr.other == Input::kWetBulb && pr.met != Input::kRh) {
+  if (pr.other == Input::kWetBulb && pr.met != Input::kRh) {
     const Band band = LooselyMet(gas, c, pr, lo, hi);
     if (band.width > kBarelyFixedK)
       throw SolveError(both + " barely fix the state: near t = " + w.T(band.t) +
@@ -880,9 +913,8 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
            gas.At(Conditions{t, p, *met.input, met.value}, {Quantity::kWetBulb})[Quantity::kWetBulb]
                .ok();
   };
-  if (const Closest near = states.empty() && pr.other == Input::kWetBulb
-                               ? ClosestMeeting(gas, c, pr, lo, hi)
-                               : Closest{};
+  if (const Closest near =
+          pr.other == Input::kWetBulb ? ClosestMeeting(gas, c, pr, lo, hi) : Closest{};
       has_wet_bulb(near.t)) {
     if (near.width > kBarelyFixedK)
       throw SolveError(both + " barely fix the state: near t = " + w.T(near.t) +
@@ -898,9 +930,19 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
                       w);
     }
   }
-  if (states.empty())
-    if (const std::optional<double> t = DryState(gas, c, pr, lo, hi))
-      return Answer(gas, pr, met, other, gas.At(*t, *met.input, met.value, p), kExactTolerance, w);
+  if (const std::optional<double> t = DryState(gas, c, pr, lo, hi))
+    return Answer(gas, pr, met, other, gas.At(*t, *met.input, met.value, p), kExactTolerance, w);
+  return std::nullopt;
+}
+
+// No state, or more than one, refused, each in one line.
+void RefuseUnlessOne(const Context& c, const Pair& pr, const Given& a, const Given& b,
+                     const Given& met, const Given& other, const std::vector<Root>& states,
+                     const std::vector<Root>& saturated, double lo, double hi,
+                     const std::string& both, const Writer& w) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
+  const std::string at = " at " + w(UnitType::kPressureBar, p, "bar");
   if (states.empty()) {
     std::string why = " between " + w.T(lo) + " and " + w.T(hi);
     if (!saturated.empty())
@@ -926,7 +968,14 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
     throw SolveError("more than one state has both " + both + at + ": t = " + ts +
                      "; give t or another property");
   }
-  const Root& root = states.front();
+}
+
+// The state at the one root, unless the class searches leave its t loose.
+Solved AnswerAtRoot(const Context& c, const Pair& pr, const Root& root, const Given& met,
+                    const Given& other, double lo, double hi, const std::string& both,
+                    const Writer& w) {
+  const Gas& gas = c.gas;
+  const double p = c.p;
   if (NearlyParallel(c, pr, root.t))
     throw SolveError(both + " barely fix the state: near t = " + w.T(root.t) +
                      " the humidities they stand for change with t alike, to within " +
@@ -954,6 +1003,35 @@ Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, c
   return Answer(gas, used, from, to, std::move(state), tolerance, w);
 }
 
+Solved SolveWithoutT(const Gas& gas, const Given& a, const Given& b, double p, const Writer& w) {
+  // A dry gas given as 0 is met exactly, whatever else is given.
+  const Given& met = DryAsGiven(a) != DryAsGiven(b) ? (DryAsGiven(a) ? a : b)
+                     : Preference(*a.input) <= Preference(*b.input) ? a
+                                                                     : b;
+  const Given& other = &met == &a ? b : a;
+  const std::string both = w.Shown(met) + " and " + w.Shown(other);
+  RefuseWithoutT(a, b, met, other, both, w);
+
+  CGas& cls = gas.legacy();
+  const Value& m = gas[VapourQuantity::kMolecularWeight];
+  const CorrelationRange* curve =
+      FindRange(gas.vapour().class_name, Correlation::kSaturationPressure);
+  const Context c{gas, cls, p, curve, m.ok() ? m.value : 0};
+  const std::pair<double, double> range = SearchRange(gas, curve);
+  const double lo = range.first, hi = range.second;
+  const Pair pr{*met.input, met.value, *other.input, other.value};
+  const Scan scan = ScanOf(c, pr, lo, hi);
+  if (std::all_of(scan.f.begin(), scan.f.end(), [](double f) { return f == 0; }))
+    throw SolveError(both + " hold together at every t; give t or another property");
+
+  std::vector<Root> saturated;
+  const std::vector<Root> states = FindStates(c, pr, scan, lo, hi, saturated);
+  if (states.empty())
+    if (std::optional<Solved> solved = SolveWithoutACrossing(c, pr, met, other, lo, hi, both, w))
+      return *std::move(solved);
+  RefuseUnlessOne(c, pr, a, b, met, other, states, saturated, lo, hi, both, w);
+  return AnswerAtRoot(c, pr, states.front(), met, other, lo, hi, both, w);
+}
 
 }  // namespace
 

@@ -412,10 +412,12 @@ std::vector<Polyline> Grid(const Chart& chart, const Context& c) {
 
 // How a message names a point: as its option gave it, or as the process's
 // state it is.
-std::string PointText(const PointSpec& p) {
-  if (p.from_option) return "--point " + Echo(p.text);
+std::string PointText(const PointSpec& p, const OptionNames& names) {
+  if (p.from_option) return names.point + " " + Echo(p.text);
   return fmt::format("the process's state \"{}\"", Echo(p.name));
 }
+
+Fault FaultOf(const PointSpec& p) { return p.from_option ? Fault::kPoint : Fault::kProcess; }
 
 // ---- the steps of BuildChart ----
 
@@ -438,26 +440,29 @@ void CheckLimits(const ChartRequest& request) {
       PressureText(kChartPressureBand.hi, u));
   if (!(p >= kChartPressureBand.lo && p <= kChartPressureBand.hi)) {
     if (request.p_of_process)
-      throw InputError(fmt::format("the process's pressure, {}, is outside the chart's limits; "
+      throw ChartError(Fault::kProcess,
+                       fmt::format("the process's pressure, {}, is outside the chart's limits; "
                                    "it draws from {}",
                                    PressureText(p, u), band));
-    throw InputError(fmt::format("-p: {} is outside the chart's limits; give a pressure from {}",
-                                 PressureText(p, u), band));
+    throw ChartError(Fault::kPressure,
+                     fmt::format("{}: {} is outside the chart's limits; give a pressure from {}",
+                                 request.names.p, PressureText(p, u), band));
   }
   if (request.t) {
     const Range& t = *request.t;
     if (!(t.lo >= kChartTemperatureBounds.lo && t.hi <= kChartTemperatureBounds.hi &&
           t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
-      throw InputError(fmt::format(
-          "-t: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
-          ShownRangeText(t, Input::kT, u), ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+      throw ChartError(Fault::kTemperature, fmt::format(
+          "{}: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
+          request.names.t, ShownRangeText(t, Input::kT, u),
+          ShownRangeText(kChartTemperatureBounds, Input::kT, u),
           TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8
                             : kChartNarrowestTemperatureSpan),
           span(kChartWidestTemperatureSpan)));
   }
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
-    throw InputError(fmt::format(
-        "--x: {} is outside the chart's limits; give low:high from 0 to {} {}",
+    throw ChartError(Fault::kHumidity, fmt::format(
+        "{}: {} is outside the chart's limits; give low:high from 0 to {} {}", request.names.x,
         ShownRangeText(*request.x, Input::kX, u),
         TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
         InputUnit(Input::kX, u)));
@@ -468,7 +473,7 @@ void CheckLimits(const ChartRequest& request) {
 std::vector<std::pair<std::size_t, std::size_t>> ProcessLinks(const ChartRequest& request) {
   for (const auto& [from, to] : request.links)
     if (from >= request.points.size() || to >= request.points.size() || from == to)
-      throw InputError("a process line joins points that are not given");
+      throw ChartError(Fault::kProcess, "a process line joins points that are not given");
   std::vector<std::pair<std::size_t, std::size_t>> links = request.links;
   if (request.process && links.empty())
     for (std::size_t i = 1; i < request.points.size(); ++i) links.push_back({i - 1, i});
@@ -494,8 +499,9 @@ struct SaturationReach {
 };
 
 // The saturation humidity at each of c's temperatures, and how high it reaches.
-// @throws InputError when there is none anywhere.
-SaturationReach SampleSaturation(Context& c, const Chart& chart, Range unwidened) {
+// @throws ChartError when there is none anywhere.
+SaturationReach SampleSaturation(Context& c, const Chart& chart, Range unwidened,
+                                 const OptionNames& names) {
   bool any_saturation = false;
   SaturationReach reach;
   for (double t : c.temperatures) {
@@ -510,39 +516,41 @@ SaturationReach SampleSaturation(Context& c, const Chart& chart, Range unwidened
     if (unwidened.contains(t) && c.gas.ClPresSat(t) <= 50 * c.p) reach.fit = std::max(reach.fit, x);
   }
   if (!any_saturation)
-    throw InputError(fmt::format(
-        "-t: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
-        "is above the total pressure, or beyond what the library computes); give a -t range where "
-        "it does, or a higher -p",
-        ShownRangeText(chart.t, Input::kT, chart.units), PressureText(chart.p, chart.units),
-        chart.vapour->name));
+    throw ChartError(Fault::kTemperature, fmt::format(
+        "{}: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
+        "is above the total pressure, or beyond what the library computes); give a {} range where "
+        "it does, or a higher {}",
+        names.t, ShownRangeText(chart.t, Input::kT, chart.units),
+        PressureText(chart.p, chart.units), chart.vapour->name, names.t, names.p));
   return reach;
 }
 
 // The state points with the library's answers for them; returns the highest
 // absolute humidity among them, g/kg (0 for none).
-// @throws InputError for too many points, or a point without a state.
+// @throws ChartError for too many points, or a point without a state.
 double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart& chart) {
   if (request.points.size() > kMaxPoints)
-    throw InputError(fmt::format("--point given {} times; give at most {} points",
-                                 request.points.size(), kMaxPoints));
+    throw ChartError(Fault::kPoint, fmt::format("{} given {} times; give at most {} points",
+                                                request.names.point, request.points.size(),
+                                                kMaxPoints));
   double x_points = 0;
   for (const PointSpec& asked : request.points) {
     const double p = asked.p > 0 ? asked.p : chart.p;
     const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
     const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
     if (!x.ok())
-      throw InputError(fmt::format("{}: {}; give a point where the gas holds the {}",
-                                   PointText(asked), humidgas::ReasonText(x.status),
-                                   request.vapour->name));
+      throw ChartError(FaultOf(asked),
+                       fmt::format("{}: {}; give a point where the gas holds the {}",
+                                   PointText(asked, request.names),
+                                   humidgas::ReasonText(x.status), request.vapour->name));
     // A saturated state read back from its printed humidity may land a
     // rounding above 100 %: drawn at saturation, not refused.
     if (s.notes.Contains(humidgas::Note::kAnsweredAtSaturation) &&
         s.requested_relative_humidity.value > 100 + kSaturationRounding)
-      throw InputError(fmt::format(
+      throw ChartError(FaultOf(asked), fmt::format(
           "{}: is above saturation (a relative humidity of {:.6g} %); give a point the "
           "gas can hold",
-          PointText(asked), s.requested_relative_humidity.value));
+          PointText(asked, request.names), s.requested_relative_humidity.value));
     ChartState state;
     state.name = asked.name.empty() ? std::string(1, static_cast<char>('A' + chart.points.size()))
                                     : asked.name;
@@ -561,16 +569,17 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
 // The humidity axis: as asked; the handbook's field where the chart shows it,
 // raised to hold its points; else from 0 up to a round value in the chart's
 // units over the readable part of the saturation curve and the points.
-// @throws InputError for an asked range above every state, or nothing to fit to.
+// @throws ChartError for an asked range above every state, or nothing to fit to.
 Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_field,
                     SaturationReach saturation, double x_points) {
   const Units u = chart.units;
   if (request.x) {
     if (!(request.x->lo < saturation.whole))
-      throw InputError(fmt::format(
-          "--x: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
+      throw ChartError(Fault::kHumidity, fmt::format(
+          "{}: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
           "there); give a range whose low end is below that",
-          ShownRangeText(*request.x, Input::kX, u), ShownRangeText(chart.t, Input::kT, u),
+          request.names.x, ShownRangeText(*request.x, Input::kX, u),
+          ShownRangeText(chart.t, Input::kT, u),
           TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, saturation.whole)),
           InputUnit(Input::kX, u)));
     return *request.x;
@@ -582,10 +591,11 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
   }
   const double x_fit = std::max(saturation.fit, x_points * (1 + kPointMargin));
   if (!(x_fit > 0))
-    throw InputError(fmt::format(
-        "--x: no saturation humidity of the {} to fit the humidity axis to over {} (its "
-        "saturation pressure is above half the total pressure); give --x low:high in {}",
-        request.vapour->name, ShownRangeText(chart.t, Input::kT, u), InputUnit(Input::kX, u)));
+    throw ChartError(Fault::kHumidity, fmt::format(
+        "{}: no saturation humidity of the {} to fit the humidity axis to over {} (its "
+        "saturation pressure is above half the total pressure); give {} low:high in {}",
+        request.names.x, request.vapour->name, ShownRangeText(chart.t, Input::kT, u),
+        request.names.x, InputUnit(Input::kX, u)));
   const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
   const double step = NiceStep(shown_fit, kMostHumidityTicks);
   return {0, FromShown(Dimension::kAbsoluteHumidity, u, std::ceil(shown_fit / step - 1e-9) * step)};
@@ -625,12 +635,12 @@ Range TemperatureRange(const ChartRequest& request, Range unwidened) {
 }
 
 // "-t -10:45": the option that would hold every point in the chart's units.
-std::string HoldingOption(const char* option, Range r, Dimension d, Units u) {
+std::string HoldingOption(const std::string& option, Range r, Dimension d, Units u) {
   const Range shown = Shown(r, d, u);
   return fmt::format("{} {}:{}", option, TextNumber(shown.lo), TextNumber(shown.hi));
 }
 
-// @throws InputError for a point outside the chart's ranges: outside a range
+// @throws ChartError for a point outside the chart's ranges: outside a range
 // asked for, with the range that would hold every point; or beyond the
 // chart's limits.
 void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
@@ -644,34 +654,38 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
   }
   for (const ChartState& s : chart.points) {
     const PointSpec& asked = request.points[&s - chart.points.data()];
+    const OptionNames& names = request.names;
     if (!kChartTemperatureBounds.contains(s.t))
-      throw InputError(
-          fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked),
+      throw ChartError(
+          FaultOf(asked),
+          fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked, names),
                       TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
                       ShownRangeText(kChartTemperatureBounds, Input::kT, u),
                       asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
-      throw InputError(fmt::format(
-          "{}: {} {} lies outside the chart's -t range {}; give {} to hold every point, or "
-          "leave -t out to fit the chart to them",
-          PointText(asked), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
-          InputUnit(Input::kT, u), ShownRangeText(chart.t, Input::kT, u),
-          HoldingOption("-t",
+      throw ChartError(FaultOf(asked), fmt::format(
+          "{}: {} {} lies outside the chart's {} range {}; give {} to hold every point, or "
+          "leave {} out to fit the chart to them",
+          PointText(asked, names), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
+          InputUnit(Input::kT, u), names.t, ShownRangeText(chart.t, Input::kT, u),
+          HoldingOption(names.t,
                         Widened(chart.t, t_lo, t_hi, Dimension::kTemperature, u,
                                 kWidenedTemperatureRounding, kChartTemperatureBounds),
-                        Dimension::kTemperature, u)));
+                        Dimension::kTemperature, u),
+          names.t));
     if (!chart.x.contains(s.x)) {
       const double shown_span = Shown(chart.x, Dimension::kAbsoluteHumidity, u).span();
-      throw InputError(fmt::format(
-          "{}: its absolute humidity {} {} lies outside the chart's --x range {}; give {} to "
-          "hold every point, or leave --x out to fit the chart to them",
-          PointText(asked), TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)),
-          InputUnit(Input::kX, u), ShownRangeText(chart.x, Input::kX, u),
-          HoldingOption("--x",
+      throw ChartError(FaultOf(asked), fmt::format(
+          "{}: its absolute humidity {} {} lies outside the chart's {} range {}; give {} to "
+          "hold every point, or leave {} out to fit the chart to them",
+          PointText(asked, names), TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)),
+          InputUnit(Input::kX, u), names.x, ShownRangeText(chart.x, Input::kX, u),
+          HoldingOption(names.x,
                         Widened(chart.x, x_lo, x_hi, Dimension::kAbsoluteHumidity, u,
                                 NiceStep(shown_span, kMostHumidityTicks),
                                 {0, kChartHighestHumidity}),
-                        Dimension::kAbsoluteHumidity, u)));
+                        Dimension::kAbsoluteHumidity, u),
+          names.x));
     }
   }
 }
@@ -1068,7 +1082,7 @@ Chart BuildChart(const ChartRequest& request) {
   chart.t = TemperatureRange(request, unwidened);
 
   Context c{gas, chart.p, chart.t, {}, Samples(chart.t, kSamples), {}, chart.t.lo};
-  const SaturationReach saturation = SampleSaturation(c, chart, unwidened);
+  const SaturationReach saturation = SampleSaturation(c, chart, unwidened, request.names);
   const double x_points = AddPoints(request, model, chart);
   chart.x = HumidityRange(request, chart, air_field, saturation, x_points);
   c.x = chart.x;

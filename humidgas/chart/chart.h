@@ -1,6 +1,7 @@
 #ifndef HUMIDGAS_CHART_CHART_H_
 #define HUMIDGAS_CHART_CHART_H_
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <string>
@@ -93,6 +94,32 @@ enum class ChartStyle {
   kHandbook,
 };
 
+/// How a chart's refusals name the options a request came from: the
+/// calculator's unless a reader gives its own.
+struct OptionNames {
+  std::string t = "-t", p = "-p", x = "--x", point = "--point";
+};
+
+/// What a refusal of BuildChart is about.
+enum class Fault : std::uint8_t {
+  kTemperature,  ///< the dry-bulb range
+  kPressure,
+  kHumidity,  ///< the absolute-humidity range
+  kPoint,     ///< a point given as one
+  kProcess,   ///< a process's state, pressure or lines
+};
+
+/// A chart BuildChart refuses: one line, naming options by the request's
+/// OptionNames, and what it is about.
+class ChartError : public InputError {
+ public:
+  ChartError(Fault about, const std::string& text) : InputError(text), about_(about) {}
+  Fault about() const { return about_; }
+
+ private:
+  Fault about_;
+};
+
 struct ChartRequest {
   const Substance* gas = nullptr;
   const Substance* vapour = nullptr;
@@ -121,6 +148,7 @@ struct ChartRequest {
   bool full_range = false;
   bool mollier = false;  ///< humidity across, temperature up
   ChartStyle style = ChartStyle::kDefault;
+  OptionNames names;  ///< of the options, in refusals
 };
 
 /// A point of the chart's data space.
@@ -234,7 +262,7 @@ struct Chart {
   std::vector<Tick> fraction_ticks;
 };
 
-/// @throws InputError for ranges or a pressure outside the chart's limits, a
+/// @throws ChartError for ranges or a pressure outside the chart's limits, a
 /// humidity range above every state, a carrier that cannot carry the vapour, a state
 /// point outside a range asked for (naming the range that would hold every
 /// point) or the chart's limits, or without a state, or no saturation

@@ -112,16 +112,4 @@ void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& va
 
 bool IsSweep(std::string_view text) { return text.find(':') != std::string_view::npos; }
 
-const Substance& ResolveSubstance(const std::string& text, Role role) {
-  if (const Substance* s = FindSubstance(text, role)) return *s;
-  const bool carrier = role == Role::kCarrier;
-  std::string problem =
-      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
-  if (FindSubstance(text, carrier ? Role::kVapour : Role::kCarrier))
-    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
-                          carrier ? "carrier" : "vapour");
-  throw InputError(fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                               carrier ? "--gas" : "--vapour", problem, AcceptedNames(role)));
-}
-
 }  // namespace humidgas::render

@@ -69,10 +69,6 @@ std::string InputUnit(Input in, Units u = {});
 /// @throws InputError
 void CheckPair(const humidgas::Substance& carrier, const humidgas::Substance& vapour);
 
-/// The substance `text` names in `role` (--gas, --vapour).
-/// @throws InputError for an unknown name, or one of the other role, naming the accepted ones.
-const humidgas::Substance& ResolveSubstance(const std::string& text, humidgas::Role role);
-
 /// A number read from text, or what is wrong with the text.
 struct Parsed {
   double value = 0;

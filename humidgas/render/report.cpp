@@ -578,15 +578,6 @@ std::string CsvList() {
 
 }  // namespace
 
-Format ParseFormat(std::string_view text) {
-  const std::string lower = humidgas::internal::Lower(text);
-  if (lower == "text") return Format::kText;
-  if (lower == "json") return Format::kJson;
-  if (lower == "csv") return Format::kCsv;
-  throw InputError(
-      fmt::format("--format: unknown format \"{}\"; give text, json or csv", Echo(text)));
-}
-
 Dimension DimensionOf(Quantity q) { return humidgas::Info(q).unit_type; }
 
 Dimension DimensionOf(VapourQuantity q) { return humidgas::Info(q).unit_type; }

@@ -19,10 +19,6 @@ namespace humidgas::render {
 
 enum class Format { kText, kJson, kCsv };
 
-/// "text", "json" or "csv", in any case.
-/// @throws InputError for anything else.
-Format ParseFormat(std::string_view text);
-
 /// One state and its inputs as given.
 struct Row {
   humidgas::State state;

@@ -24,6 +24,23 @@ using chart::Range;
 using render::Dimension;
 using render::Echo;
 
+// The key of what a chart's refusal is about.
+Key FaultKey(chart::Fault fault) {
+  switch (fault) {
+    case chart::Fault::kTemperature:
+      return Key::kChartT;
+    case chart::Fault::kPressure:
+      return Key::kChartP;
+    case chart::Fault::kHumidity:
+      return Key::kChartX;
+    case chart::Fault::kPoint:
+      return Key::kPoint;
+    case chart::Fault::kProcess:
+      break;
+  }
+  return Key::kProcessFile;
+}
+
 // A refusal about `key`: "-t: ..." in the calculator.
 [[noreturn]] void Refuse(Key key, const std::string& problem) {
   throw Refusal(key, fmt::format("{}: {}", Named(key), problem));
@@ -53,6 +70,7 @@ PointSpec ReadPoint(std::string_view text, Units u) {
   StreamForm form;
   form.key = Key::kPoint;
   form.noun = "point";
+  form.pressure_label = "pressure";
   form.refusal = [u](std::string_view point, const std::string& problem) {
     return fmt::format(
         "{}: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity from 0 "
@@ -204,7 +222,7 @@ ProcessState ReadProcessState(const json& j, const std::string& name, Process& p
   if (const auto it = j.find("units"); it != j.end()) {
     if (!it->is_string() || (*it != "si" && *it != "ip"))
       RefuseProcess(fmt::format("the {}'s \"units\" is neither \"si\" nor \"ip\"", where));
-    u = render::ParseUnits(it->get<std::string>(), false);
+    u = ReadUnits(it->get<std::string>(), false);
   }
   const auto inputs = j.find("inputs");
   const auto state = j.find("state");
@@ -363,6 +381,16 @@ chart::OutputFormat ReadOutputFormat(std::string_view path, Key key) {
                           Echo(path), Echo(name.substr(dot))));
 }
 
+std::string DrawChart(ChartRequest request, chart::OutputFormat format) {
+  request.names = {Named(Key::kChartT), Named(Key::kChartP), Named(Key::kChartX),
+                   Named(Key::kPoint)};
+  try {
+    return chart::RenderChart(request, format);
+  } catch (const chart::ChartError& e) {
+    throw Refusal(FaultKey(e.about()), e.what());
+  }
+}
+
 ChartOutput ReadOutput(const Asked& asked) {
   ChartOutput output;
   if (!asked.has(Key::kOutput)) return output;
@@ -383,7 +411,7 @@ std::string ProcessChart(const humidgas::StepResult& result, std::string_view pa
   ChartStates states;
   states.process = chart::ProcessOf(result);
   const chart::OutputFormat format = ReadOutputFormat(path, Key::kStepChart);
-  return chart::RenderChart(ReadChart(asked, states), format);
+  return DrawChart(ReadChart(asked, states), format);
 }
 
 }  // namespace humidgas::request

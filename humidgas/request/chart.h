@@ -36,6 +36,11 @@ struct ChartStates {
 /// @throws Refusal naming the option at fault and what it accepts.
 chart::ChartRequest ReadChart(const Asked& asked, const ChartStates& states = {});
 
+/// The chart `request` asks for, as the bytes of `format`, its refusals
+/// naming the options by their keys (BuildChart's own name the calculator's).
+/// @throws Refusal for a chart BuildChart refuses; InputError as ConvertSvg.
+std::string DrawChart(chart::ChartRequest request, chart::OutputFormat format);
+
 /// "low:high" of `in` (Input::kT or Input::kX) in `u`, in the library's
 /// units (°C, g/kg).
 /// @throws Refusal for anything else: one number, an empty end, a reversed

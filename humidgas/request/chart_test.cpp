@@ -92,7 +92,7 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
       {Of({{Key::kPoint, "30,50,p=3,p=4"}}), Key::kPoint,
        "--point: \"30,50,p=3,p=4\" gives p twice" + kPointHelp},
       {Of({{Key::kPoint, "30,50,p=0"}}), Key::kPoint,
-       "--point: \"30,50,p=0\" has no valid total pressure (0 is not above 0)" + kPointHelp},
+       "--point: \"30,50,p=0\" has no valid pressure (0 is not above 0)" + kPointHelp},
       {Of({{Key::kPoint, "30,50"}, {Key::kProcess, ""}}), Key::kProcess,
        "--process joins points; give two --point T,RH or more"},
       {Of({{Key::kPoint, "30,50"}, {Key::kSteps, "cool"}}), Key::kSteps,
@@ -114,6 +114,28 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
        "--process-file: not a JSON object; give the JSON a process command prints: an object "
        "with \"inlet\" (or \"inlets\") and \"outlet\", each a state as `humidgas state --format "
        "json` prints it"},
+      // Refused where the chart is drawn.
+      {Of({{Key::kChartP, "1000"}}), Key::kChartP,
+       "-p: 1000 bar is outside the chart's limits; give a pressure from 0.01 to 100 bar"},
+      {Of({{Key::kChartT, "0:400"}}), Key::kChartT,
+       "-t: 0 to 400 °C is outside the chart's limits"},
+      {Of({{Key::kChartX, "1000:2000"}}), Key::kChartX,
+       "--x: 1000 to 2000 g/kg lies above every state of the gas over 0 to 50 °C"},
+      {Of({{Key::kChartT, "0:10"}, {Key::kPoint, "30,50"}}), Key::kPoint,
+       "--point 30,50: 30 °C lies outside the chart's -t range 0 to 10 °C; give -t 0:35 to hold "
+       "every point, or leave -t out to fit the chart to them"},
+      {Of({{Key::kChartX, "5:10"}, {Key::kPoint, "30,50"}}), Key::kPoint,
+       "--point 30,50: its absolute humidity 13.3765 g/kg lies outside the chart's --x range 5 to "
+       "10 g/kg; give --x 5:14 to hold every point, or leave --x out to fit the chart to them"},
+      {Of({{Key::kChartP, "0.01"},
+           {Key::kGas, "nitrogen"},
+           {Key::kVapour, "acetone"},
+           {Key::kChartT, "60:80"}}),
+       Key::kChartT, "-t: nowhere over 60 to 80 °C does a gas at 0.01 bar hold acetone"},
+      {Of({{Key::kProcessFile,
+            R"({"inlet": {"inputs": {"t_C": 40, "p_bar": 200}, "state": {"absolute_humidity_g_per_kg": 2}},)"
+            R"("outlet": {"inputs": {"t_C": 20, "p_bar": 200}, "state": {"absolute_humidity_g_per_kg": 2}}})"}}),
+       Key::kProcessFile, "the process's pressure, 200 bar, is outside the chart's limits"},
       {Of({{Key::kGas, "steam"}}), Key::kGas,
        "--gas: \"steam\" is a vapour, not a carrier; give one of air (1), nitrogen (2), argon "
        "(8), hydrogen, methane (names in any case, or the code)"},
@@ -124,7 +146,7 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
   };
   for (const auto& c : cases) {
     try {
-      ReadChart(c.asked);
+      DrawChart(ReadChart(c.asked), OutputFormat::kSvg);
       ADD_FAILURE() << c.message << ": accepted";
     } catch (const Refusal& e) {
       EXPECT_EQ(e.key(), c.key) << e.what();
@@ -135,6 +157,14 @@ TEST(ChartRefusals, NameTheirOptionAndSayWhatIsAccepted) {
 
 // The same refusal, spelled as each interface names its options.
 TEST(ChartRefusals, AreSpelledAsEachInterfaceNamesItsOptions) {
+  try {
+    DrawChart(ReadChart(Of({{Key::kChartT, "0:10"}, {Key::kPoint, "30,50"}})), OutputFormat::kSvg);
+    ADD_FAILURE() << "drawn";
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.Text(Interface::kPython),
+              "points 30,50: 30 °C lies outside the chart's t range 0 to 10 °C; give t 0:35 to "
+              "hold every point, or leave t out to fit the chart to them");
+  }
   try {
     ReadChart(Of(
         {{Key::kPoint, "30,50"}, {Key::kPoint, "20,50"}, {Key::kProcess, ""}, {Key::kSteps, "x"}}));

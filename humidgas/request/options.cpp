@@ -78,6 +78,33 @@ std::string HelpOf(Key key) {
   return help;
 }
 
+std::optional<Key> FindKey(std::string_view spelled, Interface interface) {
+  for (int i = 0; i < kKeyCount; ++i) {
+    const Option& o = Table()[i];
+    const char* own = interface == Interface::kCalculator ? o.option
+                      : interface == Interface::kWeb      ? o.web
+                      : interface == Interface::kPython   ? o.python
+                                                          : o.batch;
+    if (*own != '\0' && spelled == own) return o.key;
+    switch (interface) {
+      case Interface::kCalculator:
+        if (*o.long_option != '\0' && spelled == o.long_option) return o.key;
+        break;
+      case Interface::kWeb:
+        if (*o.long_option != '\0' && spelled == std::string_view(o.long_option).substr(2))
+          return o.key;
+        break;
+      case Interface::kBatch:
+        if (IsInput(o.key) && spelled == render::Info(static_cast<render::Input>(o.key)).key)
+          return o.key;
+        break;
+      case Interface::kPython:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 const char* AcceptedWords(Key key) {
   switch (key) {
 #define HUMIDGAS_ACCEPTS(id, accepted) \

@@ -75,6 +75,13 @@ std::string HelpOf(Key key);
 /// What `key` accepts as a list of words, from its row ("si or ip"), or ""
 /// where the table has none (state.h's Accepted says it for every key).
 const char* AcceptedWords(Key key);
+/// The option `interface` spells `spelled`: the calculator's "-t",
+/// "--temperature" or "--wet-bulb"; a web parameter or Python keyword, or
+/// for the web the calculator's second spelling without its dashes
+/// ("temperature"); a batch column, or an input's JSON key ("t_C"). Where
+/// two rows share a spelling (Python's t of a state and of a step's target)
+/// the first: a state's input.
+std::optional<Key> FindKey(std::string_view spelled, Interface interface);
 /// How `interface` spells `key`: "--wet-bulb", "wet_bulb"; the key's name
 /// where that interface has no spelling of its own.
 const char* Spelling(Key key, Interface interface);

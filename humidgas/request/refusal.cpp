@@ -26,4 +26,19 @@ std::string NamedHumidities() {
   return fmt::format("{} or {}", fmt::join(names, ", "), last);
 }
 
+render::InputError GivenTwice(std::string_view spelling, std::string_view help) {
+  return render::InputError(
+      fmt::format("{} given more than once; give it once: {}", spelling, help));
+}
+
+render::InputError NeedsValue(std::string_view spelling, std::string_view help) {
+  return render::InputError(fmt::format("{} needs a value: {}", spelling, help));
+}
+
+render::InputError Unknown(std::string_view kind, std::string_view name, std::string_view where,
+                           std::string_view accepted) {
+  return render::InputError(
+      fmt::format("unknown {} \"{}\" for {}; accepted: {}", kind, name, where, accepted));
+}
+
 }  // namespace humidgas::request

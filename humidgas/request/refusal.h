@@ -40,6 +40,17 @@ std::string Named(Key key);
 /// The humidity inputs, named for a refusal: "--rh, --x, ... or --mg-m3".
 std::string NamedHumidities();
 
+/// Refusals of how a request is written, before what it asks is read; each
+/// interface passes its own spelling of the option or parameter and its help.
+/// "--rh given more than once; give it once: relative humidity, %"
+render::InputError GivenTwice(std::string_view spelling, std::string_view help);
+/// "--rh needs a value: relative humidity, %"
+render::InputError NeedsValue(std::string_view spelling, std::string_view help);
+/// "unknown option \"--hr\" for state; accepted: ...", where `kind` is
+/// "option" or "parameter" and `where` the command or endpoint.
+render::InputError Unknown(std::string_view kind, std::string_view name, std::string_view where,
+                           std::string_view accepted);
+
 template <typename Spell>
 std::string Refusal::Spelled(const std::string& text, Spell spell) {
   // A name is "\x01" + the key's number + "\x02"; user text in a refusal is

@@ -1,5 +1,6 @@
 #include "humidgas/request/state.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -42,6 +43,16 @@ TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   }
   EXPECT_EQ(FindKey("wet-bulb"), Key::kWetBulb);
   EXPECT_FALSE(FindKey("humidity"));
+  EXPECT_EQ(FindKey("--temperature", Interface::kCalculator), Key::kT);
+  EXPECT_EQ(FindKey("--wet-bulb", Interface::kCalculator), Key::kWetBulb);
+  EXPECT_FALSE(FindKey("wet_bulb", Interface::kCalculator));
+  EXPECT_EQ(FindKey("pressure", Interface::kWeb), Key::kP);
+  EXPECT_EQ(FindKey("ip_datum", Interface::kWeb), Key::kIpDatum);
+  EXPECT_FALSE(FindKey("format", Interface::kWeb));  // the API answers JSON
+  EXPECT_EQ(FindKey("mg_Nm3", Interface::kPython), Key::kMgNm3);
+  EXPECT_EQ(FindKey("t_C", Interface::kBatch), Key::kT);
+  EXPECT_EQ(FindKey("rh_percent", Interface::kBatch), Key::kRh);
+  EXPECT_EQ(FindKey("altitude", Interface::kBatch), Key::kAltitude);
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kCalculator), "--wet-bulb");
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kPython), "wet_bulb");
   EXPECT_STREQ(Spelling(Key::kT, Interface::kCalculator), "-t");
@@ -162,6 +173,9 @@ TEST(ReadState, RefusesEachProblemOnceNamingItsKey) {
       EXPECT_EQ(e.key(), c.key);
       EXPECT_EQ(e.what(), expected);
       EXPECT_EQ(e.Text(Interface::kCalculator), expected);
+      // It names the option it is about, in each interface's spelling.
+      for (Interface i : {Interface::kCalculator, Interface::kWeb, Interface::kPython})
+        EXPECT_NE(e.Text(i).find(Spelling(c.key, i)), std::string::npos);
     }
   }
 }
@@ -211,8 +225,21 @@ TEST(ReadHumidities, TakesWhatEachRuleTakes) {
             "-t: " + std::string(kHumidities));
 }
 
-TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
-  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "CSV"}})), render::Format::kCsv);
+TEST(Refusal, OfHowARequestIsWrittenInTheInterfacesOwnSpelling) {
+  EXPECT_STREQ(GivenTwice("rh", "relative humidity, %").what(),
+               "rh given more than once; give it once: relative humidity, %");
+  EXPECT_STREQ(NeedsValue("--rh", "relative humidity, %").what(),
+               "--rh needs a value: relative humidity, %");
+  EXPECT_STREQ(Unknown("parameter", "hr", "/api/state", "t, rh").what(),
+               "unknown parameter \"hr\" for /api/state; accepted: t, rh");
+}
+
+TEST(ReadFormat, TakesTheThreeFormatsInAnyCaseAndCsvWhereACommandPrintsIt) {
+  EXPECT_EQ(ReadFormat("text"), render::Format::kText);
+  EXPECT_EQ(ReadFormat("JSON"), render::Format::kJson);
+  EXPECT_EQ(ReadFormat(AskedOf({{Key::kFormat, "Csv"}})), render::Format::kCsv);
+  EXPECT_EQ(RefusalOf([] { ReadFormat(""); }),
+            "--format: unknown format \"\"; give text, json or csv");
   EXPECT_EQ(ReadFormat(Asked{}, "ranges"), render::Format::kText);
   EXPECT_EQ(RefusalOf([] { ReadFormat(AskedOf({{Key::kFormat, "csv"}}), "ranges"); }),
             "--format: ranges prints text or json; give --format text or json");
@@ -220,11 +247,11 @@ TEST(ReadFormat, RefusesCsvWhereACommandPrintsNone) {
 
 TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   const StateRequest r = ReadState(Asked{});
-  EXPECT_EQ(r.t, 20);
-  EXPECT_EQ(r.p, humidgas::kStandardPressure);
-  EXPECT_EQ(r.humidity, humidgas::Input::kRh);
-  EXPECT_EQ(r.value, 50);
-  EXPECT_FALSE(r.second);
+  EXPECT_EQ(r.inputs.t, 20);
+  EXPECT_EQ(r.inputs.p, humidgas::kStandardPressure);
+  EXPECT_EQ(r.inputs.humidity, humidgas::Input::kRh);
+  EXPECT_EQ(r.inputs.value, 50);
+  EXPECT_FALSE(r.inputs.second);
   EXPECT_EQ(r.given, (std::array<bool, 3>{false, false, false}));
 
   Asked typed;
@@ -233,14 +260,19 @@ TEST(ReadState, TakesTheDefaultsAndTypedNumbers) {
   typed.Set(Key::kAltitude, 1000);
   typed.Add(Key::kUnits, "ip");
   const StateRequest ip = ReadState(typed);
-  EXPECT_EQ(ip.t, 68);
-  EXPECT_EQ(ip.humidity, humidgas::Input::kWetBulb);
-  EXPECT_EQ(ip.value, 60);
+  EXPECT_EQ(ip.inputs.t, 68);
+  EXPECT_EQ(ip.inputs.humidity, humidgas::Input::kWetBulb);
+  EXPECT_EQ(ip.inputs.value, 60);
   EXPECT_EQ(ip.given, (std::array<bool, 3>{true, false, true}));
-  EXPECT_LT(ip.p, 14.696);  // psia, below sea level's
-  Asked bad;
-  bad.Set(Key::kRh, -1);
-  EXPECT_THROW(ReadState(bad), Refusal);
+  EXPECT_LT(ip.inputs.p, 14.696);  // psia, below sea level's
+  Asked below, nan;
+  below.Set(Key::kRh, -1);
+  nan.Set(Key::kAltitude, std::nan(""));
+  EXPECT_EQ(RefusalOf([&] { ReadState(below); }),
+            "--rh: -1 is below 0; give a relative humidity in % from 0 up");
+  EXPECT_EQ(RefusalOf([&] { ReadState(nan); }),
+            "--altitude: \"nan\" is not a finite number; give an altitude in m from -500 to "
+            "11000");
 }
 
 TEST(ReadSweep, ListsThePointsFromStartTowardStop) {

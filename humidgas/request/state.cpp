@@ -16,11 +16,22 @@
 #include "humidgas/render/internal/factors.h"
 
 namespace humidgas::request {
-namespace {
 
+using humidgas::Value;
 using render::Dimension;
 using render::Echo;
+using render::FromApi;
+using render::FromShown;
+using render::Info;
+using render::Input;
+using render::Row;
+using render::TextNumber;
+using render::ToApi;
+using render::ToShown;
+using render::UnitText;
 using render::Units;
+
+namespace {
 
 // The rendering's input of an input key: both are the rows of inputs.def in
 // their order.
@@ -112,62 +123,24 @@ Sweep ReadSweep(Key key, std::string_view text, Units u) {
 
 namespace {
 
-const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
-  if (const humidgas::Substance* s = humidgas::FindSubstance(std::string(text), role)) return *s;
-  const bool carrier = role == humidgas::Role::kCarrier;
-  std::string problem =
-      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
-  if (humidgas::FindSubstance(std::string(text),
-                              carrier ? humidgas::Role::kVapour : humidgas::Role::kCarrier))
-    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
-                          carrier ? "carrier" : "vapour");
-  const Key key = carrier ? Key::kGas : Key::kVapour;
-  throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
-                                 Named(key), problem, Accepted(key)));
-}
-
-// The inputs of one state in the units they are given in.
-struct Point {
-  double t, p, value;
-  render::Input humidity;
-  std::optional<render::Input> second;
-  double second_value;
-};
-
-Point PointOf(const StateRequest& r) {
-  Point g{r.t, r.p, r.value, render::FromApi(r.humidity), std::nullopt, r.second_value};
-  if (r.second) g.second = render::FromApi(*r.second);
-  return g;
-}
-
-void Set(Point& g, Key key, double value) {
+// Sets the input `key` of `g`: t, p, or one of its humidity inputs.
+void Set(StateInputs& g, Key key, double value) {
   if (key == Key::kT) {
     g.t = value;
   } else if (key == Key::kP) {
     g.p = value;
-  } else if (g.second && InputOf(key) == *g.second) {
+  } else if (g.second && HumidityInput(key) == *g.second) {
     g.second_value = value;
   } else {
     g.value = value;
   }
 }
 
-void Set(StateRequest& r, Key key, double value) {
-  if (key == Key::kT) {
-    r.t = value;
-  } else if (key == Key::kP) {
-    r.p = value;
-  } else if (r.second && HumidityInput(key) == *r.second) {
-    r.second_value = value;
-  } else {
-    r.value = value;
-  }
-}
-
-render::Row Compute(const humidgas::Gas& gas, Units u, const Point& g) {
+render::Row Compute(const humidgas::Gas& gas, Units u, const StateInputs& g) {
   if (g.second)
-    return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second, g.second_value);
-  return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
+    return ComputeSolvedRow(gas, u, g.p, FromApi(g.humidity), g.value, FromApi(*g.second),
+                            g.second_value);
+  return ComputeRow(gas, u, g.t, g.p, FromApi(g.humidity), g.value);
 }
 
 // A table's rows, a row without t that Solve refuses in its place.
@@ -175,10 +148,9 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
   const Units u = r.units;
   const Key swept = *r.swept;
   report.rows.reserve(r.sweep.points.size());
-  const Point base = PointOf(r);
   std::optional<Refusal> first_refusal;
   for (double point : r.sweep.points) {
-    Point g = base;
+    StateInputs g = r.inputs;
     Set(g, swept, point);
     try {
       report.rows.push_back(Compute(r.gas, u, g));
@@ -187,8 +159,8 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
                  fmt::format("at {} {}: {}", Named(swept), render::TextNumber(point), e.what()));
       if (!g.second) throw at;
       if (!first_refusal) first_refusal = at;
-      report.rows.push_back(RefusedSolvedRow(u, g.p, g.humidity, g.value, *g.second,
-                                             g.second_value, e.what()));
+      report.rows.push_back(RefusedSolvedRow(u, g.p, FromApi(g.humidity), g.value,
+                                             FromApi(*g.second), g.second_value, e.what()));
     }
     report.rows.back().given = r.given;
   }
@@ -237,7 +209,10 @@ std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule) {
 }
 
 render::Format ReadFormat(const Asked& asked, const char* without_csv) {
-  const std::string text = asked.text_or(Key::kFormat, "text");
+  return ReadFormat(asked.text_or(Key::kFormat, "text"), without_csv);
+}
+
+render::Format ReadFormat(std::string_view text, const char* without_csv) {
   const std::string lower = internal::Lower(text);
   if (lower == "text") return render::Format::kText;
   if (lower == "json") return render::Format::kJson;
@@ -269,6 +244,20 @@ std::string Accepted(Key key, Units u) {
   }
 }
 
+const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role) {
+  if (const humidgas::Substance* s = humidgas::FindSubstance(std::string(text), role)) return *s;
+  const bool carrier = role == humidgas::Role::kCarrier;
+  std::string problem =
+      fmt::format("unknown {} \"{}\"", carrier ? "carrier" : "vapour", Echo(text));
+  if (humidgas::FindSubstance(std::string(text),
+                              carrier ? humidgas::Role::kVapour : humidgas::Role::kCarrier))
+    problem = fmt::format("\"{}\" is a {}, not a {}", Echo(text), carrier ? "vapour" : "carrier",
+                          carrier ? "carrier" : "vapour");
+  const Key key = carrier ? Key::kGas : Key::kVapour;
+  throw Refusal(key, fmt::format("{}: {}; give one of {} (names in any case, or the code)",
+                                 Named(key), problem, Accepted(key)));
+}
+
 humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
   const humidgas::Substance& c = ReadSubstance(carrier, humidgas::Role::kCarrier);
   const humidgas::Substance& v = ReadSubstance(vapour, humidgas::Role::kVapour);
@@ -285,7 +274,11 @@ humidgas::Gas ReadGas(std::string_view carrier, std::string_view vapour) {
 }
 
 Units ReadUnits(const Asked& asked) {
-  const std::string text = asked.text_or(Key::kUnits, "si");
+  return ReadUnits(asked.text_or(Key::kUnits, "si"), asked.has(Key::kKj),
+                   asked.text_or(Key::kIpDatum, "library"));
+}
+
+Units ReadUnits(std::string_view text, bool kj, std::string_view datum_text) {
   const std::string lower = internal::Lower(text);
   Units u;
   if (lower == "ip")
@@ -294,13 +287,11 @@ Units ReadUnits(const Asked& asked) {
     throw Refusal(Key::kUnits, fmt::format("{}: unknown units \"{}\"; give {}",
                                            Named(Key::kUnits), Echo(text),
                                            Accepted(Key::kUnits)));
-  const bool kj = asked.has(Key::kKj);
   if (kj && u.ip())
     throw Refusal(Key::kKj, fmt::format("{}: kJ per kg are SI units; give {} with {} si, or "
                                         "leave it out",
                                         Named(Key::kKj), Named(Key::kKj), Named(Key::kUnits)));
   u.kj = kj;
-  const std::string datum_text = asked.text_or(Key::kIpDatum, "library");
   const std::string datum = internal::Lower(datum_text);
   if (datum == render::IpDatumName(render::IpDatum::kAshrae))
     u.ip_datum = render::IpDatum::kAshrae;
@@ -373,17 +364,18 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping) {
 
   const std::vector<Key> humidities = ReadHumidities(asked, Humidities::kOneOrTwoWithoutT);
   const humidgas::Conditions defaults;
-  r.t = render::ToShown(Dimension::kTemperature, u, defaults.t);
-  r.p = render::ToShown(Dimension::kPressureBar, u, defaults.p);
-  r.humidity = HumidityInput(humidities.front());
-  r.value = defaults.value;
+  StateInputs& in = r.inputs;
+  in.t = render::ToShown(Dimension::kTemperature, u, defaults.t);
+  in.p = render::ToShown(Dimension::kPressureBar, u, defaults.p);
+  in.humidity = HumidityInput(humidities.front());
+  in.value = defaults.value;
   if (humidities.size() > 1) {
-    r.second = HumidityInput(humidities[1]);
-    r.second_value = defaults.value;
+    in.second = HumidityInput(humidities[1]);
+    in.second_value = defaults.value;
   }
   if (asked.has(Key::kAltitude)) {
     const std::optional<double> typed = asked.number(Key::kAltitude);
-    r.p = ReadAltitude(typed ? fmt::format("{}", *typed) : asked.text(Key::kAltitude),
+    in.p = ReadAltitude(typed ? fmt::format("{}", *typed) : asked.text(Key::kAltitude),
                        asked.has(Key::kP), u);
   }
 
@@ -401,7 +393,7 @@ StateRequest ReadState(const Asked& asked, Sweeping sweeping) {
       r.sweep = ReadSweep(key, asked.text(key), u);
       continue;
     }
-    Set(r, key, ReadInput(asked, key, u, sweeps));
+    Set(in, key, ReadInput(asked, key, u, sweeps));
   }
   if (sweeps && !r.swept)
     throw Refusal(Key::kT, fmt::format("table needs one input given as start:stop:step, for "
@@ -417,22 +409,11 @@ render::Report Answer(const StateRequest& r) {
   if (r.swept) {
     AnswerTable(r, report);
   } else {
-    report.rows.push_back(Compute(r.gas, r.units, PointOf(r)));
+    report.rows.push_back(Compute(r.gas, r.units, r.inputs));
     report.rows.back().given = r.given;
   }
   return report;
 }
-
-using humidgas::Value;
-using render::FromApi;
-using render::FromShown;
-using render::Info;
-using render::Input;
-using render::Row;
-using render::TextNumber;
-using render::ToApi;
-using render::ToShown;
-using render::UnitText;
 
 Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
                double value) {

@@ -1,6 +1,17 @@
 #ifndef HUMIDGAS_REQUEST_STATE_H_
 #define HUMIDGAS_REQUEST_STATE_H_
 
+// A state or a table, read once for every interface. An interface turns what
+// it received into an Asked, reads it, answers it and renders the report:
+//
+//   request::Asked asked;                         // keys of options.def
+//   asked.Add(request::Key::kT, "30");            // a text as received ...
+//   asked.Set(request::Key::kRh, 40);             // ... or a typed number
+//   const request::StateRequest r = request::ReadState(asked);
+//   out << render::FormatState(request::Answer(r), r.format);
+//
+// and prints a Refusal in its own spelling: e.Text(request::Interface::kPython).
+
 #include <array>
 #include <optional>
 #include <string>
@@ -38,17 +49,22 @@ enum class Sweeping : std::uint8_t { kNone, kOne };
 /// A state or table as asked, every rule applied: the gas, the units, the
 /// inputs in those units (defaults where not given: 20 °C, 1.01325 bar or
 /// the altitude's pressure, rh 50), and the sweep of a table.
+/// The inputs of one state, in the units they are given in.
+struct StateInputs {
+  double t = 0, p = 0;
+  humidgas::Input humidity = humidgas::Input::kRh;
+  double value = 0;  ///< of `humidity`
+  /// Without t, the second humidity input and its value; t is then found.
+  std::optional<humidgas::Input> second;
+  double second_value = 0;
+};
+
 struct StateRequest {
   humidgas::Gas gas;
   render::Units units;
   render::Format format = render::Format::kText;
   bool verbose = false;  ///< text names the class that answers
-  double t = 0, p = 0;   ///< in `units`
-  humidgas::Input humidity = humidgas::Input::kRh;
-  double value = 0;  ///< of `humidity`, in `units`
-  /// Without t, the second humidity input and its value; t is then found.
-  std::optional<humidgas::Input> second;
-  double second_value = 0;
+  StateInputs inputs;    ///< a table's swept input at its first point's place
   /// Whether t, p and `humidity` were given (a text header echoes those in
   /// full, the defaults in six digits).
   std::array<bool, 3> given = {false, false, false};
@@ -74,6 +90,8 @@ render::Report Answer(const StateRequest& request);
 /// a command named `without_csv` prints no CSV.
 /// @throws Refusal for anything else.
 render::Format ReadFormat(const Asked& asked, const char* without_csv = nullptr);
+/// The same of the text `text` of --format.
+render::Format ReadFormat(std::string_view text, const char* without_csv = nullptr);
 
 /// What `key` accepts in `u`, as a refusal says it after "give": "a
 /// dry-bulb temperature in °C above -273.15", "an altitude in m from -500 to
@@ -92,6 +110,12 @@ enum class Humidities : std::uint8_t {
 /// for Humidities::kExactly).
 /// @throws Refusal for more than `rule` takes, naming the last.
 std::vector<Key> ReadHumidities(const Asked& asked, Humidities rule);
+
+/// The substance `text` names in `role` (gas, vapour): a name in any case
+/// or a mixture code.
+/// @throws Refusal for an unknown name, or one of the other role, naming
+/// the accepted ones.
+const humidgas::Substance& ReadSubstance(std::string_view text, humidgas::Role role);
 
 /// The gas of the carrier and vapour named (--gas, --vapour).
 /// @throws Refusal for an unknown name or a pair that cannot be.
@@ -113,6 +137,8 @@ double ReadAltitude(std::string_view text, bool p_given, render::Units u);
 /// with ip.
 /// @throws Refusal for anything else.
 render::Units ReadUnits(const Asked& asked);
+/// The same of the texts of units and ip_datum, and whether kj was given.
+render::Units ReadUnits(std::string_view units, bool kj, std::string_view ip_datum = "library");
 
 /// The state of `gas` at t, p and the humidity input `value`, all given in
 /// `u` (converted to the library's units here).

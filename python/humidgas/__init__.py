@@ -65,16 +65,22 @@ GasLike = Union[str, int, Gas]
 FrameInput = Union[Hashable, "pandas.Series"]
 
 _INPUT_LIST = ", ".join(INPUTS)
+# The humidity keywords in the order of INPUTS, as the compiled calls take them.
+_STATE_HUMIDITY = tuple(INPUTS)
 
 
-def _humidity(given: Mapping[str, Any]) -> tuple:
-    """The one humidity input given among the keywords, as (name, value)."""
-    chosen = [(name, value) for name, value in given.items() if value is not None]
-    if len(chosen) != 1:
-        names = ", ".join(name for name, _ in chosen) or "none"
-        raise ValueError(
-            f"give exactly one humidity input, one of {_INPUT_LIST} (given: {names})")
-    return chosen[0]
+def _humidities(t_given: bool, given: Mapping[str, Any]) -> List[Tuple[str, Any]]:
+    """The humidity inputs taken among the keywords (None: not given), as
+    (name, value): the library decides which go together and refuses the rest."""
+    names = _humidgas.humidity_inputs(t_given, *(given[name] for name in _STATE_HUMIDITY))
+    return [(name, given[name]) for name in names]
+
+
+def _scalar_state(gas: Gas, t: Optional[float], p: float, quantities: Optional[List[int]],
+                  given: Mapping[str, float]) -> Dict[str, Any]:
+    out = _state_scalar(gas, t, p, quantities, *(given.get(name) for name in _STATE_HUMIDITY))
+    assert isinstance(out, dict)  # numbers each: a state
+    return out
 
 
 # What an input array may not hold, by NumPy's dtype kind: NumPy would
@@ -258,28 +264,14 @@ def _columns(gas: Gas, t: Any, p: Any, name: str, value: Any,
                                    quantities)
 
 
-def _pair(given: Mapping[str, Any], t_given: bool) -> List[Tuple[str, Any]]:
-    """The humidity inputs given among the keywords, as (name, value): one
-    with t, two without it."""
-    if t_given:
-        name, value = _humidity(given)
-        return [(name, value)]
-    chosen = [(name, value) for name, value in given.items() if value is not None]
-    if len(chosen) != 2:
-        names = ", ".join(name for name, _ in chosen) or "none"
-        raise ValueError(f"without t give two humidity inputs of {_INPUT_LIST}, and t is found "
-                         f"from them; or give t with one (given: {names})")
-    return chosen
-
-
 def _solve(gas: Gas, p: Any, pair: List[Tuple[str, Any]], threads: int,
            quantities: Optional[List[int]]) -> Dict[str, Any]:
     """The states of two humidity inputs without t, t found by the search."""
     (first, a), (second, b) = pair
     numbers = _numbers(p, a, b)
     if numbers is not None:
-        return _humidgas.solve_scalar(gas, numbers[0], first, numbers[1], second, numbers[2],
-                                      quantities)
+        return _scalar_state(gas, None, numbers[0], quantities,
+                             {first: numbers[1], second: numbers[2]})
     arrays = [_float_array("p", p), _float_array(first, a), _float_array(second, b)]
     shape = _shape(("p", first, second), arrays)
     flat = _flat(arrays, shape)
@@ -353,34 +345,28 @@ def state(gas: GasLike = "air", vapour: Union[str, int, None] = None, *,
     numbers, dates, structured records) and for a gas or threads of another
     type. The message says what is accepted.
     """
-    if t is None:
-        pair = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol, mg_m3, v,
-                                                mg_Nm3))), False)
-        return _solve(_gas(gas, vapour), p, pair, _threads(threads),
-                      None if keys is None else _quantities(keys))
-    # A loop of scalar calls is common, and in one the checks here cost as
-    # much as the state: rh alone and a known gas are taken without a loop
-    # or a function call.
-    if (rh is not None and x is None and dew is None and wet_bulb is None and h is None
-            and ppmv is None and vol is None and mg_m3 is None and v is None
-            and mg_Nm3 is None):
-        name, value = "rh", rh
-    else:
-        name, value = _pair(dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, ppmv, vol,
-                                                       mg_m3, v, mg_Nm3))), True)[0]
     g = _GASES.get((gas, vapour)) if type(gas) is str and type(vapour) in _NAMES else None
     if g is None:
         g = _gas(gas, vapour)
     if type(threads) is not int or threads:
         threads = _threads(threads)
     quantities = None if keys is None else _quantities(keys)
-    if (type(t) in _NUMBERS and type(p) in _NUMBERS and type(value) in _NUMBERS) or (
-            _is_number(t) and _is_number(p) and _is_number(value)):
-        # Numbers, as the checks say; mypy narrows only the second line.
-        return _state_scalar(g, t, p, name, value, quantities)  # type: ignore[arg-type]
+    # A loop of scalar calls is common, and in one the checks here cost as
+    # much as the state: one compiled call takes the inputs as given, decides
+    # which go together and answers Python's and NumPy's numbers; for the
+    # rest it names the inputs it takes.
+    out = _state_scalar(g, t, p, quantities, rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3,
+                        mg_Nm3)
+    if type(out) is dict:
+        return out
+    given = dict(zip(_STATE_HUMIDITY, (rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, mg_Nm3)))
+    if t is None:
+        return _solve(g, p, [(name, given[name]) for name in out], threads, quantities)
+    name, = out
+    value = given[name]
     numbers = _numbers(t, p, value)
     if numbers is not None:
-        return _state_scalar(g, numbers[0], numbers[1], name, numbers[2], quantities)
+        return _scalar_state(g, numbers[0], numbers[1], quantities, {name: numbers[2]})
     return _columns(g, t, p, name, value, threads, quantities)
 
 
@@ -396,8 +382,6 @@ def _numbers(*values: Any) -> Optional[List[float]]:
     return numbers
 
 
-# The humidity keywords of state(), in its order.
-_STATE_HUMIDITY = ("rh", "x", "dew", "wet_bulb", "h", "ppmv", "vol", "mg_m3", "v", "mg_Nm3")
 _state_scalar = _humidgas.state_scalar
 _NAMES = frozenset({str, type(None)})  # a vapour by name, or left out
 
@@ -507,8 +491,8 @@ def frame(df: "pandas.DataFrame", gas: GasLike = "air", vapour: Union[str, int, 
             out = np.where(np.isnan(out), STANDARD_PRESSURE, out)
         return out
 
-    pair = _pair(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv, vol=vol,
-                      mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3), t is not None)
+    pair = _humidities(t is not None, dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h,
+                                           ppmv=ppmv, vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
     quantities = _quantities(keys)
     wanted = KEYS if quantities is None else list(dict.fromkeys(KEYS[q] for q in quantities))
     added = [c for key in wanted for c in ((key, key + "_status") if statuses else (key,))]
@@ -582,8 +566,9 @@ def stream(gas: GasLike = "air", vapour: Union[str, int, None] = None, *, t: flo
     Raises ValueError for a flow unit it does not read, or a flow that is not
     a finite number, saying what is accepted.
     """
-    name, value = _humidity(dict(rh=rh, x=x, dew=dew, wet_bulb=wet_bulb, h=h, ppmv=ppmv,
-                                 vol=vol, mg_m3=mg_m3, v=v, mg_Nm3=mg_Nm3))
+    given = (rh, x, dew, wet_bulb, h, v, ppmv, vol, mg_m3, mg_Nm3)  # in the order of INPUTS
+    name, = _humidgas.humidity_inputs(True, *given)
+    value = given[_STATE_HUMIDITY.index(name)]
     g = _gas(gas, vapour)
     return Stream(g.carrier, g.vapour, _number("t", t), _number("p", p), name,
                   _number(name, value), None if flow is None else _number("flow", flow),
@@ -605,10 +590,6 @@ def _number(name: str, value: Any) -> float:
                     f"{type(value).__name__}")
 
 
-def _optional(name: str, value: Any) -> Optional[float]:
-    return None if value is None else _number(name, value)
-
-
 def _inlet(inlet: Any) -> Stream:
     if not isinstance(inlet, Stream):
         raise TypeError("inlet: give a Stream (humidgas.stream(t=..., rh=...)), not "
@@ -623,16 +604,17 @@ def heat(inlet: Stream, t: Optional[float] = None, *,
     `humidgas heat --format json` in SI: inlet, outlet, vapour g/kg, duties
     kJ/kg (and kg/h, kW with a flow), notes, enthalpies J/kg; to rh also its
     target."""
+    return _step("heat", inlet, t=t, rh=rh)
+
+
+def _step(name: str, inlet: Stream, **outlet: Any) -> Dict[str, Any]:
+    """The step `name` on `inlet` to the outlet given by its keywords (None:
+    not given), each one real number; which go together is the library's to
+    decide, and to refuse naming them."""
     _inlet(inlet)
-    if (t is None) == (rh is None):
-        raise ValueError("heat: give t (°C, the outlet temperature) or rh (%), "
-                         + ("not both" if t is not None else "one of them"))
-    if rh is not None:
-        return _humidgas.heat_to_relative_humidity(inlet, _number("rh", rh))
-    return _humidgas.heat(inlet, _number("t", t))
-
-
-_COOL_TARGETS = ("x", "ppmv", "mg_Nm3", "lel", "recovery")
+    return _humidgas.step(name, [inlet], {keyword: _number(keyword, value)
+                                          for keyword, value in outlet.items()
+                                          if value is not None})
 
 
 def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None,
@@ -647,19 +629,8 @@ def cool(inlet: Stream, t: Optional[float] = None, *, rh: Optional[float] = None
     recovers at least `recovery` %. Returns the step as heat() does, with the
     coil's sensible_heat_ratio, apparatus_dew_point_C and bypass_factor, and
     for a target its target (name, asked, reached, tolerance_K)."""
-    _inlet(inlet)
-    given = {k: v for k, v in zip(_COOL_TARGETS, (x, ppmv, mg_Nm3, lel, recovery))
-             if v is not None}
-    if len(given) > 1 or (given and (t is not None or rh is not None)) or (
-            not given and t is None):
-        raise ValueError("cool: give t (°C), t and rh (a coil's leaving state), or one target: "
-                         "x, ppmv, mg_Nm3, lel or recovery")
-    if given:
-        (name, value), = given.items()
-        return _humidgas.cool_to(inlet, name, _number(name, value))
-    if rh is not None:
-        return _humidgas.cool_to_state(inlet, _number("t", t), _number("rh", rh))
-    return _humidgas.cool(inlet, _number("t", t))
+    return _step("cool", inlet, t=t, rh=rh, x=x, ppmv=ppmv, mg_Nm3=mg_Nm3, lel=lel,
+                 recovery=recovery)
 
 
 def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = None,
@@ -670,21 +641,7 @@ def humidify(inlet: Stream, *, rh: Optional[float] = None, x: Optional[float] = 
     a water spray at `water` °C (give one). Returns the step as heat() does,
     with the supply (supply_g_per_kg, supply_kg_per_h with a flow, its t and
     enthalpy) and the duty the enthalpy it brings."""
-    _inlet(inlet)
-    if (rh is None) == (x is None):
-        raise ValueError("humidify: give rh (%) or x (g/kg), the outlet's humidity, "
-                         + ("not both" if rh is not None else "one of them"))
-    if steam is None and water is None:
-        raise ValueError("humidify: give the supply: steam (bar, with steam_t °C when "
-                         "superheated) or water (°C, a spray)")
-    if steam is not None and water is not None:
-        raise ValueError("humidify: give steam (bar) or water (°C) as the supply, not both")
-    if steam_t is not None and steam is None:
-        raise ValueError("humidify: steam_t is the temperature of a steam supply; give steam "
-                         "(bar) with it, or water (°C) alone")
-    return _humidgas.humidify(inlet, _optional("rh", rh), _optional("x", x),
-                              _optional("steam", steam), _optional("steam_t", steam_t),
-                              _optional("water", water))
+    return _step("humidify", inlet, rh=rh, x=x, steam=steam, steam_t=steam_t, water=water)
 
 
 def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
@@ -701,7 +658,7 @@ def mix(inlets: Iterable[Stream]) -> Dict[str, Any]:
         if not isinstance(inlet, Stream):
             raise TypeError(f"inlets: give Streams (humidgas.stream(...)); item {i} is "
                             f"{type(inlet).__name__}")
-    return _humidgas.mix(streams)
+    return _humidgas.step("mix", streams, {})
 
 
 def saturate(inlet: Stream, *, t: Optional[float] = None,
@@ -710,14 +667,7 @@ def saturate(inlet: Stream, *, t: Optional[float] = None,
     the liquid taken up at `water` °C (default: the outlet's temperature)
     bringing its enthalpy; no duty. Returns the step as heat() does, with the
     vapour taken up (evaporated_g_per_kg)."""
-    _inlet(inlet)
-    if (t is None) == (rh is None):
-        raise ValueError("saturate: give t (°C, the outlet temperature) or rh (%), "
-                         + ("not both" if t is not None else "one of them"))
-    water_c = None if water is None else _number("water", water)
-    if t is not None:
-        return _humidgas.saturate_to_temperature(inlet, _number("t", t), water_c)
-    return _humidgas.saturate_to_relative_humidity(inlet, _number("rh", rh), water_c)
+    return _step("saturate", inlet, t=t, rh=rh, water=water)
 
 
 def compress(inlet: Stream, p: float, *, efficiency: Optional[float] = None,
@@ -727,9 +677,7 @@ def compress(inlet: Stream, p: float, *, efficiency: Optional[float] = None,
     isentropic `efficiency` an adiabatic compressor (discharge_t_C) and an
     aftercooler to t °C (default: the inlet's); the vapour above saturation
     condenses. Returns the step as heat() does."""
-    return _humidgas.compress(_inlet(inlet), _number("p", p),
-                              None if efficiency is None else _number("efficiency", efficiency),
-                              None if t is None else _number("t", t))
+    return _step("compress", inlet, p=p, efficiency=efficiency, t=t)
 
 
 Point = Union[str, Mapping[str, float], Stream]
@@ -767,13 +715,10 @@ def _point_text(point: Point) -> str:
     if "t" not in given:
         raise ValueError(f"points: {point!r} has no \"t\"; give t and one humidity input, "
                          f"one of {_INPUT_LIST}")
+    # Written as the calculator's point, whose reader decides what goes together.
     t = given.pop("t")
-    if len(given) != 1:
-        names = ", ".join(given) or "none"
-        raise ValueError(f"points: {point!r}: give t and exactly one humidity input, one of "
-                         f"{_INPUT_LIST} (given: {names})")
-    (name, value), = given.items()
-    return f"{_number_text('points', t)},{name}={_number_text('points', value)}"
+    return ",".join([_number_text("points", t)] + [f"{name}={_number_text('points', value)}"
+                                                    for name, value in given.items()])
 
 
 @overload
@@ -810,8 +755,9 @@ def chart(gas: str = "air", vapour: str = "water", *, p: Union[float, str, None]
     x: (low, high) absolute humidity, g/kg of dry carrier (grains per lb with
         units="ip"); default to saturation, or the handbook's field for air.
     points: states drawn and labelled, each "T,RH" (°C, %), "T,INPUT=VALUE"
-        (INPUT one of INPUTS, in its unit), a dict {"t": 30, "x": 12} or a
-        Stream (its t and x, passed as numbers), the streams after the rest.
+        (INPUT one of INPUTS, in its unit; ",p=P" at its own pressure), a dict
+        {"t": 30, "x": 12} (and "p") or a Stream (its t and x, passed as
+        numbers), the streams after the rest.
     process: join the points in order, with arrows.
     process_json: the JSON text a process command prints
         (`humidgas heat ... --format json`); its states are drawn, labelled and

@@ -65,31 +65,33 @@ def test_the_chart_follows_its_options():
     assert handbook.count("<line") > 2 * fitted.count("<line")
     assert humidgas.chart(points=("25,50",)) == humidgas.chart(points="25,50")
     assert humidgas.chart(points=[{"t": 25, "rh": 50}]) == humidgas.chart(points=["25,rh=50"])
+    assert humidgas.chart(points=[{"t": 30, "x": 12, "p": 0.9}]) == humidgas.chart(
+        points=["30,x=12,p=0.9"])
 
 
 # A keyword each, and what the message must say about what is accepted.
 BAD = [
-    (dict(t=(0, 1000)), "-t: .*give low:high within"),
+    (dict(t=(0, 1000)), "t: .*give low:high within"),
     (dict(t=(10,)), r"t: give \(low, high\) in °C"),
     (dict(x=5, units="ip"), r"x: give \(low, high\) in grains per lb"),
-    (dict(p=-1), "-p: .*above 0"),
+    (dict(p=-1), "^p: .*above 0"),
     (dict(p=[1.0]), "p: give a number"),
-    (dict(gas="neon"), "--gas: unknown carrier \"neon\"; give one of air"),
+    (dict(gas="neon"), "^gas: unknown carrier \"neon\"; give one of air"),
     (dict(gas="hydrogen", vapour="acetone"), "carries water only.*: air, nitrogen, argon"),
-    (dict(range="wide"), "--range: .*give fitted .* or full"),
-    (dict(units="cgs"), "--units: unknown units \"cgs\"; give si or ip"),
-    (dict(points=["30"]), "--point: \"30\" is not a point; give T,RH"),
-    (dict(points=["30,x=-1"]), "--point: .*give T,RH"),
-    (dict(points=[{"t": 30}]), "give t and exactly one humidity input"),
+    (dict(range="wide"), "^range: .*give fitted .* or full"),
+    (dict(units="cgs"), "^units: unknown units \"cgs\"; give si or ip"),
+    (dict(points=["30"]), "^points: \"30\" is not a point; give T,RH"),
+    (dict(points=["30,x=-1"]), "^points: .*give T,RH"),
+    (dict(points=[{"t": 30}]), "^points: \"30\" is not a point; give T,RH"),
     (dict(points=[{"rh": 30}]), "has no \"t\""),
-    (dict(points=[{"t": 30, "rh": 50, "x": 3}]), "exactly one humidity input"),
+    (dict(points=[{"t": 30, "rh": 50, "x": 3}]), "gives more than one humidity input"),
     (dict(points=[30]), "points: give \"T,RH\""),
-    (dict(points=["30,40"], process=True), "--process joins points; give two"),
-    (dict(process_json="{}"), "--process-file: .*give the JSON a process command prints"),
+    (dict(points=["30,40"], process=True), "^process joins points; give two"),
+    (dict(process_json="{}"), "^process_json: .*give the JSON a process command prints"),
     (dict(format="gif"), "format=\"gif\"; give \"svg\", \"png\" or \"pdf\""),
-    (dict(style="dense"), "--style: \"dense\" is not a style; give default or handbook"),
-    (dict(style="Handbook"), "--style: .*give default or handbook"),
-    (dict(units="ip", ip_datum="zero"), "--ip-datum: .*library.*ashrae"),
+    (dict(style="dense"), "^style: \"dense\" is not a style; give default or handbook"),
+    (dict(style="Handbook"), "^style: .*give default or handbook"),
+    (dict(units="ip", ip_datum="zero"), "^ip_datum: .*library.*ashrae"),
 ]
 
 

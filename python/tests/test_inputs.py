@@ -192,7 +192,7 @@ def test_one_number_of_any_real_type_gives_the_numbers_of_its_array(number):
 def test_rh_with_any_other_humidity_input_is_refused_naming_both(other):
     # The quick path for rh alone must see every other humidity keyword.
     for t in (20.0, [20.0]):
-        with pytest.raises(ValueError, match=f"give exactly one humidity input.*given: rh, {other}"):
+        with pytest.raises(ValueError, match=f"^t, rh, {other} given; give t with one humidity input"):
             humidgas.state(t=t, rh=50, **{other: 1.0})
-    with pytest.raises(ValueError, match=f"given: rh, {other}"):
+    with pytest.raises(ValueError, match=f"^t, rh, {other} given"):
         humidgas.frame(pd.DataFrame({"t": [20.0]}), t="t", rh=50, **{other: 1.0})

@@ -44,7 +44,7 @@ def test_bad_steps_raise_value_error():
         humidgas.heat(inlet, 10)
     with pytest.raises(ValueError):
         humidgas.mix([inlet])
-    with pytest.raises(ValueError, match="not both"):
+    with pytest.raises(ValueError, match="^saturate takes one outlet"):
         humidgas.saturate(inlet, t=20, rh=90)
     with pytest.raises(ValueError, match="kg/h"):
         humidgas.stream(t=20, rh=50, flow=10, flow_unit="l/min")
@@ -69,11 +69,11 @@ def test_a_flow_in_a_unit_of_the_calculator_gives_its_step(calculator, value, un
 
 # Flow units refused, and what the message says of them.
 BAD_FLOWS = [
-    (10, "l/min", 'unknown unit \\("l/min"\\)'),
-    (10, "", "has no unit"),
-    (10, "e3kg/h", "no valid number"),   # not read as 10e3 kg/h
-    (10, "5kg/h", "no valid number"),    # nor as 105 kg/h
-    (10, ".5cfm", "no valid number"),
+    (10, "l/min", 'unknown unit "l/min"'),
+    (10, "", 'unknown unit ""'),
+    (10, "e3kg/h", 'unknown unit "e3kg/h"'),   # not read as 10e3 kg/h
+    (10, "5kg/h", 'unknown unit "5kg/h"'),     # nor as 105 kg/h
+    (10, ".5cfm", 'unknown unit ".5cfm"'),
     (float("nan"), "kg/h", "not a finite number"),
     (float("inf"), "cfm", "not a finite number"),
 ]
@@ -175,7 +175,7 @@ def test_a_coil_and_a_humidifier():
     water = humidgas.humidify(inlet, rh=40, water=15)
     assert water["supply"] == "liquid" and water["outlet"]["inputs"]["t_C"] < 22
     assert humidgas.heat(inlet, rh=5)["outlet"]["state"]["relative_humidity_percent"] <= 5
-    with pytest.raises(ValueError, match="not both"):
+    with pytest.raises(ValueError, match="^humidify takes one supply"):
         humidgas.humidify(inlet, rh=40, steam=1, water=15)
 
 

@@ -278,13 +278,14 @@ def test_a_step_given_what_is_not_a_stream_says_what_is_accepted(call, message):
 
 @pytest.mark.parametrize("call, message", [
     (lambda: humidgas.humidify(INLET, rh=80),
-     r"humidify: give the supply: steam \(bar, with steam_t °C when superheated\) or water"),
-    (lambda: humidgas.humidify(INLET, steam=1), "humidify: give rh .* or x .*, one of them"),
-    (lambda: humidgas.humidify(INLET, rh=80, x=10, steam=1), "not both"),
-    (lambda: humidgas.humidify(INLET, rh=80, steam=1, water=15), "not both"),
-    (lambda: humidgas.humidify(INLET, rh=80, steam_t=120, water=15), "give steam .* with it"),
-    (lambda: humidgas.heat(INLET), "heat: give t .* or rh .*, one of them"),
-    (lambda: humidgas.saturate(INLET), "saturate: give t .* or rh .*, one of them"),
+     r"^humidify takes one supply: steam P \(or P,T\) or water T"),
+    (lambda: humidgas.humidify(INLET, steam=1), "^humidify takes one outlet: rh RH .* or x X"),
+    (lambda: humidgas.humidify(INLET, rh=80, x=10, steam=1), "^humidify takes one outlet"),
+    (lambda: humidgas.humidify(INLET, rh=80, steam=1, water=15), "^humidify takes one supply"),
+    (lambda: humidgas.humidify(INLET, rh=80, steam_t=120, water=15),
+     "^steam_t is the temperature of a steam supply; give steam with it, or water alone"),
+    (lambda: humidgas.heat(INLET), "^heat needs t T, the outlet temperature, or rh RH"),
+    (lambda: humidgas.saturate(INLET), r"^saturate takes one outlet: t T \(a temperature\) or rh RH"),
 ])
 def test_a_step_short_of_an_argument_says_which_is_needed(call, message):
     with pytest.raises(ValueError, match=message):

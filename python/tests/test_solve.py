@@ -122,10 +122,10 @@ def test_refusals_raise_for_numbers_and_fill_solve_error_for_arrays():
 
 @pytest.mark.parametrize("call, message", [
     (lambda: humidgas.state(t=20, h=50000, rh=40),
-     r"give exactly one humidity input, one of .* \(given: rh, h\)"),
-    (lambda: humidgas.state(h=50000), "without t give two humidity inputs"),
-    (lambda: humidgas.state(), "without t give two humidity inputs"),
-    (lambda: humidgas.state(h=1, rh=2, x=3), r"\(given: rh, x, h\)"),
+     r"^t, rh, h given; give t with one humidity input, or two humidity inputs without t: rh, x, "),
+    (lambda: humidgas.state(h=50000), "^h given; give t with one humidity input, or two"),
+    (lambda: humidgas.state(), "^no input given; give t with one humidity input"),
+    (lambda: humidgas.state(h=1, rh=2, x=3), r"^rh, x, h given"),
     (lambda: humidgas.state(h=[1, 2], rh=[1, 2, 3]), "do not broadcast"),
     (lambda: humidgas.state(h=50000, rh=40, threads=-1), "threads=-1"),
 ])
@@ -155,5 +155,5 @@ def test_frame_without_t_adds_the_t_found_and_how_as_batch_does():
     assert bits(same["t_C"][0]) == bits(humidgas.state(h=50000.0, rh=40.0)["t_C"])
     empty = humidgas.frame(df.iloc[:0], h="h", rh="rh")
     assert len(empty) == 0 and empty["t_C"].dtype == np.float64
-    with pytest.raises(ValueError, match="give exactly one humidity input"):
+    with pytest.raises(ValueError, match="^t, rh, h given"):
         humidgas.frame(df.assign(t=20.0), t="t", h="h", rh="rh")

@@ -150,8 +150,9 @@ def test_nan_and_status_where_there_is_no_number():
     (lambda: humidgas.state("hydrogen", "acetone", t=20, rh=50), "water"),
     (lambda: humidgas.state(t=[1.0, 2.0], rh=[1.0, 2.0, 3.0]), "broadcast"),
     (lambda: humidgas.state(t=np.zeros((2, 3)), rh=np.zeros(2)), "t (2, 3)"),
-    (lambda: humidgas.state(t=20), "give exactly one humidity input, one of rh, x, dew"),
-    (lambda: humidgas.state(t=20, rh=50, x=3), "given: rh, x"),
+    (lambda: humidgas.state(t=20), "t given; give t with one humidity input, or two humidity "
+                                  "inputs without t: rh, x, dew"),
+    (lambda: humidgas.state(t=20, rh=50, x=3), "t, rh, x given"),
     (lambda: humidgas.state(t="warm", rh=50), "t: give a number"),
     (lambda: humidgas.state(t=20, rh=50, threads=-1), "0 for every core"),
 ])
@@ -205,7 +206,7 @@ def test_notes_as_they_apply_to_the_gas():
     acetone = humidgas.state("air", "acetone", t=20, ppmv=5000)
     bit = next(n for n, d in details.items() if d is air)
     assert int(acetone["notes"]) >> bit & 1
-    with pytest.raises(ValueError, match="accepted"):
+    with pytest.raises(ValueError, match="^gas: unknown carrier \"xenon\"; give one of air"):
         humidgas.note_details("xenon", "water")
 
 
