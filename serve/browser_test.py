@@ -68,12 +68,17 @@ def stop_server(server, sig):
                                                                    server.stderr.read()))
 
 
-def resize(driver, width, height):
-    """The window at width x height, the page laid out again and drawn at it."""
-    driver.set_window_size(width, height)
+def drawn(driver):
+    """Returns once the page has drawn a frame since the call."""
     driver.execute_async_script(
         "const done = arguments[arguments.length - 1];"
         "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+
+
+def resize(driver, width, height):
+    """The window at width x height, the page laid out again and drawn at it."""
+    driver.set_window_size(width, height)
+    drawn(driver)
 
 
 def get_json(url, path, params):
@@ -617,10 +622,12 @@ def main():
         if screenshot:
             resize(driver, 1400, 1300)
             driver.execute_script("window.scrollTo(0, 0)")
+            drawn(driver)
             driver.save_screenshot(screenshot)
         if narrow_screenshot:
             resize(driver, 375, 1300)
             driver.execute_script("window.scrollTo(0, 0)")
+            drawn(driver)
             driver.save_screenshot(narrow_screenshot)
             driver.set_window_size(1400, 1050)
 
