@@ -128,9 +128,7 @@ class MixCommand : public Command {
   }
   void Define(CLI::App& app) override {
     AddSubstanceOptions(app, gas_, vapour_);
-    p_ = AddOption(app, Key::kP, p_text_, "NUMBER",
-                   "total pressure of the streams, bar (psia with --units ip), above 0 (default "
-                   "1.01325 bar)");
+    p_ = AddOption(app, Key::kP, p_text_, "NUMBER", request::StepOptionHelp(Key::kP));
     app.add_option(Names(Key::kStream), streams_, request::StepOptionHelp(Key::kStream))
         ->type_name("STREAM")
         ->expected(1)
@@ -138,7 +136,7 @@ class MixCommand : public Command {
     AddFormatOption(app, format_, kStepFormats);
     AddUnitsOption(app, units_);
     AddIpDatumOption(app, ip_datum_);
-    app.add_flag(Names(Key::kKj), kj_, "enthalpies per kg in kJ (SI only)");
+    app.add_flag(Names(Key::kKj), kj_, request::StepOptionHelp(Key::kKj));
     duty_ = AddDutyUnitOption(app, duty_text_);
     AddVerboseOption(app, verbose_);
     chart_ = AddChartOption(app, chart_path_);

@@ -1,4 +1,5 @@
-// `humidgas serve`, built always; the server itself only with Boost.Asio.
+// `humidgas serve`: its options read, then the web server of serve/ run
+// until a signal.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -6,16 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <iostream>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "cli/serve.h"
+#include "serve/server.h"
 
 namespace humidgas::cli {
 namespace {
@@ -55,12 +55,6 @@ bool OnlyLoopback(const std::string& host) {
   return loopback;
 }
 
-// A whole number from 1 to 65535, or -1.
-int ParseNonZeroPort(std::string_view text) {
-  const int port = ParsePort(std::string(text));
-  return port == 0 ? -1 : port;
-}
-
 std::string Url(const std::string& host, int port) {
   const bool v6 = host.find(':') != std::string::npos;
   return fmt::format("http://{}{}{}:{}/", v6 ? "[" : "", host, v6 ? "]" : "", port);
@@ -80,7 +74,7 @@ class ServeCommand : public Command {
         ->type_name("ADDRESS");
     app.add_option("--max-per-client", max_per_client_text_,
                    fmt::format("connections one address may hold open at once (default {})",
-                               ServeLimits{}.max_per_client))
+                               serve::ServeLimits{}.max_per_client))
         ->type_name("N");
     app.add_option("--allow-host", allowed_hosts_,
                    "a name the server answers to in a request's Host field, beside 127.0.0.1, "
@@ -111,16 +105,16 @@ class ServeCommand : public Command {
                                    "give a whole number from 1 to 100000",
                                    Echo(max_per_client_text_)));
     for (const std::string& name : allowed_hosts_)
-      if (!ParseAllowedHost(name))
+      if (!serve::ParseAllowedHost(name))
         throw InputError(fmt::format("--allow-host: \"{}\" is not a host name; give a name such "
                                      "as calculator.example, or one with a port from 1 to 65535 "
                                      "(calculator.example:80, [fe80::1]:8080), without a path",
                                      Echo(name)));
-    if (!HaveWebServer())
+    if (!serve::HaveWebServer())
       throw InputError(
           "the web server was not built; build humidgas with Boost.Asio (Debian: "
           "libboost-dev) and -DHUMIDGAS_SERVE=ON");
-    ServeLimits limits;
+    serve::ServeLimits limits;
     limits.max_per_client = per_client;
     const int cut_off = Serve(port, limits);
     // Exit status 1, with the line saying so.
@@ -143,7 +137,7 @@ class ServeCommand : public Command {
   }
 
   // Serves until a signal; returns the requests cut off by the stop.
-  int Serve(int port, const ServeLimits& limits) {
+  int Serve(int port, const serve::ServeLimits& limits) {
     // The signals go to the thread that waits for them, not to a server thread.
     sigset_t signals, old;
     sigemptyset(&signals);
@@ -161,7 +155,7 @@ class ServeCommand : public Command {
       }
     } restore{old};
 
-    WebServer server(limits);
+    serve::WebServer server(limits);
     for (const std::string& name : allowed_hosts_) server.AllowHost(name);
     if (!OnlyLoopback(host_))
       std::cerr << "humidgas: warning: " << Echo(host_)
@@ -196,66 +190,12 @@ class ServeCommand : public Command {
 
   std::string port_text_ = "8080";
   std::string host_ = "127.0.0.1";
-  std::string max_per_client_text_ = std::to_string(ServeLimits{}.max_per_client);
+  std::string max_per_client_text_ = std::to_string(serve::ServeLimits{}.max_per_client);
   std::vector<std::string> allowed_hosts_;
 };
 
 }  // namespace
 
-std::optional<AllowedHost> ParseAllowedHost(const std::string& text) {
-  if (text.empty() || text.find_first_of(" \t\r\n/?#@") != std::string::npos) return std::nullopt;
-  AllowedHost out;
-  std::string_view name = text, port;
-  if (text.front() == '[') {
-    const auto close = text.find(']');
-    if (close == std::string::npos || close == 1) return std::nullopt;
-    name = std::string_view(text).substr(0, close + 1);
-    const std::string_view rest = std::string_view(text).substr(close + 1);
-    if (!rest.empty()) {
-      if (rest.front() != ':') return std::nullopt;
-      port = rest.substr(1);
-      if (port.empty()) return std::nullopt;
-    }
-  } else if (std::count(text.begin(), text.end(), ':') == 1) {
-    const auto colon = text.find(':');
-    name = std::string_view(text).substr(0, colon);
-    port = std::string_view(text).substr(colon + 1);
-    if (name.empty() || port.empty()) return std::nullopt;
-  }
-  if (!port.empty()) {
-    out.port = ParseNonZeroPort(port);
-    if (out.port < 0) return std::nullopt;
-  }
-  out.name.assign(name);
-  std::transform(out.name.begin(), out.name.end(), out.name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (out.name.front() != '[' && out.name.find(':') != std::string::npos)
-    out.name = "[" + out.name + "]";
-  return out;
-}
-
 std::unique_ptr<Command> MakeServeCommand() { return std::make_unique<ServeCommand>(); }
-
-#ifndef HUMIDGAS_HAVE_SERVE
-bool HaveWebServer() { return false; }
-
-struct WebServer::Impl {};
-WebServer::WebServer(ServeLimits) {}
-WebServer::~WebServer() = default;
-int WebServer::Bind(const std::string&, int) { throw InputError("the web server was not built"); }
-void WebServer::AllowHost(const std::string&) {}
-void WebServer::Listen() {}
-void WebServer::Shutdown() {}
-void WebServer::Stop() {}
-int WebServer::Abort() { return 0; }
-int WebServer::CutOff() const { return 0; }
-namespace internal {
-bool WaitForServe(WebServer&, const std::function<bool(const ServeProgress&)>&,
-                  std::chrono::milliseconds) {
-  return false;
-}
-void PauseAnswers(WebServer&, bool) {}
-}  // namespace internal
-#endif
 
 }  // namespace humidgas::cli

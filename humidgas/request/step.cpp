@@ -313,6 +313,12 @@ std::string StepOptionHelp(Key key) {
     case Key::kDutyUnit:
       return help + render::DutyUnitsAccepted() +
              " (TR: tons of refrigeration, 12000 Btu/h; default kW, or Btu/h with --units ip)";
+    // mix's own: the pressure of streams without p=, and enthalpies only.
+    case Key::kP:
+      return "total pressure of the streams, bar (psia with --units ip), above 0 (default "
+             "1.01325 bar)";
+    case Key::kKj:
+      return "enthalpies per kg in kJ (SI only)";
     default:
       return help;
   }

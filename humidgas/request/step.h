@@ -73,8 +73,9 @@ struct OutletOption {
 /// The outlet options of `step` (none for mix), in the order the help lists them.
 std::vector<OutletOption> OutletOptions(humidgas::Step step);
 
-/// The help of a step's own option `key` (flow, duty_unit, stream, chart),
-/// with the units it accepts, for the calculator's help and the web's options.
+/// The help of a step's own option `key` (flow, duty_unit, stream, chart;
+/// mix's p and kj), with the units it accepts, for the calculator's help and
+/// the web's options.
 std::string StepOptionHelp(Key key);
 
 /// Reads a step from `asked`: format (text or json), units and duty_unit,

@@ -1,6 +1,6 @@
 // The web API in this process, no sockets: every answer and refusal beside
-// what the calculator's own command prints for the same options.
-#include "cli/serve_api.h"
+// what the calculator (the built program) prints for the same options.
+#include "serve/api.h"
 
 #include <algorithm>
 #include <set>
@@ -11,11 +11,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/app.h"
-#include "cli/commands.h"
+#include "humidgas/api/gas.h"
 #include "humidgas/api/substances.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/testing/spawn.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
 
 using nlohmann::json;
@@ -38,7 +39,7 @@ std::string Target(const Request& r) {
 // everything but the chart.
 std::vector<std::string> Arguments(const Request& r) {
   const std::string command = r.path.substr(r.path.rfind('/') + 1);
-  std::vector<std::string> args{"humidgas", command};
+  std::vector<std::string> args{command};
   for (const auto& [name, value] : r.params) {
     std::string option = name == "t" ? "temperature" : name == "p" ? "pressure" : name;
     std::replace(option.begin(), option.end(), '_', '-');
@@ -391,19 +392,19 @@ TEST(ServeApiCorpus, AnswersAndRefusesAsTheCalculator) {
   int answered = 0, refused = 0;
   for (const Request& r : corpus) {
     SCOPED_TRACE(Target(r));
-    std::ostringstream out, err;
-    const int status = cli::Run(Arguments(r), out, err);
-    const ApiReply reply = AnswerApi(r.path, r.params);
-    if (status == 0) {
+    const humidgas::testing::Outcome run =
+        humidgas::testing::RunProgram(HUMIDGAS_CLI_PROGRAM, Arguments(r));
+    const Response reply = AnswerApi(r.path, r.params);
+    if (run.status == 0) {
       ++answered;
       EXPECT_EQ(reply.status, 200) << reply.body;
       EXPECT_EQ(reply.content_type, r.path == "/api/chart" ? "image/svg+xml" : "application/json");
-      EXPECT_EQ(reply.body, out.str());
+      EXPECT_EQ(reply.body, run.out);
       continue;
     }
     ++refused;
-    ASSERT_EQ(status, 2) << err.str();
-    const std::string said = err.str();
+    ASSERT_EQ(run.status, 2) << run.err;
+    const std::string said = run.err;
     ASSERT_EQ(said.rfind("humidgas: ", 0), 0u) << said;
     ASSERT_EQ(said.find('\n'), said.size() - 1) << said;
     EXPECT_EQ(reply.status, 400);
@@ -419,18 +420,58 @@ TEST(ServeApiCorpus, AnswersAndRefusesAsTheCalculator) {
   EXPECT_GT(refused, 100);
 }
 
+// One option as the calculator's --help shows it: "  -t,--temperature
+// NUMBER   help", the help on the next line after a long type name.
+struct HelpOption {
+  std::string spelling;  // "-t,--temperature"
+  bool takes_value = false;
+  std::string help;
+};
+
+std::vector<HelpOption> OptionsInHelp(const std::string& help) {
+  std::vector<HelpOption> out;
+  std::istringstream in(help.substr(help.find("Options:\n") + 9));
+  for (std::string line; std::getline(in, line) && !line.empty();) {
+    const auto at = line.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    if (line[at] != '-') {  // the help of the option above
+      out.back().help = line.substr(at);
+      continue;
+    }
+    HelpOption o;
+    o.spelling = line.substr(at, line.find(' ', at) - at);
+    std::string rest = line.substr(at + o.spelling.size());
+    const auto gap = rest.find("  ");
+    const std::string type = rest.substr(0, gap);
+    o.takes_value = type.find_first_not_of(' ') != std::string::npos;
+    if (gap != std::string::npos) o.help = rest.substr(rest.find_first_not_of(' ', gap));
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+// The commands the calculator's --help lists.
+std::vector<std::string> Commands() {
+  const std::string help = humidgas::testing::RunProgram(HUMIDGAS_CLI_PROGRAM, {"--help"}).out;
+  std::istringstream in(help.substr(help.find("Subcommands:\n") + 13));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;)
+    names.push_back(line.substr(2, line.find(' ', 2) - 2));
+  return names;
+}
+
 // /api/options lists, for each path, the options of its command other than
-// --help, --format and those naming a file, with their help, switches and
-// repeatable ones as the command declares them; a state's inputs follow.
+// --help, --format, --verbose and those naming a file, with their help,
+// switches and repeatable ones as the command's --help shows them; a
+// state's inputs follow.
 TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
-  const ApiReply reply = AnswerApi("/api/options", {});
+  const Response reply = AnswerApi("/api/options", {});
   ASSERT_EQ(reply.status, 200);
   const json options = json::parse(reply.body);
-  const std::set<std::string> not_parameters = {"help", "format", "output", "process-file",
+  const std::set<std::string> not_parameters = {"help", "format", "output", "process_file",
                                                 "chart", "verbose"};
   int paths = 0;
-  for (const auto& command : MakeCommands()) {
-    const std::string name = command->name();
+  for (const std::string& name : Commands()) {
     if (name == "table" || name == "serve" || name == "batch") continue;
     const bool step = name != "state" && name != "list" && name != "ranges" && name != "chart";
     const std::string path = (step ? "/api/process/" : "/api/") + name;
@@ -438,27 +479,23 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
     ASSERT_TRUE(options.contains(path));
     ++paths;
     EXPECT_EQ(options[path]["command"], name);
-    CLI::App app;
-    CLI::App* sub = app.add_subcommand(name, "");
-    command->Define(*sub);
     json expected = json::array();
-    for (const CLI::Option* opt : sub->get_options()) {
-      if (not_parameters.count(opt->get_lnames().front())) continue;
-      std::vector<std::string> names = opt->get_snames();
-      std::string spelling;
-      for (const std::string& s : names) spelling += (spelling.empty() ? "-" : ",-") + s;
-      for (std::string l : opt->get_lnames()) {
-        spelling += (spelling.empty() ? "--" : ",--") + l;
-        std::replace(l.begin(), l.end(), '-', '_');
-        names.push_back(l);
+    for (const HelpOption& o :
+         OptionsInHelp(humidgas::testing::RunProgram(HUMIDGAS_CLI_PROGRAM, {name, "--help"}).out)) {
+      std::vector<std::string> names;
+      std::istringstream each(o.spelling);
+      for (std::string n; std::getline(each, n, ',');) {
+        n.erase(0, n.find_first_not_of('-'));
+        std::replace(n.begin(), n.end(), '-', '_');
+        names.push_back(n);
       }
-      expected.push_back(
-          {{"name", names.back()},
-           {"names", names},
-           {"option", spelling},
-           {"help", opt->get_description()},
-           {"switch", opt->get_items_expected_max() == 0},
-           {"repeatable", opt->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll}});
+      if (not_parameters.count(names.back())) continue;
+      expected.push_back({{"name", names.back()},
+                          {"names", names},
+                          {"option", o.spelling},
+                          {"help", o.help},
+                          {"switch", !o.takes_value},
+                          {"repeatable", o.help.find("repeatable") != std::string::npos}});
     }
     EXPECT_EQ(options[path]["parameters"], expected);
   }
@@ -471,11 +508,11 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
   // The page converts its form with these: shown = si * scale + offset.
   EXPECT_EQ(options["inputs"][0]["to_ip"]["library"], (json{{"scale", 1.8}, {"offset", 32.0}}));
-  const json& h = options["inputs"][static_cast<int>(Input::kH)]["to_ip"];
+  const json& h = options["inputs"][static_cast<int>(render::Input::kH)]["to_ip"];
   EXPECT_DOUBLE_EQ(h["ashrae"]["offset"].get<double>() - h["library"]["offset"].get<double>(),
                    0.240 * 32);
   EXPECT_EQ(options["inputs"][0]["keys"], (json{"t_C", "t_F"}));
-  const json& dew = options["quantities"][static_cast<int>(Quantity::kDewPoint)];
+  const json& dew = options["quantities"][static_cast<int>(humidgas::Quantity::kDewPoint)];
   EXPECT_EQ(dew["label"], "dew point");
   EXPECT_EQ(dew["keys"], (json{"dew_point_C", "dew_point_C", "dew_point_F"}));
   EXPECT_EQ(dew["units"], (json{"°C", "°C", "°F"}));
@@ -493,7 +530,7 @@ TEST(ServeApiOptions, ListEverySpellingOfEachFlowUnit) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     ASSERT_EQ(spellings[i].front(), names[i]);
     const auto dry_mass = [](const std::string& unit) {
-      const ApiReply r = AnswerApi("/api/process/heat",
+      const Response r = AnswerApi("/api/process/heat",
                                    {{"t", "20"}, {"rh", "50"}, {"to", "30"}, {"flow", "1000" + unit}});
       EXPECT_EQ(r.status, 200) << unit << ": " << r.body;
       return json::parse(r.body)["dry_mass_kg_per_h"].get<double>();
@@ -517,7 +554,7 @@ TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
   text.precision(17);
   text << x3;
   const std::string x = text.str();
-  const ApiReply chart = AnswerApi(
+  const Response chart = AnswerApi(
       "/api/chart", {{"p", "1.01325"}, {"point", "30,x=" + x + ",p=3"}, {"point", "30,x=" + x},
                      {"process", "1"}, {"steps", "line"}});
   ASSERT_EQ(chart.status, 200) << chart.body;
@@ -528,7 +565,7 @@ TEST(ServeApiChart, DrawsStatesAtTheirOwnPressures) {
   EXPECT_EQ(points, 2u);
   EXPECT_NE(chart.body.find("90.0 % at 3 bar"), std::string::npos);
   // What it holds at 3 bar and 60 °C, 1.01325 bar and 5 °C cannot.
-  const ApiReply above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
+  const Response above = AnswerApi("/api/chart", {{"point", "5,x=" + x + ",p=1.01325"},
                                                   {"point", "60,x=" + x + ",p=3"}});
   EXPECT_EQ(above.status, 400);
   EXPECT_NE(above.body.find("--point 5,x=" + x + ",p=1.01325: is above saturation"),
@@ -592,7 +629,7 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Target(c.request));
-    const ApiReply reply = AnswerApi(c.request.path, c.request.params);
+    const Response reply = AnswerApi(c.request.path, c.request.params);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.content_type, "application/json");
     EXPECT_EQ(json::parse(reply.body)["error"], c.error);
@@ -600,4 +637,4 @@ TEST(ServeApiRefusals, SayWhatIsAccepted) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve

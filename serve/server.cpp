@@ -6,7 +6,7 @@
 // most max_connections), compute the answers, taking the addresses in turn
 // by the compute time each has used, and hand each answer back to its
 // connection's loop to write.
-#include "cli/serve.h"
+#include "serve/server.h"
 
 #include <ifaddrs.h>
 #include <malloc.h>
@@ -40,12 +40,12 @@
 #include <boost/beast/http/string_body.hpp>
 #include <fmt/format.h>
 
-#include "cli/serve_api.h"
-#include "cli/serve_assets.h"
+#include "humidgas/render/inputs.h"
+#include "serve/handler.h"
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
 
 namespace asio = boost::asio;
@@ -112,13 +112,8 @@ std::string HttpDate() {
 
 std::string Seconds(milliseconds t) { return fmt::format("{}", t.count() / 1000.0); }
 
-// A response: status, content, the header fields beyond those every
-// response carries, and whether the connection ends after it.
-struct Reply {
-  int status = 200;
-  std::string content_type = "application/json";
-  std::string body;
-  std::vector<std::pair<const char*, std::string>> fields;
+// A response, and whether the connection ends after it.
+struct Reply : Response {
   bool close = false;
 };
 
@@ -129,68 +124,6 @@ Reply Refusal(int status, std::string_view message, bool close = true) {
   r.close = close;
   if (status == 503) r.fields.emplace_back("Retry-After", "1");
   return r;
-}
-
-Reply FromApi(ApiReply a) {
-  Reply r;
-  r.status = a.status;
-  r.content_type = std::move(a.content_type);
-  r.body = std::move(a.body);
-  return r;
-}
-
-std::string ContentType(std::string_view name) {
-  if (name.size() >= 5 && name.substr(name.size() - 5) == ".html")
-    return "text/html; charset=utf-8";
-  if (name.size() >= 4 && name.substr(name.size() - 4) == ".css") return "text/css; charset=utf-8";
-  return "text/javascript; charset=utf-8";
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A target's path with its %XX decoded ('+' stays: it is a space only in
-// the query).
-std::string DecodePath(std::string_view path) {
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
-        HexValue(path[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
-      i += 2;
-    } else {
-      out += path[i];
-    }
-  }
-  return out;
-}
-
-// The answer to a GET of `target` (origin form: "/api/state?t=30").
-Reply Route(std::string_view target) {
-  const std::string path = DecodePath(target.substr(0, target.find('?')));
-  if (path.rfind("/api/", 0) == 0) {
-    const QueryParams params = ParseQuery(target);
-    if (const auto refused = RefuseRepeated(path, params)) return FromApi(*refused);
-    return FromApi(AnswerApi(path, params));
-  }
-  if (path == "/" || path == "/index.html" || path == "/app.js" || path == "/style.css") {
-    const std::string name = path == "/" ? "index.html" : path.substr(1);
-    if (const WebAsset* asset = FindWebAsset(name)) {
-      Reply r;
-      r.content_type = ContentType(name);
-      r.body.assign(asset->data, asset->size);
-      r.fields.emplace_back("Cache-Control", "no-cache");
-      r.fields.emplace_back("Content-Security-Policy",
-                            "default-src 'self'; img-src 'self' data:; style-src 'self'; "
-                            "script-src 'self'; frame-ancestors 'none'");
-      return r;
-    }
-  }
-  return FromApi(AnswerApi(path, {}));
 }
 
 // The names a request may give the server in its Host field (and in an
@@ -1034,7 +967,7 @@ void Core::Work() {
     const auto start = Clock::now();
     Reply reply;
     try {
-      reply = Route(job.target);
+      reply = Reply{HandleRequest(job.target)};
     } catch (const std::exception&) {
       reply = Refusal(500, "internal error", false);
     }
@@ -1108,7 +1041,7 @@ WebServer::~WebServer() {
 
 void WebServer::AllowHost(const std::string& name) {
   if (!impl_->core.hosts.Add(name))
-    throw InputError(fmt::format("\"{}\" is not a host name to allow", Echo(name)));
+    throw render::InputError(fmt::format("\"{}\" is not a host name to allow", render::Echo(name)));
 }
 
 int WebServer::Bind(const std::string& host, int port) {
@@ -1141,9 +1074,10 @@ int WebServer::Bind(const std::string& host, int port) {
     error_code ignored;
     s.acceptor.close(ignored);
   }
-  throw InputError(fmt::format("cannot listen on {} port {}: {}; give --host an address of this "
-                               "machine (default 127.0.0.1) and --port a free port (0: any)",
-                               Echo(host), port, reason));
+  throw render::InputError(
+      fmt::format("cannot listen on {} port {}: {}; give --host an address of this machine "
+                  "(default 127.0.0.1) and --port a free port (0: any)",
+                  render::Echo(host), port, reason));
 }
 
 void WebServer::Listen() {
@@ -1259,4 +1193,4 @@ void PauseAnswers(WebServer& server, bool paused) {
 
 }  // namespace internal
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve

@@ -1,12 +1,11 @@
 // The web server over loopback: each test's server listens on a free port of
 // 127.0.0.1 and is stopped by the test; every exchange is bounded in time.
-#include "cli/serve.h"
+#include "serve/server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <ctime>
 #include <csignal>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,12 +23,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/app.h"
-#include "cli/serve_api.h"
-#include "humidgas/testing/outcome.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/testing/spawn.h"
+#include "serve/api.h"
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 namespace {
+
+using render::InputError;
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -215,11 +215,9 @@ json BodyOf(const std::string& response) {
 
 using Cli = humidgas::testing::Outcome;
 
-Cli RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "humidgas");
-  std::ostringstream out, err;
-  const int status = Run(args, out, err);
-  return {status, out.str(), err.str()};
+// The calculator run with `args`, to its end.
+Cli RunCli(const std::vector<std::string>& args) {
+  return humidgas::testing::RunProgram(HUMIDGAS_CLI_PROGRAM, args);
 }
 
 class ServeTest : public ::testing::Test {
@@ -414,19 +412,27 @@ TEST_F(ServeTest, RefusesWhatIsNoParameter) {
 TEST_F(ServeTest, TakesNoOptionNamingAFile) {
   const Client client = server_->client();
   int files = 0;
-  for (const auto& command : MakeCommands()) {
-    const std::string name = command->name();
+  const std::string help = RunCli({"--help"}).out;
+  std::istringstream commands(help.substr(help.find("Subcommands:\n") + 13));
+  for (std::string line; std::getline(commands, line) && line.rfind("  ", 0) == 0;) {
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    if (name == "table" || name == "serve" || name == "batch") continue;
     std::string path = "/api/" + name;
     for (const char* p : {"heat", "cool", "mix", "saturate", "compress", "humidify"})
       if (name == p) path = "/api/process/" + name;
-    if (name == "table" || name == "serve" || name == "batch") continue;
-    CLI::App app;
-    CLI::App* sub = app.add_subcommand(name, "");
-    command->Define(*sub);
-    for (const CLI::Option* opt : sub->get_options()) {
-      if (opt->get_type_name().find("FILE") == std::string::npos) continue;
+    // Its options as --help shows them: "  -o,--output FILE   write ...".
+    std::istringstream options(RunCli({name, "--help"}).out);
+    for (std::string option; std::getline(options, option);) {
+      const auto spelled = option.find_first_not_of(' ');
+      if (spelled == std::string::npos || option[spelled] != '-') continue;
+      const std::string spellings = option.substr(spelled, option.find(' ', spelled) - spelled);
+      const std::string rest = option.substr(spelled + spellings.size());
+      if (rest.find_first_not_of(' ') != rest.find("FILE")) continue;
       ++files;
-      for (std::string l : opt->get_lnames()) {
+      std::istringstream each(spellings);
+      for (std::string l; std::getline(each, l, ',');) {
+        if (l.rfind("--", 0) != 0) continue;
+        l = l.substr(2);
         std::replace(l.begin(), l.end(), '-', '_');
         SCOPED_TRACE(path + "?" + l);
         const auto res = client.Get(path + "?" + l + "=x");
@@ -436,7 +442,7 @@ TEST_F(ServeTest, TakesNoOptionNamingAFile) {
       }
     }
   }
-  EXPECT_GE(files, 1);  // chart -o at least
+  EXPECT_GE(files, 3);  // chart -o and --process-file, a step's --chart
 }
 
 TEST_F(ServeTest, ServesThePageFromTheProgram) {
@@ -794,6 +800,9 @@ TEST(ServeLimitsTest, AnswersBesideSlowAndIdleConnections) {
     ASSERT_TRUE(held.back()->connected());
     if (i % 2) held.back()->Send("GET /api/state HTTP/1.1\r\nHo");
   }
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) {
+    return p.open == 40 && p.requests_begun == 20;
+  }));
   const auto start = Clock::now();
   const auto res = server.client().Get("/api/state");
   ASSERT_TRUE(res);
@@ -972,6 +981,7 @@ TEST(ServeStopTest, AnswersTheRequestInFlight) {
   s.Send(request);
   ASSERT_EQ(StatusOf(s.ReadResponse()), 200);
   s.Send(request);
+  ASSERT_TRUE(server.Until([](const internal::ServeProgress& p) { return p.requests_begun == 2; }));
   const auto start = Clock::now();
   std::thread stopper([&] { server.Stop(); });
   const std::string second = s.ReadResponse();
@@ -998,8 +1008,9 @@ TEST(ServeStopTest, WaitsASecondForARequestBeingRead) {
   const auto start = Clock::now();
   std::thread stopper([&] { server.Stop(); });
   EXPECT_EQ(idle.ReadAll(std::chrono::milliseconds(3000)), "");
-  // A quarter of a second for a request on its way, well before the second.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+  // Closed after a quarter of a second for a request on its way, while the
+  // one being read still has its second.
+  EXPECT_EQ(server.server().CutOff(), 0);
   const std::string cut = half.ReadAll(std::chrono::milliseconds(3000));
   stopper.join();
   const auto took = Clock::now() - start;
@@ -1047,6 +1058,13 @@ TEST(ServeBindTest, RefusesAnAddressItCannotListenOn) {
   EXPECT_THROW(third.Bind("no-such-host.invalid", 0), InputError);
 }
 
+// What the program wrote on stderr without the warning of an address beyond
+// loopback that may come first.
+std::string WithoutWarning(const std::string& err) {
+  if (err.rfind("humidgas: warning: ", 0) != 0) return err;
+  return err.substr(err.find('\n') + 1);
+}
+
 // The command refuses a port or host it cannot use, in one line, with 2.
 TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
   Running taken;
@@ -1088,8 +1106,9 @@ TEST(ServeCommandTest, RefusesWhatItCannotListenOn) {
     SCOPED_TRACE(c.args.back());
     const Cli run = RunCli(c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    const std::string refusal = WithoutWarning(run.err);
+    EXPECT_NE(refusal.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(refusal.find('\n'), refusal.size() - 1) << run.err;
   }
 }
 
@@ -1101,95 +1120,45 @@ TEST(ServeCommandTest, WarnsOfAnAddressBeyondLoopback) {
   for (const auto& [host, warns] : std::vector<std::pair<std::string, bool>>{
            {"0.0.0.0", true}, {"127.0.0.1", false}, {"localhost", false}}) {
     SCOPED_TRACE(host);
-    std::ostringstream warned;
-    std::streambuf* const was = std::cerr.rdbuf(warned.rdbuf());
     const Cli run = RunCli({"serve", "--host", host, "--port", port});
-    std::cerr.rdbuf(was);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("cannot listen on " + host), std::string::npos) << run.err;
-    EXPECT_EQ(warned.str().find("humidgas: warning: " + host +
-                                " is not a loopback address; the API has no authentication") !=
-                  std::string::npos,
+    EXPECT_EQ(run.err.rfind("humidgas: warning: " + host +
+                                " is not a loopback address; the API has no authentication",
+                            0) == 0,
               warns)
-        << warned.str();
+        << run.err;
   }
 }
 
-// The program itself, started with --port 0: its address read from its
-// output, its signals sent by the test, its end waited for a bounded time
-// (killed after it).
+// The program itself, started with --port 0, its port read from what it
+// says first; killed at the end of the test if it still runs.
 class Program {
  public:
-  Program() {
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      ::close(out[0]);
-      ::close(err[0]);
-      const char* argv[] = {HUMIDGAS_CLI_PROGRAM, "serve", "--port", "0", nullptr};
-      ::execv(argv[0], const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
+  Program() : child_(HUMIDGAS_CLI_PROGRAM, {"serve", "--port", "0"}) {
     // "humidgas: serving on http://127.0.0.1:PORT/ (Ctrl-C stops)"
-    const std::string said = ReadUntil(out_, "/ (", std::chrono::seconds(10));
+    const std::string said = child_.ReadOutUntil("/ (", std::chrono::seconds(10));
     const auto at = said.find("127.0.0.1:");
     if (at != std::string::npos) port_ = std::atoi(said.c_str() + at + 10);
   }
-  ~Program() {
-    if (pid_ > 0 && status_ == kRunning) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-    if (err_ >= 0) ::close(err_);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
   int port() const { return port_; }
-  void Signal(int sig) const { ::kill(pid_, sig); }
-  /// The exit status (128 + the signal for one that ended it), or -1 when
-  /// it has not ended within `limit`.
-  int Wait(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (status_ == kRunning && Clock::now() < end) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_)
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  void Signal(int sig) const { child_.Signal(sig); }
+  int Wait(std::chrono::milliseconds limit) { return child_.Wait(limit); }
+  std::string err() { return child_.ReadErr(std::chrono::seconds(2)); }
+  /// Waits (at most 10 s) until the program takes no new connection: it has
+  /// begun to stop.
+  bool Stopping() const {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+      if (!Socket(port_).connected()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return status_ == kRunning ? -1 : status_;
+    return false;
   }
-  /// What it wrote on stderr, once it has ended.
-  std::string err() { return ReadUntil(err_, "", std::chrono::seconds(2)); }
 
  private:
-  static constexpr int kRunning = -2;
-  // From `fd` until `end` is read (empty: until its end) or `limit` passes.
-  static std::string ReadUntil(int fd, const std::string& end, std::chrono::milliseconds limit) {
-    std::string got;
-    const auto stop = Clock::now() + limit;
-    char buf[4096];
-    while (Clock::now() < stop && (end.empty() || got.find(end) == std::string::npos)) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1, port_ = 0;
-  int status_ = kRunning;
+  humidgas::testing::Child child_;
+  int port_ = 0;
 };
 
 // SIGTERM with nothing in flight ends the program with 0; with a request
@@ -1197,12 +1166,13 @@ class Program {
 // second signal during that second ends it at once, with the same count.
 TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
   struct Case {
-    std::vector<int> signals;  // 50 ms apart
+    std::vector<int> signals;
     bool half_sent;
     int status;
     std::chrono::milliseconds at_least, within;
   };
   using std::chrono::milliseconds;
+  // Each signal but the last once the one before it has begun the stop.
   const Case cases[] = {
       // Bounds loose enough for a loaded machine: a stop with nothing cut
       // off well inside the 10 s a request may take, a second signal
@@ -1226,9 +1196,11 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
     ASSERT_EQ(StatusOf(half.ReadResponse()), 200);
     if (c.half_sent) half.Send("GET /api/state HTTP/1.1\r\n");
     const auto start = Clock::now();
-    for (int sig : c.signals) {
-      program.Signal(sig);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (std::size_t i = 0; i < c.signals.size(); ++i) {
+      program.Signal(c.signals[i]);
+      if (i + 1 < c.signals.size()) {
+        ASSERT_TRUE(program.Stopping());
+      }
     }
     const int status = program.Wait(std::chrono::seconds(5));
     const auto took = Clock::now() - start;
@@ -1241,4 +1213,4 @@ TEST(ServeProgramTest, StopsOnASignalAndCountsTheRequestsCutOff) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve

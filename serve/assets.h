@@ -1,12 +1,12 @@
-#ifndef HUMIDGAS_CLI_SERVE_ASSETS_H_
-#define HUMIDGAS_CLI_SERVE_ASSETS_H_
+#ifndef HUMIDGAS_SERVE_ASSETS_H_
+#define HUMIDGAS_SERVE_ASSETS_H_
 
 #include <cstddef>
 #include <string_view>
 
-namespace humidgas::cli {
+namespace humidgas::serve {
 
-/// A file of the web page, carried in the program (cli/web/, embedded when
+/// A file of the web page, carried in the program (serve/web/, embedded when
 /// the program is built).
 struct WebAsset {
   const char* name;  ///< "index.html", "app.js", "style.css"
@@ -18,6 +18,6 @@ struct WebAsset {
 /// The asset of that name, or null.
 const WebAsset* FindWebAsset(std::string_view name);
 
-}  // namespace humidgas::cli
+}  // namespace humidgas::serve
 
-#endif  // HUMIDGAS_CLI_SERVE_ASSETS_H_
+#endif  // HUMIDGAS_SERVE_ASSETS_H_

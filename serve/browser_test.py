@@ -68,6 +68,19 @@ def stop_server(server, sig):
                                                                    server.stderr.read()))
 
 
+def drawn(driver):
+    """Returns once the page has drawn a frame since the call."""
+    driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+
+
+def resize(driver, width, height):
+    """The window at width x height, the page laid out again and drawn at it."""
+    driver.set_window_size(width, height)
+    drawn(driver)
+
+
 def get_json(url, path, params):
     with urllib.request.urlopen(url.rstrip("/") + path + "?" + urllib.parse.urlencode(params),
                                 timeout=15) as r:
@@ -217,8 +230,7 @@ def day_at_work(driver, wait, url, after, enter, shown_rows, step):
     if len(set(labels)) != len(labels) or any("_" in l or l in ("lel",) for l in labels):
         fail("the table's labels are not words each once: %r" % labels)
     for width in (1400, 375):
-        driver.set_window_size(width, 1000)
-        time.sleep(0.3)
+        resize(driver, width, 1000)
         lines = driver.execute_script("""
             return Array.from(document.querySelectorAll("#quantities td.value")).map((c) => {
               const r = document.createRange(); r.selectNodeContents(c);
@@ -608,14 +620,14 @@ def main():
         if not close(float(last.get_attribute("data-rh")), 60, 1e-4):
             fail("the process ends at %s %%" % last.get_attribute("data-rh"))
         if screenshot:
-            driver.set_window_size(1400, 1300)
+            resize(driver, 1400, 1300)
             driver.execute_script("window.scrollTo(0, 0)")
-            time.sleep(0.3)
+            drawn(driver)
             driver.save_screenshot(screenshot)
         if narrow_screenshot:
-            driver.set_window_size(375, 1300)
+            resize(driver, 375, 1300)
             driver.execute_script("window.scrollTo(0, 0)")
-            time.sleep(0.3)
+            drawn(driver)
             driver.save_screenshot(narrow_screenshot)
             driver.set_window_size(1400, 1050)
 
