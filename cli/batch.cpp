@@ -25,6 +25,7 @@
 #include "humidgas/batch/thread_pool.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
+#include "humidgas/request/row.h"
 
 // humidgas batch's run: one thread reads the input into blocks of rows,
 // the computing stage reads each row and computes the states, the
@@ -33,16 +34,9 @@
 
 namespace humidgas::cli {
 
-std::string batch::Echo(std::string_view text) {
-  return "\"" + humidgas::internal::Echo(text, 40) + "\"";
-}
+std::string batch::Echo(std::string_view text) { return request::QuoteField(text); }
 
-std::string BatchInputNames() {
-  std::string out;
-  for (int i = 0; i < kInputCount; ++i)
-    out += fmt::format("{}{}", i == 0 ? "" : ", ", Info(static_cast<Input>(i)).name);
-  return out;
-}
+std::string BatchInputNames() { return request::ColumnNames(); }
 
 namespace {
 

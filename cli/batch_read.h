@@ -18,6 +18,7 @@
 #include "cli/csv.h"
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
+#include "humidgas/request/row.h"
 
 namespace humidgas::cli::batch {
 
@@ -77,19 +78,18 @@ class GasTable {
   }
 
   Resolved Resolve(std::string_view carrier, std::string_view vapour) {
-    const Substance* c = FindSubstance(carrier, Role::kCarrier);
-    const Substance* v = FindSubstance(vapour, Role::kVapour);
+    request::RowGas named = request::FindRowGas(carrier, vapour);
     Resolved r;
+    if (!named.carrier) {
+      r.error = std::move(named.error);
+      return r;
+    }
     try {
-      if (!c || !v) {
-        Gas named(carrier, vapour);  // throws, saying what is accepted
-        r.error = "no such gas";
-        return r;
-      }
-      const auto key = std::make_pair(c, v);
+      const auto key = std::make_pair(named.carrier, named.vapour);
       auto it = by_pair_.find(key);
       if (it == by_pair_.end()) {
-        entries_.push_back(std::make_unique<GasEntry>(*c, *v));
+        // The library refuses a carrier that cannot carry the vapour.
+        entries_.push_back(std::make_unique<GasEntry>(*named.carrier, *named.vapour));
         it = by_pair_.emplace(key, entries_.back().get()).first;
       }
       r.entry = it->second;

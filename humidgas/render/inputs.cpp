@@ -28,8 +28,19 @@ const InputInfo* Table() { return kInputs; }
   throw InputError(fmt::format("{}: {}; give {}", Info(in).option, problem, Accepted(in, u)));
 }
 
-// The lowest value `in` accepts in `u`; whether it is accepted itself.
-std::pair<double, bool> Lowest(Input in, Units u) {
+// Any finite decimal number, with an optional sign; the problem otherwise.
+Parsed ReadFinite(std::string_view text) {
+  const internal::NumberRead read = internal::ReadFinite(text);
+  if (!read.ok())
+    return {0, internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\"")};
+  return {read.value, ""};
+}
+
+}  // namespace
+
+const InputInfo& Info(Input in) { return Table()[static_cast<int>(in)]; }
+
+std::pair<double, bool> LowestAccepted(Input in, Units u) {
   switch (Info(in).bound) {
     case Bound::kAny:
       return {-std::numeric_limits<double>::infinity(), true};
@@ -43,23 +54,11 @@ std::pair<double, bool> Lowest(Input in, Units u) {
   return {AbsoluteZero(u), false};
 }
 
-// Any finite decimal number, with an optional sign; the problem otherwise.
-Parsed ReadFinite(std::string_view text) {
-  const internal::NumberRead read = internal::ReadFinite(text);
-  if (!read.ok())
-    return {0, internal::NumberProblemText(read.problem, "\"" + Echo(text) + "\"")};
-  return {read.value, ""};
-}
-
-}  // namespace
-
-const InputInfo& Info(Input in) { return Table()[static_cast<int>(in)]; }
-
 std::string Accepted(Input in, Units u) {
   const InputInfo& info = Info(in);
   std::string out =
       fmt::format("{} in {}", info.what, UnitWords(info.dimension, u, info.si_words));
-  const auto [lowest, inclusive] = Lowest(in, u);
+  const auto [lowest, inclusive] = LowestAccepted(in, u);
   if (info.bound == Bound::kAny) return out;
   return fmt::format("{} {} {}", out, inclusive ? "from" : "above",
                      inclusive ? fmt::format("{} up", lowest) : fmt::format("{}", lowest));
@@ -86,9 +85,10 @@ Parsed TryParseNumber(std::string_view text, Input in, Units u) {
   Parsed parsed = ReadFinite(text);
   if (!parsed.ok()) return parsed;
   const double value = parsed.value;
-  const auto [lowest, inclusive] = Lowest(in, u);
-  if (inclusive ? value < lowest : value <= lowest)
+  if (!Accepts(in, value, u)) {
+    const auto [lowest, inclusive] = LowestAccepted(in, u);
     return {0, fmt::format("{} is {} {}", Echo(text), inclusive ? "below" : "not above", lowest)};
+  }
   return parsed;
 }
 

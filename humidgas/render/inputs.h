@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "humidgas/render/units.h"
@@ -58,6 +59,13 @@ const InputInfo& Info(Input in);
 /// What values `in` accepts in `u`, for messages: "a dry-bulb temperature in
 /// °C above -273.15".
 std::string Accepted(Input in, Units u = {});
+/// The lowest value `in` accepts in `u`, and whether it is accepted itself.
+std::pair<double, bool> LowestAccepted(Input in, Units u = {});
+/// Whether `in` accepts the number `value` given in `u`.
+inline bool Accepts(Input in, double value, Units u = {}) {
+  const auto [lowest, inclusive] = LowestAccepted(in, u);
+  return inclusive ? value >= lowest : value > lowest;
+}
 /// The humidity inputs' options for messages: "--rh, --x, ... or --mg-m3".
 std::string HumidityOptions();
 /// The key and unit of `in` in `u`: "t_F", "°F".

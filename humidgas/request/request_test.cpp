@@ -52,7 +52,8 @@ TEST(Options, EveryKeyHasItsRowAndIsFoundByItsName) {
   EXPECT_EQ(FindKey("mg_Nm3", Interface::kPython), Key::kMgNm3);
   EXPECT_EQ(FindKey("t_C", Interface::kBatch), Key::kT);
   EXPECT_EQ(FindKey("rh_percent", Interface::kBatch), Key::kRh);
-  EXPECT_EQ(FindKey("altitude", Interface::kBatch), Key::kAltitude);
+  EXPECT_EQ(FindKey("vapour", Interface::kBatch), Key::kVapour);
+  EXPECT_FALSE(FindKey("altitude", Interface::kBatch));  // an option of the run, not a column
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kCalculator), "--wet-bulb");
   EXPECT_STREQ(Spelling(Key::kWetBulb, Interface::kPython), "wet_bulb");
   EXPECT_STREQ(Spelling(Key::kT, Interface::kCalculator), "-t");

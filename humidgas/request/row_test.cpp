@@ -1,0 +1,3 @@
+#include "humidgas/request/row.h"
+
+#include <gtest/gtest.h>
