@@ -418,9 +418,7 @@ int BatchRun::Go() {
       err_ << "humidgas: cannot read the input" << ReadProblem(reader_) << "\n";
       return kFailed;
     }
-    throw InputError(
-        "the input is empty; give CSV whose first line names the columns: t, one humidity "
-        "column of " + BatchInputNames() + ", and if needed p, gas and vapour");
+    throw InputError(request::EmptyInputRefusal());
   }
   rows_in_.emplace(header_, options_.default_p, *gases_);
   rows_out_.emplace(header_, layout_);

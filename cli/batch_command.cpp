@@ -27,8 +27,7 @@
 #include "humidgas/internal/text.h"
 #include "humidgas/render/inputs.h"
 #include "humidgas/render/units.h"
-#include "humidgas/request/refusal.h"
-#include "humidgas/request/state.h"
+#include "humidgas/request/row.h"
 
 namespace humidgas::cli {
 namespace {
@@ -326,18 +325,7 @@ BatchOptions ReadArguments(CLI::App& app, BatchArguments& a, const std::vector<s
   if (a.threads_option->count() > 0) o.threads = ParseThreads(a.threads);
   if (a.columns_option->count() > 0) o.columns = ParseColumns(a.columns);
   if (a.notes_option->count() > 0) o.notes = ParseNotes(a.notes);
-  if (a.altitude_option->count() > 0) {
-    // The rows without a p are at the altitude the calculator reads, worded
-    // in batch's line.
-    try {
-      o.default_p = request::ReadAltitude(a.altitude, false, render::Units{});
-    } catch (const request::Refusal&) {
-      throw InputError(fmt::format(
-          "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} "
-          "to {}",
-          batch::Echo(a.altitude), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
-    }
-  }
+  if (a.altitude_option->count() > 0) o.default_p = request::ReadRowsAltitude(a.altitude);
   return o;
 }
 

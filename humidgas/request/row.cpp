@@ -7,7 +7,10 @@
 
 #include "humidgas/api/gas.h"
 #include "humidgas/internal/text.h"
+#include "humidgas/api/solve.h"
 #include "humidgas/render/report.h"
+#include "humidgas/request/refusal.h"
+#include "humidgas/request/state.h"
 
 namespace humidgas::request {
 namespace {
@@ -105,6 +108,22 @@ std::optional<std::string> HeaderInputsProblem(bool has_t, std::size_t humidity_
       "column of {} (or their keys, as rh_percent), or two humidity columns without t (t is "
       "then found from them), and if needed p or p_bar (bar, default {}), gas and vapour",
       humidity_columns == 0 ? "humidity column" : "t column", ColumnNames(), kStandardPressure);
+}
+
+std::string EmptyInputRefusal() {
+  return "the input is empty; give CSV whose first line names the columns: t, one humidity "
+         "column of " + ColumnNames() + ", and if needed p, gas and vapour";
+}
+
+double ReadRowsAltitude(std::string_view text) {
+  // The altitude the calculator reads, worded in batch's line.
+  try {
+    return ReadAltitude(text, false, render::Units{});
+  } catch (const Refusal&) {
+    throw render::InputError(fmt::format(
+        "--altitude: {} is no altitude of the standard atmosphere; give one in m from {} to {}",
+        QuoteField(text), humidgas::kLowestAltitude, humidgas::kHighestAltitude));
+  }
 }
 
 bool IsMissingReading(std::string_view text) {

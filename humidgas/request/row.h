@@ -38,6 +38,14 @@ std::optional<std::string> OtherUnitColumn(const std::string& lower, std::string
 /// The refusal of a header naming the option `name` in two fields (from 1).
 std::string TwiceInHeader(std::string_view name, std::size_t first, std::size_t second);
 
+/// The refusal of an input without even a header.
+std::string EmptyInputRefusal();
+
+/// The total pressure, bar, of the standard atmosphere at the altitude
+/// `text` (m) that a run takes for its rows without a p.
+/// @throws render::InputError for an altitude outside the standard atmosphere.
+double ReadRowsAltitude(std::string_view text);
+
 /// Why a header of these columns gives no state: a t column and one
 /// humidity column or more, or two humidity columns or more without t.
 std::optional<std::string> HeaderInputsProblem(bool has_t, std::size_t humidity_columns);

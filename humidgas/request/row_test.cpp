@@ -108,6 +108,18 @@ TEST(Row, EachRuleAsBatchAppliesIt) {
       {"a long field is cut",
        [] { return Reading(std::string(60, 'a'), Input::kX).substr(0, 47); },
        "x: \"" + std::string(40, 'a') + "..."},
+      // The run's altitude, for rows without a p.
+      {"sea level", [] { return std::to_string(ReadRowsAltitude("0")); }, "1.013250"},
+      {"above the formula",
+       [] {
+         try {
+           return std::to_string(ReadRowsAltitude("99999"));
+         } catch (const render::InputError& e) {
+           return std::string(e.what());
+         }
+       },
+       "--altitude: \"99999\" is no altitude of the standard atmosphere; give one in m from -500 "
+       "to 11000"},
       // The gas of a row.
       {"by names", [] { return GasOf("air", "water"); }, "air/water"},
       {"by codes", [] { return GasOf("2", "104"); }, "nitrogen/ethanol"},
