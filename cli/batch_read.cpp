@@ -1,6 +1,5 @@
 #include "cli/batch_read.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>

@@ -26,15 +26,15 @@ constexpr const char* kUnitSuffixes[] = {
     "gr_per_lb", "kg_per_kg", "g_kg",  "j_per_kg",  "kj_per_kg", "btu_per_lb", "m3_per_kg",
     "ft3_per_lb", "ppm",  "ppmv",      "vol_percent", "mg_m3",   "mg_nm3"};
 
-// The humidity input a header names, by its name ("dew", "mg_Nm3") or its
-// key ("dew_C"), in any case.
-std::optional<humidgas::Input> FindHumidityColumn(std::string_view lower) {
-  if (std::optional<humidgas::Input> in = humidgas::FindInput(lower)) return in;
-  for (int i = 0; i < humidgas::kInputCount; ++i) {
-    const humidgas::InputInfo& info = humidgas::Info(static_cast<humidgas::Input>(i));
-    if (lower == Lower(info.key) || lower == Lower(info.name)) return static_cast<humidgas::Input>(i);
+// Whether a header's `lower` spells `name` in any case, '-' standing for '_'
+// if `dash`.
+bool Spells(std::string_view lower, std::string_view name, bool dash) {
+  if (lower.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (lower[i] != c && !(dash && c == '_' && lower[i] == '-')) return false;
   }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace
@@ -52,13 +52,13 @@ std::string ColumnNames() {
 }
 
 std::optional<Key> FindColumn(std::string_view lower) {
-  if (lower == "t" || lower == Lower(render::SiTemperatureKey())) return Key::kT;
-  if (lower == "p" || lower == Lower(render::SiPressureKey())) return Key::kP;
   for (int i = 0; i < kKeyCount; ++i) {
     const Option& o = OptionOf(static_cast<Key>(i));
-    if (!IsInput(o.key) && *o.batch != '\0' && lower == Lower(o.batch)) return o.key;
+    if (*o.batch == '\0') continue;
+    if (Spells(lower, o.batch, true)) return o.key;
+    if (IsInput(o.key) && Spells(lower, render::Info(static_cast<render::Input>(o.key)).key, false))
+      return o.key;
   }
-  if (std::optional<humidgas::Input> in = FindHumidityColumn(lower)) return KeyOf(*in);
   return std::nullopt;
 }
 

@@ -26,8 +26,8 @@ std::string QuoteField(std::string_view text);
 std::string ColumnNames();
 
 /// The option a header's column names (`lower`: its name trimmed, in lower
-/// case): its batch column ("t", "gas", "wet_bulb"), an input's key
-/// ("t_c", "rh_percent") or a humidity input's library name.
+/// case): its batch column ("t", "gas", "wet_bulb", "wet-bulb") or an
+/// input's key ("t_c", "rh_percent"), from the option table.
 std::optional<Key> FindColumn(std::string_view lower);
 
 /// Why batch refuses a column named as one of its inputs in another unit

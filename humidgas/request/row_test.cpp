@@ -51,6 +51,8 @@ TEST(Row, EachRuleAsBatchAppliesIt) {
       {"p_bar", [] { return Column("p_bar"); }, "p"},
       {"a humidity key", [] { return Column("rh_percent"); }, "rh"},
       {"a humidity name", [] { return Column("mg_nm3"); }, "mg_Nm3"},
+      {"a dash for an underscore", [] { return Column("wet-bulb"); }, "wet_bulb"},
+      {"not in a key", [] { return Column("rh-percent"); }, "none"},
       {"gas", [] { return Column("gas"); }, "gas"},
       {"vapour", [] { return Column("vapour"); }, "vapour"},
       {"altitude is an option of the run", [] { return Column("altitude"); }, "none"},
