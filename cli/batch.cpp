@@ -36,8 +36,6 @@ namespace humidgas::cli {
 
 std::string batch::Echo(std::string_view text) { return request::QuoteField(text); }
 
-std::string BatchInputNames() { return request::ColumnNames(); }
-
 namespace {
 
 using batch::Block;

@@ -92,9 +92,6 @@ std::string BatchLegend(BatchFormat format = BatchFormat::kCsv);
 ///         refused, 1 when the input could not be read or the output written.
 int RunBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-/// The humidity inputs a row may give, by name: "rh, ...".
-std::string BatchInputNames();
-
 /// The command batch, for MakeCommands: reads FILE, or the command's input
 /// for "-" or none; the progress line only when the standard error is a
 /// terminal. Its exit status is RunBatch's (2 for refused arguments, 1 for

@@ -169,7 +169,7 @@ std::string BatchDetails() {
       "Exit status: 0 every row answered (a reading not given included), 2 a row,\n"
       "the arguments or the input refused, 1 the input could not be read (no such\n"
       "file) or the output written.",
-      kStandardPressure, BatchInputNames(), InputKeys());
+      kStandardPressure, request::ColumnNames(), InputKeys());
 }
 
 // Declares batch's options on `app`, read into `a`. Given twice, an
