@@ -131,7 +131,7 @@ class ChartCommand : public Command {
             Key::kProcessFile,
             fmt::format("{}: cannot read \"{}\"; give a JSON file a process command wrote, or - "
                         "for standard input",
-                        request::Named(Key::kProcessFile), Echo(path)));
+                        request::Named(Key::kProcessFile), render::Echo(path)));
       text << file.rdbuf();
     }
     return text.str();

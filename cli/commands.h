@@ -12,7 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "humidgas/render/report.h"
-#include "cli/inputs.h"
+#include "humidgas/render/inputs.h"
 #include "cli/options.h"
 #include "humidgas/api/gas.h"
 

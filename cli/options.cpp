@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "humidgas/request/state.h"
+#include "humidgas/request/asked.h"
 
 namespace humidgas::cli {
 namespace {
@@ -11,7 +11,6 @@ using request::Key;
 using request::OptionOf;
 
 Key KeyOf(render::Input in) { return static_cast<Key>(in); }
-render::Input InputOf(Key key) { return static_cast<render::Input>(key); }
 
 // An option's spellings for CLI11: "-t,--temperature".
 std::string Names(Key key) {
@@ -94,24 +93,6 @@ void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const
 void AddAltitudeOption(CLI::App& app, StateOptions& o) {
   o.altitude_option = AddText(app, Key::kAltitude, o.altitude, "NUMBER",
                               OptionOf(Key::kAltitude).help);
-}
-
-humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour) {
-  return request::ReadGas(carrier, vapour);
-}
-
-std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, bool with_t) {
-  request::Asked asked;
-  if (with_t) asked.Add(Key::kT, "");
-  for (render::Input in : given) asked.Add(KeyOf(in), "");
-  std::vector<render::Input> out;
-  for (Key key : request::ReadHumidities(asked, request::Humidities::kOneOrTwoWithoutT))
-    out.push_back(InputOf(key));
-  return out;
-}
-
-double PressureAtAltitude(const std::string& text, bool p_given, render::Units u) {
-  return request::ReadAltitude(text, p_given, u);
 }
 
 }  // namespace humidgas::cli

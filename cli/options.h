@@ -2,7 +2,6 @@
 #define HUMIDGAS_CLI_OPTIONS_H_
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,25 +62,6 @@ void AddUnitsOption(CLI::App& app, std::string& units);
 void AddIpDatumOption(CLI::App& app, std::string& datum);
 /// Where the help sends a reader for the ranges of the correlations.
 std::string RangesPointer();
-
-// What the web API of cli/serve_api.cpp still reads through; the server in
-// serve/ reads the request layer itself.
-
-/// The gas of the carrier and vapour named (request::ReadGas).
-/// @throws request::Refusal for an unknown name or a pair that cannot be.
-humidgas::Gas MakeGas(const std::string& carrier, const std::string& vapour);
-
-/// The humidity inputs of a state or table: `given` with -t (`with_t`) at
-/// most one, without it at most two (then t is found from them); --rh when
-/// none is given.
-/// @throws request::Refusal for more.
-std::vector<render::Input> CheckHumidities(std::vector<render::Input> given, bool with_t);
-
-/// The total pressure, in the units of `u`, of the standard atmosphere at the
-/// altitude `text` (request::ReadAltitude).
-/// @throws request::Refusal when -p is given too (`p_given`), for what is no
-/// number, or for an altitude outside the standard atmosphere's formula.
-double PressureAtAltitude(const std::string& text, bool p_given, render::Units u);
 
 }  // namespace humidgas::cli
 

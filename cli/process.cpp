@@ -49,12 +49,12 @@ CLI::Option* AddChartOption(CLI::App& app, std::string& path) {
 // The step run and printed, its chart written first where it was asked for.
 std::string Answer(const StepRequest& request) {
   const StepResult r = request::Run(request);
-  const Units u = request.units;
+  const render::Units u = request.units;
   if (request.chart)
     WriteFile(*request.chart,
               humidgas::request::ProcessChart(r, *request.chart, u.ip() ? "ip" : "si",
                                             render::IpDatumName(u.ip_datum)));
-  if (request.format == Format::kJson) return render::ProcessJson(r, u).dump(2) + "\n";
+  if (request.format == render::Format::kJson) return render::ProcessJson(r, u).dump(2) + "\n";
   return render::ProcessText(r, u, request.verbose);
 }
 

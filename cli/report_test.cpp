@@ -11,12 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/csv.h"
-#include "cli/inputs.h"
-#include "cli/units.h"
+#include "humidgas/render/inputs.h"
+#include "humidgas/render/report.h"
+#include "humidgas/request/state.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/testing/text.h"
 
-namespace humidgas::cli {
+namespace humidgas::render {
 namespace {
 
 using nlohmann::json;
@@ -31,7 +32,7 @@ const humidgas::Gas& HumidAir() {
 Report ReportWithGaps() {
   Report r{&HumidAir(), {}, {}};
   for (double t : {20.0, 30.0}) {
-    Row row = ComputeRow(HumidAir(), {}, t, 1.01325, Input::kRh, 0);
+    Row row = request::ComputeRow(HumidAir(), {}, t, 1.01325, Input::kRh, 0);
     row.state.notes.Add(humidgas::Note::kLelHalf);
     r.rows.push_back(row);
   }
@@ -66,8 +67,8 @@ TEST(FormatState, JsonCarriesNumbersAsNumbersAndGapsAsNullWithAReason) {
 // the inputs are shown as given.
 TEST(FormatState, IpStateIsTheSiStateConverted) {
   const Units ip{UnitSystem::kIp, false};
-  Report si{&HumidAir(), {}, {ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kDew, 10)}};
-  Report in_ip{&HumidAir(), ip, {ComputeRow(HumidAir(), ip, 68, 14.6959487755, Input::kDew, 50)}};
+  Report si{&HumidAir(), {}, {request::ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kDew, 10)}};
+  Report in_ip{&HumidAir(), ip, {request::ComputeRow(HumidAir(), ip, 68, 14.6959487755, Input::kDew, 50)}};
   const json a = json::parse(FormatState(si, Format::kJson));
   const json b = json::parse(FormatState(in_ip, Format::kJson));
   EXPECT_EQ(b["inputs"], json::parse(R"({"t_F": 68, "p_psia": 14.6959487755, "dew_F": 50})"));
@@ -97,7 +98,7 @@ TEST(FormatState, AboveSaturationNoteNamesTheInput) {
   };
   for (const auto& c : cases) {
     const double t = c.units.ip() ? 68 : 20, p = c.units.ip() ? 14.7 : 1.01325;
-    const Row row = ComputeRow(HumidAir(), c.units, t, p, c.input, c.value);
+    const Row row = request::ComputeRow(HumidAir(), c.units, t, p, c.input, c.value);
     const std::vector<NoteLine> notes = NotesOf(HumidAir(), row, c.units);
     // 14.7 psia lies a little above 1 atm: the note on air's specific heat at
     // pressure follows.
@@ -111,12 +112,12 @@ TEST(FormatState, AboveSaturationNoteNamesTheInput) {
 
 // Splits one CSV line into its fields, undoing the quoting, as batch reads it.
 std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<CsvField> fields;
-  CsvRecord record;
-  SplitCsvRecord(line, true, fields, record);
+  std::vector<cli::CsvField> fields;
+  cli::CsvRecord record;
+  cli::SplitCsvRecord(line, true, fields, record);
   std::vector<std::string> out;
   std::string scratch;
-  for (const CsvField& f : fields) out.emplace_back(CsvValue(f, scratch));
+  for (const cli::CsvField& f : fields) out.emplace_back(cli::CsvValue(f, scratch));
   return out;
 }
 
@@ -143,7 +144,7 @@ TEST(FormatTable, CsvHasOneHeaderRowAndAFieldPerColumnInEveryRow) {
 TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   // A dry row (no dew point, no wet bulb) and a humid one.
   Report r{&HumidAir(), {}, {}};
-  for (double rh : {0.0, 50.0}) r.rows.push_back(ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kRh, rh));
+  for (double rh : {0.0, 50.0}) r.rows.push_back(request::ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kRh, rh));
   const std::vector<std::string> lines =
       Lines(FormatTable(r, {Input::kRh, 0, 50, 50}, Format::kText));
   // Heading, vapour, blank, two heading rows, two rows, blank, then what both
@@ -248,4 +249,4 @@ TEST(FormatList, ShowsTheLowerAndUpperExplosiveLimits) {
 }
 
 }  // namespace
-}  // namespace humidgas::cli
+}  // namespace humidgas::render

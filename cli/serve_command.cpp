@@ -95,23 +95,23 @@ class ServeCommand : public Command {
   std::string Text() override {
     const int port = ParsePort(port_text_);
     if (port < 0)
-      throw InputError(fmt::format("--port: \"{}\" is not a port; give a whole number from 0 "
+      throw render::InputError(fmt::format("--port: \"{}\" is not a port; give a whole number from 0 "
                                    "(any free port) to 65535",
-                                   Echo(port_text_)));
-    if (host_.empty()) throw InputError("--host: empty; give an address such as 127.0.0.1");
+                                   render::Echo(port_text_)));
+    if (host_.empty()) throw render::InputError("--host: empty; give an address such as 127.0.0.1");
     const int per_client = ParseCount(max_per_client_text_);
     if (per_client < 1)
-      throw InputError(fmt::format("--max-per-client: \"{}\" is not a count of connections; "
+      throw render::InputError(fmt::format("--max-per-client: \"{}\" is not a count of connections; "
                                    "give a whole number from 1 to 100000",
-                                   Echo(max_per_client_text_)));
+                                   render::Echo(max_per_client_text_)));
     for (const std::string& name : allowed_hosts_)
       if (!serve::ParseAllowedHost(name))
-        throw InputError(fmt::format("--allow-host: \"{}\" is not a host name; give a name such "
+        throw render::InputError(fmt::format("--allow-host: \"{}\" is not a host name; give a name such "
                                      "as calculator.example, or one with a port from 1 to 65535 "
                                      "(calculator.example:80, [fe80::1]:8080), without a path",
-                                     Echo(name)));
+                                     render::Echo(name)));
     if (!serve::HaveWebServer())
-      throw InputError(
+      throw render::InputError(
           "the web server was not built; build humidgas with Boost.Asio (Debian: "
           "libboost-dev) and -DHUMIDGAS_SERVE=ON");
     serve::ServeLimits limits;
@@ -158,7 +158,7 @@ class ServeCommand : public Command {
     serve::WebServer server(limits);
     for (const std::string& name : allowed_hosts_) server.AllowHost(name);
     if (!OnlyLoopback(host_))
-      std::cerr << "humidgas: warning: " << Echo(host_)
+      std::cerr << "humidgas: warning: " << render::Echo(host_)
                 << " is not a loopback address; the API has no authentication, and anyone who "
                    "can reach this address can use it"
                 << std::endl;

@@ -123,31 +123,6 @@ std::string KeyOf(std::string unit) {
 
 }  // namespace
 
-Units ParseUnits(std::string_view text, bool kj, std::string_view ip_datum) {
-  const std::string lower = internal::Lower(text);
-  Units u;
-  if (lower == "ip")
-    u.system = UnitSystem::kIp;
-  else if (lower != "si")
-    throw InputError(fmt::format("--units: unknown units \"{}\"; give si or ip", Echo(text)));
-  if (kj && u.ip())
-    throw InputError("--kj: kJ per kg are SI units; give --kj with --units si, or leave it out");
-  u.kj = kj;
-  const std::string datum = internal::Lower(ip_datum);
-  if (datum == IpDatumName(IpDatum::kAshrae))
-    u.ip_datum = IpDatum::kAshrae;
-  else if (datum != IpDatumName(IpDatum::kLibrary))
-    throw InputError(fmt::format(
-        "--ip-datum: unknown datum \"{}\"; give library (dry carrier and liquid at 32 °F) or "
-        "ashrae (dry air at 0 °F, liquid water at 32 °F)",
-        Echo(ip_datum)));
-  if (u.ip_datum == IpDatum::kAshrae && !u.ip())
-    throw InputError(
-        "--ip-datum ashrae: the datum of the ASHRAE IP tables; give it with --units ip (SI "
-        "enthalpies keep the library's zero at 0 °C)");
-  return u;
-}
-
 const char* IpDatumName(IpDatum d) { return d == IpDatum::kAshrae ? "ashrae" : "library"; }
 
 const char* IpDatumText(IpDatum d) {
@@ -159,20 +134,6 @@ const char* IpDatumText(IpDatum d) {
 std::string IpDatumLine(Units u) {
   if (!u.ip()) return "";
   return fmt::format("enthalpy datum: {} ({})", IpDatumName(u.ip_datum), IpDatumText(u.ip_datum));
-}
-
-void CheckIpDatum(Units u, std::string_view carrier, std::string_view vapour) {
-  if (!u.ip() || u.ip_datum != IpDatum::kAshrae) return;
-  if (carrier != "air")
-    throw InputError(fmt::format(
-        "--ip-datum ashrae: the ASHRAE tables' zero is dry air's; give it with --gas air, or "
-        "--ip-datum library for {}",
-        Echo(carrier)));
-  if (vapour != "water" && vapour != "steam")
-    throw InputError(fmt::format(
-        "--ip-datum ashrae: the ASHRAE tables' zero is of air carrying water (liquid water at "
-        "32 °F); give it with --vapour water, or --ip-datum library for {}",
-        Echo(vapour)));
 }
 
 double ToShown(Dimension d, Units u, double si) {

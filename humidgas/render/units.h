@@ -33,11 +33,6 @@ struct Units {
   bool ip() const { return system == UnitSystem::kIp; }
 };
 
-/// "si" or "ip", in any case; `kj` only with si; `ip_datum` "library" or
-/// "ashrae", in any case, the latter only with ip.
-/// @throws InputError for anything else.
-Units ParseUnits(std::string_view text, bool kj, std::string_view ip_datum = "library");
-
 /// The datum's keyword: "library", "ashrae".
 const char* IpDatumName(IpDatum d);
 /// Where the datum puts the zero, for the output: "dry air at 0 °F, liquid
@@ -46,11 +41,6 @@ const char* IpDatumText(IpDatum d);
 /// What an output in `u` says of its enthalpy's datum: "" unless `u` is IP,
 /// else "enthalpy datum: library (...)".
 std::string IpDatumLine(Units u);
-
-/// Refuses the ASHRAE datum for a gas other than air carrying water (or
-/// steam), whose zero it is: `carrier` and `vapour` are substance names.
-/// @throws InputError
-void CheckIpDatum(Units u, std::string_view carrier, std::string_view vapour);
 
 /// What a number measures, so that it can be converted: the engineering
 /// layer's unit type of each input and quantity.

@@ -89,20 +89,14 @@ TEST(Units, KeysNameTheirUnit) {
   EXPECT_EQ(UnitText(Dimension::kViscosity, kSi, "Pa s"), "Pa s");
 }
 
-TEST(Units, ParseTakesSiOrIpAndKjWithSiOnly) {
-  EXPECT_TRUE(ParseUnits("IP", false).ip());
-  EXPECT_FALSE(ParseUnits("si", true).ip());
-  EXPECT_TRUE(ParseUnits("si", true).kj);
-  EXPECT_THROW(ParseUnits("imperial", false), InputError);
-  EXPECT_THROW(ParseUnits("ip", true), InputError);
+TEST(Units, AbsoluteZeroInEachSystem) {
   EXPECT_DOUBLE_EQ(AbsoluteZero(kIp), ToShown(Dimension::kTemperature, kIp, -273.15));
 }
 
 // The ASHRAE IP tables put dry air's zero at 0 °F: a gas's enthalpy moves by
 // 0.240 Btu/(lb °F) x 32 °F; a difference (a duty, a latent heat) does not.
 TEST(Units, AshraeDatumMovesOnlyAGasEnthalpyInIp) {
-  const Units ashrae = ParseUnits("ip", false, "ashrae");
-  EXPECT_EQ(ashrae.ip_datum, IpDatum::kAshrae);
+  const Units ashrae{UnitSystem::kIp, false, IpDatum::kAshrae};
   const struct {
     double si, ip;
   } cases[] = {{0, 7.68}, {-7.68 * 2326, 0}, {2326, 8.68}, {50000, 50000 / 2326.0 + 7.68}};
@@ -113,55 +107,13 @@ TEST(Units, AshraeDatumMovesOnlyAGasEnthalpyInIp) {
   for (Dimension d : {Dimension::kEnthalpy, Dimension::kTemperature, Dimension::kPower})
     EXPECT_EQ(ToShown(d, ashrae, 2326), ToShown(d, kIp, 2326));
   // The library's datum is today's, to the last bit, and -0 stays -0.
-  const Units library = ParseUnits("IP", false, "Library");
+  const Units library{UnitSystem::kIp, false, IpDatum::kLibrary};
   EXPECT_EQ(ToShown(Dimension::kGasEnthalpy, library, 1234.5),
             ToShown(Dimension::kEnthalpy, kIp, 1234.5));
   EXPECT_TRUE(std::signbit(ToShown(Dimension::kGasEnthalpy, library, -0.0)));
   EXPECT_EQ(UnitKey("enthalpy_J_per_kg", Dimension::kGasEnthalpy, ashrae), "enthalpy_Btu_per_lb");
   EXPECT_EQ(IpDatumLine(kSi), "");
   EXPECT_NE(IpDatumLine(ashrae).find("dry air at 0 °F"), std::string::npos);
-}
-
-TEST(Units, IpDatumIsLibraryOrAshraeWithIpAndAshraeForAirOnly) {
-  const struct {
-    const char* units;
-    const char* datum;
-    const char* message;  // nullptr: accepted
-  } cases[] = {
-      {"ip", "ashrae", nullptr},
-      {"ip", "ASHRAE", nullptr},
-      {"si", "library", nullptr},
-      {"si", "ashrae", "--ip-datum ashrae: the datum of the ASHRAE IP tables; give it with "
-                       "--units ip"},
-      {"ip", "0F", "--ip-datum: unknown datum \"0F\"; give library"},
-      {"ip", "", "--ip-datum: unknown datum \"\"; give library"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.units) + " " + c.datum);
-    if (!c.message) {
-      EXPECT_NO_THROW(ParseUnits(c.units, false, c.datum));
-      continue;
-    }
-    try {
-      ParseUnits(c.units, false, c.datum);
-      ADD_FAILURE() << "accepted";
-    } catch (const InputError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
-  }
-  const Units ashrae = ParseUnits("ip", false, "ashrae");
-  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air", "water"));
-  EXPECT_NO_THROW(CheckIpDatum(ashrae, "air", "steam"));
-  EXPECT_THROW(CheckIpDatum(ashrae, "nitrogen", "water"), InputError);
-  // Its zero is liquid water's: a solvent's enthalpy has another.
-  try {
-    CheckIpDatum(ashrae, "air", "acetone");
-    ADD_FAILURE() << "accepted";
-  } catch (const InputError& e) {
-    EXPECT_NE(std::string(e.what()).find("--ip-datum library for acetone"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_NO_THROW(CheckIpDatum(kIp, "nitrogen", "acetone"));
 }
 
 TEST(TextNumber, WritesSixSignificantDigitsWithoutClutter) {

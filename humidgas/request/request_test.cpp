@@ -234,6 +234,22 @@ TEST(Refusal, OfHowARequestIsWrittenInTheInterfacesOwnSpelling) {
                "unknown parameter \"hr\" for /api/state; accepted: t, rh");
 }
 
+TEST(ReadUnits, TakesSiOrIpKjWithSiAndTheAshraeDatumWithIpForAirCarryingWater) {
+  EXPECT_TRUE(ReadUnits("IP", false).ip());
+  EXPECT_FALSE(ReadUnits(Asked{}).ip());
+  EXPECT_TRUE(ReadUnits("si", true).kj);
+  EXPECT_EQ(ReadUnits("ip", false, "ASHRAE").ip_datum, render::IpDatum::kAshrae);
+  EXPECT_EQ(ReadUnits("IP", false, "Library").ip_datum, render::IpDatum::kLibrary);
+  EXPECT_EQ(RefusalOf([] { ReadUnits("ip", false, ""); }).rfind(
+                "--ip-datum: unknown datum \"\"; give library", 0),
+            0u);
+  const render::Units ashrae = ReadUnits("ip", false, "ashrae");
+  EXPECT_NO_THROW(CheckDatum(ashrae, ReadGas("1", "Water")));  // a code, a name in any case
+  EXPECT_NO_THROW(CheckDatum(ashrae, ReadGas("air", "steam")));
+  EXPECT_NO_THROW(CheckDatum(ReadUnits("ip", false), ReadGas("nitrogen", "acetone")));
+  EXPECT_THROW(CheckDatum(ashrae, ReadGas("nitrogen", "water")), Refusal);
+}
+
 TEST(ReadFormat, TakesTheThreeFormatsInAnyCaseAndCsvWhereACommandPrintsIt) {
   EXPECT_EQ(ReadFormat("text"), render::Format::kText);
   EXPECT_EQ(ReadFormat("JSON"), render::Format::kJson);

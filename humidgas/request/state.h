@@ -46,9 +46,6 @@ Sweep ReadSweep(Key key, std::string_view text, render::Units u);
 /// table exactly one sweep start:stop:step.
 enum class Sweeping : std::uint8_t { kNone, kOne };
 
-/// A state or table as asked, every rule applied: the gas, the units, the
-/// inputs in those units (defaults where not given: 20 °C, 1.01325 bar or
-/// the altitude's pressure, rh 50), and the sweep of a table.
 /// The inputs of one state, in the units they are given in.
 struct StateInputs {
   double t = 0, p = 0;
@@ -59,6 +56,9 @@ struct StateInputs {
   double second_value = 0;
 };
 
+/// A state or table as asked, every rule applied: the gas, the units, the
+/// inputs in those units (defaults where not given: 20 °C, 1.01325 bar or
+/// the altitude's pressure, rh 50), and the sweep of a table.
 struct StateRequest {
   humidgas::Gas gas;
   render::Units units;
