@@ -100,9 +100,8 @@ std::optional<Json> RecordOf(const Case& c, bool solving) {
   const render::Units si;
   try {
     const render::Row row =
-        solving ? request::ComputeSolvedRow(*c.gas, si, c.p, render::FromApi(c.a), c.a_value,
-                                            render::FromApi(c.b), c.b_value)
-                : request::ComputeRow(*c.gas, si, c.t, c.p, render::FromApi(c.a), c.a_value);
+        solving ? request::ComputeSolvedRow(*c.gas, si, c.p, c.a, c.a_value, c.b, c.b_value)
+                : request::ComputeRow(*c.gas, si, c.t, c.p, c.a, c.a_value);
     return render::StateJson(*c.gas, row, si);
   } catch (const render::InputError&) {
     return std::nullopt;

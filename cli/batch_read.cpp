@@ -23,7 +23,7 @@ using request::IsMissingReading;
 
 // Reads a row's reading `text` (trimmed) of `in`: a plain decimal here,
 // anything else, and every refusal, by the request layer.
-std::optional<std::string> CheckedValue(std::string_view text, render::Input in, double& value) {
+std::optional<std::string> CheckedValue(std::string_view text, const InputInfo& in, double& value) {
   if (ReadPlainDecimal(text, value) && render::Accepts(in, value)) return std::nullopt;
   return request::ReadReading(text, in, value);
 }
@@ -229,7 +229,7 @@ bool RowReader::ReadTAndP(Block& b, std::size_t i, const Fields& field, ReadWork
   if (!h.solving()) {
     if (!has_t) {
       AddMissing(b.not_given[i], "t");
-    } else if (auto problem = CheckedValue(t, render::Input::kT, b.t[i])) {
+    } else if (auto problem = CheckedValue(t, Info(Condition::kT), b.t[i])) {
       b.error[i] = std::move(*problem);
       return false;
     }
@@ -239,7 +239,7 @@ bool RowReader::ReadTAndP(Block& b, std::size_t i, const Fields& field, ReadWork
     if (IsMissingReading(p)) {
       AddMissing(b.not_given[i], "p");
       b.p[i] = kNaN;
-    } else if (auto problem = CheckedValue(p, render::Input::kP, b.p[i])) {
+    } else if (auto problem = CheckedValue(p, Info(Condition::kP), b.p[i])) {
       b.error[i] = std::move(*problem);
       return false;
     }
@@ -263,13 +263,13 @@ bool RowReader::ReadHumidities(Block& b, std::size_t i, const Fields& field, Rea
     const bool absent = given[k] < 0;
     const int f = absent ? -1 - given[k] : given[k];
     const InputInfo& info = Info(h.inputs[f]);
-    (k == 0 ? b.input : b.input2)[i] = info.input;
+    (k == 0 ? b.input : b.input2)[i] = *info.input;
     double& value = (k == 0 ? b.value : b.value2)[i];
     if (absent) {
       value = kNaN;
       AddMissing(b.not_given[i], info.name);
     } else if (auto problem =
-                   CheckedValue(field(f, w.scratch), render::FromApi(info.input), value)) {
+                   CheckedValue(field(f, w.scratch), info, value)) {
       b.error[i] = std::move(*problem);
       return false;
     }

@@ -104,8 +104,7 @@ std::string StateOrTable(const StateOptions& options, request::Sweeping sweeping
   const request::StateRequest r = request::ReadState(AskedOf(options), sweeping);
   const render::Report report = request::Answer(r);
   if (!r.swept) return render::FormatState(report, r.format);
-  const render::Input swept = static_cast<render::Input>(*r.swept);
-  return render::FormatTable(report, {swept, r.sweep.start, r.sweep.stop, r.sweep.step},
+  return render::FormatTable(report, {&request::InputRow(*r.swept), r.sweep.start, r.sweep.stop, r.sweep.step},
                              r.format);
 }
 

@@ -10,8 +10,6 @@ namespace {
 using request::Key;
 using request::OptionOf;
 
-Key KeyOf(render::Input in) { return static_cast<Key>(in); }
-
 // An option's spellings for CLI11: "-t,--temperature".
 std::string Names(Key key) {
   const request::Option& o = OptionOf(key);
@@ -31,9 +29,9 @@ request::Asked AskedOf(const StateOptions& o) {
   request::Asked asked;
   asked.Add(Key::kGas, o.gas);
   asked.Add(Key::kVapour, o.vapour);
-  for (int i = 0; i < render::kInputCount; ++i) {
-    const auto in = static_cast<render::Input>(i);
-    if (o.options[i] != nullptr && o.given(in)) asked.Add(KeyOf(in), o.text(in));
+  for (int i = 0; i < request::kInputKeyCount; ++i) {
+    const auto in = static_cast<Key>(i);
+    if (o.options[i] != nullptr && o.given(in)) asked.Add(in, o.text(in));
   }
   if (o.given_altitude()) asked.Add(Key::kAltitude, o.altitude);
   asked.Add(Key::kFormat, o.format);
@@ -72,8 +70,8 @@ void AddSubstanceOptions(CLI::App& app, std::string& gas, std::string& vapour) {
 
 void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable, const char* formats) {
   AddSubstanceOptions(app, options.gas, options.vapour);
-  for (int i = 0; i < render::kInputCount; ++i) {
-    const Key key = KeyOf(static_cast<render::Input>(i));
+  for (int i = 0; i < request::kInputKeyCount; ++i) {
+    const auto key = static_cast<Key>(i);
     std::string help = request::HelpOf(key);
     if (sweepable) help += "; a number or start:stop:step";
     options.options[i] =

@@ -27,15 +27,15 @@ struct StateOptions {
   std::string ip_datum = "library";
   bool kj = false;
   bool verbose = false;  ///< name the answering class in text
-  std::array<std::string, render::kInputCount> values;
-  std::array<CLI::Option*, render::kInputCount> options{};
+  std::array<std::string, request::kInputKeyCount> values;  ///< by input key
+  std::array<CLI::Option*, request::kInputKeyCount> options{};
 
   /// --altitude as given, where the command takes it (state and table).
   std::string altitude;
   CLI::Option* altitude_option = nullptr;
 
-  bool given(render::Input in) const { return options[static_cast<int>(in)]->count() > 0; }
-  const std::string& text(render::Input in) const { return values[static_cast<int>(in)]; }
+  bool given(request::Key in) const { return options[static_cast<int>(in)]->count() > 0; }
+  const std::string& text(request::Key in) const { return values[static_cast<int>(in)]; }
   bool given_altitude() const { return altitude_option != nullptr && altitude_option->count() > 0; }
 };
 

@@ -218,19 +218,18 @@ json PathsJson(json out) {
 // for the page's labels and its choice of humidity input.
 json InputsJson() {
   json inputs = json::array();
-  for (int i = 0; i < render::kInputCount; ++i) {
-    const auto in = static_cast<render::Input>(i);
-    const render::InputInfo& info = render::Info(in);
+  for (int i = 0; i < request::kInputKeyCount; ++i) {
+    const humidgas::InputInfo& info = request::InputRow(static_cast<request::Key>(i));
     const Units ashrae{UnitSystem::kIp, false, render::IpDatum::kAshrae};
     inputs.push_back(
         {{"name", info.name},
          {"label", info.label},
-         {"humidity", render::IsHumidity(in)},
-         {"units", {{"si", render::InputUnit(in, {})}, {"ip", render::InputUnit(in, kIp)}}},
-         {"keys", {render::InputKey(in, {}), render::InputKey(in, kIp)}},
+         {"humidity", info.input.has_value()},
+         {"units", {{"si", render::InputUnit(info, {})}, {"ip", render::InputUnit(info, kIp)}}},
+         {"keys", {render::InputKey(info, {}), render::InputKey(info, kIp)}},
          {"to_ip",
-          {{"library", Conversion(info.dimension, kIp)},
-           {"ashrae", Conversion(info.dimension, ashrae)}}}});
+          {{"library", Conversion(info.unit_type, kIp)},
+           {"ashrae", Conversion(info.unit_type, ashrae)}}}});
   }
   return inputs;
 }

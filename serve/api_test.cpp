@@ -14,6 +14,7 @@
 #include "humidgas/api/gas.h"
 #include "humidgas/api/substances.h"
 #include "humidgas/render/inputs.h"
+#include "humidgas/request/options.h"
 #include "humidgas/testing/spawn.h"
 
 namespace humidgas::serve {
@@ -508,7 +509,7 @@ TEST(ServeApiOptions, ListEachCommandsOptionsButTheOutputsFormAndFiles) {
   EXPECT_EQ(options["inputs"][3]["units"], (json{{"si", "g/kg"}, {"ip", "gr/lb"}}));
   // The page converts its form with these: shown = si * scale + offset.
   EXPECT_EQ(options["inputs"][0]["to_ip"]["library"], (json{{"scale", 1.8}, {"offset", 32.0}}));
-  const json& h = options["inputs"][static_cast<int>(render::Input::kH)]["to_ip"];
+  const json& h = options["inputs"][static_cast<int>(request::Key::kH)]["to_ip"];
   EXPECT_DOUBLE_EQ(h["ashrae"]["offset"].get<double>() - h["library"]["offset"].get<double>(),
                    0.240 * 32);
   EXPECT_EQ(options["inputs"][0]["keys"], (json{"t_C", "t_F"}));

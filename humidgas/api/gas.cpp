@@ -25,6 +25,13 @@ constexpr InputInfo kInputs[kInputCount] = {
 #include "humidgas/api/inputs.def"
 };
 
+constexpr InputInfo kConditions[kConditionCount] = {
+#define HUMIDGAS_CONDITION(id, name, option, key, symbol, type, unit, label, what, words, lowest) \
+  {std::nullopt, name, option, key, symbol, UnitType::k##type, unit, label, what, words,        \
+   InputBound::k##lowest},
+#include "humidgas/api/inputs.def"
+};
+
 constexpr QuantityInfo kQuantities[kQuantityCount] = {
 #define HUMIDGAS_QUANTITY(id, key, type, label, unit, column, search) \
   {label, unit, key, column, UnitType::k##type, Search::k##search},
@@ -200,6 +207,7 @@ Value OxygenPercent(const Substance& carrier, double pv, double total) {
 }  // namespace
 
 const InputInfo& Info(Input input) { return kInputs[static_cast<int>(input)]; }
+const InputInfo& Info(Condition condition) { return kConditions[static_cast<int>(condition)]; }
 
 std::optional<Input> FindInput(std::string_view name) {
   for (const InputInfo& info : kInputs) {
@@ -208,7 +216,7 @@ std::optional<Input> FindInput(std::string_view name) {
     bool same = true;
     for (std::size_t i = 0; i < key.size() && same; ++i)
       same = key[i] == name[i] || (key[i] == '_' && name[i] == '-');
-    if (same) return info.input;
+    if (same) return *info.input;
   }
   return std::nullopt;
 }

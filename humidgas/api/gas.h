@@ -34,12 +34,24 @@ inline constexpr int kInputCount = 0
 #include "humidgas/api/inputs.def"
     ;
 
+/// The conditions every state has besides its humidity input: t and p, rows
+/// of inputs.def like the humidity inputs.
+enum class Condition : std::uint8_t {
+#define HUMIDGAS_CONDITION(id, ...) k##id,
+#include "humidgas/api/inputs.def"
+};
+inline constexpr int kConditionCount = 0
+#define HUMIDGAS_CONDITION(...) +1
+#include "humidgas/api/inputs.def"
+    ;
+
 /// The lowest value an input accepts.
 enum class InputBound : std::uint8_t { kAny, kAboveZero, kFromZero, kAboveAbsoluteZero };
 
-/// How every interface names an input, from its row of inputs.def.
+/// How every interface names an input, t and p included, from its row of
+/// inputs.def.
 struct InputInfo {
-  Input input;
+  std::optional<Input> input;  ///< the humidity input; none for t and p
   const char* name;    ///< keyword, batch column and web parameter: "wet_bulb"
   const char* option;  ///< calculator option: "--wet-bulb"
   const char* key;     ///< JSON and CSV key, SI unit included: "wet_bulb_C"
@@ -52,6 +64,7 @@ struct InputInfo {
   InputBound lowest;
 };
 HUMIDGAS_API const InputInfo& Info(Input input);
+HUMIDGAS_API const InputInfo& Info(Condition condition);
 /// The input named `name` ("wet_bulb"; '-' is taken for '_'), if any.
 HUMIDGAS_API std::optional<Input> FindInput(std::string_view name);
 

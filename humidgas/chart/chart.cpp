@@ -17,10 +17,8 @@ namespace humidgas::chart {
 
 using render::CheckPair;
 using render::Echo;
-using render::Info;
 using render::InputUnit;
 using render::TextNumber;
-using render::ToApi;
 
 namespace {
 
@@ -106,8 +104,8 @@ std::optional<double> RisingRoot(F f, double lo, double hi) {
 }
 
 // A range of the library's units as the chart's units show it.
-std::string ShownRangeText(Range r, Input in, Units u) {
-  const Range shown = Shown(r, Info(in).dimension, u);
+std::string ShownRangeText(Range r, const InputInfo& in, Units u) {
+  const Range shown = Shown(r, in.unit_type, u);
   return fmt::format("{} to {} {}", TextNumber(shown.lo), TextNumber(shown.hi), InputUnit(in, u));
 }
 
@@ -424,7 +422,7 @@ Fault FaultOf(const PointSpec& p) { return p.from_option ? Fault::kPoint : Fault
 // A pressure in the chart's units: "1.01325 bar".
 std::string PressureText(double bar, Units u) {
   return fmt::format("{} {}", TextNumber(ToShown(Dimension::kPressureBar, u, bar)),
-                     InputUnit(Input::kP, u));
+                     InputUnit(Info(Condition::kP), u));
 }
 
 // The request's pressure and ranges against the chart's limits. The limits
@@ -454,8 +452,8 @@ void CheckLimits(const ChartRequest& request) {
           t.span() >= kChartNarrowestTemperatureSpan && t.span() <= kChartWidestTemperatureSpan))
       throw ChartError(Fault::kTemperature, fmt::format(
           "{}: {} is outside the chart's limits; give low:high within {}, from {} to {} wide",
-          request.names.t, ShownRangeText(t, Input::kT, u),
-          ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+          request.names.t, ShownRangeText(t, Info(Condition::kT), u),
+          ShownRangeText(kChartTemperatureBounds, Info(Condition::kT), u),
           TextNumber(u.ip() ? kChartNarrowestTemperatureSpan * 1.8
                             : kChartNarrowestTemperatureSpan),
           span(kChartWidestTemperatureSpan)));
@@ -463,9 +461,9 @@ void CheckLimits(const ChartRequest& request) {
   if (request.x && !(request.x->hi <= kChartHighestHumidity))
     throw ChartError(Fault::kHumidity, fmt::format(
         "{}: {} is outside the chart's limits; give low:high from 0 to {} {}", request.names.x,
-        ShownRangeText(*request.x, Input::kX, u),
+        ShownRangeText(*request.x, Info(Input::kX), u),
         TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, kChartHighestHumidity)),
-        InputUnit(Input::kX, u)));
+        InputUnit(Info(Input::kX), u)));
 }
 
 // The process lines: those asked for, or with --process and none asked,
@@ -520,7 +518,7 @@ SaturationReach SampleSaturation(Context& c, const Chart& chart, Range unwidened
         "{}: nowhere over {} does a gas at {} hold {} at saturation (its saturation pressure "
         "is above the total pressure, or beyond what the library computes); give a {} range where "
         "it does, or a higher {}",
-        names.t, ShownRangeText(chart.t, Input::kT, chart.units),
+        names.t, ShownRangeText(chart.t, Info(Condition::kT), chart.units),
         PressureText(chart.p, chart.units), chart.vapour->name, names.t, names.p));
   return reach;
 }
@@ -536,7 +534,7 @@ double AddPoints(const ChartRequest& request, const humidgas::Gas& model, Chart&
   double x_points = 0;
   for (const PointSpec& asked : request.points) {
     const double p = asked.p > 0 ? asked.p : chart.p;
-    const humidgas::State s = model.At(asked.t, ToApi(asked.humidity), asked.value, p);
+    const humidgas::State s = model.At(asked.t, asked.humidity, asked.value, p);
     const humidgas::Value& x = s[humidgas::Quantity::kAbsoluteHumidity];
     if (!x.ok())
       throw ChartError(FaultOf(asked),
@@ -578,10 +576,10 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
       throw ChartError(Fault::kHumidity, fmt::format(
           "{}: {} lies above every state of the gas over {} (saturation reaches {} {} at most "
           "there); give a range whose low end is below that",
-          request.names.x, ShownRangeText(*request.x, Input::kX, u),
-          ShownRangeText(chart.t, Input::kT, u),
+          request.names.x, ShownRangeText(*request.x, Info(Input::kX), u),
+          ShownRangeText(chart.t, Info(Condition::kT), u),
           TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, saturation.whole)),
-          InputUnit(Input::kX, u)));
+          InputUnit(Info(Input::kX), u)));
     return *request.x;
   }
   // A point near its top raises it, by the margin, to a multiple of 5 g/kg.
@@ -594,8 +592,8 @@ Range HumidityRange(const ChartRequest& request, const Chart& chart, bool air_fi
     throw ChartError(Fault::kHumidity, fmt::format(
         "{}: no saturation humidity of the {} to fit the humidity axis to over {} (its "
         "saturation pressure is above half the total pressure); give {} low:high in {}",
-        request.names.x, request.vapour->name, ShownRangeText(chart.t, Input::kT, u),
-        request.names.x, InputUnit(Input::kX, u)));
+        request.names.x, request.vapour->name, ShownRangeText(chart.t, Info(Condition::kT), u),
+        request.names.x, InputUnit(Info(Input::kX), u)));
   const double shown_fit = ToShown(Dimension::kAbsoluteHumidity, u, x_fit);
   const double step = NiceStep(shown_fit, kMostHumidityTicks);
   return {0, FromShown(Dimension::kAbsoluteHumidity, u, std::ceil(shown_fit / step - 1e-9) * step)};
@@ -659,15 +657,15 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
       throw ChartError(
           FaultOf(asked),
           fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked, names),
-                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Input::kT, u),
-                      ShownRangeText(kChartTemperatureBounds, Input::kT, u),
+                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Info(Condition::kT), u),
+                      ShownRangeText(kChartTemperatureBounds, Info(Condition::kT), u),
                       asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
       throw ChartError(FaultOf(asked), fmt::format(
           "{}: {} {} lies outside the chart's {} range {}; give {} to hold every point, or "
           "leave {} out to fit the chart to them",
           PointText(asked, names), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
-          InputUnit(Input::kT, u), names.t, ShownRangeText(chart.t, Input::kT, u),
+          InputUnit(Info(Condition::kT), u), names.t, ShownRangeText(chart.t, Info(Condition::kT), u),
           HoldingOption(names.t,
                         Widened(chart.t, t_lo, t_hi, Dimension::kTemperature, u,
                                 kWidenedTemperatureRounding, kChartTemperatureBounds),
@@ -679,7 +677,7 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
           "{}: its absolute humidity {} {} lies outside the chart's {} range {}; give {} to "
           "hold every point, or leave {} out to fit the chart to them",
           PointText(asked, names), TextNumber(ToShown(Dimension::kAbsoluteHumidity, u, s.x)),
-          InputUnit(Input::kX, u), names.x, ShownRangeText(chart.x, Input::kX, u),
+          InputUnit(Info(Input::kX), u), names.x, ShownRangeText(chart.x, Info(Input::kX), u),
           HoldingOption(names.x,
                         Widened(chart.x, x_lo, x_hi, Dimension::kAbsoluteHumidity, u,
                                 NiceStep(shown_span, kMostHumidityTicks),

@@ -16,7 +16,6 @@ namespace humidgas::chart {
 
 using render::Dimension;
 using render::FromShown;
-using render::Input;
 using render::InputError;
 using render::ToShown;
 using render::Units;

@@ -142,7 +142,7 @@ humidgas::Flow ParseFlow(std::string_view text, const char* option) {
   std::string_view number = text.substr(0, text.size() - longest);
   while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
   // Any finite number: the library judges the sign.
-  const Parsed parsed = TryParseNumber(number, Input::kH);
+  const Parsed parsed = TryParseNumber(number, Info(humidgas::Input::kH));
   if (!parsed.ok()) refuse(fmt::format("has no valid number ({})", parsed.problem));
   return ParseFlow(parsed.value, text.substr(text.size() - longest), option);
 }

@@ -14,18 +14,8 @@
 namespace humidgas::render {
 namespace {
 
-const InputInfo kInputs[kInputCount] = {
-#define HUMIDGAS_CONDITION(id, name, option, key, symbol, type, unit, label, what, words, lowest) \
-  {Input::k##id, option, key, symbol, unit, Dimension::k##type, what, words, Bound::k##lowest, label, \
-   name},
-#define HUMIDGAS_INPUT HUMIDGAS_CONDITION
-#include "humidgas/api/inputs.def"
-};
-
-const InputInfo* Table() { return kInputs; }
-
-[[noreturn]] void Refuse(Input in, Units u, const std::string& problem) {
-  throw InputError(fmt::format("{}: {}; give {}", Info(in).option, problem, Accepted(in, u)));
+[[noreturn]] void Refuse(const InputInfo& in, Units u, const std::string& problem) {
+  throw InputError(fmt::format("{}: {}; give {}", in.option, problem, Accepted(in, u)));
 }
 
 // Any finite decimal number, with an optional sign; the problem otherwise.
@@ -38,50 +28,46 @@ Parsed ReadFinite(std::string_view text) {
 
 }  // namespace
 
-const InputInfo& Info(Input in) { return Table()[static_cast<int>(in)]; }
-
-std::pair<double, bool> LowestAccepted(Input in, Units u) {
-  switch (Info(in).bound) {
-    case Bound::kAny:
+std::pair<double, bool> LowestAccepted(const InputInfo& in, Units u) {
+  switch (in.lowest) {
+    case humidgas::InputBound::kAny:
       return {-std::numeric_limits<double>::infinity(), true};
-    case Bound::kAboveZero:
+    case humidgas::InputBound::kAboveZero:
       return {0, false};
-    case Bound::kFromZero:
+    case humidgas::InputBound::kFromZero:
       return {0, true};
-    case Bound::kAboveAbsoluteZero:
+    case humidgas::InputBound::kAboveAbsoluteZero:
       break;
   }
   return {AbsoluteZero(u), false};
 }
 
-std::string Accepted(Input in, Units u) {
-  const InputInfo& info = Info(in);
-  std::string out =
-      fmt::format("{} in {}", info.what, UnitWords(info.dimension, u, info.si_words));
+std::string Accepted(const InputInfo& in, Units u) {
+  std::string out = fmt::format("{} in {}", in.what, UnitWords(in.unit_type, u, in.unit_words));
   const auto [lowest, inclusive] = LowestAccepted(in, u);
-  if (info.bound == Bound::kAny) return out;
+  if (in.lowest == humidgas::InputBound::kAny) return out;
   return fmt::format("{} {} {}", out, inclusive ? "from" : "above",
                      inclusive ? fmt::format("{} up", lowest) : fmt::format("{}", lowest));
 }
 
 std::string HumidityOptions() {
   std::vector<std::string> names;
-  for (int i = 0; i < kInputCount; ++i)
-    if (IsHumidity(static_cast<Input>(i))) names.push_back(Info(static_cast<Input>(i)).option);
+  for (int i = 0; i < humidgas::kInputCount; ++i)
+    names.push_back(Info(static_cast<humidgas::Input>(i)).option);
   const std::string last = names.back();
   names.pop_back();
   return fmt::format("{} or {}", fmt::join(names, ", "), last);
 }
 
-std::string InputKey(Input in, Units u) {
-  return UnitKey(Info(in).key, Info(in).dimension, u);
+std::string InputKey(const InputInfo& in, Units u) {
+  return UnitKey(in.key, in.unit_type, u);
 }
 
-std::string InputUnit(Input in, Units u) {
-  return UnitText(Info(in).dimension, u, Info(in).unit);
+std::string InputUnit(const InputInfo& in, Units u) {
+  return UnitText(in.unit_type, u, in.unit);
 }
 
-Parsed TryParseNumber(std::string_view text, Input in, Units u) {
+Parsed TryParseNumber(std::string_view text, const InputInfo& in, Units u) {
   Parsed parsed = ReadFinite(text);
   if (!parsed.ok()) return parsed;
   const double value = parsed.value;
@@ -92,7 +78,7 @@ Parsed TryParseNumber(std::string_view text, Input in, Units u) {
   return parsed;
 }
 
-double ParseNumber(std::string_view text, Input in, Units u) {
+double ParseNumber(std::string_view text, const InputInfo& in, Units u) {
   const Parsed parsed = TryParseNumber(text, in, u);
   if (!parsed.ok()) Refuse(in, u, parsed.problem);
   return parsed.value;

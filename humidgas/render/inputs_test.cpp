@@ -25,7 +25,7 @@ TEST(ParseNumber, AcceptsPlainDecimalNumbers) {
     double value;
   } cases[] = {{"20", 20},  {"+20", 20},          {"-5.5", -5.5}, {"1e3", 1000},
                {".5", 0.5}, {"1.01325", 1.01325}, {"-0", 0}};
-  for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, Input::kT), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, Info(Condition::kT)), c.value) << c.text;
 }
 
 TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
@@ -54,7 +54,7 @@ TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
       {"-1e-400", "\"-1e-400\" underflows"},
   };
   for (const auto& c : cases) {
-    const std::string message = Refusal([&] { ParseNumber(c.text, Input::kT); });
+    const std::string message = Refusal([&] { ParseNumber(c.text, Info(Condition::kT)); });
     EXPECT_NE(message.find(c.problem), std::string::npos) << c.text << ": " << message;
     // One line that names the option and what it accepts.
     EXPECT_EQ(message.rfind("-t: ", 0), 0u) << message;
@@ -65,16 +65,16 @@ TEST(ParseNumber, RefusesWhatIsNotOneFiniteNumber) {
 
 TEST(ParseNumber, ZeroIsPositive) {
   for (const char* text : {"-0", "-0.0", "-0e5"})
-    EXPECT_FALSE(std::signbit(ParseNumber(text, Input::kRh))) << text;
+    EXPECT_FALSE(std::signbit(ParseNumber(text, Info(Input::kRh)))) << text;
 }
 
 // The problem alone, for messages that give their own context.
 TEST(TryParseNumber, NamesTheProblemWithoutTheOption) {
-  EXPECT_EQ(TryParseNumber("20", Input::kT).value, 20);
-  EXPECT_TRUE(TryParseNumber("20", Input::kT).ok());
-  EXPECT_EQ(TryParseNumber("abc", Input::kT).problem, "\"abc\" is not a number");
-  EXPECT_EQ(TryParseNumber("-5", Input::kRh).problem, "-5 is below 0");
-  EXPECT_EQ(TryParseNumber("-300", Input::kT).problem, "-300 is not above -273.15");
+  EXPECT_EQ(TryParseNumber("20", Info(Condition::kT)).value, 20);
+  EXPECT_TRUE(TryParseNumber("20", Info(Condition::kT)).ok());
+  EXPECT_EQ(TryParseNumber("abc", Info(Condition::kT)).problem, "\"abc\" is not a number");
+  EXPECT_EQ(TryParseNumber("-5", Info(Input::kRh)).problem, "-5 is below 0");
+  EXPECT_EQ(TryParseNumber("-300", Info(Condition::kT)).problem, "-300 is not above -273.15");
 }
 
 TEST(Echo, EscapesControlCharactersOnly) {
@@ -87,20 +87,20 @@ TEST(Echo, EscapesControlCharactersOnly) {
 
 TEST(ParseNumber, KeepsEachInputInsideItsRange) {
   const struct {
-    Input input;
+    const InputInfo& input;
     const char* text;
     bool accepted;
   } cases[] = {
-      {Input::kP, "0", false},      {Input::kP, "-1", false},     {Input::kP, "1e-9", true},
-      {Input::kRh, "0", true},      {Input::kRh, "-0.1", false},  {Input::kRh, "150", true},
-      {Input::kX, "0", true},       {Input::kX, "-1", false},     {Input::kT, "-273.15", false},
-      {Input::kT, "-273.14", true}, {Input::kDew, "-274", false}, {Input::kWetBulb, "-300", false},
-      {Input::kH, "-1e6", true},
+      {Info(Condition::kP), "0", false},      {Info(Condition::kP), "-1", false},     {Info(Condition::kP), "1e-9", true},
+      {Info(Input::kRh), "0", true},      {Info(Input::kRh), "-0.1", false},  {Info(Input::kRh), "150", true},
+      {Info(Input::kX), "0", true},       {Info(Input::kX), "-1", false},     {Info(Condition::kT), "-273.15", false},
+      {Info(Condition::kT), "-273.14", true}, {Info(Input::kDew), "-274", false}, {Info(Input::kWetBulb), "-300", false},
+      {Info(Input::kH), "-1e6", true},
   };
   for (const auto& c : cases) {
     const std::string message = Refusal([&] { ParseNumber(c.text, c.input); });
     EXPECT_EQ(message.empty(), c.accepted)
-        << Info(c.input).option << " " << c.text << ": " << message;
+        << c.input.option << " " << c.text << ": " << message;
     if (!c.accepted) {
       EXPECT_NE(message.find(Accepted(c.input)), std::string::npos) << message;
     }
@@ -110,28 +110,27 @@ TEST(ParseNumber, KeepsEachInputInsideItsRange) {
 // In IP units the bounds and the words follow: absolute zero is -459.67 °F.
 TEST(ParseNumber, ChecksTheBoundsInTheUnitsGiven) {
   const Units ip{UnitSystem::kIp, false};
-  EXPECT_EQ(ParseNumber("-400", Input::kT, ip), -400);
-  EXPECT_NE(Refusal([&] { ParseNumber("-460", Input::kT, ip); })
+  EXPECT_EQ(ParseNumber("-400", Info(Condition::kT), ip), -400);
+  EXPECT_NE(Refusal([&] { ParseNumber("-460", Info(Condition::kT), ip); })
                 .find("-t: -460 is not above -459.67; give a dry-bulb temperature in °F above "
                       "-459.67"),
             std::string::npos);
-  EXPECT_NE(Refusal([&] { ParseNumber("-1", Input::kX, ip); })
+  EXPECT_NE(Refusal([&] { ParseNumber("-1", Info(Input::kX), ip); })
                 .find("an absolute humidity in grains per lb of dry carrier from 0 up"),
             std::string::npos);
-  EXPECT_EQ(Accepted(Input::kP), "a total pressure in bar above 0");
-  EXPECT_EQ(Accepted(Input::kP, ip), "a total pressure in psia above 0");
-  EXPECT_EQ(Accepted(Input::kH), "an enthalpy in J per kg of dry carrier");
+  EXPECT_EQ(Accepted(Info(Condition::kP)), "a total pressure in bar above 0");
+  EXPECT_EQ(Accepted(Info(Condition::kP), ip), "a total pressure in psia above 0");
+  EXPECT_EQ(Accepted(Info(Input::kH)), "an enthalpy in J per kg of dry carrier");
 }
 
-// The humidity inputs are named as the library names them.
-TEST(InputInfo, HumidityOptionsAreTheLibrarysNames) {
-  for (int i = 0; i < kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
-    if (IsHumidity(in)) {
-      EXPECT_STREQ(Info(in).option, humidgas::Info(ToApi(in)).option);
-    }
-    EXPECT_EQ(Info(in).input, in);
-  }
+// Every row names its humidity input; t and p, rows of their own, none.
+TEST(InputInfo, EveryRowNamesItsInput) {
+  for (int i = 0; i < humidgas::kInputCount; ++i)
+    EXPECT_EQ(Info(static_cast<Input>(i)).input, static_cast<Input>(i));
+  EXPECT_FALSE(Info(Condition::kT).input.has_value());
+  EXPECT_FALSE(Info(Condition::kP).input.has_value());
+  EXPECT_STREQ(Info(Condition::kT).option, "-t");
+  EXPECT_STREQ(Info(Condition::kP).key, "p_bar");
   EXPECT_STREQ(Info(Input::kMgM3).option, "--mg-m3");
 }
 

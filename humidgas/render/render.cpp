@@ -35,9 +35,9 @@ void PutAsGiven(humidgas::Record& shown, const humidgas::Record& si, const Input
   for (std::size_t k = 0; k < si.fields().size(); ++k) {
     const Field& f = si.fields()[k];
     if (f.kind != Kind::kNumber) continue;
-    const double value = f.key == Info(Input::kT).key   ? given.t
-                         : f.key == Info(Input::kP).key ? given.p
-                                                        : given.humidity;
+    const double value = f.key == Info(Condition::kT).key   ? given.t
+                         : f.key == Info(Condition::kP).key ? given.p
+                                                            : given.humidity;
     shown.fields()[k].number = humidgas::Value::Of(value);
   }
 }
@@ -182,15 +182,14 @@ std::string StateNoteText(humidgas::Note note, std::string_view text, humidgas::
 std::string AnsweredAtSaturationText(humidgas::Input in, double value, double requested_rh,
                                      Units u) {
   // The input as given, then the relative humidity it stood for.
-  const Input humidity = FromApi(in);
-  if (humidity == Input::kRh)
+  if (in == humidgas::Input::kRh)
     return fmt::format(
         "a relative humidity of {} % is above saturation: answered at saturation (100 %)",
         value);
   return fmt::format(
       "{} {} {} means a relative humidity of {:.6g} %, above saturation: answered at "
       "saturation (100 %)",
-      Info(humidity).symbol, value, InputUnit(humidity, u), requested_rh);
+      Info(in).symbol, value, InputUnit(Info(in), u), requested_rh);
 }
 
 void AppendCsvField(std::string& out, std::string_view value) {

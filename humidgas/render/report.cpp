@@ -65,26 +65,25 @@ std::string GivenNumber(double v, bool given) {
 }
 
 // "rh = 50 %", "dew point = 10 °C".
-std::string InputText(Input in, double value, Units u, bool given = true) {
-  return fmt::format("{} = {} {}", Info(in).symbol, GivenNumber(value, given), InputUnit(in, u));
+std::string InputText(const InputInfo& in, double value, Units u, bool given = true) {
+  return fmt::format("{} = {} {}", in.symbol, GivenNumber(value, given), InputUnit(in, u));
 }
 
 // A t found from two inputs: "t = 27.0571 °C (found)".
 std::string FoundT(const Row& row, Units u) {
-  return fmt::format("{} = {} {} (found)", Info(Input::kT).symbol, TextNumber(row.t),
-                     InputUnit(Input::kT, u));
+  return fmt::format("{} = {} {} (found)", Info(Condition::kT).symbol, TextNumber(row.t),
+                     InputUnit(Info(Condition::kT), u));
 }
 
 // The other input of a row found from two, as given, in the row's units.
 double OtherGiven(const Row& row, Units u) {
-  const Input other = FromApi(*row.solved->other.input);
-  return ToShown(Info(other).dimension, u, row.solved->other.value);
+  return ToShown(Info(*row.solved->other.input).unit_type, u, row.solved->other.value);
 }
 
 // The two inputs of a row found from two: the met one, then the other.
 std::vector<std::string> SolvedInputs(const Row& row, Units u) {
-  return {InputText(row.humidity, row.value, u),
-          InputText(FromApi(*row.solved->other.input), OtherGiven(row, u), u)};
+  return {InputText(Info(row.humidity), row.value, u),
+          InputText(Info(*row.solved->other.input), OtherGiven(row, u), u)};
 }
 
 // "water in air"; the class that answers only on request.
@@ -140,10 +139,10 @@ Json RowJson(const humidgas::Gas& gas, const Row& row, Units u) {
 // A refused row of a table: its inputs and the refusal, as batch writes it.
 Json RefusedRowJson(const Row& row, Units u) {
   Json inputs;
-  inputs[InputKey(Input::kT, u)] = nullptr;
-  inputs[InputKey(Input::kP, u)] = row.p;
-  inputs[InputKey(row.humidity, u)] = row.value;
-  inputs[InputKey(FromApi(*row.solved->other.input), u)] = OtherGiven(row, u);
+  inputs[InputKey(Info(Condition::kT), u)] = nullptr;
+  inputs[InputKey(Info(Condition::kP), u)] = row.p;
+  inputs[InputKey(Info(row.humidity), u)] = row.value;
+  inputs[InputKey(Info(*row.solved->other.input), u)] = OtherGiven(row, u);
   Json j;
   j["inputs"] = std::move(inputs);
   j["error"] = row.refusal;
@@ -209,12 +208,12 @@ std::string TextState(const Report& r) {
   std::string out =
       row.solved && row.solved->searched
           ? fmt::format("{}: {}, {}, {}\n{}\n", Heading(r), FoundT(row, u),
-                        InputText(Input::kP, row.p, u, row.given[1]),
+                        InputText(Info(Condition::kP), row.p, u, row.given[1]),
                         fmt::join(SolvedInputs(row, u), ", "), DatumLine(u))
           : fmt::format("{}: {}, {}, {}\n{}\n", Heading(r),
-                        InputText(Input::kT, row.t, u, row.given[0]),
-                        InputText(Input::kP, row.p, u, row.given[1]),
-                        InputText(row.humidity, row.value, u, row.given[2]), DatumLine(u));
+                        InputText(Info(Condition::kT), row.t, u, row.given[0]),
+                        InputText(Info(Condition::kP), row.p, u, row.given[1]),
+                        InputText(Info(row.humidity), row.value, u, row.given[2]), DatumLine(u));
   std::vector<std::pair<ShownLabel, Value>> lines;
   for (int i = 0; i < kQuantityCount; ++i) {
     ShownLabel shown = ShownOf(QuantityAt(i), u);
@@ -382,41 +381,42 @@ std::vector<std::string> SharedNotes(const Report& r) {
 std::string TextTable(const Report& r, const SweepInfo& sweep) {
   const Units u = r.units;
   const Row& first = FirstAnswered(r);
-  const Input humidity = first.humidity;
+  const InputInfo& t = Info(Condition::kT);
+  const InputInfo& p = Info(Condition::kP);
+  const InputInfo& humidity = Info(first.humidity);
   // Found from two inputs: t is found in each row, the other input is a
   // column of its own.
   const bool found = first.solved && first.solved->searched;
-  const std::optional<Input> other =
-      found ? std::optional<Input>(FromApi(*first.solved->other.input)) : std::nullopt;
+  const InputInfo* other = found ? &Info(*first.solved->other.input) : nullptr;
   std::vector<std::string> fixed;
-  std::vector<Input> columns_given = {Input::kT, Input::kP, humidity};
-  if (other) columns_given.push_back(*other);
-  for (Input in : columns_given) {
-    if (in == sweep.input || (found && in == Input::kT)) continue;
-    const double value = in == Input::kT   ? first.t
-                         : in == Input::kP ? first.p
-                         : in == humidity  ? first.value
+  std::vector<const InputInfo*> columns_given = {&t, &p, &humidity};
+  if (other) columns_given.push_back(other);
+  for (const InputInfo* in : columns_given) {
+    if (in == sweep.input || (found && in == &t)) continue;
+    const double value = in == &t          ? first.t
+                         : in == &p        ? first.p
+                         : in == &humidity ? first.value
                                            : OtherGiven(first, u);
-    const bool given = in == Input::kT   ? first.given[0]
-                       : in == Input::kP ? first.given[1]
-                       : in == humidity  ? first.given[2]
+    const bool given = in == &t          ? first.given[0]
+                       : in == &p        ? first.given[1]
+                       : in == &humidity ? first.given[2]
                                          : true;
-    fixed.push_back(InputText(in, value, u, given));
+    fixed.push_back(InputText(*in, value, u, given));
   }
   if (found) fixed.push_back("t found in each row");
-  const InputInfo& swept = Info(sweep.input);
+  const InputInfo& swept = *sweep.input;
   std::string out = fmt::format("{}: {}, {} from {} to {} {} in steps of {}\n{}\n{}\n",
                                 Heading(r), fmt::join(fixed, ", "), swept.symbol, sweep.start,
-                                sweep.stop, InputUnit(sweep.input, u), sweep.step, VapourLine(r),
+                                sweep.stop, InputUnit(swept, u), sweep.step, VapourLine(r),
                                 DatumLine(u));
 
   // Columns: the three inputs as given, then every quantity of the state;
   // headed by their names and units.
   std::vector<std::vector<std::string>> rows = {
-      {found ? "t found" : "t", "p", std::string(Info(humidity).symbol) + " given"},
-      {InputUnit(Input::kT, u), InputUnit(Input::kP, u), InputUnit(humidity, u)}};
+      {found ? "t found" : "t", "p", std::string(humidity.symbol) + " given"},
+      {InputUnit(t, u), InputUnit(p, u), InputUnit(humidity, u)}};
   if (other) {
-    rows[0].push_back(std::string(Info(*other).symbol) + " given");
+    rows[0].push_back(std::string(other->symbol) + " given");
     rows[1].push_back(InputUnit(*other, u));
   }
   for (int i = 0; i < kQuantityCount; ++i) {
@@ -589,16 +589,16 @@ std::vector<NoteLine> NotesOf(const humidgas::Gas& gas, const Row& row, Units u)
     if (!row.state.notes.Contains(note)) continue;
     const humidgas::NoteDetail d = humidgas::Describe(note, gas);
     out.push_back({d.key,
-                   StateNoteText(note, d.text, ToApi(row.humidity), row.value,
+                   StateNoteText(note, d.text, row.humidity, row.value,
                                  row.state.requested_relative_humidity, u),
                    d.quantity, d.size_percent, d.accuracy});
   }
   return out;
 }
 
-const char* SiTemperatureKey() { return Info(Input::kT).key; }
-const char* SiPressureKey() { return Info(Input::kP).key; }
-const char* SiInputKey(humidgas::Input in) { return Info(FromApi(in)).key; }
+const char* SiTemperatureKey() { return Info(Condition::kT).key; }
+const char* SiPressureKey() { return Info(Condition::kP).key; }
+const char* SiInputKey(humidgas::Input in) { return Info(in).key; }
 
 namespace {
 
@@ -733,8 +733,8 @@ std::string TextStates(const humidgas::Gas& gas, Units u, const std::vector<Stat
     t.push_back(Value::Of(s.row.state.conditions.t));
     p.push_back(Value::Of(s.row.state.conditions.p));
   }
-  add(Info(Input::kT).label, InputUnit(Input::kT, u), Dimension::kTemperature, t);
-  add(Info(Input::kP).label, InputUnit(Input::kP, u), Dimension::kPressureBar, p);
+  add(Info(Condition::kT).label, InputUnit(Info(Condition::kT), u), Dimension::kTemperature, t);
+  add(Info(Condition::kP).label, InputUnit(Info(Condition::kP), u), Dimension::kPressureBar, p);
   for (int i = 0; i < kQuantityCount; ++i) {
     const ShownLabel shown = ShownOf(QuantityAt(i), u);
     std::vector<Value> values;
@@ -812,7 +812,7 @@ std::string FormatTable(const Report& report, const SweepInfo& sweep, Format for
     case Format::kJson: {
       Json j = ReportJson(report);
       Json range;
-      range["input"] = InputKey(sweep.input, report.units);
+      range["input"] = InputKey(*sweep.input, report.units);
       range["start"] = sweep.start;
       range["stop"] = sweep.stop;
       range["step"] = sweep.step;

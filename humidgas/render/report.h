@@ -23,7 +23,7 @@ enum class Format { kText, kJson, kCsv };
 struct Row {
   humidgas::State state;
   double t = 0, p = 0, value = 0;  ///< t, p and the humidity input in the report's units
-  Input humidity = Input::kRh;
+  humidgas::Input humidity = humidgas::Input::kRh;
   /// Whether t, p and the humidity input were given: a text header echoes a
   /// given number in full, and a default in six digits.
   std::array<bool, 3> given = {true, true, true};
@@ -64,7 +64,7 @@ std::string FormatRanges(Format format, bool verbose = false);
 
 /// The swept input of a table and its range as given.
 struct SweepInfo {
-  Input input = Input::kT;
+  const humidgas::InputInfo* input = &humidgas::Info(humidgas::Condition::kT);  ///< t or a humidity input
   double start = 0, stop = 0, step = 0;
 };
 

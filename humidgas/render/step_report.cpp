@@ -202,9 +202,8 @@ std::string TargetText(const humidgas::StepTarget& t, const Stream& outlet, Unit
 
 Row RowOf(const humidgas::State& state, Units u) {
   const humidgas::Conditions& c = state.conditions;
-  const Input humidity = FromApi(c.input);
   return {state, ToShown(kTemperature, u, c.t), ToShown(Dimension::kPressureBar, u, c.p),
-          ToShown(Info(humidity).dimension, u, c.value), humidity};
+          ToShown(Info(c.input).unit_type, u, c.value), c.input};
 }
 
 nlohmann::ordered_json ProcessJson(const StepResult& r, Units u) {

@@ -47,7 +47,7 @@ Key FaultKey(chart::Fault fault) {
 }
 
 // One finite number that `in` accepts in `u`, given for `key`.
-double ReadNumber(Key key, std::string_view text, Input in, Units u) {
+double ReadNumber(Key key, std::string_view text, const humidgas::InputInfo& in, Units u) {
   const render::Parsed parsed = render::TryParseNumber(text, in, u);
   if (!parsed.ok())
     Refuse(key, fmt::format("{}; give {}", parsed.problem, render::Accepted(in, u)));
@@ -76,8 +76,8 @@ PointSpec ReadPoint(std::string_view text, Units u) {
         "{}: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity from 0 "
         "to 100 %) or T,INPUT=VALUE with a humidity input ({}), either followed by ,p=P for a "
         "state at its own pressure in {}, for example {} 25,50 or {} 30,x=12,p=3",
-        Named(Key::kPoint), Echo(point), problem, render::InputUnit(Input::kT, u), PointInputs(),
-        render::InputUnit(Input::kP, u), Named(Key::kPoint), Named(Key::kPoint));
+        Named(Key::kPoint), Echo(point), problem, render::InputUnit(humidgas::Info(humidgas::Condition::kT), u), PointInputs(),
+        render::InputUnit(humidgas::Info(humidgas::Condition::kP), u), Named(Key::kPoint), Named(Key::kPoint));
   };
   const StreamText read = ReadStream(text, u, form);
   if (read.humidity == Input::kRh && read.value > 100)
@@ -86,7 +86,7 @@ PointSpec ReadPoint(std::string_view text, Units u) {
   p.text = std::string(text);
   p.t = FromShown(Dimension::kTemperature, u, read.t);
   p.humidity = read.humidity;
-  p.value = FromShown(render::Info(read.humidity).dimension, u, read.value);
+  p.value = FromShown(humidgas::Info(read.humidity).unit_type, u, read.value);
   if (read.p) p.p = FromShown(Dimension::kPressureBar, u, *read.p);
   return p;
 }
@@ -264,15 +264,15 @@ void ReadSubstances(const Asked& asked, const std::optional<Process>& process,
 // -t, --x and --range; -p, or the process's own pressure.
 void ReadExtent(const Asked& asked, const std::optional<Process>& process, ChartRequest& request) {
   const Units u = request.units;
-  if (asked.has(Key::kChartT)) request.t = ReadRange(asked.text(Key::kChartT), Input::kT, u);
+  if (asked.has(Key::kChartT)) request.t = ReadRange(asked.text(Key::kChartT), InputRow(Key::kT), u);
   if (asked.has(Key::kChartP)) {
     request.p = FromShown(Dimension::kPressureBar, u,
-                          ReadNumber(Key::kChartP, asked.text(Key::kChartP), Input::kP, u));
+                          ReadNumber(Key::kChartP, asked.text(Key::kChartP), InputRow(Key::kP), u));
   } else if (process) {
     request.p = process->outlet.p;
     request.p_of_process = true;
   }
-  if (asked.has(Key::kChartX)) request.x = ReadRange(asked.text(Key::kChartX), Input::kX, u);
+  if (asked.has(Key::kChartX)) request.x = ReadRange(asked.text(Key::kChartX), InputRow(Key::kX), u);
   const std::string range = asked.text_or(Key::kRange, "fitted");
   if (range == "full")
     request.full_range = true;
@@ -295,10 +295,10 @@ chart::ChartStyle ReadStyle(const Asked& asked) {
 
 }  // namespace
 
-Range ReadRange(std::string_view text, Input in, Units u) {
-  const render::InputInfo& info = render::Info(in);
-  const Key key = in == Input::kT ? Key::kChartT : Key::kChartX;
-  const char* example = in == Input::kT ? (u.ip() ? "14:122" : "-10:50") : "0:30";
+Range ReadRange(std::string_view text, const humidgas::InputInfo& in, Units u) {
+  const bool t = !in.input;
+  const Key key = t ? Key::kChartT : Key::kChartX;
+  const char* example = t ? (u.ip() ? "14:122" : "-10:50") : "0:30";
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
     Refuse(key, fmt::format("\"{}\" is not a range; give low:high, for example {} {}", Echo(text),
@@ -317,7 +317,7 @@ Range ReadRange(std::string_view text, Input in, Units u) {
     Refuse(key, fmt::format("{} is too narrow to draw; give ends at least {} apart, for example "
                             "{} {}",
                             Echo(text), chart::kNarrowestSpan, Named(key), example));
-  return {FromShown(info.dimension, u, r.lo), FromShown(info.dimension, u, r.hi)};
+  return {FromShown(in.unit_type, u, r.lo), FromShown(in.unit_type, u, r.hi)};
 }
 
 ChartRequest ReadChart(const Asked& asked, const ChartStates& states) {

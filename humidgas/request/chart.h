@@ -18,7 +18,6 @@
 
 namespace humidgas::request {
 
-using render::Input;
 using render::Units;
 
 /// What an interface hands the chart as numbers beside its options.
@@ -41,11 +40,11 @@ chart::ChartRequest ReadChart(const Asked& asked, const ChartStates& states = {}
 /// @throws Refusal for a chart BuildChart refuses; InputError as ConvertSvg.
 std::string DrawChart(chart::ChartRequest request, chart::OutputFormat format);
 
-/// "low:high" of `in` (Input::kT or Input::kX) in `u`, in the library's
+/// "low:high" of `in` (the row of t or of x) in `u`, in the library's
 /// units (°C, g/kg).
 /// @throws Refusal for anything else: one number, an empty end, a reversed
 /// or empty range, one too narrow to draw.
-chart::Range ReadRange(std::string_view text, Input in, Units u = {});
+chart::Range ReadRange(std::string_view text, const humidgas::InputInfo& in, Units u = {});
 
 /// The process a process command prints as JSON (ParseProcess's shape).
 /// @throws Refusal (the process file) for text that is no such process.

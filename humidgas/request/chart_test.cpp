@@ -210,23 +210,23 @@ TEST(ChartOutput, IsAFileByItsEndingOrStandardOutput) {
 TEST(ReadRange, TakesLowColonHighInTheUnitsGiven) {
   const struct {
     const char* text;
-    Input in;
+    Key in;
     Units u;
     double lo, hi;
   } cases[] = {
-      {"-10:50", Input::kT, {}, -10, 50},
-      {"+0.5:1e2", Input::kT, {}, 0.5, 100},
-      {"0:30", Input::kX, {}, 0, 30},
-      {"-273:-200", Input::kT, {}, -273, -200},
-      {"32:212", Input::kT, {render::UnitSystem::kIp, false}, 0, 100},
-      {"0:7", Input::kX, {render::UnitSystem::kIp, false}, 0, 1},  // 7000 grains a pound
+      {"-10:50", Key::kT, {}, -10, 50},
+      {"+0.5:1e2", Key::kT, {}, 0.5, 100},
+      {"0:30", Key::kX, {}, 0, 30},
+      {"-273:-200", Key::kT, {}, -273, -200},
+      {"32:212", Key::kT, {render::UnitSystem::kIp, false}, 0, 100},
+      {"0:7", Key::kX, {render::UnitSystem::kIp, false}, 0, 1},  // 7000 grains a pound
   };
   for (const auto& c : cases) {
-    const chart::Range r = ReadRange(c.text, c.in, c.u);
+    const chart::Range r = ReadRange(c.text, InputRow(c.in), c.u);
     EXPECT_NEAR(r.lo, c.lo, 1e-12) << c.text;
     EXPECT_NEAR(r.hi, c.hi, 1e-12) << c.text;
   }
-  EXPECT_THROW(ReadRange("1e15:1.0000000001e15", Input::kT), Refusal);
+  EXPECT_THROW(ReadRange("1e15:1.0000000001e15", InputRow(Key::kT)), Refusal);
 }
 
 TEST(ReadChart, TakesAPointByAnyHumidityInputAndItsOwnPressure) {

@@ -61,15 +61,20 @@ std::optional<Key> FindKey(std::string_view name) {
   return std::nullopt;
 }
 
+const humidgas::InputInfo& InputRow(Key key) {
+  if (IsHumidity(key)) return humidgas::Info(HumidityInput(key));
+  return humidgas::Info(key == Key::kT ? humidgas::Condition::kT : humidgas::Condition::kP);
+}
+
 std::string HelpOf(Key key) {
   const Option& o = OptionOf(key);
   if (key == Key::kGas) return o.help + humidgas::AcceptedNames(humidgas::Role::kCarrier);
   if (key == Key::kVapour) return o.help + humidgas::AcceptedNames(humidgas::Role::kVapour);
   if (!IsInput(key)) return o.help;
-  const render::InputInfo& info = render::Info(static_cast<render::Input>(key));
-  const std::string si = render::UnitWords(info.dimension, {}, info.si_words);
+  const humidgas::InputInfo& info = InputRow(key);
+  const std::string si = render::UnitWords(info.unit_type, {}, info.unit_words);
   const std::string ip =
-      render::UnitWords(info.dimension, {render::UnitSystem::kIp, false}, info.si_words);
+      render::UnitWords(info.unit_type, {render::UnitSystem::kIp, false}, info.unit_words);
   std::vector<std::string> aside;
   if (ip != si) aside.push_back(ip + " with --units ip");
   if (o.aside) aside.push_back(o.aside);
@@ -95,7 +100,7 @@ std::optional<Key> FindKey(std::string_view spelled, Interface interface) {
           return o.key;
         break;
       case Interface::kBatch:
-        if (IsInput(o.key) && spelled == render::Info(static_cast<render::Input>(o.key)).key)
+        if (IsInput(o.key) && spelled == InputRow(o.key).key)
           return o.key;
         break;
       case Interface::kPython:

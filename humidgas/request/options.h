@@ -86,8 +86,10 @@ std::optional<Key> FindKey(std::string_view spelled, Interface interface);
 /// where that interface has no spelling of its own.
 const char* Spelling(Key key, Interface interface);
 
+/// How many keys are inputs: the table's first, t, p and the humidity inputs.
+inline constexpr int kInputKeyCount = humidgas::kConditionCount + humidgas::kInputCount;
 /// t, p or a humidity input: a row of inputs.def.
-constexpr bool IsInput(Key key) { return static_cast<int>(key) < 2 + humidgas::kInputCount; }
+constexpr bool IsInput(Key key) { return static_cast<int>(key) < kInputKeyCount; }
 /// A humidity input, of which a state takes one (or two without t).
 constexpr bool IsHumidity(Key key) { return key >= Key::kRh && IsInput(key); }
 /// The library's humidity input of `key`, which IsHumidity.
@@ -97,6 +99,8 @@ constexpr humidgas::Input HumidityInput(Key key) {
 constexpr Key KeyOf(humidgas::Input in) {
   return static_cast<Key>(static_cast<int>(in) + static_cast<int>(Key::kRh));
 }
+/// The row of inputs.def of `key`, which IsInput.
+const humidgas::InputInfo& InputRow(Key key);
 
 }  // namespace humidgas::request
 

@@ -56,7 +56,7 @@ std::optional<Key> FindColumn(std::string_view lower) {
     const Option& o = OptionOf(static_cast<Key>(i));
     if (*o.batch == '\0') continue;
     if (Spells(lower, o.batch, true)) return o.key;
-    if (IsInput(o.key) && Spells(lower, render::Info(static_cast<render::Input>(o.key)).key, false))
+    if (IsInput(o.key) && Spells(lower, InputRow(o.key).key, false))
       return o.key;
   }
   return std::nullopt;
@@ -150,7 +150,8 @@ std::string TooManyHumiditiesRefusal(std::string_view given, std::string_view co
                      has_t ? "t, " : "", given, columns);
 }
 
-std::optional<std::string> ReadReading(std::string_view text, render::Input in, double& value) {
+std::optional<std::string> ReadReading(std::string_view text, const humidgas::InputInfo& in,
+                                       double& value) {
   std::string problem;
   const humidgas::internal::NumberRead read = humidgas::internal::ReadFinite(text);
   if (!read.ok()) {
@@ -162,7 +163,7 @@ std::optional<std::string> ReadReading(std::string_view text, render::Input in, 
     const auto [lowest, inclusive] = render::LowestAccepted(in);
     problem = fmt::format("{} is {} {}", text, inclusive ? "below" : "not above", lowest);
   }
-  return fmt::format("{}: {}; give {}", render::Info(in).name, problem, render::Accepted(in));
+  return fmt::format("{}: {}; give {}", in.name, problem, render::Accepted(in));
 }
 
 void CodeOfIntegralFloat(std::string& text) {

@@ -71,7 +71,8 @@ std::string TooManyHumiditiesRefusal(std::string_view given, std::string_view co
 /// column by the input's name. A caller with a faster reader of plain
 /// decimals may take its number where render::Accepts it, and come here
 /// for the rest.
-std::optional<std::string> ReadReading(std::string_view text, render::Input in, double& value);
+std::optional<std::string> ReadReading(std::string_view text, const humidgas::InputInfo& in,
+                                       double& value);
 
 /// A carrier or vapour code written as a float ("2.0", as pandas writes a
 /// column of codes with a gap in it) made its digits ("2").

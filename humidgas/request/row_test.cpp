@@ -16,9 +16,9 @@ std::string Column(std::string_view lower) {
   return key ? OptionOf(*key).name : "none";
 }
 
-std::string Reading(std::string_view text, render::Input in) {
+std::string Reading(std::string_view text, Key in) {
   double value = -1;
-  const std::optional<std::string> problem = ReadReading(text, in, value);
+  const std::optional<std::string> problem = ReadReading(text, InputRow(in), value);
   return problem ? *problem : std::to_string(value);
 }
 
@@ -43,7 +43,6 @@ TEST(Row, EachRuleAsBatchAppliesIt) {
     std::function<std::string()> rule;
     std::string expected;  // the whole answer, or with a trailing '*' its start
   };
-  using render::Input;
   const Case cases[] = {
       // The header's columns, from the option table.
       {"t", [] { return Column("t"); }, "t"},
@@ -97,18 +96,18 @@ TEST(Row, EachRuleAsBatchAppliesIt) {
       {"none is missing", [] { return std::to_string(IsMissingReading("None")); }, "1"},
       {"a zero is a reading", [] { return std::to_string(IsMissingReading("0")); }, "0"},
       {"a word is a reading", [] { return std::to_string(IsMissingReading("nano")); }, "0"},
-      {"an exponent", [] { return Reading("1e1", Input::kRh); }, "10.000000"},
-      {"not a number", [] { return Reading("abc", Input::kT); },
+      {"an exponent", [] { return Reading("1e1", Key::kRh); }, "10.000000"},
+      {"not a number", [] { return Reading("abc", Key::kT); },
        "t: \"abc\" is not a number; give a dry-bulb temperature in °C above -273.15"},
-      {"below absolute zero", [] { return Reading("-273.15", Input::kT); },
+      {"below absolute zero", [] { return Reading("-273.15", Key::kT); },
        "t: -273.15 is not above -273.15; give a dry-bulb temperature in °C above -273.15"},
-      {"a pressure of zero", [] { return Reading("0", Input::kP); }, "p: 0 is not above 0;*"},
-      {"a humidity of zero", [] { return Reading("0", Input::kRh); }, "0.000000"},
-      {"a negative humidity", [] { return Reading("-1", Input::kRh); }, "rh: -1 is below 0;*"},
-      {"a negative dew point", [] { return Reading("-40", Input::kDew); }, "-40.000000"},
-      {"overflow", [] { return Reading("1e400", Input::kP); }, "p: *"},
+      {"a pressure of zero", [] { return Reading("0", Key::kP); }, "p: 0 is not above 0;*"},
+      {"a humidity of zero", [] { return Reading("0", Key::kRh); }, "0.000000"},
+      {"a negative humidity", [] { return Reading("-1", Key::kRh); }, "rh: -1 is below 0;*"},
+      {"a negative dew point", [] { return Reading("-40", Key::kDew); }, "-40.000000"},
+      {"overflow", [] { return Reading("1e400", Key::kP); }, "p: *"},
       {"a long field is cut",
-       [] { return Reading(std::string(60, 'a'), Input::kX).substr(0, 47); },
+       [] { return Reading(std::string(60, 'a'), Key::kX).substr(0, 47); },
        "x: \"" + std::string(40, 'a') + "..."},
       // The run's altitude, for rows without a p.
       {"sea level", [] { return std::to_string(ReadRowsAltitude("0")); }, "1.013250"},
@@ -143,16 +142,15 @@ TEST(Row, EachRuleAsBatchAppliesIt) {
 }
 
 TEST(Row, AcceptsAgreesWithTheBoundWorded) {
-  using render::Input;
-  for (int i = 0; i < render::kInputCount; ++i) {
-    const auto in = static_cast<Input>(i);
+  for (int i = 0; IsInput(static_cast<Key>(i)); ++i) {
+    const humidgas::InputInfo& in = InputRow(static_cast<Key>(i));
     const auto [lowest, inclusive] = render::LowestAccepted(in);
     if (std::isinf(lowest)) continue;
-    EXPECT_EQ(render::Accepts(in, lowest), inclusive) << render::Info(in).name;
-    EXPECT_TRUE(render::Accepts(in, lowest + 1)) << render::Info(in).name;
+    EXPECT_EQ(render::Accepts(in, lowest), inclusive) << in.name;
+    EXPECT_TRUE(render::Accepts(in, lowest + 1)) << in.name;
     double value = 0;
     EXPECT_EQ(ReadReading(std::to_string(lowest), in, value).has_value(), !inclusive)
-        << render::Info(in).name;
+        << in.name;
   }
 }
 

@@ -20,24 +20,14 @@ namespace humidgas::request {
 using humidgas::Value;
 using render::Dimension;
 using render::Echo;
-using render::FromApi;
 using render::FromShown;
-using render::Info;
-using render::Input;
 using render::Row;
 using render::TextNumber;
-using render::ToApi;
 using render::ToShown;
 using render::UnitText;
 using render::Units;
 
 namespace {
-
-// The rendering's input of an input key: both are the rows of inputs.def in
-// their order.
-render::Input InputOf(Key key) { return static_cast<render::Input>(key); }
-Key KeyOf(render::Input in) { return static_cast<Key>(in); }
-static_assert(static_cast<int>(Key::kMgNm3) == static_cast<int>(render::Input::kMgNm3));
 
 [[noreturn]] void RefuseNumber(Key key, Units u, const std::string& problem) {
   throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), problem, Accepted(key, u)));
@@ -45,7 +35,7 @@ static_assert(static_cast<int>(Key::kMgNm3) == static_cast<int>(render::Input::k
 
 // One finite number valid for the input `key` given in `u`.
 double ReadNumber(Key key, std::string_view text, Units u) {
-  const render::Parsed parsed = render::TryParseNumber(text, InputOf(key), u);
+  const render::Parsed parsed = render::TryParseNumber(text, InputRow(key), u);
   if (!parsed.ok()) RefuseNumber(key, u, parsed.problem);
   return parsed.value;
 }
@@ -138,9 +128,9 @@ void Set(StateInputs& g, Key key, double value) {
 
 render::Row Compute(const humidgas::Gas& gas, Units u, const StateInputs& g) {
   if (g.second)
-    return ComputeSolvedRow(gas, u, g.p, FromApi(g.humidity), g.value, FromApi(*g.second),
+    return ComputeSolvedRow(gas, u, g.p, g.humidity, g.value, *g.second,
                             g.second_value);
-  return ComputeRow(gas, u, g.t, g.p, FromApi(g.humidity), g.value);
+  return ComputeRow(gas, u, g.t, g.p, g.humidity, g.value);
 }
 
 // A table's rows, a row without t that Solve refuses in its place.
@@ -159,8 +149,8 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
                  fmt::format("at {} {}: {}", Named(swept), render::TextNumber(point), e.what()));
       if (!g.second) throw at;
       if (!first_refusal) first_refusal = at;
-      report.rows.push_back(RefusedSolvedRow(u, g.p, FromApi(g.humidity), g.value,
-                                             FromApi(*g.second), g.second_value, e.what()));
+      report.rows.push_back(RefusedSolvedRow(u, g.p, g.humidity, g.value,
+                                             *g.second, g.second_value, e.what()));
     }
     report.rows.back().given = r.given;
   }
@@ -170,8 +160,8 @@ void AnswerTable(const StateRequest& r, render::Report& report) {
   // Every row in the columns of the rows answered: the met input first.
   for (render::Row& row : report.rows) {
     if (row.refusal.empty() || row.humidity == answered->humidity) continue;
-    const render::Input other = render::FromApi(*row.solved->other.input);
-    const double other_value = render::ToShown(render::Info(other).dimension, u,
+    const humidgas::Input other = *row.solved->other.input;
+    const double other_value = render::ToShown(humidgas::Info(other).unit_type, u,
                                                row.solved->other.value);
     render::Row swapped = RefusedSolvedRow(u, row.p, other, other_value, row.humidity,
                                            row.value, std::move(row.refusal));
@@ -227,7 +217,7 @@ render::Format ReadFormat(std::string_view text, const char* without_csv) {
 }
 
 std::string Accepted(Key key, Units u) {
-  if (IsInput(key)) return render::Accepted(InputOf(key), u);
+  if (IsInput(key)) return render::Accepted(InputRow(key), u);
   switch (key) {
     case Key::kGas:
       return humidgas::AcceptedNames(humidgas::Role::kCarrier);
@@ -415,21 +405,21 @@ render::Report Answer(const StateRequest& r) {
   return report;
 }
 
-Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, Input humidity,
+Row ComputeRow(const humidgas::Gas& gas, Units u, double t, double p, humidgas::Input humidity,
                double value) {
   humidgas::Conditions c;
   c.t = FromShown(Dimension::kTemperature, u, t);
   c.p = FromShown(Dimension::kPressureBar, u, p);
-  c.input = ToApi(humidity);
-  c.value = FromShown(Info(humidity).dimension, u, value);
+  c.input = humidity;
+  c.value = FromShown(humidgas::Info(humidity).unit_type, u, value);
   return {gas.At(c), t, p, value, humidity};
 }
 
-Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, double a_value,
-                     Input b, double b_value) {
+Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, humidgas::Input a, double a_value,
+                     humidgas::Input b, double b_value) {
   const double p_bar = FromShown(Dimension::kPressureBar, u, p);
-  const humidgas::Given ga = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
-  const humidgas::Given gb = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
+  const humidgas::Given ga = humidgas::With(a, FromShown(humidgas::Info(a).unit_type, u, a_value));
+  const humidgas::Given gb = humidgas::With(b, FromShown(humidgas::Info(b).unit_type, u, b_value));
   try {
     // Its messages and line in the units the inputs were given in.
     const humidgas::ValueText text = [u](Dimension d, double si, const char* unit) {
@@ -437,7 +427,7 @@ Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, doubl
     };
     auto solved =
         std::make_shared<const humidgas::Solved>(humidgas::Solve(gas, ga, gb, p_bar, text));
-    const Input met = FromApi(*solved->met.input);
+    const humidgas::Input met = *solved->met.input;
     const double value = met == a ? a_value : b_value;
     const double t = ToShown(Dimension::kTemperature, u, solved->state.conditions.t);
     return {solved->state, t, p, value, met, {true, true, true}, std::move(solved)};
@@ -446,12 +436,12 @@ Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, Input a, doubl
   }
 }
 
-Row RefusedSolvedRow(Units u, double p, Input a, double a_value, Input b, double b_value,
+Row RefusedSolvedRow(Units u, double p, humidgas::Input a, double a_value, humidgas::Input b, double b_value,
                      std::string refusal) {
   auto solved = std::make_shared<humidgas::Solved>();
   solved->searched = true;
-  solved->met = humidgas::With(ToApi(a), FromShown(Info(a).dimension, u, a_value));
-  solved->other = humidgas::With(ToApi(b), FromShown(Info(b).dimension, u, b_value));
+  solved->met = humidgas::With(a, FromShown(humidgas::Info(a).unit_type, u, a_value));
+  solved->other = humidgas::With(b, FromShown(humidgas::Info(b).unit_type, u, b_value));
   Row row;
   for (Value& v : row.state.values) v = Value::None(humidgas::Status::kNotComputed);
   row.t = std::numeric_limits<double>::quiet_NaN();

@@ -143,18 +143,18 @@ render::Units ReadUnits(std::string_view units, bool kj, std::string_view ip_dat
 /// The state of `gas` at t, p and the humidity input `value`, all given in
 /// `u` (converted to the library's units here).
 render::Row ComputeRow(const humidgas::Gas& gas, render::Units u, double t, double p,
-                       render::Input humidity, double value);
+                       humidgas::Input humidity, double value);
 
 /// The state of `gas` at p with the humidity inputs `a` and `b` and no t,
 /// all given in `u`; t is found (humidgas::Solve), and the row's humidity
 /// input is the one the state was computed from.
 /// @throws Refusal with Solve's refusal.
 render::Row ComputeSolvedRow(const humidgas::Gas& gas, render::Units u, double p,
-                             render::Input a, double a_value, render::Input b, double b_value);
+                             humidgas::Input a, double a_value, humidgas::Input b, double b_value);
 /// A row of a table without t that `refusal` refused, with its inputs as
 /// given in `u`, `a` the row's humidity input and `b` the other.
-render::Row RefusedSolvedRow(render::Units u, double p, render::Input a, double a_value,
-                             render::Input b, double b_value, std::string refusal);
+render::Row RefusedSolvedRow(render::Units u, double p, humidgas::Input a, double a_value,
+                             humidgas::Input b, double b_value, std::string refusal);
 
 }  // namespace humidgas::request
 

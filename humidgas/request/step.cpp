@@ -21,12 +21,9 @@ using humidgas::Stream;
 using render::Accepted;
 using render::Dimension;
 using render::Echo;
-using render::FromApi;
 using render::FromShown;
-using render::Info;
 using render::InputError;
 using render::Parsed;
-using render::ToApi;
 using render::ToShown;
 using render::TryParseNumber;
 
@@ -48,8 +45,8 @@ Stream MakeStream(const humidgas::Gas& gas, const StreamInput& in, Units u,
   humidgas::Conditions c;
   c.t = FromShown(Dimension::kTemperature, u, in.t);
   c.p = FromShown(Dimension::kPressureBar, u, in.p);
-  c.input = ToApi(in.humidity);
-  c.value = FromShown(Info(in.humidity).dimension, u, in.value);
+  c.input = in.humidity;
+  c.value = FromShown(Info(in.humidity).unit_type, u, in.value);
   try {
     return Stream::At(gas, c, in.flow);
   } catch (const std::invalid_argument& e) {
@@ -140,11 +137,11 @@ std::string TextOf(const Asked& asked, Key key) {
 }
 
 // The number of `key`, read with the bound and units of `in`; a bare number
-// (Input::kPpmv, a target's) is accepted from 0 up.
-double NumberOf(const Asked& asked, Key key, Input in, Units u) {
+// (read as ppmv, a target's) is accepted from 0 up.
+double NumberOf(const Asked& asked, Key key, const InputInfo& in, Units u) {
   const Parsed parsed = TryParseNumber(TextOf(asked, key), in, u);
   if (!parsed.ok()) {
-    const bool plain = in == Input::kPpmv;
+    const bool plain = in.input == Input::kPpmv;
     throw Refusal(key, fmt::format("{}: {}; give {}", Named(key), parsed.problem,
                                    plain ? std::string("a number from 0 up") : Accepted(in, u)));
   }
@@ -176,11 +173,11 @@ humidgas::Supply ParseSteam(const std::string& text, Units u) {
       break;
     }
   }
-  const Parsed p = TryParseNumber(p_text, Input::kP);
+  const Parsed p = TryParseNumber(p_text, InputRow(Key::kP));
   if (!p.ok()) refuse(fmt::format("has no valid pressure ({})", p.problem));
   std::optional<double> t;
   if (comma != std::string::npos) {
-    const Parsed parsed = TryParseNumber(text.substr(comma + 1), Input::kT, u);
+    const Parsed parsed = TryParseNumber(text.substr(comma + 1), InputRow(Key::kT), u);
     if (!parsed.ok()) refuse(fmt::format("has no valid temperature ({})", parsed.problem));
     t = FromShown(Dimension::kTemperature, u, parsed.value);
   }
@@ -207,13 +204,13 @@ void CheckSupplyGiven(const Asked& asked) {
 humidgas::Supply ReadSupply(const Asked& asked, Units u) {
   if (asked.has(Key::kWater))
     return humidgas::Supply::Liquid(
-        FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kWater, Input::kT, u)));
+        FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kWater, InputRow(Key::kT), u)));
   if (!asked.number(Key::kSteam)) return ParseSteam(asked.text(Key::kSteam), u);
   std::optional<double> t;
   if (asked.has(Key::kSteamT))
-    t = FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kSteamT, Input::kT, u));
+    t = FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kSteamT, InputRow(Key::kT), u));
   return humidgas::Supply::Vapour(
-      FromShown(Dimension::kPressureBar, u, NumberOf(asked, Key::kSteam, Input::kP, u)), t);
+      FromShown(Dimension::kPressureBar, u, NumberOf(asked, Key::kSteam, InputRow(Key::kP), u)), t);
 }
 
 void ReadCoolOutlet(const Asked& asked, StepRequest& r) {
@@ -238,11 +235,11 @@ void ReadCoolOutlet(const Asked& asked, StepRequest& r) {
                     Named(Key::kTo), Named(Key::kTo), Named(Key::kToRh), CoolTargetsNamed()));
   if (chosen) {
     r.cool_target = chosen->target;
-    r.target = NumberOf(asked, chosen->key, chosen->reads_as, u);
+    r.target = NumberOf(asked, chosen->key, Info(chosen->reads_as), u);
     return;
   }
-  r.target = NumberOf(asked, Key::kTo, Input::kT, u);
-  if (to_rh) r.leaving_rh = NumberOf(asked, Key::kToRh, Input::kRh, u);
+  r.target = NumberOf(asked, Key::kTo, InputRow(Key::kT), u);
+  if (to_rh) r.leaving_rh = NumberOf(asked, Key::kToRh, Info(Input::kRh), u);
 }
 
 // The inlet of a one-inlet step, defaults as a state's: t, p or the
@@ -253,13 +250,13 @@ StreamInput ReadInlet(const Asked& asked, Units u) {
   const humidgas::Conditions defaults;
   in.t = ToShown(Dimension::kTemperature, u, defaults.t);
   in.p = ToShown(Dimension::kPressureBar, u, defaults.p);
-  in.humidity = FromApi(HumidityInput(humidity));
+  in.humidity = HumidityInput(humidity);
   in.value = defaults.value;
-  if (asked.has(Key::kT)) in.t = NumberOf(asked, Key::kT, Input::kT, u);
-  if (asked.has(Key::kP)) in.p = NumberOf(asked, Key::kP, Input::kP, u);
+  if (asked.has(Key::kT)) in.t = NumberOf(asked, Key::kT, InputRow(Key::kT), u);
+  if (asked.has(Key::kP)) in.p = NumberOf(asked, Key::kP, InputRow(Key::kP), u);
   if (asked.has(Key::kAltitude))
     in.p = ReadAltitude(TextOf(asked, Key::kAltitude), asked.has(Key::kP), u);
-  if (asked.has(humidity)) in.value = NumberOf(asked, humidity, in.humidity, u);
+  if (asked.has(humidity)) in.value = NumberOf(asked, humidity, Info(in.humidity), u);
   if (asked.has(Key::kFlow)) in.flow = ReadFlow(asked.text(Key::kFlow), Key::kFlow);
   return in;
 }
@@ -333,10 +330,10 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
       if (!asked.has(Key::kToP))
         throw Refusal(Key::kToP, fmt::format("compress needs {} P, the outlet total pressure",
                                              Named(Key::kToP)));
-      r.target = NumberOf(asked, Key::kToP, Input::kP, u);
+      r.target = NumberOf(asked, Key::kToP, InputRow(Key::kP), u);
       if (asked.has(Key::kEfficiency))
-        r.efficiency = NumberOf(asked, Key::kEfficiency, Input::kPpmv, u);
-      if (to) r.compress_to = NumberOf(asked, Key::kTo, Input::kT, u);
+        r.efficiency = NumberOf(asked, Key::kEfficiency, Info(Input::kPpmv), u);
+      if (to) r.compress_to = NumberOf(asked, Key::kTo, InputRow(Key::kT), u);
       return;
     case Step::kHeat:
     case Step::kSaturate:
@@ -349,11 +346,11 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
                                               "RH (a relative humidity)",
                                               name, Named(Key::kTo), Named(Key::kToRh)));
       r.to_rh = to_rh;
-      r.target = to_rh ? NumberOf(asked, Key::kToRh, Input::kRh, u)
-                       : NumberOf(asked, Key::kTo, Input::kT, u);
+      r.target = to_rh ? NumberOf(asked, Key::kToRh, Info(Input::kRh), u)
+                       : NumberOf(asked, Key::kTo, InputRow(Key::kT), u);
       if (r.step == Step::kSaturate && asked.has(Key::kWater))
         r.water_C =
-            FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kWater, Input::kT, u));
+            FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kWater, InputRow(Key::kT), u));
       return;
     case Step::kCool:
       ReadCoolOutlet(asked, r);
@@ -366,8 +363,8 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
                                              Named(Key::kToRh), Named(Key::kToX)));
       CheckSupplyGiven(asked);
       r.to_rh = to_rh;
-      r.target = to_rh ? NumberOf(asked, Key::kToRh, Input::kRh, u)
-                       : NumberOf(asked, Key::kToX, Input::kX, u);
+      r.target = to_rh ? NumberOf(asked, Key::kToRh, Info(Input::kRh), u)
+                       : NumberOf(asked, Key::kToX, Info(Input::kX), u);
       r.supply = ReadSupply(asked, u);
       return;
     }
@@ -395,7 +392,7 @@ StepRequest ReadStep(Step step, const Asked& asked) {
   r.verbose = asked.has(Key::kVerbose);
   if (step == Step::kMix) {
     std::optional<double> p;
-    if (asked.has(Key::kP)) p = NumberOf(asked, Key::kP, Input::kP, u);
+    if (asked.has(Key::kP)) p = NumberOf(asked, Key::kP, InputRow(Key::kP), u);
     r.inlets = ParseStreams(asked.texts(Key::kStream), u, p);
   } else {
     r.inlets.push_back(ReadInlet(asked, u));
@@ -446,8 +443,8 @@ StreamText ReadMixStream(std::string_view text, Units u) {
         "{}: \"{}\" {}; give T,RH,flow=FLOW or T,INPUT=VALUE,flow=FLOW (a dry-bulb "
         "temperature in {}, one humidity input, a flow such as 1000kg/h; optionally p=P in {}), "
         "for example {} 35,rh=40,flow=1000kg/h",
-        Named(Key::kStream), Echo(text), problem, render::InputUnit(Input::kT, u),
-        render::InputUnit(Input::kP, u), Named(Key::kStream));
+        Named(Key::kStream), Echo(text), problem, render::InputUnit(InputRow(Key::kT), u),
+        render::InputUnit(InputRow(Key::kP), u), Named(Key::kStream));
   };
   return ReadStream(text, u, form);
 }

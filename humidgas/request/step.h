@@ -21,7 +21,6 @@
 
 namespace humidgas::request {
 
-using render::Input;
 using render::Units;
 
 /// One inlet stream as given: its state's inputs in the request's units and

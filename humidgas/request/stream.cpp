@@ -14,11 +14,11 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
   const auto refuse = [&](const std::string& problem) {
     throw Refusal(form.key, form.refusal(text, problem));
   };
-  const auto number = [&](std::string_view part, Input in) {
+  const auto number = [&](std::string_view part, const humidgas::InputInfo& in) {
     const render::Parsed parsed = render::TryParseNumber(part, in, u);
     if (!parsed.ok())
       refuse(fmt::format("has no valid {} ({})",
-                         in == Input::kP ? form.pressure_label : render::Info(in).label,
+                         &in == &InputRow(Key::kP) ? form.pressure_label : in.label,
                          parsed.problem));
     return parsed.value;
   };
@@ -32,7 +32,7 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
   if (parts.size() < 2) refuse(fmt::format("is not a {}", form.noun));
   const bool takes_flow = form.flow;
   StreamText s;
-  s.t = number(parts[0], Input::kT);
+  s.t = number(parts[0], InputRow(Key::kT));
   bool humidity = false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
@@ -53,7 +53,7 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
     }
     if (key == "p") {
       if (s.p) refuse("gives p twice");
-      s.p = number(value, Input::kP);
+      s.p = number(value, InputRow(Key::kP));
       continue;
     }
     const std::optional<humidgas::Input> named = humidgas::FindInput(key);
@@ -62,8 +62,8 @@ StreamText ReadStream(std::string_view text, Units u, const StreamForm& form) {
                          render::Echo(part)));
     if (humidity) refuse("gives more than one humidity input");
     humidity = true;
-    s.humidity = render::FromApi(*named);
-    s.value = number(value, s.humidity);
+    s.humidity = *named;
+    s.value = number(value, humidgas::Info(s.humidity));
   }
   if (!humidity) refuse("has no humidity input");
   return s;

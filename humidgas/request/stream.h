@@ -17,7 +17,6 @@
 
 namespace humidgas::request {
 
-using render::Input;
 using render::Units;
 
 /// A stream as written, every number in the units it was given in.
