@@ -65,6 +65,31 @@ std::string SeparatorProblem(std::string_view raw, const char* what) {
   return "";
 }
 
+namespace {
+
+// The role of a column the option table names (in any case), and its
+// humidity input where it is one.
+struct Recognised {
+  ColumnRole role = ColumnRole::kPass;
+  std::optional<Input> input;
+};
+Recognised RecogniseColumn(const std::string& lower_name) {
+  const std::optional<request::Key> found = request::FindColumn(lower_name);
+  if (!found) return {};
+  const request::Key key = *found;
+  switch (key) {
+    case request::Key::kT: return {ColumnRole::kT, std::nullopt};
+    case request::Key::kP: return {ColumnRole::kP, std::nullopt};
+    case request::Key::kGas: return {ColumnRole::kGas, std::nullopt};
+    case request::Key::kVapour: return {ColumnRole::kVapour, std::nullopt};
+    default: break;
+  }
+  if (request::IsHumidity(key)) return {ColumnRole::kHumidity, request::HumidityInput(key)};
+  return {};
+}
+
+}  // namespace
+
 Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
   Header h;
   h.raw = std::string(raw);
@@ -84,31 +109,28 @@ Header ParseHeader(const std::vector<CsvField>& fields, std::string_view raw) {
     h.names.emplace_back(value);
     const std::string& name = lower_names[i];
     ColumnRole role = ColumnRole::kPass;
-    const std::optional<request::Key> key =
-        own[i] ? std::nullopt : request::FindColumn(name);
     std::optional<Input> input;
-    if (own[i]) {
-      // t_C and the rest of an earlier run's search pass through.
-    } else if (key == request::Key::kT) {
-      role = ColumnRole::kT;
-      h.t = static_cast<int>(i);
-    } else if (key == request::Key::kP) {
-      role = ColumnRole::kP;
-      h.p = static_cast<int>(i);
-    } else if (key == request::Key::kGas) {
-      role = ColumnRole::kGas;
-      h.gas = static_cast<int>(i);
-    } else if (key == request::Key::kVapour) {
-      role = ColumnRole::kVapour;
-      h.vapour = static_cast<int>(i);
-    } else if (key && request::IsHumidity(*key)) {
-      input = request::HumidityInput(*key);
-      role = ColumnRole::kHumidity;
-      h.humidity.push_back(static_cast<int>(i));
-      h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
-                                      Trim(value));
-    } else if (std::optional<std::string> problem = request::OtherUnitColumn(name, Trim(value))) {
-      throw InputError(*problem);
+    // t_C and the rest of an earlier run's search pass through.
+    if (!own[i]) {
+      const Recognised r = RecogniseColumn(name);
+      role = r.role;
+      input = r.input;
+    }
+    switch (role) {
+      case ColumnRole::kT: h.t = static_cast<int>(i); break;
+      case ColumnRole::kP: h.p = static_cast<int>(i); break;
+      case ColumnRole::kGas: h.gas = static_cast<int>(i); break;
+      case ColumnRole::kVapour: h.vapour = static_cast<int>(i); break;
+      case ColumnRole::kHumidity:
+        h.humidity.push_back(static_cast<int>(i));
+        h.humidity_names += fmt::format("{}{}", h.humidity_names.empty() ? "" : ", ",
+                                        Trim(value));
+        break;
+      case ColumnRole::kPass:
+        if (own[i]) break;
+        if (std::optional<std::string> problem = request::OtherUnitColumn(name, Trim(value)))
+          throw InputError(*problem);
+        break;
     }
     if (role != ColumnRole::kPass) {
       const std::string column = role == ColumnRole::kHumidity ? Info(*input).name

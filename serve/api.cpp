@@ -339,21 +339,22 @@ std::string EchoPath(std::string_view path) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+}  // namespace
 
-std::string Decode(std::string_view text) {
+std::string PercentDecoded(std::string_view text, bool plus_is_space) {
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
+    if (plus_is_space && text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-               HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+    } else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
+               hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -361,8 +362,6 @@ std::string Decode(std::string_view text) {
   }
   return out;
 }
-
-}  // namespace
 
 QueryParams ParseQuery(std::string_view target) {
   QueryParams params;
@@ -375,9 +374,9 @@ QueryParams ParseQuery(std::string_view target) {
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     if (piece.empty()) continue;
     const auto eq = piece.find('=');
-    params.emplace_back(Decode(piece.substr(0, eq)), eq == std::string_view::npos
+    params.emplace_back(PercentDecoded(piece.substr(0, eq), true), eq == std::string_view::npos
                                                          ? std::string()
-                                                         : Decode(piece.substr(eq + 1)));
+                                                         : PercentDecoded(piece.substr(eq + 1), true));
   }
   return params;
 }

@@ -16,6 +16,9 @@ using QueryParams = std::vector<std::pair<std::string, std::string>>;
 /// after the '?', split at '&' and at each piece's first '=', each side
 /// percent-decoded ('+' is a space; a '%' without two hex digits stays).
 QueryParams ParseQuery(std::string_view target);
+/// `text` with its %XX decoded; `plus_is_space` for a query's names and
+/// values, where a '+' is a space (in a path it stays '+').
+std::string PercentDecoded(std::string_view text, bool plus_is_space);
 
 /// A response: its status, content, and the header fields beyond those
 /// every response carries.
