@@ -104,8 +104,8 @@ std::string StateOrTable(const StateOptions& options, request::Sweeping sweeping
   const request::StateRequest r = request::ReadState(AskedOf(options), sweeping);
   const render::Report report = request::Answer(r);
   if (!r.swept) return render::FormatState(report, r.format);
-  return render::FormatTable(report, {&request::InputRow(*r.swept), r.sweep.start, r.sweep.stop, r.sweep.step},
-                             r.format);
+  return render::FormatTable(
+      report, {&request::InputRow(*r.swept), r.sweep.start, r.sweep.stop, r.sweep.step}, r.format);
 }
 
 // A request of --format alone, for the commands that take no other.

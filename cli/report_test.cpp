@@ -126,7 +126,7 @@ using humidgas::testing::Lines;
 TEST(FormatTable, CsvHasOneHeaderRowAndAFieldPerColumnInEveryRow) {
   const Report r = ReportWithGaps();
   const std::vector<std::string> lines =
-      Lines(FormatTable(r, {Input::kT, 20, 30, 10}, Format::kCsv));
+      Lines(FormatTable(r, {&Info(Condition::kT), 20, 30, 10}, Format::kCsv));
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> header = CsvFields(lines[0]);
   EXPECT_EQ(header.front(), "gas");
@@ -146,7 +146,7 @@ TEST(FormatTable, TextRowsLineUpUnderTheirHeadings) {
   Report r{&HumidAir(), {}, {}};
   for (double rh : {0.0, 50.0}) r.rows.push_back(request::ComputeRow(HumidAir(), {}, 20, 1.01325, Input::kRh, rh));
   const std::vector<std::string> lines =
-      Lines(FormatTable(r, {Input::kRh, 0, 50, 50}, Format::kText));
+      Lines(FormatTable(r, {&Info(Input::kRh), 0, 50, 50}, Format::kText));
   // Heading, vapour, blank, two heading rows, two rows, blank, then what both
   // rows share, written once: water has no LEL.
   ASSERT_EQ(lines.size(), 9u);

@@ -657,7 +657,8 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
       throw ChartError(
           FaultOf(asked),
           fmt::format("{}: {} {} lies beyond the chart's limits, {}{}", PointText(asked, names),
-                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)), InputUnit(Info(Condition::kT), u),
+                      TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
+                      InputUnit(Info(Condition::kT), u),
                       ShownRangeText(kChartTemperatureBounds, Info(Condition::kT), u),
                       asked.from_option ? "; give a point within them" : ""));
     if (!chart.t.contains(s.t))
@@ -665,7 +666,8 @@ void CheckPointsInside(const ChartRequest& request, const Chart& chart) {
           "{}: {} {} lies outside the chart's {} range {}; give {} to hold every point, or "
           "leave {} out to fit the chart to them",
           PointText(asked, names), TextNumber(ToShown(Dimension::kTemperature, u, s.t)),
-          InputUnit(Info(Condition::kT), u), names.t, ShownRangeText(chart.t, Info(Condition::kT), u),
+          InputUnit(Info(Condition::kT), u), names.t,
+          ShownRangeText(chart.t, Info(Condition::kT), u),
           HoldingOption(names.t,
                         Widened(chart.t, t_lo, t_hi, Dimension::kTemperature, u,
                                 kWidenedTemperatureRounding, kChartTemperatureBounds),

@@ -91,10 +91,18 @@ TEST(ParseNumber, KeepsEachInputInsideItsRange) {
     const char* text;
     bool accepted;
   } cases[] = {
-      {Info(Condition::kP), "0", false},      {Info(Condition::kP), "-1", false},     {Info(Condition::kP), "1e-9", true},
-      {Info(Input::kRh), "0", true},      {Info(Input::kRh), "-0.1", false},  {Info(Input::kRh), "150", true},
-      {Info(Input::kX), "0", true},       {Info(Input::kX), "-1", false},     {Info(Condition::kT), "-273.15", false},
-      {Info(Condition::kT), "-273.14", true}, {Info(Input::kDew), "-274", false}, {Info(Input::kWetBulb), "-300", false},
+      {Info(Condition::kP), "0", false},
+      {Info(Condition::kP), "-1", false},
+      {Info(Condition::kP), "1e-9", true},
+      {Info(Input::kRh), "0", true},
+      {Info(Input::kRh), "-0.1", false},
+      {Info(Input::kRh), "150", true},
+      {Info(Input::kX), "0", true},
+      {Info(Input::kX), "-1", false},
+      {Info(Condition::kT), "-273.15", false},
+      {Info(Condition::kT), "-273.14", true},
+      {Info(Input::kDew), "-274", false},
+      {Info(Input::kWetBulb), "-300", false},
       {Info(Input::kH), "-1e6", true},
   };
   for (const auto& c : cases) {

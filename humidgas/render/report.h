@@ -64,7 +64,8 @@ std::string FormatRanges(Format format, bool verbose = false);
 
 /// The swept input of a table and its range as given.
 struct SweepInfo {
-  const humidgas::InputInfo* input = &humidgas::Info(humidgas::Condition::kT);  ///< t or a humidity input
+  /// The row of the input swept: t, p or a humidity input.
+  const humidgas::InputInfo* input = &humidgas::Info(humidgas::Condition::kT);
   double start = 0, stop = 0, step = 0;
 };
 

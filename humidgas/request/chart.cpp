@@ -76,8 +76,10 @@ PointSpec ReadPoint(std::string_view text, Units u) {
         "{}: \"{}\" {}; give T,RH (a dry-bulb temperature in {} and a relative humidity from 0 "
         "to 100 %) or T,INPUT=VALUE with a humidity input ({}), either followed by ,p=P for a "
         "state at its own pressure in {}, for example {} 25,50 or {} 30,x=12,p=3",
-        Named(Key::kPoint), Echo(point), problem, render::InputUnit(humidgas::Info(humidgas::Condition::kT), u), PointInputs(),
-        render::InputUnit(humidgas::Info(humidgas::Condition::kP), u), Named(Key::kPoint), Named(Key::kPoint));
+        Named(Key::kPoint), Echo(point), problem,
+        render::InputUnit(humidgas::Info(humidgas::Condition::kT), u), PointInputs(),
+        render::InputUnit(humidgas::Info(humidgas::Condition::kP), u), Named(Key::kPoint),
+        Named(Key::kPoint));
   };
   const StreamText read = ReadStream(text, u, form);
   if (read.humidity == Input::kRh && read.value > 100)
@@ -264,7 +266,8 @@ void ReadSubstances(const Asked& asked, const std::optional<Process>& process,
 // -t, --x and --range; -p, or the process's own pressure.
 void ReadExtent(const Asked& asked, const std::optional<Process>& process, ChartRequest& request) {
   const Units u = request.units;
-  if (asked.has(Key::kChartT)) request.t = ReadRange(asked.text(Key::kChartT), InputRow(Key::kT), u);
+  if (asked.has(Key::kChartT))
+    request.t = ReadRange(asked.text(Key::kChartT), InputRow(Key::kT), u);
   if (asked.has(Key::kChartP)) {
     request.p = FromShown(Dimension::kPressureBar, u,
                           ReadNumber(Key::kChartP, asked.text(Key::kChartP), InputRow(Key::kP), u));
@@ -272,7 +275,8 @@ void ReadExtent(const Asked& asked, const std::optional<Process>& process, Chart
     request.p = process->outlet.p;
     request.p_of_process = true;
   }
-  if (asked.has(Key::kChartX)) request.x = ReadRange(asked.text(Key::kChartX), InputRow(Key::kX), u);
+  if (asked.has(Key::kChartX))
+    request.x = ReadRange(asked.text(Key::kChartX), InputRow(Key::kX), u);
   const std::string range = asked.text_or(Key::kRange, "fitted");
   if (range == "full")
     request.full_range = true;

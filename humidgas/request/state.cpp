@@ -436,8 +436,8 @@ Row ComputeSolvedRow(const humidgas::Gas& gas, Units u, double p, humidgas::Inpu
   }
 }
 
-Row RefusedSolvedRow(Units u, double p, humidgas::Input a, double a_value, humidgas::Input b, double b_value,
-                     std::string refusal) {
+Row RefusedSolvedRow(Units u, double p, humidgas::Input a, double a_value, humidgas::Input b,
+                     double b_value, std::string refusal) {
   auto solved = std::make_shared<humidgas::Solved>();
   solved->searched = true;
   solved->met = humidgas::With(a, FromShown(humidgas::Info(a).unit_type, u, a_value));

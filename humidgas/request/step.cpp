@@ -349,8 +349,8 @@ void ReadOutlet(const Asked& asked, StepRequest& r) {
       r.target = to_rh ? NumberOf(asked, Key::kToRh, Info(Input::kRh), u)
                        : NumberOf(asked, Key::kTo, InputRow(Key::kT), u);
       if (r.step == Step::kSaturate && asked.has(Key::kWater))
-        r.water_C =
-            FromShown(Dimension::kTemperature, u, NumberOf(asked, Key::kWater, InputRow(Key::kT), u));
+        r.water_C = FromShown(Dimension::kTemperature, u,
+                              NumberOf(asked, Key::kWater, InputRow(Key::kT), u));
       return;
     case Step::kCool:
       ReadCoolOutlet(asked, r);
