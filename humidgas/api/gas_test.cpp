@@ -807,8 +807,16 @@ TEST(GasInputs, NamesAreSharedByEveryInterface) {
   EXPECT_EQ(FindInput("mg_m3"), Input::kMgM3);
   EXPECT_EQ(FindInput("t"), std::nullopt);
   EXPECT_EQ(FindInput("RH"), std::nullopt);
-  for (int i = 0; i < kInputCount; ++i)
+  for (int i = 0; i < kInputCount; ++i) {
     EXPECT_EQ(FindInput(Info(static_cast<Input>(i)).name), static_cast<Input>(i));
+    EXPECT_EQ(Info(static_cast<Input>(i)).input, static_cast<Input>(i));
+  }
+  // t and p are rows of the same table, with no humidity input of their own.
+  EXPECT_EQ(Info(Condition::kT).input, std::nullopt);
+  EXPECT_EQ(Info(Condition::kP).input, std::nullopt);
+  EXPECT_STREQ(Info(Condition::kT).option, "-t");
+  EXPECT_STREQ(Info(Condition::kP).key, "p_bar");
+  EXPECT_EQ(Info(Condition::kT).lowest, InputBound::kAboveAbsoluteZero);
 }
 
 TEST(ThreadSafetyGas, OneGasServesManyThreads) {

@@ -131,17 +131,6 @@ TEST(ParseNumber, ChecksTheBoundsInTheUnitsGiven) {
   EXPECT_EQ(Accepted(Info(Input::kH)), "an enthalpy in J per kg of dry carrier");
 }
 
-// Every row names its humidity input; t and p, rows of their own, none.
-TEST(InputInfo, EveryRowNamesItsInput) {
-  for (int i = 0; i < humidgas::kInputCount; ++i)
-    EXPECT_EQ(Info(static_cast<Input>(i)).input, static_cast<Input>(i));
-  EXPECT_FALSE(Info(Condition::kT).input.has_value());
-  EXPECT_FALSE(Info(Condition::kP).input.has_value());
-  EXPECT_STREQ(Info(Condition::kT).option, "-t");
-  EXPECT_STREQ(Info(Condition::kP).key, "p_bar");
-  EXPECT_STREQ(Info(Input::kMgM3).option, "--mg-m3");
-}
-
 TEST(IsSweep, TellsASweepFromANumber) {
   EXPECT_TRUE(IsSweep("0:100:10"));
   EXPECT_TRUE(IsSweep("0:100"));
