@@ -814,6 +814,7 @@ TEST(GasInputs, NamesAreSharedByEveryInterface) {
   // t and p are rows of the same table, with no humidity input of their own.
   EXPECT_EQ(Info(Condition::kT).input, std::nullopt);
   EXPECT_EQ(Info(Condition::kP).input, std::nullopt);
+  EXPECT_STREQ(Info(Input::kMgM3).option, "--mg-m3");
   EXPECT_STREQ(Info(Condition::kT).option, "-t");
   EXPECT_STREQ(Info(Condition::kP).key, "p_bar");
   EXPECT_EQ(Info(Condition::kT).lowest, InputBound::kAboveAbsoluteZero);
