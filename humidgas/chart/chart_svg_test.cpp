@@ -456,7 +456,7 @@ const SvgCase kSvgs[] = {
      "saturate", 120, 8.7, 45},
     {"MollierHumidAirCooler", "air", "water", {}, false, true, false, ChartStyle::kDefault,
      "cool", 35, 20, 10},
-    // The README's coil: 26 °C, 50 % (10.5 g/kg) to 13 °C, 90 %.
+    // The calculator manual's coil: 26 °C, 50 % (10.5 g/kg) to 13 °C, 90 %.
     {"HumidAirCoil", "air", "water", {}, false, false, false, ChartStyle::kDefault, "coil", 26,
      10.5, 13},
     {"HandbookHumidAir", "air", "water", {Rh(30, 40)}, false, false, false,

@@ -632,7 +632,7 @@ TEST(ProcessLines, ACoilRunsStraightToItsApparatusDewPointOverRandomPairs) {
   EXPECT_GE(drawn, 40);
 }
 
-// The README's coil: 26 °C, 50 % to 13 °C, 90 %, at its apparatus dew point
+// The calculator manual's coil: 26 °C, 50 % to 13 °C, 90 %, at its apparatus dew point
 // of about 11 °C, not down the saturation curve.
 TEST(ProcessLines, TheReadmesCoilIsStraight) {
   const humidgas::Stream in = humidgas::Stream::At(humidgas::Gas("air", "water"),
