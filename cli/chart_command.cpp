@@ -25,8 +25,6 @@ namespace {
 using request::Key;
 using request::OptionOf;
 
-std::string Names(Key key);
-
 class ChartCommand : public Command {
  public:
   const char* name() const override { return "chart"; }
@@ -144,13 +142,6 @@ class ChartCommand : public Command {
 };
 
 // "-t,--temperature": an option's spellings for CLI11.
-std::string Names(Key key) {
-  const request::Option& o = OptionOf(key);
-  std::string names = o.option;
-  if (*o.long_option != '\0') names += std::string(",") + o.long_option;
-  return names;
-}
-
 }  // namespace
 
 std::unique_ptr<Command> MakeChartCommand() { return std::make_unique<ChartCommand>(); }

@@ -5,12 +5,10 @@
 #include "humidgas/request/asked.h"
 
 namespace humidgas::cli {
-namespace {
 
 using request::Key;
 using request::OptionOf;
 
-// An option's spellings for CLI11: "-t,--temperature".
 std::string Names(Key key) {
   const request::Option& o = OptionOf(key);
   std::string names = o.option;
@@ -22,8 +20,6 @@ CLI::Option* AddText(CLI::App& app, Key key, std::string& into, const char* type
                      const std::string& help) {
   return app.add_option(Names(key), into, help)->type_name(type);
 }
-
-}  // namespace
 
 request::Asked AskedOf(const StateOptions& o) {
   request::Asked asked;

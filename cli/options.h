@@ -43,6 +43,12 @@ struct StateOptions {
 /// given, and the other options with their values.
 request::Asked AskedOf(const StateOptions& o);
 
+/// The calculator's spellings of `key` for CLI11: "-t,--temperature".
+std::string Names(request::Key key);
+/// Declares the option of `key` on `app`, its text into `into`.
+CLI::Option* AddText(CLI::App& app, request::Key key, std::string& into, const char* type,
+                     const std::string& help);
+
 /// Declares the options of StateOptions on `app`; `sweepable` says in the
 /// help that a value may be start:stop:step.
 void AddStateOptions(CLI::App& app, StateOptions& options, bool sweepable,

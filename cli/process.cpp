@@ -21,29 +21,17 @@ using request::StepRequest;
 
 constexpr const char* kStepFormats = "text (default) or json";
 
-// The calculator's spellings of `key`: "-p,--pressure".
-std::string Names(Key key) {
-  const request::Option& o = OptionOf(key);
-  return *o.long_option == '\0' ? std::string(o.option)
-                                : std::string(o.option) + "," + o.long_option;
-}
-
-CLI::Option* AddOption(CLI::App& app, Key key, std::string& into, const char* type,
-                       const std::string& help) {
-  return app.add_option(Names(key), into, help)->type_name(type);
-}
-
 // A text option given on the command line, into `asked`.
 void Take(Asked& asked, Key key, const CLI::Option* option, const std::string& text) {
   if (option->count() > 0) asked.Add(key, text);
 }
 
 CLI::Option* AddDutyUnitOption(CLI::App& app, std::string& text) {
-  return AddOption(app, Key::kDutyUnit, text, "UNIT", request::StepOptionHelp(Key::kDutyUnit));
+  return AddText(app, Key::kDutyUnit, text, "UNIT", request::StepOptionHelp(Key::kDutyUnit));
 }
 
 CLI::Option* AddChartOption(CLI::App& app, std::string& path) {
-  return AddOption(app, Key::kStepChart, path, "FILE", request::StepOptionHelp(Key::kStepChart));
+  return AddText(app, Key::kStepChart, path, "FILE", request::StepOptionHelp(Key::kStepChart));
 }
 
 // The step run and printed, its chart written first where it was asked for.
@@ -91,7 +79,7 @@ class OneInletCommand : public Command {
   void Define(CLI::App& app) override {
     AddStateOptions(app, options_, false, kStepFormats);
     AddAltitudeOption(app, options_);
-    flow_ = AddOption(app, Key::kFlow, flow_text_, "FLOW", request::StepOptionHelp(Key::kFlow));
+    flow_ = AddText(app, Key::kFlow, flow_text_, "FLOW", request::StepOptionHelp(Key::kFlow));
     duty_ = AddDutyUnitOption(app, duty_text_);
     const std::vector<request::OutletOption> outlet = request::OutletOptions(step_);
     outlet_texts_.resize(outlet.size());
@@ -128,7 +116,7 @@ class MixCommand : public Command {
   }
   void Define(CLI::App& app) override {
     AddSubstanceOptions(app, gas_, vapour_);
-    p_ = AddOption(app, Key::kP, p_text_, "NUMBER", request::StepOptionHelp(Key::kP));
+    p_ = AddText(app, Key::kP, p_text_, "NUMBER", request::StepOptionHelp(Key::kP));
     app.add_option(Names(Key::kStream), streams_, request::StepOptionHelp(Key::kStream))
         ->type_name("STREAM")
         ->expected(1)
